@@ -1,0 +1,54 @@
+# Shared compile settings and the helpers every folder uses to declare its
+# library, its tests, benchmarks and fuzz targets.
+
+add_library(vux_options INTERFACE)
+target_compile_options(vux_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  $<$<BOOL:${VUX_WERROR}>:-Werror>)
+target_compile_definitions(vux_options INTERFACE _FILE_OFFSET_BITS=64)
+
+if(VUX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VUX_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(VUX_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(VUX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# All engine libraries, for test and benchmark programs that need several.
+add_library(vux_all INTERFACE)
+
+# vux_library(<name> [DEPS <targets>...])
+# Sources: src/*.cpp of the calling folder; public headers: include/.
+function(vux_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vux_options)
+  target_link_libraries(vux_all INTERFACE ${name})
+endfunction()
+
+# vux_tests(<name> [DEPS <targets>...])
+# One test program per folder from tests/*.cpp, each test registered with CTest.
+function(vux_tests name)
+  if(NOT VUX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vux_testsupport GTest::gtest GTest::gmock GTest::gtest_main vux_options)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VUX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
