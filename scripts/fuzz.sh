@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, ASan and UBSan, and runs one of them.
-#   scripts/fuzz.sh <target> [seconds]     e.g. scripts/fuzz.sh ini 300
+#   scripts/fuzz.sh <target> [seconds]     e.g. scripts/fuzz.sh base_ini 300
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh <target> [seconds]}
