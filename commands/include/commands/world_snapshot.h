@@ -1,0 +1,102 @@
+#pragma once
+// The canonical dump of the world's simulation state: a flat list of typed
+// entries (class, field, type code, raw value bytes) that the emitters of each
+// subsystem fill through Class/Add/String, in a fixed order. Two runs in the
+// same state give the same text and the same 64-bit hash (schema 3).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace vux {
+
+// Type codes of snapshot entries (code 5 is not used).
+namespace snapshot_type {
+inline constexpr unsigned char kClass = 0;       // the class name's bytes
+inline constexpr unsigned char kText = 1;        // normalised 8-bit text
+inline constexpr unsigned char kByte = 2;        // one byte, flag or small value
+inline constexpr unsigned char kFloat = 3;       // 32-bit float bits
+inline constexpr unsigned char kInt32 = 4;       // signed 32-bit integer
+inline constexpr unsigned char kCount = 6;       // count, index, enumeration, tile coordinate
+inline constexpr unsigned char kBlock = 7;       // raw memory block
+inline constexpr unsigned char kText16 = 8;      // UTF-16LE text, no terminator
+inline constexpr unsigned char kUint8 = 9;       // unsigned 8-bit value
+inline constexpr unsigned char kBoolArray = 10;  // one byte per element
+inline constexpr unsigned char kFloatArray = 11; // 4 bytes per element
+inline constexpr unsigned char kCellFlags = 12;  // 32-bit map-cell flag word
+inline constexpr unsigned char kHeight = 13;     // 16-bit map-cell height
+inline constexpr unsigned char kCounter64 = 14;  // unsigned 64-bit counter
+}  // namespace snapshot_type
+
+inline constexpr std::string_view kWorldSnapshotHeader = "VUX-world-v3";
+inline constexpr int kWorldHashSchema = 3;
+
+struct SnapshotEntry {
+  std::string_view class_name;  // interned
+  std::string_view field;       // interned
+  std::uint8_t type = 0;
+  std::uint32_t value_offset = 0;
+  std::uint32_t value_length = 0;
+};
+
+class WorldSnapshot {
+ public:
+  WorldSnapshot();
+  WorldSnapshot(const WorldSnapshot&) = delete;  // entries view the interned names
+  WorldSnapshot& operator=(const WorldSnapshot&) = delete;
+  WorldSnapshot(WorldSnapshot&&) noexcept = default;
+  WorldSnapshot& operator=(WorldSnapshot&&) noexcept = default;
+
+  // A view of the snapshot's own copy of `text`, valid while the snapshot lives.
+  std::string_view Intern(std::string_view text);
+
+  // Starts a class block: a leading "Class name : " is dropped, the name becomes
+  // the current class and a "class" entry (type 0) holds its bytes.
+  void Class(const char* name);
+  // Appends one entry of the current class with `length` bytes copied from
+  // `value`. Under "ObjectManager", fields outside the object field list are
+  // not added at all. A null `field` is the empty name.
+  void Add(const char* field, unsigned char type, const void* value, unsigned long length);
+  // Appends `text` lower-cased (ASCII) with blanks turned into '_' (type 1).
+  void String(const char* field, const char* text);
+
+  // Makes the snapshot canonical in place (unused staff slots cut, dangling
+  // vehicle ids and stale weather/ferry/work-point values zeroed, dropped
+  // entries removed). Never reorders; call once after the emitters.
+  void Normalize();
+
+  // "VUX-world-v3\n", then per entry: class, tab, field, tab, type code, tab,
+  // lower-case hex value bytes, newline.
+  std::string Text() const;
+
+  // "" for equal texts, else "line N left_name=[...] right_name=[...]".
+  static std::string FirstDifference(std::string_view left, std::string_view right, std::string_view left_name,
+                                     std::string_view right_name);
+  // FNV-1a 64 of the header line and of each further line from its second tab
+  // on (names never count), as 16 lower-case hex digits.
+  static std::string HashOf(std::string_view text);
+
+  // Room for the next snapshot, sized from the previous one.
+  void Reserve(std::size_t entries, std::size_t value_bytes);
+  const std::vector<SnapshotEntry>& Entries() const { return entries_; }
+  std::span<const std::uint8_t> Value(const SnapshotEntry& entry) const {
+    return {values_.data() + entry.value_offset, entry.value_length};
+  }
+  std::size_t ValueBytes() const { return values_.size(); }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+
+  std::string_view current_class_;
+  std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
+  std::vector<std::uint8_t> values_;
+  std::vector<SnapshotEntry> entries_;
+};
+
+}  // namespace vux

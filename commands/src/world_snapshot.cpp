@@ -1,0 +1,352 @@
+#include "commands/world_snapshot.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace vux {
+namespace {
+
+// The only fields that entries of the class "ObjectManager" may carry.
+constexpr std::array<std::string_view, 150> kObjectFields = {
+    "class", "active_objects", "active_buildings", "active_guests", "active_others", "object_ids", "next_id",
+    "object.type", "object.name", "base.waiting_for_death", "base.requires_attention", "base.name", "base.id",
+    "base.type", "base.owner", "base.position.x", "base.position.y", "base.position.z", "base.state",
+    "moving.moving", "moving.mass", "moving.position.x", "moving.position.y", "moving.velocity.x",
+    "moving.velocity.y", "moving.steer_force.x", "moving.steer_force.y", "moving.max_force",
+    "moving.max_velocity", "moving.target.x", "moving.target.y", "moving.destination.x", "moving.destination.y",
+    "moving.destination.z", "moving.destination_object", "moving.leaving_building", "moving.behaviour",
+    "moving.path", "moving.path.time_stamp", "moving.path.steps", "moving.path.steps[].x",
+    "moving.path.steps[].y", "moving.path.start.x", "moving.path.start.y", "moving.path.stop.x",
+    "moving.path.stop.y", "moving.path.type", "moving.path.valid", "moving.path.reverse",
+    "moving.path.current_step", "guest.tolerance", "guest.person", "guest.desires", "guest.opinion",
+    "guest.drunk", "guest.oxygen", "guest.cash", "guest.happiness", "staff.happiness", "guest.vehicle",
+    "guest.activity", "guest.action_state", "builder.action_state", "cleaner.action_state",
+    "lifeguard.action_state", "rep.action_state", "security.action_state", "guest.staying_at",
+    "guest.wake_time", "guest.bed_time", "guest.nights_to_stay", "guest.day_arrived", "guest.time_arrived",
+    "guest.time_to_leave", "guest.sunburn", "guest.food_ill", "guest.ill", "building.staff",
+    "building.male_staff", "building.female_staff", "building.non_serve_staff",
+    "building.non_serve_staff_count", "building.staff_busy", "building.current_capacity",
+    "building.open_status", "building.guests", "building.satisfaction", "building.beer_strength",
+    "building.beer", "building.income_today", "building.cost_today", "building.profit_today",
+    "building.average_profit", "building.age", "building.last_fault_day_time", "building.last_fault_day",
+    "building.faults", "building.user_repair_interval", "building.repair_interval", "building.repair_state",
+    "scenery.repair_state", "building.was_broken", "building.last_repair_call", "building.last_repair_day_time",
+    "building.last_repair_day", "building.visits_today", "building.visits_since_cleaned",
+    "building.last_fail_time", "building.power_consumption", "building.cleaned_today",
+    "building.closed_for_power", "building.user_closed", "building.called_for_inspection",
+    "building.called_for_repair", "building.built_by_user", "building.table_count", "building.queue",
+    "building.queue.owner", "shark.owner", "table.owner", "vehicle.owner", "building.queue.max_length",
+    "building.queue.guests", "building.queue.guests[]", "building.queue.commodities",
+    "building.queue.commodities[]", "building.lounger_count", "building.influence_area",
+    "lifeguard.influence_area", "static.grid_w", "static.grid_h", "static.cleaner_claimed",
+    "static.mechanic_claimed", "static.called_cleaning", "static.urgent_cleaning", "static.called_repairing",
+    "static.urgent_repairing", "builder.job_type", "staff.home", "staff.wage", "staff.salary_expectation",
+    "staff.start_time", "staff.end_time", "staff.hired_on", "staff.sacked", "staff.ended_shift",
+    "vehicle.current_capacity", "vehicle.way_point_count", "vehicle.current_way_point",
+    "vehicle.vehicle_type"};
+
+const std::unordered_set<std::string_view>& ObjectFieldSet() {
+  static const std::unordered_set<std::string_view> set(kObjectFields.begin(), kObjectFields.end());
+  return set;
+}
+
+bool InObjectFieldList(std::string_view field) { return ObjectFieldSet().count(field) != 0; }
+
+constexpr std::string_view kObjectManager = "ObjectManager";
+constexpr std::string_view kObjectType = "object.type";
+
+bool IsDropped(const SnapshotEntry& e) {
+  const std::string_view c = e.class_name;
+  const std::string_view f = e.field;
+  if (c == "World") {
+    return f == "profit_history" || f == "income_history" || f == "cost_history" || f == "boat_list";
+  }
+  if (c == kObjectManager) return !InObjectFieldList(f);
+  if (c == "RepairManager") return f == "distance";
+  if (c == "Quorbix") return true;
+  if (c == "MessageHandler") return (f == "extra" && e.type == 4) || f == "float_data";
+  if (c == "ConstructionManager") return f == "last_colour";
+  return false;
+}
+
+struct HexPairs {
+  std::array<char, 512> chars{};
+  constexpr HexPairs() {
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      chars[2 * i] = kHex[i >> 4];
+      chars[2 * i + 1] = kHex[i & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+}  // namespace
+
+WorldSnapshot::WorldSnapshot() { names_.max_load_factor(1.0f); }
+
+std::string_view WorldSnapshot::Intern(std::string_view text) {
+  auto it = names_.find(text);
+  if (it == names_.end()) it = names_.emplace(text).first;
+  return *it;
+}
+
+void WorldSnapshot::Class(const char* name) {
+  std::string_view text(name);
+  constexpr std::string_view kPrefix = "Class name : ";
+  if (text.size() > 12 && text.substr(0, kPrefix.size()) == kPrefix) text.remove_prefix(kPrefix.size());
+  current_class_ = Intern(text);
+  // The current class is interned, so its bytes stay put while the value copies them.
+  Add("class", snapshot_type::kClass, current_class_.data(), current_class_.size());
+}
+
+void WorldSnapshot::Add(const char* field, unsigned char type, const void* value, unsigned long length) {
+  std::string_view name = field ? std::string_view(field) : std::string_view();
+  if (current_class_ == kObjectManager && !InObjectFieldList(name)) return;
+  const std::size_t offset = values_.size();
+  if (length > std::numeric_limits<std::uint32_t>::max() ||
+      offset > std::numeric_limits<std::uint32_t>::max() - length) {
+    throw std::length_error("world snapshot values above 4 GiB");
+  }
+  if (length != 0) {
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
+    values_.insert(values_.end(), bytes, bytes + length);
+  }
+  entries_.push_back({current_class_, Intern(name), type, static_cast<std::uint32_t>(offset),
+                      static_cast<std::uint32_t>(length)});
+}
+
+void WorldSnapshot::String(const char* field, const char* text) {
+  std::string copy(text);
+  for (char& c : copy) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    else if (c == ' ') c = '_';
+  }
+  Add(field, snapshot_type::kText, copy.data(), copy.size());
+}
+
+void WorldSnapshot::Reserve(std::size_t entries, std::size_t value_bytes) {
+  entries_.reserve(entries);
+  values_.reserve(value_bytes);
+}
+
+void WorldSnapshot::Normalize() {
+  const std::size_t n = entries_.size();
+  auto read_u32 = [&](const SnapshotEntry& e) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, values_.data() + e.value_offset, 4);
+    return v;
+  };
+  auto zero = [&](const SnapshotEntry& e) {
+    std::fill_n(values_.begin() + e.value_offset, e.value_length, std::uint8_t{0});
+  };
+  auto all_zero = [&](const SnapshotEntry& e) {
+    const auto* p = values_.data() + e.value_offset;
+    return std::all_of(p, p + e.value_length, [](std::uint8_t b) { return b == 0; });
+  };
+  auto is_object_type = [&](const SnapshotEntry& e) {
+    return e.class_name == kObjectManager && e.field == kObjectType;
+  };
+
+  // 1. Ids of the vehicle objects in the snapshot.
+  std::vector<std::uint32_t> vehicle_ids;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SnapshotEntry& e = entries_[i];
+    if (!is_object_type(e) || e.value_length != 1 || values_[e.value_offset] != 4) continue;
+    for (std::size_t j = i + 1; j < n && entries_[j].class_name == kObjectManager && entries_[j].field != kObjectType;
+         ++j) {
+      if (entries_[j].field == "base.id" && entries_[j].value_length == 4) vehicle_ids.push_back(read_u32(entries_[j]));
+    }
+  }
+  std::sort(vehicle_ids.begin(), vehicle_ids.end());
+
+  // 2. Object runs: staff slots past the counts do not count; a guest's
+  //    vehicle that is not in the snapshot reads as none.
+  for (std::size_t i = 0; i < n;) {
+    if (!is_object_type(entries_[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < n && entries_[end].class_name == kObjectManager && entries_[end].field != kObjectType) ++end;
+    std::uint64_t male = 0, female = 0, non_serve = 0;
+    for (std::size_t j = i; j < end; ++j) {
+      const SnapshotEntry& e = entries_[j];
+      if (e.value_length != 4) continue;
+      if (e.field == "building.male_staff") male = read_u32(e);
+      else if (e.field == "building.female_staff") female = read_u32(e);
+      else if (e.field == "building.non_serve_staff_count") non_serve = read_u32(e);
+    }
+    auto shorten = [](SnapshotEntry& e, std::uint64_t length) {
+      if (length < e.value_length) e.value_length = static_cast<std::uint32_t>(length);
+    };
+    for (std::size_t j = i; j < end; ++j) {
+      SnapshotEntry& e = entries_[j];
+      if (e.field == "building.staff") {
+        shorten(e, (male + female) * 4);
+      } else if (e.field == "building.staff_busy") {
+        shorten(e, male + female);
+      } else if (e.field == "building.non_serve_staff") {
+        shorten(e, non_serve * 4);
+      } else if (e.field == "guest.vehicle" && e.value_length == 4) {
+        if (!std::binary_search(vehicle_ids.begin(), vehicle_ids.end(), read_u32(e))) {
+          std::fill_n(values_.begin() + e.value_offset, 4, std::uint8_t{0xFF});
+        }
+      }
+    }
+    i = end;
+  }
+
+  // 3. A boat that sails every day keeps no day.
+  for (std::size_t i = 1; i < n; ++i) {
+    const SnapshotEntry& e = entries_[i];
+    if (e.class_name == "FerryManager" && e.field == "time_flags" && e.value_length == 4 &&
+        (values_[e.value_offset] & 1) != 0 && entries_[i - 1].field == "day") {
+      zero(entries_[i - 1]);
+    }
+  }
+
+  // 4. Weather runs (the weather block is written under "ConstructionManager"):
+  //    values that only matter while their control field is set.
+  for (std::size_t i = 0; i < n;) {
+    const SnapshotEntry& start = entries_[i];
+    if (start.class_name != "ConstructionManager" || start.field != "light_index") {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < n && entries_[end].class_name == "ConstructionManager" && entries_[end].field != "light_index") ++end;
+    auto control_zero = [&](std::string_view name) {
+      for (std::size_t j = i; j < end; ++j) {
+        if (entries_[j].field == name) return all_zero(entries_[j]);
+      }
+      return false;
+    };
+    const bool no_flash = control_zero("light_flash");
+    const bool no_strike = control_zero("strike_time");
+    const bool no_strikes = control_zero("strikes");
+    const bool no_event = control_zero("next_event");
+    for (std::size_t j = i; j < end; ++j) {
+      const SnapshotEntry& e = entries_[j];
+      const std::string_view f = e.field;
+      if ((f == "flash_time" && no_flash) || (f.starts_with("strike_point.") && no_strike) ||
+          f == "strike_point.z" || (f.starts_with("strike_area.") && no_strikes) || (f == "time" && no_event)) {
+        zero(e);
+      }
+    }
+    i = end;
+  }
+
+  // 5. Work points without a direction are unused; their position does not count.
+  for (std::size_t i = 2; i < n; ++i) {
+    const SnapshotEntry& e = entries_[i];
+    if (e.class_name == "ConstructionManager" && e.field == "work_points[].dir" &&
+        entries_[i - 2].field == "work_points[].x" && entries_[i - 1].field == "work_points[].y" && all_zero(e)) {
+      zero(entries_[i - 2]);
+      zero(entries_[i - 1]);
+    }
+  }
+
+  // 6. Drop the entries that never count; the value bytes stay where they are.
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), IsDropped), entries_.end());
+}
+
+std::string WorldSnapshot::Text() const {
+  std::size_t size = kWorldSnapshotHeader.size() + 1;
+  for (const SnapshotEntry& e : entries_) {
+    size += e.class_name.size() + e.field.size() + 2 * static_cast<std::size_t>(e.value_length) + 8;
+  }
+  std::string out;
+  out.reserve(size);
+  out += kWorldSnapshotHeader;
+  out += '\n';
+  char code[4];
+  for (const SnapshotEntry& e : entries_) {
+    out += e.class_name;
+    out += '\t';
+    out += e.field;
+    out += '\t';
+    int len = 0;
+    unsigned t = e.type;
+    if (t >= 100) code[len++] = static_cast<char>('0' + t / 100);
+    if (t >= 10) code[len++] = static_cast<char>('0' + t / 10 % 10);
+    code[len++] = static_cast<char>('0' + t % 10);
+    out.append(code, static_cast<std::size_t>(len));
+    out += '\t';
+    const std::size_t at = out.size();
+    out.resize(at + 2 * static_cast<std::size_t>(e.value_length));
+    char* dst = out.data() + at;
+    const std::uint8_t* src = values_.data() + e.value_offset;
+    for (std::uint32_t k = 0; k < e.value_length; ++k) {
+      std::memcpy(dst + 2 * k, &kHexPairs.chars[2 * src[k]], 2);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string WorldSnapshot::HashOf(std::string_view text) {
+  constexpr std::uint64_t kPrime = 0x100000001b3ull;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto hash = [&](const char* p, const char* e) {
+    for (; p != e; ++p) {
+      h ^= static_cast<unsigned char>(*p);
+      h *= kPrime;
+    }
+  };
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool first = true;
+  while (p != end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* line_end = nl ? nl + 1 : end;
+    if (first) {
+      hash(p, line_end);
+      first = false;
+    } else {
+      const std::size_t len = static_cast<std::size_t>(line_end - p);
+      const char* tab1 = static_cast<const char*>(std::memchr(p, '\t', len));
+      const char* tab2 = tab1 ? static_cast<const char*>(std::memchr(tab1 + 1, '\t', static_cast<std::size_t>(line_end - tab1 - 1)))
+                              : nullptr;
+      if (!tab2) {
+        hash(p, line_end);
+      } else if (tab2 + 1 != line_end) {
+        hash(tab2 + 1, line_end);
+      }  // a line whose second tab is its last byte adds nothing
+    }
+    p = line_end;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+  return out;
+}
+
+std::string WorldSnapshot::FirstDifference(std::string_view left, std::string_view right,
+                                           std::string_view left_name, std::string_view right_name) {
+  if (left == right) return "";
+  const std::size_t common = std::min(left.size(), right.size());
+  std::size_t index = 0;
+  while (index < common && left[index] == right[index]) ++index;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (left[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  auto excerpt = [&](std::string_view side) {
+    if (line_start >= side.size()) return std::string("<end>");
+    std::string_view rest = side.substr(line_start);
+    rest = rest.substr(0, std::min(rest.find('\n'), std::size_t{160}));
+    return rest.empty() ? std::string("<end>") : std::string(rest);
+  };
+  return "line " + std::to_string(line) + " " + std::string(left_name) + "=[" + excerpt(left) + "] " +
+         std::string(right_name) + "=[" + excerpt(right) + "]";
+}
+
+}  // namespace vux
