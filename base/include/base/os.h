@@ -1,0 +1,67 @@
+#pragma once
+// Operating-system services: case-insensitive path resolution for names from
+// Mirtavale's data, directory listing, environment, clock, and whole-file reads.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vux::os {
+
+struct DirEntry {
+  std::string name;           // file name without directory
+  bool is_directory = false;  // symbolic links followed
+};
+
+// Monotonic milliseconds, cut to 32 bits (wraps after about 49.7 days).
+unsigned int TickMs();
+// The variable's value (an empty value is a value); nothing when unset.
+std::optional<std::string> GetEnv(const char* name);
+
+// The path as it exists on disk: accepts '/' and '\', matches each component
+// without ASCII case (the byte-wise smallest match wins) and writes '/'. A
+// component that matches nothing ends the resolution; the rest is kept as written.
+std::string ResolvePath(const std::string& path);
+// fopen of the resolved path; null on failure.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+// Entries of the resolved directory ("." when empty) without "." and "..",
+// sorted by name without ASCII case. Empty when it cannot be opened.
+std::vector<DirEntry> ListDirectory(const std::string& directory);
+// Name begins with `prefix` and ends with `suffix` (ASCII case ignored) and is
+// at least as long as both together.
+bool MatchesPattern(const std::string& name, const char* prefix, const char* suffix);
+// The current directory; empty when it cannot be determined.
+std::string CurrentDirectory();
+// Creates that one directory (resolved) when nothing exists there; errors ignored.
+void CreateDirectoryIfMissing(const char* path);
+// UTF-16 name to a UTF-8 path with every '\' turned into '/'; no case resolution.
+std::filesystem::path PathFromUtf16(std::u16string_view name);
+
+}  // namespace vux::os
+
+namespace vux::file_io {
+
+// Size of the file opened with OpenFile(path, "rb"); 0 when it cannot be
+// opened or measured.
+std::uint64_t FileSize(const char* path);
+// The whole file in a buffer of size + 1 bytes from `allocate`, the byte
+// behind the data set to '.'; every byte complemented when `complement` (the
+// encoding of Mirtavale's scripts). Null when the file cannot be opened or is
+// empty, or `allocate` gives null. Bytes a shrinking file no longer holds
+// read as 0. The caller owns the buffer.
+void* ReadAll(const char* path, void* (*allocate)(std::size_t size), bool complement);
+// Reads up to `length` bytes from the start of the file; false only when the
+// file cannot be opened.
+bool ReadInto(const char* path, void* buffer, std::size_t length);
+// Reads one little-endian item of `size` bytes (at most 4) through `read`
+// over the low end of `fallback`; masked to 8 bits for size 1, 16 for size 2.
+// A failed read, or a size above 4, gives the (masked) fallback.
+unsigned int ReadScalar(unsigned int size, void* stream, unsigned int fallback,
+                        unsigned long (*read)(void* buffer, unsigned long size, unsigned long count,
+                                              void* stream));
+
+}  // namespace vux::file_io

@@ -1,0 +1,245 @@
+// Operating-system services and whole-file reads.
+#include "base/os.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "base/codepage.h"
+
+namespace vux::os {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool ExistsAsWritten(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The byte-wise smallest entry of `directory` that equals `component`
+// without ASCII case; empty when none does or the directory cannot be read.
+std::string FindFolded(const std::string& directory, const std::string& component) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!EqualsFolded(name, component)) continue;
+    if (best.empty() || name < best) best = name;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+// Upper-case folding puts '_' after the letters, as the original listing did.
+bool ListingLess(const DirEntry& a, const DirEntry& b) {
+  const std::size_t n = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(Upper(a.name[i]));
+    const auto y = static_cast<unsigned char>(Upper(b.name[i]));
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;  // names equal but for case: byte order, for a stable listing
+}
+
+bool IsDirectory(const std::string& directory, const dirent* entry) {
+  if (entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+  const std::string full = (directory.empty() ? std::string(".") : directory) + "/" + entry->d_name;
+  struct stat info;
+  return ::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+unsigned int TickMs() {
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+  return static_cast<unsigned int>(static_cast<std::uint64_t>(nanos) / 1000000u);
+}
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::string ResolvePath(const std::string& path) {
+  std::string result;
+  std::size_t i = 0;
+  if (!path.empty() && IsSeparator(path[0])) {
+    result.push_back('/');
+    i = 1;
+  }
+  bool resolving = true;
+  while (i < path.size()) {
+    std::size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const bool separator_behind = end < path.size();
+    std::string component = path.substr(i, end - i);
+    i = separator_behind ? end + 1 : end;
+    if (component.empty()) continue;
+    if (resolving && component != "." && component != ".." && !ExistsAsWritten(result + component)) {
+      std::string match = FindFolded(result, component);
+      if (match.empty()) {
+        resolving = false;
+      } else {
+        component = std::move(match);
+      }
+    }
+    result += component;
+    if (separator_behind) result += '/';
+  }
+  return result;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return std::fopen(ResolvePath(path).c_str(), mode);
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& directory) {
+  std::vector<DirEntry> entries;
+  const std::string resolved = directory.empty() ? std::string(".") : ResolvePath(directory);
+  DIR* dir = ::opendir(resolved.c_str());
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    entries.push_back(DirEntry{entry->d_name, IsDirectory(resolved, entry)});
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), ListingLess);
+  return entries;
+}
+
+bool MatchesPattern(const std::string& name, const char* prefix, const char* suffix) {
+  const std::string_view head = prefix ? prefix : "";
+  const std::string_view tail = suffix ? suffix : "";
+  if (name.size() < head.size() + tail.size()) return false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (Lower(name[i]) != Lower(head[i])) return false;
+  }
+  const std::size_t offset = name.size() - tail.size();
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (Lower(name[offset + i]) != Lower(tail[i])) return false;
+  }
+  return true;
+}
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return {};
+  return current.string();
+}
+
+void CreateDirectoryIfMissing(const char* path) {
+  if (!path) return;
+  const std::string resolved = ResolvePath(path);
+  if (resolved.empty() || ExistsAsWritten(resolved)) return;
+  ::mkdir(resolved.c_str(), 0777);
+}
+
+std::filesystem::path PathFromUtf16(std::u16string_view name) {
+  std::string bytes = vux::code_page::Utf16ToUtf8(name);
+  std::replace(bytes.begin(), bytes.end(), '\\', '/');
+  return std::filesystem::path(bytes);
+}
+
+}  // namespace vux::os
+
+namespace vux::file_io {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The size by seeking to the end (64-bit offsets); -1 when unknown.
+std::int64_t SizeOf(std::FILE* file) {
+  if (::fseeko(file, 0, SEEK_END) != 0) return -1;
+  const off_t size = ::ftello(file);
+  if (size < 0) return -1;
+  return static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
+std::uint64_t FileSize(const char* path) {
+  File file(vux::os::OpenFile(path, "rb"));
+  if (!file) return 0;
+  const std::int64_t size = SizeOf(file.get());
+  return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+void* ReadAll(const char* path, void* (*allocate)(std::size_t), bool complement) {
+  File file(vux::os::OpenFile(path, "rb"));
+  if (!file) return nullptr;
+  const std::int64_t size = SizeOf(file.get());
+  if (size <= 0) return nullptr;
+  if (static_cast<std::uint64_t>(size) >= SIZE_MAX) return nullptr;
+  if (::fseeko(file.get(), 0, SEEK_SET) != 0) return nullptr;
+  const auto length = static_cast<std::size_t>(size);
+  auto* buffer = static_cast<unsigned char*>(allocate(length + 1));
+  if (!buffer) return nullptr;
+  // Read until the whole size is in; a file that shrank meanwhile leaves
+  // zeros, never uninitialised bytes.
+  std::size_t got = 0;
+  while (got < length) {
+    const std::size_t n = std::fread(buffer + got, 1, length - got, file.get());
+    if (n == 0) break;
+    got += n;
+  }
+  if (got < length) std::memset(buffer + got, 0, length - got);
+  if (complement) {
+    for (std::size_t i = 0; i < got; ++i) buffer[i] = static_cast<unsigned char>(~buffer[i]);
+  }
+  buffer[length] = '.';
+  return buffer;
+}
+
+bool ReadInto(const char* path, void* buffer, std::size_t length) {
+  File file(vux::os::OpenFile(path, "rb"));
+  if (!file) return false;
+  std::size_t got = 0;
+  while (got < length) {
+    const std::size_t n = std::fread(static_cast<unsigned char*>(buffer) + got, 1, length - got, file.get());
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+unsigned int ReadScalar(unsigned int size, void* stream, unsigned int fallback,
+                        unsigned long (*read)(void* buffer, unsigned long size, unsigned long count, void* stream)) {
+  const unsigned int mask = size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  // The item is read over a 32-bit word: a larger one would run past it.
+  if (size > 4) return fallback & mask;
+  unsigned char bytes[4] = {static_cast<unsigned char>(fallback), static_cast<unsigned char>(fallback >> 8),
+                            static_cast<unsigned char>(fallback >> 16), static_cast<unsigned char>(fallback >> 24)};
+  if (read(bytes, size, 1, stream) != 1) return fallback & mask;
+  const unsigned int word = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<unsigned int>(bytes[3]) << 24);
+  return word & mask;
+}
+
+}  // namespace vux::file_io

@@ -1,0 +1,299 @@
+#include "base/json_schema.h"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using vux::json_schema::Registry;
+using Lines = std::vector<std::string>;
+
+// A registry holding one schema with "$id" "t".
+Registry With(const std::string& schema_text) {
+  Registry registry;
+  std::string error;
+  json schema = json::parse(schema_text);
+  schema["$id"] = "t";
+  EXPECT_TRUE(registry.Add(schema, error)) << error;
+  return registry;
+}
+
+Lines Check(const std::string& schema_text, const std::string& document_text) {
+  return With(schema_text).Validate("t", json::parse(document_text));
+}
+
+TEST(JsonSchemaAdd, RefusesWhatTheValidatorDoesNotUnderstand) {
+  struct Case {
+    const char* schema;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"$id": 5})", R"(schema without a string "$id")"},
+      {R"({"type": "string"})", R"(schema without a string "$id")"},
+      {R"(true)", R"(schema without a string "$id")"},
+      {R"({"$id": "t", "format": "date"})", "t#/format: keyword not supported by the validator"},
+      {R"({"$id": "t", "properties": {"a/b~": {"format": "x"}}})",
+       "t#/properties/a~1b~0/format: keyword not supported by the validator"},
+      {R"({"$id": "t", "items": {"not": {}}})", "t#/items/not: keyword not supported by the validator"},
+      {R"({"$id": "t", "minimum": "1"})", "t#/minimum: invalid value"},
+      {R"({"$id": "t", "minItems": -1})", "t#/minItems: invalid value"},
+      {R"({"$id": "t", "minItems": 1.5})", "t#/minItems: invalid value"},
+      {R"({"$id": "t", "minItems": 1.0})", "t#/minItems: invalid value"},
+      {R"({"$id": "t", "enum": []})", "t#/enum: invalid value"},
+      {R"({"$id": "t", "type": "float"})", "t#/type: invalid value"},
+      {R"({"$id": "t", "type": []})", "t#/type: invalid value"},
+      {R"({"$id": "t", "type": ["string", 1]})", "t#/type: invalid value"},
+      {R"({"$id": "t", "required": "a"})", "t#/required: invalid value"},
+      {R"({"$id": "t", "uniqueItems": 1})", "t#/uniqueItems: invalid value"},
+      {R"({"$id": "t", "$comment": 1})", "t#/$comment: invalid value"},
+      {R"({"$id": "t", "$ref": "other"})", "t#/$ref: invalid value"},
+      {R"({"$id": "t", "pattern": "(a"})", "t#/pattern: invalid value"},
+      {R"({"$id": "t", "properties": []})", "t#/properties: invalid value"},
+      {R"({"$id": "t", "oneOf": []})", "t#/oneOf: expected a non-empty array of schemas"},
+      {R"({"$id": "t", "allOf": {}})", "t#/allOf: expected a non-empty array of schemas"},
+      {R"({"$id": "t", "anyOf": [true, 3]})", "t#/anyOf/1: a schema must be an object or a boolean"},
+      {R"({"$id": "t", "$defs": {"x": "y"}})", "t#/$defs/x: a schema must be an object or a boolean"},
+      {R"({"$id": "t", "patternProperties": {"[": {}}})", "t#/patternProperties: invalid pattern '['"},
+      // The first problem in name order ends the check.
+      {R"({"$id": "t", "maxItems": "x", "format": 1})", "t#/format: keyword not supported by the validator"},
+  };
+  for (const Case& c : cases) {
+    Registry registry;
+    std::string error;
+    EXPECT_FALSE(registry.Add(json::parse(c.schema), error)) << c.schema;
+    EXPECT_EQ(error, c.error) << c.schema;
+    EXPECT_EQ(registry.Find("t"), nullptr) << "a failed Add stores nothing";
+  }
+}
+
+TEST(JsonSchemaAdd, AcceptsTheWholeSubset) {
+  Registry registry;
+  std::string error;
+  EXPECT_TRUE(registry.Add(json::parse(R"({
+    "$schema": "https://json-schema.org/draft/2020-12/schema", "$id": "t", "$comment": "c",
+    "title": 1, "description": null, "examples": [{}], "default": {"format": 1},
+    "$defs": {"a": true, "b": false}, "type": ["object", "null", "object"], "const": 1,
+    "enum": [1], "minimum": 0, "maximum": 1.5, "exclusiveMinimum": -1, "exclusiveMaximum": 2,
+    "minLength": 0, "maxLength": 18446744073709551615, "pattern": "^a(b|c)*$", "minItems": 0,
+    "maxItems": 2, "uniqueItems": false, "prefixItems": [true], "items": {"$ref": "#/$defs/a"},
+    "minProperties": 0, "maxProperties": 1, "required": [], "properties": {"x": {}},
+    "patternProperties": {"^y": {}}, "additionalProperties": false, "propertyNames": {},
+    "allOf": [{}], "anyOf": [{}], "oneOf": [{}]})"),
+                           error))
+      << error;
+}
+
+TEST(JsonSchemaAdd, DuplicateIdKeepsTheFirst) {
+  Registry registry;
+  std::string error;
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "t", "type": "string"})"), error));
+  EXPECT_FALSE(registry.Add(json::parse(R"({"$id": "t", "type": "number"})"), error));
+  EXPECT_EQ(error, R"(t: duplicate "$id")");
+  ASSERT_NE(registry.Find("t"), nullptr);
+  EXPECT_EQ(registry.Find("t")->at("type"), "string");
+}
+
+TEST(JsonSchemaRefs, ResolveAcrossSchemasAndReportMissingTargets) {
+  Registry registry;
+  std::string error;
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "a", "$defs": {"n": {"type": "number"}},
+      "properties": {"x": {"$ref": "b#/$defs/s"}, "y": {"$ref": "#/$defs/n"},
+                     "z": {"$ref": "#/$defs/missing"}},
+      "const": {"$ref": "ignored#"}})"),
+                           error));
+  // "b" is not there yet: validation reports it and goes on.
+  EXPECT_THAT(registry.Validate("a", json::parse(R"({"x": 1, "y": "s"})")),
+              ElementsAre(": expected {\"$ref\":\"ignored#\"}, got {\"x\":1,\"y\":\"s\"}",
+                          "/x: unresolved $ref b#/$defs/s", "/y: expected type number, got \"s\""));
+  EXPECT_THAT(registry.CheckRefs(), ElementsAre("a: b#/$defs/s", "a: #/$defs/missing"));
+
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "b", "$defs": {"s": {"type": "string"}}})"), error));
+  EXPECT_THAT(registry.CheckRefs(), ElementsAre("a: #/$defs/missing"));
+  const json document = json::parse(R"({"x": 1})");
+  EXPECT_THAT(registry.Validate("a", document),
+              ElementsAre(": expected {\"$ref\":\"ignored#\"}, got {\"x\":1}",
+                          "/x: expected type string, got 1"));
+
+  std::string resolved;
+  EXPECT_EQ(registry.Resolve("#/$defs/n", "a", resolved), &registry.Find("a")->at("$defs").at("n"));
+  EXPECT_EQ(resolved, "a");
+  EXPECT_EQ(registry.Resolve("b#", "a", resolved), registry.Find("b"));
+  EXPECT_EQ(resolved, "b");
+  for (const char* bad : {"", "b", "b#$defs", "b#/$defs/s/0", "c#", "b#/$defs/~2"}) {
+    EXPECT_EQ(registry.Resolve(bad, "a", resolved), nullptr) << bad;
+  }
+}
+
+TEST(JsonSchemaValidate, UnknownSchemaId) {
+  Registry registry;
+  EXPECT_THAT(registry.Validate("vux.map", json::object()), ElementsAre(": no schema with $id vux.map"));
+}
+
+TEST(JsonSchemaValidate, Keywords) {
+  struct Case {
+    const char* schema;
+    const char* document;
+    Lines errors;
+  };
+  const Case cases[] = {
+      {R"({"type": "integer"})", "3.0", {}},
+      {R"({"type": "integer"})", "3.5", {": expected type integer, got 3.5"}},
+      {R"({"type": ["string", "null"]})", "1", {R"(: expected type ["string","null"], got 1)"}},
+      {R"({"type": "number"})", "18446744073709551615", {}},
+      // A type mismatch ends the node's checks.
+      {R"({"type": "object", "required": ["a"], "enum": [1]})", "5", {": expected type object, got 5"}},
+      {R"({"const": {"a": [1, "x"]}})", R"({"a": [1.0, "x"]})", {}},
+      {R"({"const": {"a": 1}})", R"({"a": 2})", {R"(: expected {"a":1}, got {"a":2})"}},
+      {R"({"const": -1})", "18446744073709551615", {": expected -1, got 18446744073709551615"}},
+      {R"({"enum": ["x", "y"]})", R"("z")", {R"(: value "z" is not one of ["x","y"])"}},
+      {R"({"enum": ["a", "b", "c", "d", "e", "f"]})", R"("e")", {}},
+      {R"({"enum": ["a", "b", "c", "d", "e", "f"]})", "1", {R"(: value 1 is not one of ["a","b","c","d","e","f"])"}},
+      {R"({"enum": [null, 2]})", "2.0", {}},
+      {R"({"minimum": 10, "maximum": 1.5})", "5",
+       {": value 5 below minimum 10", ": value 5 above maximum 1.5"}},
+      {R"({"exclusiveMinimum": 5, "exclusiveMaximum": 5})", "5",
+       {": value 5 not above 5", ": value 5 not below 5"}},
+      {R"({"minimum": 0})", R"("-1")", {}},
+      {R"({"minLength": 2, "maxLength": 1})", "\"\xc3\xa9\"", {": string shorter than 2"}},
+      {R"({"maxLength": 1})", R"("ab")", {": string longer than 1"}},
+      {R"({"pattern": "b"})", R"("abc")", {}},
+      {R"({"pattern": "^b"})", R"("abc")", {R"(: string "abc" does not match ^b)"}},
+      {R"({"minItems": 2, "items": {"type": "string"}})", "[1]",
+       {": fewer than 2 items", "/0: expected type string, got 1"}},
+      {R"({"maxItems": 1})", "[1, 2]", {": more than 1 items"}},
+      {R"({"prefixItems": [{"type": "string"}], "items": {"type": "number"}})", R"(["a", "b", 3])",
+       {R"(/1: expected type number, got "b")"}},
+      {R"({"prefixItems": [{"type": "string"}, {"type": "string"}]})", R"([1])",
+       {"/0: expected type string, got 1"}},
+      {R"({"uniqueItems": true})", "[1, 1.0, 1]",
+       {": items 0 and 1 are equal", ": items 0 and 2 are equal", ": items 1 and 2 are equal"}},
+      {R"({"uniqueItems": true})", R"([[1, {"a": 2}], [1, {"a": 2.0}], [1, {"a": 3}]])",
+       {": items 0 and 1 are equal"}},
+      {R"({"required": ["b", "a"], "minProperties": 1, "maxProperties": 0})", R"({"c": 1})",
+       {": more than 0 properties", R"(: missing property "b")", R"(: missing property "a")"}},
+      {R"({"minProperties": 2})", "{}", {": fewer than 2 properties"}},
+      {R"({"properties": {"a": {"type": "string"}}, "patternProperties": {"^b": {"type": "number"}, "b$": {"minimum": 5}},
+          "additionalProperties": false})",
+       R"({"a": 1, "bb": 1, "c/d": 1, "e~f": 1})",
+       {"/a: expected type string, got 1", "/bb: value 1 below minimum 5", "/c~1d: unrecognized property",
+        "/e~0f: unrecognized property"}},
+      {R"({"properties": {"a": {}}, "additionalProperties": {"type": "string"}})", R"({"a": 1, "b": 2})",
+       {"/b: expected type string, got 2"}},
+      {R"({"properties": {"a": false}})", R"({"a": 1})", {"/a: no value is allowed here"}},
+      {R"({"propertyNames": {"pattern": "^[a-z]+$"}})", R"({"Ab": 1, "ok": 2})",
+       {R"(/Ab: string "Ab" does not match ^[a-z]+$)"}},
+      {R"({"allOf": [{"type": "number"}, {"minimum": 3}]})", R"(2)", {": value 2 below minimum 3"}},
+      {R"({"anyOf": [{"type": "string"}, {"type": "number"}]})", "true",
+       {": matches none of anyOf (first branch: : expected type string, got true)"}},
+      {R"({"anyOf": [{"type": "string"}, {"type": "number"}]})", "1", {}},
+      {R"({"oneOf": [{"type": "number"}, {"type": "integer"}]})", "3", {": matches 2 branches of oneOf"}},
+      {R"({"oneOf": [{"type": "number"}, {"type": "integer"}]})", "3.5", {}},
+      {R"({"oneOf": [{"type": "string"}, {"properties": {"a": {"required": ["x", "y"]}}}, {"type": "string"}]})",
+       R"({"a": {}})", {R"(: matches none of oneOf (first branch: : expected type string, got {"a":{}}))"}},
+      {R"({"oneOf": [{"properties": {"a": {"required": ["x", "y"]}}}, {"type": "string"}]})",
+       R"({"a": {}})", {R"(: matches none of oneOf (first branch: /a: missing property "x"))"}},
+      {R"({"oneOf": [{"type": "null"}, {"required": ["x"], "minProperties": 3}]})", R"({})",
+       {": matches none of oneOf (first branch: : expected type null, got {})"}},
+      {R"({"oneOf": [{"required": ["x", "y"]}, {"type": "null"}]})", R"({})",
+       {R"(: matches none of oneOf (first branch: : missing property "x"))"}},
+      // Errors nested under the branch keep their own location in the kept line.
+      {R"({"anyOf": [{"items": {"type": "string"}}]})", R"([1])",
+       {": matches none of anyOf (first branch: /0: expected type string, got 1)"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Check(c.schema, c.document), c.errors) << c.schema << " with " << c.document;
+  }
+}
+
+TEST(JsonSchemaValidate, Excerpts) {
+  // 38 characters and quotes: 40 bytes, shown whole; one more is cut to 37 + "...".
+  const std::string forty = '"' + std::string(38, 'x') + '"';
+  const std::string forty_one = '"' + std::string(39, 'x') + '"';
+  EXPECT_THAT(Check(R"({"type": "number"})", forty), ElementsAre(": expected type number, got " + forty));
+  EXPECT_THAT(Check(R"({"type": "number"})", forty_one),
+              ElementsAre(": expected type number, got " + forty_one.substr(0, 37) + "..."));
+  // Escapes count as written; non-ASCII text stays UTF-8.
+  EXPECT_THAT(Check(R"({"type": "number"})", R"(["a\"\n\u0001", "\u00e9"])"),
+              ElementsAre(": expected type number, got [\"a\\\"\\n\\u0001\",\"\xc3\xa9\"]"));
+
+  // A deeply nested instance costs only its first bytes.
+  json deep = json::array();
+  for (int i = 0; i < 100000; ++i) deep = json::array({std::move(deep)});
+  Registry registry = With(R"({"type": "string"})");
+  EXPECT_THAT(registry.Validate("t", deep),
+              ElementsAre(": expected type string, got " + std::string(37, '[') + "..."));
+}
+
+TEST(JsonSchemaValidate, ReferenceCyclesStop) {
+  EXPECT_THAT(Check(R"({"$ref": "#"})", "1"), ElementsAre(": schema nesting too deep (reference cycle?)"));
+  EXPECT_THAT(Check(R"({"properties": {"a": {"$ref": "#/properties/a"}}})", R"({"a": 1})"),
+              ElementsAre("/a: schema nesting too deep (reference cycle?)"));
+  // Two branches per round would double the work at every level of a plain
+  // depth limit.
+  EXPECT_THAT(Check(R"({"$defs": {"x": {"allOf": [{"$ref": "#/$defs/x"}, {"$ref": "#/$defs/x"}]}}, "$ref": "#/$defs/x"})",
+                    "1"),
+              ElementsAre(": schema nesting too deep (reference cycle?)",
+                          ": schema nesting too deep (reference cycle?)"));
+  EXPECT_THAT(Check(R"({"anyOf": [{"$ref": "#"}, {"type": "string"}]})", "1"),
+              ElementsAre(": matches none of anyOf (first branch: : schema nesting too deep (reference cycle?))"));
+}
+
+TEST(JsonSchemaValidate, DepthLimitOnNestedDocuments) {
+  // Each array level costs two steps ("items", then "$ref"): 32 levels pass,
+  // the element under the 33rd is at depth 65.
+  Registry registry = With(R"({"items": {"$ref": "#"}})");
+  json nested = json::array();
+  for (int i = 0; i < 32; ++i) nested = json::array({std::move(nested)});
+  EXPECT_THAT(registry.Validate("t", nested), IsEmpty());
+  nested = json::array({std::move(nested)});
+  std::string where;
+  for (int i = 0; i < 33; ++i) where += "/0";
+  EXPECT_THAT(registry.Validate("t", nested), ElementsAre(where + ": schema nesting too deep (reference cycle?)"));
+}
+
+TEST(JsonSchemaValidate, UniqueItemsOnLongArrays) {
+  // Long arrays take the hashed path; the pairs still come out in order.
+  json items = json::array();
+  for (int i = 0; i < 40; ++i) items.push_back(i);
+  items[30] = 3.0;
+  items[35] = json::array({1, "x"});
+  items[39] = json::array({1.0, "x"});
+  items.push_back(-1);
+  items.push_back(json(18446744073709551615u));
+  Registry registry = With(R"({"uniqueItems": true})");
+  EXPECT_THAT(registry.Validate("t", items),
+              ElementsAre(": items 3 and 30 are equal", ": items 35 and 39 are equal"));
+}
+
+TEST(JsonSchemaValidate, LongStringsAgainstPatterns) {
+  // Strings far longer than the regular-expression engine's recursion allows.
+  Registry registry = With(R"({"pattern": "^[a-z_]+$", "items": {"pattern": "^(a|b)*c"}})");
+  EXPECT_THAT(registry.Validate("t", json(std::string(300000, 'a'))), IsEmpty());
+  EXPECT_THAT(registry.Validate("t", json(std::string(300000, 'a') + "B")),
+              ElementsAre(": string \"" + std::string(36, 'a') + "... does not match ^[a-z_]+$"));
+  EXPECT_THAT(registry.Validate("t", json::array({std::string(300000, 'b') + "c"})), IsEmpty());
+  EXPECT_THAT(registry.Validate("t", json::array({std::string(300000, 'b')})),
+              ElementsAre("/0: string \"" + std::string(36, 'b') + "... does not match ^(a|b)*c"));
+}
+
+TEST(JsonSchemaValidate, AddingSchemasKeepsEarlierResultsRight) {
+  Registry registry;
+  std::string error;
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "a", "items": {"$ref": "b#"}})"), error));
+  const json document = json::parse("[1]");
+  EXPECT_THAT(registry.Validate("a", document), ElementsAre("/0: unresolved $ref b#"));
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "b", "type": "string"})"), error));
+  EXPECT_THAT(registry.Validate("a", document), ElementsAre("/0: expected type string, got 1"));
+
+  Registry moved = std::move(registry);
+  EXPECT_THAT(moved.Validate("a", document), ElementsAre("/0: expected type string, got 1"));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "base/os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vux::testsupport::TempDir;
+
+class ResolvePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "data" / "Sprites");
+    dir_.Write("data/Sprites/x.hdr", "h");
+    fs::create_directories(dir_ / "multi" / "DATA");
+    fs::create_directories(dir_ / "multi" / "Data");
+    fs::create_directories(dir_ / "multi" / "data");
+    root_ = dir_.path().string();
+  }
+  TempDir dir_;
+  std::string root_;
+};
+
+TEST_F(ResolvePathTest, MatchesComponentsWithoutCase) {
+  struct Case {
+    std::string input;
+    std::string want;
+  };
+  const Case cases[] = {
+      {root_ + "/Data\\SPRITES\\X.HDR", root_ + "/data/Sprites/x.hdr"},
+      {root_ + "\\Data\\SPRITES\\Y.HDR", root_ + "/data/Sprites/Y.HDR"},
+      {root_ + "/multi/dAtA", root_ + "/multi/DATA"},
+      {root_ + "/DATA/nope/../SPRITES", root_ + "/data/nope/../SPRITES"},
+      {root_ + "//DATA\\\\sprites\\", root_ + "/data/Sprites/"},
+      {root_ + "/data/./SPRITES/", root_ + "/data/./Sprites/"},
+      {"/", "/"},
+      {"\\", "/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vux::os::ResolvePath(c.input), c.want) << c.input;
+}
+
+TEST_F(ResolvePathTest, OpenFileAndCreateDirectoryResolveFirst) {
+  std::FILE* file = vux::os::OpenFile(root_ + "\\DATA\\sprites\\X.Hdr", "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fgetc(file), 'h');
+  std::fclose(file);
+  EXPECT_EQ(vux::os::OpenFile(root_ + "/data/missing", "rb"), nullptr);
+
+  vux::os::CreateDirectoryIfMissing((root_ + "/DATA/New").c_str());
+  EXPECT_TRUE(fs::is_directory(dir_ / "data" / "New"));
+  vux::os::CreateDirectoryIfMissing((root_ + "/absent/deeper").c_str());  // no parents are made
+  EXPECT_FALSE(fs::exists(dir_ / "absent"));
+}
+
+TEST(ListDirectory, SortsWithoutCaseAndMarksDirectories) {
+  TempDir dir;
+  dir.Write("b", "");
+  dir.Write("ab", "");
+  fs::create_directories(dir / "A_x");
+  fs::create_directory_symlink(dir / "A_x", dir / "link");
+  const std::vector<vux::os::DirEntry> entries = vux::os::ListDirectory(dir.path().string());
+  ASSERT_EQ(entries.size(), 4u);
+  const char* names[] = {"ab", "A_x", "b", "link"};
+  const bool directories[] = {false, true, false, true};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(entries[i].name, names[i]);
+    EXPECT_EQ(entries[i].is_directory, directories[i]) << names[i];
+  }
+  EXPECT_TRUE(vux::os::ListDirectory((dir / "missing").string()).empty());
+}
+
+TEST(MatchesPattern, PrefixAndSuffixWithoutCase) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    const char* suffix;
+    bool want;
+  };
+  const Case cases[] = {
+      {"x.MP3", "", ".mp3", true},      {".mp3", "x", ".mp3", false},    {"Track1.mp3", "TRACK", ".MP3", true},
+      {"a.mp", "", ".mp3", false},      {"ab", "ab", "b", false},        {"abb", "ab", "b", true},
+      {"", "", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vux::os::MatchesPattern(c.name, c.prefix, c.suffix), c.want) << c.name;
+}
+
+TEST(OsMisc, EnvironmentPathsAndDirectory) {
+  ::setenv("VUX_H1_TEST_EMPTY", "", 1);
+  ::unsetenv("VUX_H1_TEST_UNSET");
+  EXPECT_EQ(vux::os::GetEnv("VUX_H1_TEST_EMPTY"), std::optional<std::string>(""));
+  EXPECT_EQ(vux::os::GetEnv("VUX_H1_TEST_UNSET"), std::nullopt);
+  ::unsetenv("VUX_H1_TEST_EMPTY");
+
+  EXPECT_EQ(vux::os::PathFromUtf16(u"Saves\\Slot\u00E9\\").string(), "Saves/Slot\xC3\xA9/");
+  EXPECT_EQ(vux::os::CurrentDirectory(), fs::current_path().string());
+}
+
+int g_allocations = 0;
+void* CountingAllocate(std::size_t size) {
+  ++g_allocations;
+  return std::malloc(size);
+}
+void* RefusingAllocate(std::size_t) { return nullptr; }
+
+TEST(FileIo, ReadAllReturnsTheWholeFileWithATrailingDot) {
+  TempDir dir;
+  const std::string path = dir.Write("Script.mvx", std::string("\x00\xFF\x41", 3)).string();
+  struct Case {
+    bool complement;
+    std::string want;
+  };
+  for (const Case& c : {Case{false, std::string("\x00\xFF\x41.", 4)}, Case{true, std::string("\xFF\x00\xBE.", 4)}}) {
+    void* data = vux::file_io::ReadAll(path.c_str(), CountingAllocate, c.complement);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(data), 4), c.want);
+    std::free(data);
+  }
+  // Case-insensitive name, larger than one read.
+  const std::string big(300000, 'q');
+  dir.Write("big.bin", big);
+  void* data = vux::file_io::ReadAll((dir.path().string() + "/BIG.BIN").c_str(), CountingAllocate, false);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::memcmp(data, big.data(), big.size()), 0);
+  EXPECT_EQ(static_cast<char*>(data)[big.size()], '.');
+  std::free(data);
+
+  g_allocations = 0;
+  const std::string empty = dir.Write("empty", "").string();
+  EXPECT_EQ(vux::file_io::ReadAll(empty.c_str(), CountingAllocate, false), nullptr);
+  EXPECT_EQ(vux::file_io::ReadAll((dir / "missing").c_str(), CountingAllocate, false), nullptr);
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(vux::file_io::ReadAll(path.c_str(), RefusingAllocate, false), nullptr);
+}
+
+TEST(FileIo, FileSizeKeepsSixtyFourBits) {
+  TempDir dir;
+  const auto path = dir.Write("huge.dat", "");
+  // Sparse: 4 GiB + 10 bytes take no disk space.
+  std::error_code error;
+  fs::resize_file(path, (std::uint64_t{1} << 32) + 10, error);
+  if (error) GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
+  EXPECT_EQ(vux::file_io::FileSize(path.c_str()), (std::uint64_t{1} << 32) + 10);
+  EXPECT_EQ(vux::file_io::FileSize((dir / "missing").c_str()), 0u);
+}
+
+TEST(FileIo, ReadIntoReadsWhatThereIs) {
+  TempDir dir;
+  const auto path = dir.Write("short", "abc");
+  char buffer[8] = "zzzzzzz";
+  EXPECT_TRUE(vux::file_io::ReadInto(path.c_str(), buffer, 6));
+  EXPECT_EQ(std::string(buffer, 7), "abczzzz");
+  EXPECT_FALSE(vux::file_io::ReadInto((dir / "missing").c_str(), buffer, 6));
+}
+
+struct FakeStream {
+  std::vector<unsigned char> bytes;
+  int calls = 0;
+};
+unsigned long FakeRead(void* buffer, unsigned long size, unsigned long count, void* stream) {
+  auto* fake = static_cast<FakeStream*>(stream);
+  ++fake->calls;
+  if (size * count > fake->bytes.size()) return 0;
+  std::memcpy(buffer, fake->bytes.data(), size * count);
+  return count;
+}
+
+TEST(FileIo, ReadScalarMasksBySize) {
+  struct Case {
+    unsigned size;
+    std::vector<unsigned char> bytes;
+    unsigned fallback;
+    unsigned want;
+    int reads;
+  };
+  const Case cases[] = {
+      {1, {0xAB}, 0x12345678, 0xAB, 1},
+      {2, {0x34, 0x12}, 0xFFFFFFFF, 0x1234, 1},
+      {3, {0x01, 0x02, 0x03}, 0xFF000000, 0xFF030201, 1},
+      {4, {0x78, 0x56, 0x34, 0x12}, 0, 0x12345678, 1},
+      {2, {}, 0x12345678, 0x5678, 1},                            // failed read: masked fallback
+      {8, {1, 2, 3, 4, 5, 6, 7, 8}, 0xCAFEF00D, 0xCAFEF00D, 0},  // would overrun the word: not read
+  };
+  for (const Case& c : cases) {
+    FakeStream stream{c.bytes};
+    EXPECT_EQ(vux::file_io::ReadScalar(c.size, &stream, c.fallback, FakeRead), c.want) << c.size;
+    EXPECT_EQ(stream.calls, c.reads) << c.size;
+  }
+}
+
+}  // namespace
