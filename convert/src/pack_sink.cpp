@@ -1,0 +1,140 @@
+#include "convert/pack_sink.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "safe_path.h"
+
+namespace vux::convert {
+
+namespace fs = std::filesystem;
+
+std::string PackSink::Describe(std::string_view path) const { return std::string(path); }
+
+bool PackSink::WriteText(std::string_view path, std::string_view text, std::string& error) {
+  return Write(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+               error);
+}
+
+// ---------------------------------------------------------------------------
+// MemorySink
+
+bool MemorySink::Write(std::string_view path, std::span<const std::uint8_t> bytes, std::string&) {
+  files_.insert_or_assign(std::string(path), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> MemorySink::Read(std::string_view path) const {
+  auto it = files_.find(path);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemorySink::Remove(std::string_view path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) files_.erase(it);
+  return true;
+}
+
+std::vector<std::string> MemorySink::Files() const {
+  std::vector<std::string> paths;
+  paths.reserve(files_.size());
+  for (const auto& entry : files_) paths.push_back(entry.first);
+  return paths;
+}
+
+// ---------------------------------------------------------------------------
+// DirectorySink
+
+namespace {
+
+class DirectorySink final : public PackSink {
+ public:
+  explicit DirectorySink(fs::path root) : root_(std::move(root)) {}
+
+  bool Write(std::string_view path, std::span<const std::uint8_t> bytes, std::string& error) override {
+    if (!detail::IsSafeRelativePath(path)) {
+      error = "unsafe pack path: " + std::string(path);
+      return false;
+    }
+    fs::path full = FullPath(path);
+    std::error_code ec;
+    fs::create_directories(full.parent_path(), ec);  // a failure shows at the open below
+
+    // A crash or a full disk must not leave a half-written file under the
+    // final name, so the bytes go to a temporary file that is renamed over it.
+    fs::path temporary = full;
+    temporary += ".vux-partial";
+    bool ok;
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      ok = out.is_open();
+      if (ok) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        ok = !out.fail();
+      }
+    }
+    if (ok) {
+      fs::rename(temporary, full, ec);
+      ok = !ec;
+    }
+    if (!ok) {
+      fs::remove(temporary, ec);
+      error = full.string() + ": cannot write";
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<std::vector<std::uint8_t>> Read(std::string_view path) const override {
+    if (!detail::IsSafeRelativePath(path)) return std::nullopt;
+    fs::path full = FullPath(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return std::nullopt;
+    std::ifstream in(full, std::ios::binary);
+    if (!in.is_open()) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  }
+
+  bool Remove(std::string_view path) override {
+    if (!detail::IsSafeRelativePath(path)) return false;
+    std::error_code ec;
+    fs::remove(FullPath(path), ec);
+    return !ec;
+  }
+
+  std::vector<std::string> Files() const override {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root_, ec);
+    if (ec) return paths;
+    fs::path root = fs::weakly_canonical(root_, ec);
+    if (ec) return paths;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      std::error_code entry_ec;
+      if (!it->is_regular_file(entry_ec)) continue;
+      fs::path entry = fs::weakly_canonical(it->path(), entry_ec);
+      if (entry_ec) continue;
+      paths.push_back(entry.lexically_relative(root).generic_string());
+    }
+    return paths;
+  }
+
+  std::string Describe(std::string_view path) const override { return FullPath(path).string(); }
+
+ private:
+  fs::path FullPath(std::string_view path) const { return path.empty() ? root_ : root_ / fs::path(path); }
+
+  fs::path root_;
+};
+
+}  // namespace
+
+std::unique_ptr<PackSink> OpenDirectorySink(const fs::path& root) { return std::make_unique<DirectorySink>(root); }
+
+}  // namespace vux::convert

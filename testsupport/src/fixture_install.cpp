@@ -1,0 +1,323 @@
+#include "testsupport/fixture_install.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "testsupport/temp_dir.h"
+
+namespace vux::testsupport {
+
+namespace fs = std::filesystem;
+
+void FixtureInstall::Set(const std::string& path, std::string_view text) {
+  files[path] = std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+void FixtureInstall::Set(const std::string& path, std::vector<std::uint8_t> bytes) { files[path] = std::move(bytes); }
+
+void FixtureInstall::Write(const fs::path& root) const {
+  for (const auto& [path, bytes] : files) WriteFile(root / path, bytes);
+}
+
+FixtureInstall DefaultFixtureInstall() {
+  FixtureInstall install;
+  // Placeholder: not yet a PE executable.
+  install.Set("Mirtavale.exe", std::string_view("MZ fixture placeholder\0\0\0\0", 26));
+  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
+  install.Set("Data/Script/GameParameters.pis",
+              "// Game tuning\r\n"
+              "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
+              "'fGUEST_WALK_SPEED' 1.25\r\n"
+              "'bSHOW_INTRO' TRUE\r\n"
+              "'sRESORT_NAME' \"Mirtavale\"\r\n");
+  install.Set("Data/Scenario/Scenario1/Scenario1.pis",
+              "'Map' \"Data\\Maps\\Beach1.map\"\r\n"
+              "'StartCash' 25000\r\n");
+  // Placeholders: the sprite archive and the sound bank.
+  install.Set("Data/Sprites/MVSprite.hdr", "sprite header placeholder");
+  install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
+  install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
+  install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
+  return install;
+}
+
+// ---------------------------------------------------------------------------
+// MD5, written from RFC 1321 with the sine table computed.
+
+std::array<std::uint8_t, 16> FixtureMd5(std::span<const std::uint8_t> bytes) {
+  static const std::array<std::uint32_t, 64> k = [] {
+    std::array<std::uint32_t, 64> table{};
+    for (int i = 0; i < 64; ++i) table[i] = static_cast<std::uint32_t>(std::floor(std::fabs(std::sin(i + 1.0)) * 4294967296.0));
+    return table;
+  }();
+  static constexpr int r[16] = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
+  std::vector<std::uint8_t> message(bytes.begin(), bytes.end());
+  const std::uint64_t bit_length = static_cast<std::uint64_t>(bytes.size()) * 8;
+  message.push_back(0x80);
+  while (message.size() % 64 != 56) message.push_back(0);
+  for (int i = 0; i < 8; ++i) message.push_back(static_cast<std::uint8_t>(bit_length >> (8 * i)));
+  std::uint32_t h[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  for (std::size_t block = 0; block < message.size(); block += 64) {
+    std::uint32_t w[16];
+    for (int i = 0; i < 16; ++i) {
+      const std::uint8_t* p = &message[block + 4 * i];
+      w[i] = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
+    for (int i = 0; i < 64; ++i) {
+      std::uint32_t f;
+      int g;
+      switch (i / 16) {
+        case 0: f = d ^ (b & (c ^ d)); g = i; break;
+        case 1: f = c ^ (d & (b ^ c)); g = (5 * i + 1) % 16; break;
+        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
+        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+      }
+      const int s = r[(i / 16) * 4 + i % 4];
+      const std::uint32_t sum = a + f + k[i] + w[g];
+      a = d;
+      d = c;
+      c = b;
+      b = b + ((sum << s) | (sum >> (32 - s)));
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+  }
+  std::array<std::uint8_t, 16> digest{};
+  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (8 * (i % 4)));
+  return digest;
+}
+
+// ---------------------------------------------------------------------------
+// Cabinets
+
+namespace {
+
+constexpr std::uint32_t kSignature = 0x28635349;
+constexpr std::uint32_t kVersion = 0x0100600C;
+constexpr std::size_t kDescriptorOffset = 20;  // D: the smallest the reader accepts
+constexpr std::size_t kDescriptorBytes = 0x3E + 71 * 4;
+constexpr std::size_t kFileDescriptorBytes = 87;
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  if (b.size() < at + 2) b.resize(at + 2);
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4);
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void Put64(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v) {
+  if (b.size() < at + 8) b.resize(at + 8);
+  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+// Appends a NUL-terminated string; returns its position.
+std::size_t PutString(std::vector<std::uint8_t>& b, std::string_view s) {
+  std::size_t at = b.size();
+  b.insert(b.end(), s.begin(), s.end());
+  b.push_back(0);
+  return at;
+}
+
+std::vector<std::uint8_t> RawDeflate(std::span<const std::uint8_t> input) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(input.size())));
+  z.next_in = const_cast<Bytef*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate");
+  return out;
+}
+
+// The stored form of a compressed file: chunks of a 2-byte length and a raw
+// deflate stream each.
+std::vector<std::uint8_t> Chunks(const CabinetFixtureFile& file) {
+  if (file.chunk_input == 0) throw std::invalid_argument("chunk_input must be positive");
+  std::vector<std::uint8_t> stored;
+  for (std::size_t at = 0; at < file.bytes.size(); at += file.chunk_input) {
+    std::size_t length = std::min(file.chunk_input, file.bytes.size() - at);
+    std::vector<std::uint8_t> chunk = RawDeflate(std::span<const std::uint8_t>(file.bytes.data() + at, length));
+    if (chunk.size() > 0xFFFF) throw std::invalid_argument("chunk_input too large for a 16-bit chunk length");
+    stored.push_back(static_cast<std::uint8_t>(chunk.size()));
+    stored.push_back(static_cast<std::uint8_t>(chunk.size() >> 8));
+    stored.insert(stored.end(), chunk.begin(), chunk.end());
+  }
+  return stored;
+}
+
+std::vector<std::uint8_t> VolumeHead() {
+  std::vector<std::uint8_t> head;
+  Put32(head, 0, kSignature);
+  Put32(head, 4, kVersion);
+  head.resize(20, 0);
+  return head;
+}
+
+}  // namespace
+
+CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files, const CabinetFixtureOptions& options) {
+  if (options.damage != CabinetDamage::kNone && options.damaged_file >= files.size()) {
+    throw std::invalid_argument("damaged_file is not in the list");
+  }
+  CabinetFixture fixture;
+  std::vector<std::uint8_t>& h = fixture.header;
+
+  // Stored bytes, volume by volume, in list order.
+  struct Stored {
+    std::uint64_t offset = 0;
+    std::uint64_t compressed_size = 0;
+  };
+  std::vector<Stored> stored(files.size());
+  fixture.stored_offsets.resize(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const CabinetFixtureFile& file = files[i];
+    if (file.beside_cabinet) continue;
+    std::string volume_name = "data" + std::to_string(file.volume) + ".cab";
+    std::vector<std::uint8_t>& volume = fixture.volumes[volume_name];
+    if (volume.empty()) volume = VolumeHead();
+    std::vector<std::uint8_t> bytes = file.compressed ? Chunks(file) : file.bytes;
+    const bool damaged = options.damage != CabinetDamage::kNone && options.damaged_file == i;
+    if (damaged && options.damage == CabinetDamage::kFlipStoredByte) {
+      if (bytes.empty()) throw std::invalid_argument("cannot flip a byte of an empty file");
+      bytes[bytes.size() / 2] ^= 0x5A;
+    }
+    if (damaged && options.damage == CabinetDamage::kStrayChunkByte) bytes.push_back(0);
+    stored[i].offset = volume.size();
+    stored[i].compressed_size = file.compressed ? bytes.size() : 0;
+    fixture.stored_offsets[i] = volume.size();
+    volume.insert(volume.end(), bytes.begin(), bytes.end());
+  }
+
+  // Common header and cab descriptor.
+  const std::size_t d = kDescriptorOffset;
+  Put32(h, 0, kSignature);
+  Put32(h, 4, kVersion);
+  Put32(h, 12, static_cast<std::uint32_t>(d));
+  h.resize(d + kDescriptorBytes, 0);
+
+  // File groups: one slot per run of equal names, each a chain of one node.
+  struct Group {
+    std::string name;
+    std::size_t first, last;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i].group;
+    if (name.empty()) continue;
+    if (!groups.empty() && groups.back().name == name && groups.back().last + 1 == i) {
+      groups.back().last = i;
+    } else {
+      groups.push_back(Group{name, i, i});
+    }
+  }
+  if (groups.size() > 71) throw std::invalid_argument("more than 71 file groups");
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const std::size_t node = h.size();
+    const std::size_t descriptor = node + 12;
+    h.resize(descriptor + 0x1E, 0);
+    const std::size_t name = PutString(h, groups[g].name);
+    Put32(h, node + 4, static_cast<std::uint32_t>(descriptor - d));
+    Put32(h, node + 8, 0);
+    Put32(h, descriptor, static_cast<std::uint32_t>(name - d));
+    Put32(h, descriptor + 0x16, static_cast<std::uint32_t>(groups[g].first));
+    Put32(h, descriptor + 0x1A, static_cast<std::uint32_t>(groups[g].last));
+    Put32(h, d + 0x3E + 4 * g, static_cast<std::uint32_t>(node - d));
+  }
+
+  // File table: directory entries, names, then the file descriptors.
+  std::vector<std::string> directories;
+  std::vector<std::uint16_t> directory_of(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::size_t k = 0;
+    while (k < directories.size() && directories[k] != files[i].directory) ++k;
+    if (k == directories.size()) directories.push_back(files[i].directory);
+    directory_of[i] = static_cast<std::uint16_t>(k);
+  }
+  const std::size_t table = h.size();
+  h.resize(table + 4 * directories.size(), 0);
+  for (std::size_t k = 0; k < directories.size(); ++k) {
+    Put32(h, table + 4 * k, static_cast<std::uint32_t>(PutString(h, directories[k]) - table));
+  }
+  std::vector<std::size_t> names(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) names[i] = PutString(h, files[i].name) - table;
+  const std::size_t first_descriptor = h.size();
+  h.resize(first_descriptor + kFileDescriptorBytes * files.size(), 0);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const CabinetFixtureFile& file = files[i];
+    const std::size_t at = first_descriptor + kFileDescriptorBytes * i;
+    const bool damaged = options.damage != CabinetDamage::kNone && options.damaged_file == i;
+    std::uint16_t flags = 0;
+    if (file.compressed && !file.beside_cabinet) flags |= 4;
+    if (file.invalid) flags |= 8;
+    std::uint64_t expanded = file.bytes.size();
+    if (damaged && options.damage == CabinetDamage::kExpandedSizePlusOne) ++expanded;
+    std::array<std::uint8_t, 16> md5 = FixtureMd5(file.bytes);
+    if (damaged && options.damage == CabinetDamage::kWrongMd5) md5[0] ^= 1;
+    Put16(h, at, flags);
+    Put64(h, at + 2, expanded);
+    Put64(h, at + 10, stored[i].compressed_size);
+    Put64(h, at + 18, file.beside_cabinet ? 0 : stored[i].offset);
+    std::memcpy(h.data() + at + 26, md5.data(), 16);
+    Put32(h, at + 58, static_cast<std::uint32_t>(names[i]));
+    Put16(h, at + 62, directory_of[i]);
+    Put16(h, at + 85, file.volume);
+  }
+
+  Put32(h, d + 0x0C, static_cast<std::uint32_t>(table - d));
+  Put32(h, d + 0x1C, static_cast<std::uint32_t>(directories.size()));
+  Put32(h, d + 0x28, static_cast<std::uint32_t>(files.size()));
+  Put32(h, d + 0x2C, static_cast<std::uint32_t>(first_descriptor - table));
+
+  if (options.damage == CabinetDamage::kBadVolumeSignature || options.damage == CabinetDamage::kTruncateVolume) {
+    const CabinetFixtureFile& file = files[options.damaged_file];
+    if (file.beside_cabinet) throw std::invalid_argument("the damaged file has no volume");
+    std::vector<std::uint8_t>& volume = fixture.volumes["data" + std::to_string(file.volume) + ".cab"];
+    if (options.damage == CabinetDamage::kBadVolumeSignature) volume[0] ^= 0xFF;
+    else volume.pop_back();
+  }
+  return fixture;
+}
+
+void CabinetFixture::Write(const fs::path& directory) const {
+  WriteFile(directory / "data1.hdr", header);
+  for (const auto& [name, bytes] : volumes) WriteFile(directory / name, bytes);
+}
+
+FixtureInstall FixtureCd(const FixtureInstall& install) {
+  FixtureInstall cd;
+  std::vector<CabinetFixtureFile> files;
+  for (const auto& [path, bytes] : install.files) {
+    if (path == "Mirtavale.exe") {
+      cd.files[path] = bytes;
+      continue;
+    }
+    CabinetFixtureFile file;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+      file.directory = path.substr(0, slash);
+      for (char& c : file.directory) {
+        if (c == '/') c = '\\';
+      }
+    }
+    file.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    file.bytes = bytes;
+    files.push_back(std::move(file));
+  }
+  CabinetFixture cabinet = BuildCabinetFixture(files);
+  cd.files["data1.hdr"] = cabinet.header;
+  for (const auto& [name, bytes] : cabinet.volumes) cd.files[name] = bytes;
+  return cd;
+}
+
+}  // namespace vux::testsupport
