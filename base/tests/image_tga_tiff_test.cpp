@@ -282,6 +282,11 @@ TEST(ImageTiff, PackBitsStrips) {
   overrun.Tag(256, 3).Tag(257, 1).Tag(258, 8).Tag(259, 32773).Tag(277, 1).Tag(278, 1).Tag(273, o).Tag(279, 2);
   EXPECT_FALSE(DecodeTiff(overrun.Build(), image));
 
+  // Empty rows need no data: four billion of them end at once.
+  TiffBuilder empty_rows;
+  empty_rows.Tag(256, 0).Tag(257, 0xFFFFFFFF).Tag(258, 8).Tag(259, 32773).Tag(277, 1).Tag(278, 0xFFFFFFFF).Tag(273, 8).Tag(279, 0);
+  EXPECT_TRUE(DecodeTiff(empty_rows.Build(), image));
+
   TiffBuilder short_strip;
   const std::uint32_t ss = short_strip.Data({0x02, 1, 2});
   short_strip.Tag(256, 3).Tag(257, 1).Tag(258, 8).Tag(259, 32773).Tag(277, 1).Tag(278, 1).Tag(273, ss).Tag(279, 3);

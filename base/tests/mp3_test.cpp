@@ -106,6 +106,21 @@ TEST(Mp3, BitRatesAndLayers) {
   EXPECT_EQ(info.lengthMs, 576 * 100 / 24);
 }
 
+// 1152 x frames passes 2^31 after about 13.5 hours of 44.1 kHz audio.
+TEST(Mp3, LongFilesDoNotOverflow) {
+  Mp3Info info;
+  vux::mp3::Init(info);
+  info.frames = 3000000;
+  info.frameBytes = 417LL * 3000000;
+  info.bitrateSum = 128LL * 3000000;
+  info.sampleRate = 44100;
+  info.version = 1;
+  vux::mp3::Finish(info);
+  EXPECT_TRUE(info.valid);
+  EXPECT_EQ(info.lengthMs, 1152LL * 3000000 / 44);
+  EXPECT_EQ(info.bitrateSum, 128);
+}
+
 TEST(Mp3, JunkAndInvalidHeaders) {
   // An ID3v2 tag in front is scanned as junk; more junk than frames: not valid.
   Bytes tagged{'I', 'D', '3', 3, 0, 0, 0, 0, 0x10, 0};

@@ -1,0 +1,128 @@
+// PNG decoding of a 4096 x 4096 RGBA picture: the engine's reader against
+// stb_image's own full decoder on the same file.
+#include <benchmark/benchmark.h>
+#include <stb/stb_image.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/png_read.h"
+
+namespace {
+
+constexpr std::uint32_t kSide = 4096;
+constexpr std::size_t kChannels = 4;
+
+void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+  PutBe32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutBe32(out, static_cast<std::uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(out.size() - at))));
+}
+
+int Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// A picture with smooth areas and noise, rows filtered with all five filter
+// types in turn, compressed by zlib at its default level.
+std::vector<std::uint8_t> BuildFile() {
+  const std::size_t row_bytes = kSide * kChannels;
+  std::vector<std::uint8_t> pixels(row_bytes * kSide);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      std::uint8_t* p = &pixels[(std::size_t{y} * kSide + x) * kChannels];
+      p[0] = static_cast<std::uint8_t>((x + y) / 32);
+      p[1] = static_cast<std::uint8_t>(((x / 64) ^ (y / 64)) * 16 + (seed >> 29));
+      p[2] = static_cast<std::uint8_t>(y / 16);
+      p[3] = (x / 256 + y / 256) % 3 == 0 ? static_cast<std::uint8_t>(seed >> 24) : 255;
+    }
+
+  std::vector<std::uint8_t> raw;
+  raw.reserve((row_bytes + 1) * kSide);
+  const std::vector<std::uint8_t> zero(row_bytes, 0);
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    const std::uint8_t* row = &pixels[y * row_bytes];
+    const std::uint8_t* up = y == 0 ? zero.data() : row - row_bytes;
+    const std::uint8_t filter = static_cast<std::uint8_t>(y % 5);
+    raw.push_back(filter);
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const int a = i >= kChannels ? row[i - kChannels] : 0;
+      const int b = up[i];
+      const int c = i >= kChannels ? up[i - kChannels] : 0;
+      const int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : Paeth(a, b, c);
+      raw.push_back(static_cast<std::uint8_t>(row[i] - predicted));
+    }
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    std::abort();
+  packed.resize(packed_size);
+
+  std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutBe32(header, kSide);
+  PutBe32(header, kSide);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  PutChunk(file, "IHDR", header);
+  // IDAT in 64 KiB pieces, as common encoders write it.
+  for (std::size_t at = 0; at < packed.size(); at += 65536)
+    PutChunk(file, "IDAT", std::vector<std::uint8_t>(packed.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     packed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 65536, packed.size()))));
+  PutChunk(file, "IEND", {});
+  return file;
+}
+
+const std::vector<std::uint8_t>& File() {
+  static const std::vector<std::uint8_t> file = BuildFile();
+  return file;
+}
+
+void Report(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide * kChannels);
+  state.counters["file_MiB"] = static_cast<double>(File().size()) / (1024.0 * 1024.0);
+}
+
+void BM_VuxPngRead(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = File();
+  for (auto _ : state) {
+    vux::png_read::Image image;
+    std::string error;
+    if (!vux::png_read::Decode(file, image, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  Report(state);
+}
+
+void BM_StbiLoadFromMemory(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = File();
+  for (auto _ : state) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr) state.SkipWithError("stbi_load_from_memory failed");
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+  }
+  Report(state);
+}
+
+BENCHMARK(BM_VuxPngRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_StbiLoadFromMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
