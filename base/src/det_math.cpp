@@ -65,7 +65,7 @@ constexpr double kC4 = FromWords(0xBE927E4F, 0x809C52AD);
 constexpr double kC5 = FromWords(0x3E21EE9E, 0xBDB4B1C4);
 constexpr double kC6 = FromWords(0xBDA8FAE9, 0xBE8838D4);
 
-// e_rem_pio2: pi/2 split into 33-bit pieces and their tails.
+// e_rem_pio2: pi/2 split into 33-bit chunks and their tails.
 constexpr double kInvPio2 = FromWords(0x3FE45F30, 0x6DC9C883);
 constexpr double kPio2_1 = FromWords(0x3FF921FB, 0x54400000);
 constexpr double kPio2_1t = FromWords(0x3DD0B461, 0x1A626331);

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "simple_regex.h"
 
 namespace vux::json_schema {
 namespace {
@@ -358,33 +361,42 @@ std::size_t Utf8Length(const std::string& text) {
 
 // --- Patterns ---
 
-// One compiled pattern. Matching uses libstdc++'s breadth-first executor where
-// the pattern allows it (no back-references): its default depth-first
-// executor recurses once per character and overflows the stack on strings of
-// some ten thousand characters.
+// One compiled pattern. Simple patterns are matched by SimpleRegex, several
+// times faster than std::regex. Otherwise matching uses libstdc++'s
+// breadth-first executor where the pattern allows it (no back-references):
+// its default depth-first executor recurses once per character and overflows
+// the stack on strings of some ten thousand characters.
 struct Pattern {
   std::string text;
   std::regex regex;
+  std::optional<detail::SimpleRegex> simple;
 };
 
 std::unique_ptr<Pattern> CompilePattern(const std::string& text) {
+  if (!detail::RegexNumbersFit(text)) return nullptr;
+  std::unique_ptr<Pattern> pattern;
 #if defined(__GLIBCXX__)
   try {
-    return std::make_unique<Pattern>(
-        Pattern{text, std::regex(text, std::regex::ECMAScript | std::regex_constants::__polynomial)});
+    pattern = std::make_unique<Pattern>(Pattern{
+        text, std::regex(text, std::regex::ECMAScript | std::regex_constants::__polynomial), {}});
   } catch (const std::regex_error&) {
     // Back-references need the depth-first executor; anything else fails
     // below as well.
   }
 #endif
-  try {
-    return std::make_unique<Pattern>(Pattern{text, std::regex(text, std::regex::ECMAScript)});
-  } catch (const std::regex_error&) {
-    return nullptr;
+  if (!pattern) {
+    try {
+      pattern = std::make_unique<Pattern>(Pattern{text, std::regex(text, std::regex::ECMAScript), {}});
+    } catch (const std::regex_error&) {
+      return nullptr;
+    }
   }
+  pattern->simple = detail::SimpleRegex::Compile(text);
+  return pattern;
 }
 
 bool Search(const Pattern& pattern, const std::string& text) {
+  if (pattern.simple) return pattern.simple->Search(text);
   return std::regex_search(text, pattern.regex);
 }
 

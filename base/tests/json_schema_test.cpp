@@ -56,6 +56,9 @@ TEST(JsonSchemaAdd, RefusesWhatTheValidatorDoesNotUnderstand) {
       {R"({"$id": "t", "$ref": "other"})", "t#/$ref: invalid value"},
       {R"({"$id": "t", "pattern": "(a"})", "t#/pattern: invalid value"},
       {R"({"$id": "t", "properties": []})", "t#/properties: invalid value"},
+      // Numbers too long for the regular-expression compiler are refused before it.
+      {R"({"$id": "t", "pattern": "\\666666666666666666666"})", "t#/pattern: invalid value"},
+      {R"({"$id": "t", "pattern": "a{1,99999999999999999999}"})", "t#/pattern: invalid value"},
       {R"({"$id": "t", "oneOf": []})", "t#/oneOf: expected a non-empty array of schemas"},
       {R"({"$id": "t", "allOf": {}})", "t#/allOf: expected a non-empty array of schemas"},
       {R"({"$id": "t", "anyOf": [true, 3]})", "t#/anyOf/1: a schema must be an object or a boolean"},

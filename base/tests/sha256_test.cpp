@@ -37,17 +37,17 @@ TEST(Sha256, StandardVectors) {
   }
 }
 
-TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+TEST(Sha256, ChunksGiveTheDigestOfTheWhole) {
   std::string message;
   for (int i = 0; i < 1000; ++i) message += static_cast<char>(i * 7 + i / 13);
   const std::string whole = vux::sha256::Hex(AsBytes(message));
-  for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 127u, 999u}) {
+  for (const std::size_t chunk : {1u, 3u, 63u, 64u, 65u, 127u, 999u}) {
     vux::sha256::Hasher hasher;
-    for (std::size_t at = 0; at < message.size(); at += piece) {
-      hasher.Update(AsBytes(std::string_view(message).substr(at, piece)));
+    for (std::size_t at = 0; at < message.size(); at += chunk) {
+      hasher.Update(AsBytes(std::string_view(message).substr(at, chunk)));
     }
     hasher.Update({});
-    EXPECT_EQ(hasher.HexDigest(), whole) << "pieces of " << piece;
+    EXPECT_EQ(hasher.HexDigest(), whole) << "chunks of " << chunk;
   }
 }
 
