@@ -99,6 +99,7 @@ int FailingPrefix(char*, std::size_t) { return -1; }
 TEST(LogEmergency, WritesThroughTheDuplicateAfterClose) {
   vux::testsupport::TempDir dir;
   const auto file = dir / "zandrovia.log";
+  const auto reopened = dir / "reopened.log";
   EXPECT_EXIT(
       {
         vux::log::EmergencyBackend backend;
@@ -116,6 +117,9 @@ TEST(LogEmergency, WritesThroughTheDuplicateAfterClose) {
         });
         other.join();
         vux::log::Close();
+        // A later Open does not take a new emergency descriptor: fatal lines
+        // keep going to the first file.
+        vux::log::Open(reopened);
         vux::log::EmergencyWrite("after close %d", 7);
         backend.line_prefix = FailingPrefix;
         vux::log::SetEmergencyBackend(backend);
@@ -124,6 +128,8 @@ TEST(LogEmergency, WritesThroughTheDuplicateAfterClose) {
       },
       ::testing::ExitedWithCode(0), "");
 
+  EXPECT_TRUE(std::filesystem::exists(reopened));
+  EXPECT_EQ(vux::testsupport::ReadFile(reopened), "");
   const std::vector<std::string> lines = Lines(vux::testsupport::ReadFile(file));
   ASSERT_EQ(lines.size(), 5u) << vux::testsupport::ReadFile(file);
   std::smatch match;
