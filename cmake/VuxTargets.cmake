@@ -4,6 +4,8 @@
 add_library(vux_options INTERFACE)
 target_compile_options(vux_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  # GCC 12 reports -Wrestrict falsely on inlined std::string concatenation.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
   $<$<BOOL:${VUX_WERROR}>:-Werror>)
 target_compile_definitions(vux_options INTERFACE _FILE_OFFSET_BITS=64)
 

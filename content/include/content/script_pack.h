@@ -1,0 +1,35 @@
+#pragma once
+// Script files of the pack: world scripts "scenarios/<id>/world.wsc" and
+// object scripts "scripts/object/<name>.obs", each a header line naming its
+// kind followed by the decoded ASCII script text. Scripts and scenarios name
+// scripts by Mirtavale's Windows-style paths, which are mapped to the pack here.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vux::script_pack {
+
+enum Kind : int { kObject = 0, kWorld = 1 };
+
+// "#vux-script 1 object\n" or "#vux-script 1 world\n".
+std::string_view Header(Kind kind);
+
+// The pack's scenario id of a Mirtavale scenario folder name: "Scenario<n>"
+// gives "s<n>", "SandScenario<n>" gives "sandbox<n>" (ASCII case ignored).
+// Leaves `id` unchanged and returns false for any other name.
+bool ScenarioId(std::string_view folder, std::string& id);
+
+// The pack path of a script reference such as data\Script\Object\GuestLogic.lgc
+// (object) or data/Scenario/Scenario12/Scenario12.lgc (world); empty when the
+// reference does not have the shape of its kind.
+std::string PackPath(std::string_view reference, Kind kind);
+
+// Reads one script file whose first line must be the kind's header; `text` is
+// what follows it.
+bool ReadScript(const std::filesystem::path& file, Kind kind, std::string& text, std::string& error);
+
+// PackPath, resolved in `pack` through the mod layer, then ReadScript.
+bool ReadPackScript(const std::filesystem::path& pack, std::string_view reference, Kind kind, std::string& text,
+                    std::string& error);
+
+}  // namespace vux::script_pack

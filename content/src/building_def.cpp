@@ -1,0 +1,248 @@
+#include "content/building_def.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/cell_words.h"
+
+namespace vux::catalog {
+namespace {
+
+using nlohmann::json;
+using tables::BuildingDef;
+using tables::BuildingFootprint;
+
+constexpr const char* kBehaviors[] = {
+    "none",          "hotel",          "accom_block",    "beach_hut",      "main_pool",
+    "lifeguard_post", "mechanic_home", "builder_home",   "cleaner_home",   "rep_office",
+    "security_post", "stage",          "ship_stop",      "bus_stop",       "complaints_hut",
+    "ice_stall",     "fast_food",      "water_cleaner",  "toilet",         "jetski_hire",
+    "speedboat_hire", "equipment_hire", "bar",           "cocktail_bar",   "dj_club_footprint",
+    "dj_club_offset", "first_aid",     "power_generator", "souvenir_shop", "general_store",
+    "jetty",
+};
+static_assert(std::size(kBehaviors) == 31);
+
+constexpr const char* kCategories[] = {"hotel", "food", "leisure", "other"};
+
+tables::ShortPoint ReadShortPoint(const json& pair) { return {ReadInt16(pair.at(0)), ReadInt16(pair.at(1))}; }
+tables::FloatPoint ReadFloatPoint(const json& pair) { return {ReadFloat(pair.at(0)), ReadFloat(pair.at(1))}; }
+
+const json& EmptyArray() {
+  static const json kEmpty = json::array();
+  return kEmpty;
+}
+
+// An optional list member, or an empty list when it is absent.
+const json& OptionalList(const json& d, const char* name) {
+  const auto it = d.find(name);
+  return it == d.end() ? EmptyArray() : *it;
+}
+
+// A footprint side: 1 to 23 cells. Judged on the number as written, so that
+// huge or negative sizes cannot wrap into range.
+std::int32_t ReadFootprintSide(const json& value) {
+  double side = 0.0;
+  if (value.is_number()) side = value.get<double>();
+  if (!(side >= 1.0 && side <= BuildingFootprint::kMaxSize)) throw ReadError("footprint size");
+  return static_cast<std::int32_t>(side);
+}
+
+std::uint32_t ReadCellNumber(const json& value) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFFFFFFu) {
+    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+  }
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 0xFFFFFFFFll) {
+    return static_cast<std::uint32_t>(value.get<std::int64_t>());
+  }
+  if (value.is_number_float() && value.get<double>() >= 0.0 && value.get<double>() <= 4294967295.0) {
+    return static_cast<std::uint32_t>(value.get<double>());
+  }
+  if (!value.is_number()) {
+    throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
+  }
+  throw ReadError("number outside engine range: " + value.dump());
+}
+
+std::shared_ptr<BuildingFootprint> ReadFootprint(const json& footprint) {
+  const json& size = footprint.at("size");
+  const std::int32_t w = ReadFootprintSide(size.at(0));
+  const std::int32_t h = ReadFootprintSide(size.at(1));
+  auto fp = std::make_shared<BuildingFootprint>();
+  fp->width = w;
+  fp->height = h;
+  static constexpr const char* kLayerNames[BuildingFootprint::kLayers] = {"placement", "work", "depth", "body"};
+  const json& layers = footprint.at("layers");
+  for (int layer = 0; layer < BuildingFootprint::kLayers; ++layer) {
+    const json& rows = layers.at(kLayerNames[layer]);
+    if (!rows.is_array() || rows.size() != static_cast<std::size_t>(h) + 2) throw ReadError("footprint rows");
+    for (std::int32_t r = 0; r < h + 2; ++r) {
+      const json& row = rows.at(static_cast<std::size_t>(r));
+      if (!row.is_array() || row.size() != static_cast<std::size_t>(w) + 2) throw ReadError("footprint columns");
+      for (std::int32_t c = 0; c < w + 2; ++c) {
+        const json& cell = row.at(static_cast<std::size_t>(c));
+        fp->cells[layer][r][c] = layer <= BuildingFootprint::kWork ? formats::CellWordFromRecord(cell)
+                                                                   : ReadCellNumber(cell);
+      }
+    }
+  }
+  return fp;
+}
+
+}  // namespace
+
+std::span<const char* const> BuildingBehaviors() { return kBehaviors; }
+
+void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) {
+  // 1-2: texts.
+  def.name = ReadBoundedText(d, "/name", 128);
+  def.sprite = ReadBoundedText(d, "/sprite", 256);
+  def.prerequisite = ReadBoundedText(d, "/requires", 64);
+  def.menu = ReadBoundedText(d, "/menu", 32);
+  def.construction_animation = ReadBoundedText(d, "/construction/anim", 51);
+  const json& construction = d.at("construction");
+  def.has_construction_animation = construction.is_object() && construction.contains("anim");
+  def.male_staff_file = ReadBoundedText(d, "/staff_files/male", 64);
+  def.female_staff_file = ReadBoundedText(d, "/staff_files/female", 64);
+
+  // 3-4: category and behaviour.
+  def.category = ReadEnum(d.at("category"), kCategories);
+  {
+    const json& behavior = d.at("behavior");
+    const std::string name = behavior.get<std::string>();
+    std::int32_t value = -1;
+    for (std::size_t i = 0; i < std::size(kBehaviors); ++i) {
+      if (name == kBehaviors[i]) {
+        value = static_cast<std::int32_t>(i);
+        break;
+      }
+    }
+    if (value < 0) throw ReadError("unrecognized behavior " + behavior.dump());
+    def.behavior = value;
+  }
+
+  // 5: costs, construction, size, terrain.
+  def.icon = ReadInt32(d.at("icon"));
+  const json& cost = d.at("cost");
+  def.build_cost = ReadInt32(cost.at("build"));
+  def.refund = ReadInt32(cost.at("refund"));
+  def.build_time = ReadInt32(construction.at("build_time"));
+  def.demolish_time = ReadInt32(construction.at("demolish_time"));
+  def.max_builders = ReadFloat(construction.at("max_builders"));
+  const json& size = d.at("size");
+  def.width = ReadInt32(size.at(0));
+  def.height = ReadInt32(size.at(1));
+  def.build_on = ReadTerrainSet(d.at("build_on"));
+
+  // 6: points.
+  const json& points = d.at("points");
+  def.serve_point = ReadShortPoint(points.at("serve"));
+  def.staff_point = ReadShortPoint(points.at("staff"));
+  def.entrance_point = ReadShortPoint(points.at("entrance"));
+  if (const auto walk = points.find("walk"); walk != points.end()) {
+    def.walk_point_count = static_cast<std::int32_t>(walk->size());
+    std::vector<tables::FloatPoint> walk_points;
+    walk_points.reserve(walk->size());
+    for (const json& p : *walk) walk_points.push_back(ReadFloatPoint(p));
+    def.walk_points = std::move(walk_points);
+  }
+
+  // 7: base plates.
+  const json& baseplates = OptionalList(d, "baseplates");
+  def.baseplate_count = static_cast<std::int32_t>(baseplates.size());
+  def.baseplates.clear();
+  for (const json& b : baseplates) def.baseplates.push_back(ReadInt32(b));
+
+  // 8: operation.
+  const json& operation = d.at("operation");
+  def.guest_capacity = ReadInt32(operation.at("guest_capacity"));
+  def.max_instances = ReadInt32(operation.at("max_instances"));
+  def.max_queue = ReadInt32(operation.at("max_queue"));
+  def.power = ReadInt32(operation.at("power"));
+  def.opening_hours = ReadReference(state, kOpeningHours, operation.at("opening_hours"));
+  def.attractor = ReadReference(state, kCommodityFamilies, operation.at("attractor"));
+  const json& staff = operation.at("staff");
+  def.staff_max = ReadInt32(staff.at("max"));
+  const json& types = staff.at("types");
+  if (types.size() > tables::kBuildingStaffTypes) throw ReadError("staff: engine slot capacity exceeded");
+  def.staff_type_count = static_cast<std::int32_t>(types.size());
+  for (std::size_t i = 0; i < types.size(); ++i) def.staff_types[i] = ReadReference(state, kStaff, types.at(i));
+
+  // 9: commodity slots.
+  const json& commodities = OptionalList(d, "commodities");
+  if (commodities.size() > tables::kBuildingCommoditySlots) throw ReadError("too many building commodities");
+  def.commodity_slot_count = static_cast<std::int32_t>(commodities.size());
+  for (std::size_t k = 0; k < commodities.size(); ++k) {
+    const json& slot = commodities.at(k);
+    def.slot_commodities[k] = ReadReference(state, kCommodities, slot.at("commodity"));
+    const json& intensity = slot.at("intensity");
+    def.slot_intensities[k].low = ReadFloat(intensity.at(0));
+    def.slot_intensities[k].high = ReadFloat(intensity.at(1));
+    def.slot_daily_intensity_factors[k] = ReadFloat(slot.at("daily_intensity_factor"));
+    def.slot_prices[k] = ReadFloat(slot.at("price"));
+    def.slot_daily_price_factors[k] = ReadFloat(slot.at("daily_price_factor"));
+    def.slot_costs[k] = ReadFloat(slot.at("cost"));
+  }
+
+  // 10: breakdowns.
+  const json& failure = d.at("failure");
+  def.failure_average_time = ReadFloat(failure.at("average_time"));
+  def.failure_percent = ReadInt32(failure.at("percent"));
+  def.failure_age = ReadInt32(failure.at("age"));
+
+  // 11-12: vehicles and event slots.
+  const json& vehicles = OptionalList(d, "vehicles");
+  if (vehicles.size() > tables::kBuildingVehicleSlots) throw ReadError("vehicles: engine slot capacity exceeded");
+  def.vehicle_count = static_cast<std::int32_t>(vehicles.size());
+  for (std::size_t i = 0; i < vehicles.size(); ++i) def.vehicles[i] = ReadReference(state, kVehicles, vehicles.at(i));
+  const json& events = OptionalList(d, "events");
+  if (events.size() > tables::kBuildingEventSlots) throw ReadError("events: engine slot capacity exceeded");
+  def.event_count = static_cast<std::int32_t>(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) def.events[i] = ReadReference(state, kEvents, events.at(i));
+
+  // 13: vehicle places.
+  const json& places = OptionalList(d, "vehicle_places");
+  if (places.size() > tables::kBuildingVehiclePlaces) throw ReadError("too many vehicle places");
+  def.vehicle_place_count = static_cast<std::int32_t>(places.size());
+  for (std::size_t l = 0; l < places.size(); ++l) {
+    const json& place = places.at(l);
+    def.vehicle_place_directions[l] = ReadInt32(place.at("dir"));
+    const json& offset = place.at("offset");
+    def.vehicle_place_offsets[l] = {ReadInt32(offset.at(0)), ReadInt32(offset.at(1))};
+  }
+
+  // 14: tables.
+  const json& table_list = OptionalList(d, "tables");
+  if (table_list.size() > tables::kBuildingTableSlots) throw ReadError("too many building tables");
+  def.table_count = static_cast<std::int32_t>(table_list.size());
+  for (std::size_t m = 0; m < table_list.size(); ++m) {
+    const json& entry = table_list.at(m);
+    def.tables[m] = ReadReference(state, kTables, entry.at("table"));
+    def.table_positions[m] = ReadFloatPoint(entry.at("pos"));
+  }
+
+  // 15: animations.
+  const json& anims = OptionalList(d, "anims");
+  if (anims.size() > tables::kBuildingAnims) throw ReadError("too many building animations");
+  def.animation_count = static_cast<std::int32_t>(anims.size());
+  def.animations.assign(anims.size(), tables::BuildingAnim{});
+  for (std::size_t i = 0; i < anims.size(); ++i) {
+    const json& anim = anims.at(i);
+    tables::BuildingAnim& out = def.animations[i];
+    out.sprite = ReadText(d, "/anims/" + std::to_string(i) + "/sprite");
+    const json& corners = anim.at("points");
+    for (std::size_t n = 0; n < 4; ++n) {
+      out.x[n] = ReadInt32(corners.at(n).at(0));
+      out.y[n] = ReadInt32(corners.at(n).at(1));
+    }
+    out.flag = ReadBool(anim.at("flag"));
+  }
+
+  // 16: footprint.
+  if (const auto footprint = d.find("footprint"); footprint != d.end()) def.footprint = ReadFootprint(*footprint);
+}
+
+}  // namespace vux::catalog

@@ -1,0 +1,404 @@
+#include "content/catalog.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/codepage.h"
+#include "base/pack_path.h"
+#include "content/building_def.h"
+#include "content_registry.h"
+
+namespace vux::catalog {
+namespace {
+
+using nlohmann::json;
+using tables::FloatPoint;
+
+constexpr KindInfo kKinds[kKindCount] = {
+    {"commodity_families", "vux.commodity_family", tables::kMaxCommodityFamilies},
+    {"commodities", "vux.commodity", tables::kMaxCommodities},
+    {"opening_hours", "vux.opening_hours", tables::kMaxOpeningHours},
+    {"desires", "vux.desire", tables::kMaxDesires},
+    {"desire_slots", "vux.desire_slot", tables::kDesireSlotCount},
+    {"staff", "vux.staff", tables::kMaxStaff},
+    {"events", "vux.event", tables::kMaxEvents},
+    {"beers", "vux.beer", tables::kMaxBeers},
+    {"fines", "vux.fine", tables::kMaxFines},
+    {"vehicles", "vux.vehicle", tables::kMaxVehicles},
+    {"tables", "vux.table", tables::kMaxTables},
+    {"scenery", "vux.scenery", tables::kMaxScenery},
+    {"buildings", "vux.building", tables::kMaxBuildings},
+};
+
+constexpr const char* kBeerEffects[] = {"fight", "flirt", "vandalise", "happy", "sad"};
+constexpr const char* kMoveTypes[] = {"points", "boundary"};
+constexpr const char* kDirections[] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
+constexpr const char* kSceneryCategories[] = {"furniture", "paths", "plants", "ornaments",
+                                              "trees",     "shrubs", "billboard", "other"};
+
+[[noreturn]] void ThrowNotNumber(const json& value) {
+  throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
+}
+
+[[noreturn]] void ThrowOutOfRange(const json& value) {
+  throw ReadError("number outside engine range: " + value.dump());
+}
+
+// Reads a number into an integer of [lo, hi]; fractions are cut toward zero.
+std::int64_t ReadBoundedInteger(const json& value, std::int64_t lo, std::int64_t hi) {
+  if (value.is_number_unsigned()) {
+    const std::uint64_t u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) ThrowOutOfRange(value);
+    return static_cast<std::int64_t>(u);
+  }
+  if (value.is_number_integer()) {
+    const std::int64_t i = value.get<std::int64_t>();
+    if (i < lo || i > hi) ThrowOutOfRange(value);
+    return i;
+  }
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi))) ThrowOutOfRange(value);
+    return static_cast<std::int64_t>(d);
+  }
+  ThrowNotNumber(value);
+}
+
+FloatPoint ReadFloatPoint(const json& pair) { return {ReadFloat(pair.at(0)), ReadFloat(pair.at(1))}; }
+
+void ReadCommodityFamily(const LoaderState&, const json& d, tables::CommodityFamilyDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+}
+
+void ReadCommodity(const LoaderState& s, const json& d, tables::CommodityDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  r.family = ReadReference(s, kCommodityFamilies, d.at("family"));
+}
+
+void ReadOpeningHours(const LoaderState&, const json& d, tables::OpeningHoursDef& r) {
+  r.key = ReadText(d, "/key");
+  r.open = ReadFloat(d.at("open"));
+  r.close = ReadFloat(d.at("close"));
+}
+
+void ReadDesire(const LoaderState& s, const json& d, tables::DesireDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  const json& families = d.at("families");
+  r.family_count = static_cast<std::uint32_t>(families.size());
+  for (const json& f : families) r.families.push_back(ReadReference(s, kCommodityFamilies, f));
+}
+
+void ReadDesireSlot(const LoaderState&, const json& d, tables::DesireSlotDef& r) {
+  r.key = ReadText(d, "/key");
+  r.script_name = ReadText(d, "/script_name");
+}
+
+void ReadStaff(const LoaderState&, const json& d, tables::StaffDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  r.sprite = ReadText(d, "/sprite");
+  r.script = ReadText(d, "/script");
+  r.menu = ReadText(d, "/menu");
+  r.gender = d.at("gender") == "f" ? 1 : 0;
+  r.wage = ReadInt32(d.at("wage"));
+  r.recommended_wage = ReadInt32(d.at("recommended_wage"));
+  r.scale = ReadFloat(d.at("scale"));
+  r.expectation_growth = ReadFloat(d.at("expectation_growth"));
+  r.initial_happiness = ReadFloat(d.at("initial_happiness"));
+  const json& hours = d.at("hours");
+  r.shift_start_hour = ReadInt32(hours.at(0));
+  r.shift_end_hour = ReadInt32(hours.at(1));
+}
+
+void ReadEvent(const LoaderState&, const json& d, tables::EventDef& r) {
+  r.key = ReadText(d, "/key");
+  r.cost = ReadFloat(d.at("cost"));
+  r.price = ReadFloat(d.at("price"));
+  const json& intensity = d.at("intensity");
+  r.intensity_men = ReadFloat(intensity.at(0));
+  r.intensity_women = ReadFloat(intensity.at(1));
+  // Shows are offered only once the world script switches them on.
+  r.available = false;
+}
+
+void ReadBeer(const LoaderState&, const json& d, tables::BeerDef& r) {
+  r.key = ReadText(d, "/key");
+  r.brand = ReadFixedText(d, "/brand");
+  r.cocktail = ReadFixedText(d, "/cocktail");
+  r.base_cost = ReadFloat(d.at("base_cost"));
+  r.strength_cost = ReadFloat(d.at("strength_cost"));
+  r.alcohol_strength = ReadFloat(d.at("alcohol_strength"));
+  r.price = ReadFloat(d.at("price"));
+  r.effect = ReadEnum(d.at("effect"), kBeerEffects);
+  r.available = true;
+}
+
+void ReadFine(const LoaderState&, const json& d, tables::FineDef& r) {
+  r.key = ReadText(d, "/key");
+  r.cost = ReadFloat(d.at("cost"));
+}
+
+void ReadVehicle(const LoaderState& s, const json& d, tables::VehicleDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  r.sprite = ReadText(d, "/sprite");
+  r.towed = ReadText(d, "/towed");
+  r.anim_set = ReadText(d, "/anim_set");
+  const json& size = d.at("size");
+  r.width = ReadInt32(size.at(0));
+  r.height = ReadInt32(size.at(1));
+  r.capacity = ReadInt32(d.at("capacity"));
+  r.max_speed = ReadFloat(d.at("max_speed"));
+  r.force = ReadFloat(d.at("force"));
+  r.mass = ReadFloat(d.at("mass"));
+  r.move_type = ReadEnum(d.at("move_type"), kMoveTypes) + 1;
+  if (const auto it = d.find("staff"); it != d.end()) {
+    r.staff_count = static_cast<std::int32_t>(it->size());
+    for (const json& k : *it) r.staff.push_back(ReadReference(s, kStaff, k));
+  }
+  r.creation_point = ReadFloatPoint(d.at("creation_point"));
+}
+
+void ReadTable(const LoaderState&, const json& d, tables::TableDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  r.table_sprite = ReadText(d, "/table_sprite");
+  r.chair_sprite = ReadText(d, "/chair_sprite");
+  r.sit_down_anim = ReadText(d, "/sit_down_anim");
+  r.get_up_anim = ReadText(d, "/get_up_anim");
+  const json& size = d.at("size");
+  r.width = ReadInt32(size.at(0));
+  r.height = ReadInt32(size.at(1));
+
+  const json& walk = d.at("walk_points");
+  r.walk_point_count = static_cast<std::uint32_t>(walk.size());
+  for (const json& p : walk) r.walk_points.push_back(ReadFloatPoint(p));
+
+  const json& chairs = d.at("chairs");
+  const auto chair_count = static_cast<std::uint32_t>(chairs.size());
+  r.chair_count = r.chair_count_2 = r.chair_count_3 = r.chair_count_4 = chair_count;
+  r.chair_positions.resize(chair_count);
+  r.chair_directions.resize(chair_count);
+  r.chair_walk_lists.resize(chair_count);
+  for (std::uint32_t j = 0; j < chair_count; ++j) {
+    const json& chair = chairs.at(j);
+    r.chair_positions[j] = ReadFloatPoint(chair.at("pos"));
+    r.chair_directions[j] = ReadEnum(chair.at("dir"), kDirections);
+    const json& indices = chair.at("walk_points");
+    std::vector<std::int32_t>& list = r.chair_walk_lists[j];
+    list.push_back(static_cast<std::int32_t>(indices.size()));
+    for (const json& i : indices) list.push_back(ReadInt32(i));
+    r.walk_list_stride = static_cast<std::int32_t>(list.size());
+    if (const auto sp = chair.find("serve_point"); sp != chair.end()) {
+      if (j != static_cast<std::uint32_t>(r.serve_point_count)) throw ReadError("chair serve points must form a prefix");
+      if (r.serve_points.empty()) r.serve_points.resize(chair_count);
+      r.serve_points[j] = ReadFloatPoint(*sp);
+      ++r.serve_point_count;
+    }
+  }
+
+  if (const auto it = d.find("sat_down_anims"); it != d.end()) {
+    r.sat_down_anim_count = static_cast<std::uint32_t>(it->size());
+    for (std::size_t i = 0; i < it->size(); ++i) r.sat_down_anims.push_back(ReadText(d, "/sat_down_anims/" + std::to_string(i)));
+  }
+  if (const auto it = d.find("serve_table"); it != d.end()) r.serve_table = ReadBool(*it);
+  if (const auto it = d.find("has_waiter"); it != d.end()) r.has_waiter = ReadBool(*it);
+  if (const auto it = d.find("table_offset"); it != d.end()) {
+    r.table_offset.x = ReadInt32(it->at(0));
+    r.table_offset.y = ReadInt32(it->at(1));
+  }
+  r.waiter_sprite = ReadText(d, "/waiter/sprite");
+  r.waiter_walk_anim = ReadText(d, "/waiter/walk_anim");
+  r.waiter_serve_anim = ReadText(d, "/waiter/serve_anim");
+  r.waiter_call_anim = ReadText(d, "/waiter/call_anim");
+  r.waiter_wait_anim = ReadText(d, "/waiter/wait_anim");
+}
+
+void ReadScenery(const LoaderState&, const json& d, tables::SceneryDef& r) {
+  r.key = ReadText(d, "/key");
+  r.name = ReadText(d, "/name");
+  r.sprite = ReadText(d, "/sprite");
+  r.anim = ReadText(d, "/anim");
+  r.menu = ReadText(d, "/menu");
+  r.category = ReadEnum(d.at("category"), kSceneryCategories);
+  const json& size = d.at("size");
+  r.width = ReadInt32(size.at(0));
+  r.height = ReadInt32(size.at(1));
+  r.cost = ReadInt32(d.at("cost"));
+  r.icon = ReadInt32(d.at("icon"));
+  r.capacity = ReadInt32(d.at("capacity"));
+  r.rating = ReadFloat(d.at("rating"));
+  r.path_flag = ReadInt32(d.at("path_flag"));
+  r.build_on = ReadTerrainSet(d.at("build_on"));
+  r.collide = ReadBool(d.at("collide"));
+  r.clean = ReadBool(d.at("clean"));
+  r.repair = ReadBool(d.at("repair"));
+  r.burn = ReadBool(d.at("burn"));
+  r.user_remove = ReadBool(d.at("user_remove"));
+  r.vegetation = ReadBool(d.at("vegetation"));
+  r.water = ReadBool(d.at("water"));
+}
+
+void ReadBuilding(const LoaderState& s, const json& d, tables::BuildingDef& r) {
+  r.key = ReadText(d, "/key");
+  ReadBuildingDef(s, r, d);
+}
+
+std::filesystem::path DocumentPath(const std::filesystem::path& pack, Kind kind, const std::string& key) {
+  return pack_path::Resolve(pack, std::filesystem::path("catalog") / kKinds[kind].name / (key + ".json"));
+}
+
+// Converts every document of one kind into `records` and sets `count`;
+// `context` follows the document being converted.
+template <typename Record, typename Reader>
+void ConvertKind(const LoaderState& state, Kind kind, std::uint32_t& count, std::vector<Record>& records,
+                 Reader read, std::string& context) {
+  const std::vector<json>& docs = state.documents[kind];
+  count = static_cast<std::uint32_t>(docs.size());
+  records.assign(docs.size(), Record{});
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    context = DocumentPath(state.pack, kind, docs[i].at("key").get<std::string>()).string();
+    records[i].id = static_cast<std::int32_t>(i);
+    read(state, docs[i], records[i]);
+  }
+}
+
+}  // namespace
+
+std::span<const KindInfo, kKindCount> Kinds() { return std::span<const KindInfo, kKindCount>(kKinds); }
+
+std::string ReadText(const json& document, const std::string& pointer) {
+  const json::json_pointer ptr(pointer);
+  if (!document.contains(ptr)) return {};
+  const std::string utf8 = document.at(ptr).get<std::string>();
+  std::string narrow = code_page::Narrow(code_page::Utf8ToUtf16(utf8));
+  if (code_page::Utf16ToUtf8(code_page::Widen(narrow)) != utf8) {
+    throw ReadError(pointer + ": text is not representable in the engine code page");
+  }
+  return narrow;
+}
+
+std::string ReadBoundedText(const json& document, const std::string& pointer, std::size_t limit) {
+  std::string text = ReadText(document, pointer);
+  if (text.size() >= limit) throw ReadError(pointer + ": engine string capacity exceeded");
+  return text;
+}
+
+tables::FixedText ReadFixedText(const json& document, const std::string& pointer) {
+  const std::string text = ReadBoundedText(document, pointer, tables::kFixedTextSize);
+  tables::FixedText out{};
+  std::memcpy(out.data(), text.data(), text.size());
+  return out;
+}
+
+float ReadFloat(const json& value) {
+  if (!value.is_number()) ThrowNotNumber(value);
+  const double d = value.get<double>();
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) ThrowOutOfRange(value);
+  return static_cast<float>(d);
+}
+
+std::int32_t ReadInt32(const json& value) {
+  return static_cast<std::int32_t>(ReadBoundedInteger(value, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int16_t ReadInt16(const json& value) {
+  return static_cast<std::int16_t>(ReadBoundedInteger(value, std::numeric_limits<std::int16_t>::min(),
+                                                      std::numeric_limits<std::int16_t>::max()));
+}
+
+bool ReadBool(const json& value) { return value.get<bool>(); }
+
+std::int32_t ReadEnum(const json& value, std::span<const char* const> names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (value == names[i]) return static_cast<std::int32_t>(i);
+  }
+  throw ReadError("unrecognized enum value " + value.dump());
+}
+
+std::int32_t ReadReference(const LoaderState& state, Kind kind, const json& value) {
+  const std::vector<json>& docs = state.documents[kind];
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const auto key = docs[i].find("key");
+    if (key != docs[i].end() && *key == value) return static_cast<std::int32_t>(i);
+  }
+  throw ReadError(std::string("missing ") + kKinds[kind].name + " reference " + value.dump());
+}
+
+std::int32_t ReadTerrainSet(const json& value) {
+  static constexpr const char* kNames[] = {"land", "beach", "shallow_water", "deep_sea", "path"};
+  static constexpr std::int32_t kBits[] = {tables::kTerrainLand, tables::kTerrainBeach, tables::kTerrainShallowWater,
+                                           tables::kTerrainDeepSea, tables::kTerrainPath};
+  std::int32_t mask = 0;
+  for (const json& name : value) mask |= kBits[ReadEnum(name, kNames)];
+  return mask;
+}
+
+bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, std::string& error) {
+  error.clear();
+  std::string context = (pack / "catalog").string();
+  try {
+    // The record is large (the name pool alone is 56 KiB): keep it off the stack.
+    auto temp = std::make_unique<tables::WorldParams>();
+    std::string registry_error;
+    const json_schema::Registry* registry = content_detail::ContentRegistry(registry_error);
+    if (registry == nullptr) throw ReadError(registry_error);
+
+    const std::filesystem::path index_path = pack_path::Resolve(pack, "catalog/index.json");
+    context = index_path.string();
+    const json index = content_detail::ReadSchemaDocument(*registry, index_path, "vux.catalog_index");
+
+    LoaderState state;
+    state.pack = pack;
+    for (int k = 0; k < kKindCount; ++k) {
+      const KindInfo& kind = kKinds[k];
+      const json& keys = index.at(kind.name);
+      if (keys.size() > kind.capacity) throw ReadError(std::string(kind.name) + ": engine capacity exceeded");
+      std::vector<json>& docs = state.documents[k];
+      docs.reserve(keys.size());
+      for (const json& element : keys) {
+        const std::string key = element.get<std::string>();
+        const std::filesystem::path path = DocumentPath(pack, static_cast<Kind>(k), key);
+        json doc = content_detail::ReadSchemaDocument(*registry, path, kind.schema_id);
+        if (doc.at("key") != key) throw ReadError(path.string() + ": key differs from index");
+        docs.push_back(std::move(doc));
+      }
+    }
+
+    tables::WorldParams& t = *temp;
+    ConvertKind(state, kCommodityFamilies, t.commodity_family_count, t.commodity_families, ReadCommodityFamily, context);
+    ConvertKind(state, kCommodities, t.commodity_count, t.commodities, ReadCommodity, context);
+    ConvertKind(state, kOpeningHours, t.opening_hours_count, t.opening_hours, ReadOpeningHours, context);
+    ConvertKind(state, kDesires, t.desire_count, t.desires, ReadDesire, context);
+    if (state.documents[kDesireSlots].size() != tables::kDesireSlotCount) {
+      throw ReadError("desire_slots: every guest desire slot must be listed");
+    }
+    std::uint32_t desire_slot_count = 0;  // the record keeps no count of its own
+    ConvertKind(state, kDesireSlots, desire_slot_count, t.desire_slots, ReadDesireSlot, context);
+    ConvertKind(state, kStaff, t.staff_count, t.staff, ReadStaff, context);
+    ConvertKind(state, kEvents, t.event_count, t.events, ReadEvent, context);
+    ConvertKind(state, kBeers, t.beer_count, t.beers, ReadBeer, context);
+    ConvertKind(state, kFines, t.fine_count, t.fines, ReadFine, context);
+    ConvertKind(state, kVehicles, t.vehicle_count, t.vehicles, ReadVehicle, context);
+    ConvertKind(state, kTables, t.table_count, t.tables, ReadTable, context);
+    ConvertKind(state, kScenery, t.scenery_count, t.scenery, ReadScenery, context);
+    ConvertKind(state, kBuildings, t.building_count, t.buildings, ReadBuilding, context);
+
+    params = std::move(t);
+    return true;
+  } catch (const std::exception& e) {
+    error = context + ": " + e.what();
+    return false;
+  }
+}
+
+}  // namespace vux::catalog

@@ -1,0 +1,270 @@
+#include "content/save_codec.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "base/exact_float.h"
+#include "base/json_schema.h"
+#include "base/pack_path.h"
+#include "base/sha256.h"
+#include "content/embedded_schemas.h"
+
+namespace vux::formats {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Reads a JSON document whose top level is an object; false when the file
+// cannot be opened, is not JSON or holds something else.
+bool ReadJsonObject(const fs::path& file, json& value) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return false;
+  value = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  return value.is_object();
+}
+
+std::string TextMember(const json& object, const char* name) {
+  const auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A BCP 47 tag as "pack.json" allows it: [a-z]{2,3}(-[A-Za-z0-9]{2,8})*. The
+// language names a file of the pack, so nothing else may reach the path.
+bool IsLanguageTag(std::string_view tag) {
+  std::size_t i = 0;
+  while (i < tag.size() && tag[i] >= 'a' && tag[i] <= 'z') ++i;
+  if (i < 2 || i > 3) return false;
+  while (i < tag.size()) {
+    if (tag[i] != '-') return false;
+    std::size_t n = 0;
+    for (++i; i < tag.size() && tag[i] != '-'; ++i, ++n) {
+      const char c = tag[i];
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    if (n < 2 || n > 8) return false;
+  }
+  return true;
+}
+
+// A vocabulary state number: integers keep their low 32 bits, floats inside
+// the int32 range are cut toward zero, anything else is -1 (no number).
+std::int32_t StateId(const json& element) {
+  const auto it = element.find("id");
+  if (it == element.end()) return -1;
+  if (it->is_number_unsigned()) return static_cast<std::int32_t>(static_cast<std::uint32_t>(it->get<std::uint64_t>()));
+  if (it->is_number_integer()) return static_cast<std::int32_t>(static_cast<std::uint32_t>(it->get<std::int64_t>()));
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    if (d >= -2147483648.0 && d < 2147483648.0) return static_cast<std::int32_t>(d);
+  }
+  return -1;
+}
+
+// Replaces `file` with `text`: written to a temporary file in the same
+// directory, flushed to disk, then renamed over the old file, so that a
+// failure at any point leaves the previous file untouched.
+bool ReplaceFile(const fs::path& file, const std::string& text, std::string& error) {
+  error = "cannot write " + file.string();
+  std::error_code ec;
+  const fs::path parent = file.parent_path();
+  if (!parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) return false;
+  }
+  fs::path temp = file;
+  temp += ".tmp";
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  if (out == nullptr) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = ::fsync(::fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) {
+    fs::rename(temp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+// The defaults walk: fills the members that `schema` gives a default for and
+// `value` lacks, following one "#/$defs/" reference per schema node.
+void FillFromSchema(json& value, const json* schema, const json& defs) {
+  // Only objects and arrays can hold members that lack their defaults.
+  if (!value.is_object() && !value.is_array()) return;
+  if (schema == nullptr || !schema->is_object()) return;
+  const auto ref = schema->find("$ref");
+  if (ref != schema->end() && ref->is_string()) {
+    static constexpr std::string_view kLocal = "#/$defs/";
+    const std::string_view text = ref->get_ref<const std::string&>();
+    if (text.starts_with(kLocal)) {
+      const auto target = defs.find(text.substr(kLocal.size()));
+      if (target == defs.end() || !target->is_object()) return;
+      schema = &*target;
+    }
+  }
+  if (value.is_array()) {
+    const auto items = schema->find("items");
+    if (items != schema->end()) {
+      for (json& element : value) FillFromSchema(element, &*items, defs);
+    }
+    return;
+  }
+  if (!value.is_object()) return;
+  const auto properties = schema->find("properties");
+  if (properties == schema->end() || !properties->is_object()) return;
+  // Both maps hold their members in name order: walk them side by side.
+  json::object_t& members = value.get_ref<json::object_t&>();
+  auto member = members.begin();
+  for (const auto& [name, property] : properties->get_ref<const json::object_t&>()) {
+    while (member != members.end() && member->first < name) ++member;
+    if (member == members.end() || member->first != name) {
+      if (!property.is_object()) continue;
+      const auto fallback = property.find("default");
+      if (fallback == property.end()) continue;
+      member = members.emplace_hint(member, name, *fallback);
+    }
+    FillFromSchema(member->second, &property, defs);
+  }
+}
+
+}  // namespace
+
+bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::string& error) {
+  const fs::path manifest_path = pack_dir / "pack.json";
+  json manifest;
+  const bool read = ReadJsonObject(manifest_path, manifest);
+  const std::optional<std::string> digest = sha256::OfFile(manifest_path);
+  if (!read || !digest) {
+    error = "cannot read " + manifest_path.string() + " (run vux-convert pack first)";
+    return false;
+  }
+  origin.id = TextMember(manifest, "id");
+  origin.content_version = TextMember(manifest, "content_version");
+  origin.language = TextMember(manifest, "language");
+  if (origin.id.empty() || origin.content_version.empty() || origin.language.empty()) {
+    error = manifest_path.string() + ": no id, content_version or language";
+    return false;
+  }
+  if (!IsLanguageTag(origin.language)) {
+    error = manifest_path.string() + ": language \"" + origin.language + "\" is not a language tag";
+    return false;
+  }
+  origin.pack_hash = *digest;
+
+  const fs::path table_path = pack_path::Resolve(pack_dir, "text/" + origin.language + ".json");
+  json table;
+  const auto entries = ReadJsonObject(table_path, table) ? table.find("entries") : table.end();
+  if (!table.is_object() || entries == table.end() || !entries->is_array()) {
+    error = "cannot read " + table_path.string() + " (the text table of the pack's language)";
+    return false;
+  }
+  origin.texts.clear();
+  for (const json& entry : *entries) {
+    if (entry.is_array() && entry.size() == 2 && entry[0].is_string() && entry[1].is_string()) {
+      origin.texts.emplace(entry[0].get<std::string>(), entry[1].get<std::string>());
+    }
+  }
+
+  origin.states.clear();
+  json vocabulary;
+  if (ReadJsonObject(pack_path::Resolve(pack_dir, "scripts/object_vocabulary.json"), vocabulary)) {
+    const auto states = vocabulary.find("states");
+    if (states != vocabulary.end() && states->is_array()) {
+      for (const json& state : *states) {
+        // A malformed entry names no state; it must not stop the save.
+        if (!state.is_object()) continue;
+        origin.states.emplace(StateId(state), TextMember(state, "name"));
+      }
+    }
+  }
+  return true;
+}
+
+nlohmann::ordered_json SaveFloat(std::uint32_t bits) { return nlohmann::ordered_json(json_float::Bits(bits)); }
+
+std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_float::ParseBits(value); }
+
+bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
+                          const json_schema::Registry& registry, std::string& error) {
+  if (!ValidateDocument(registry, "vux.save", document, error)) return false;
+  std::string text;
+  try {
+    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+  } catch (const json::exception& e) {
+    error = "cannot write " + file.string() + ": " + e.what();
+    return false;
+  }
+  text.push_back('\n');
+  return ReplaceFile(file, text, error);
+}
+
+void FillSaveDefaults(json& document, const json_schema::Registry& registry) {
+  const json* schema = registry.Find("vux.save");
+  if (schema == nullptr || !schema->is_object() || !document.is_object()) return;
+  const auto defs = schema->find("$defs");
+  if (defs == schema->end() || !defs->is_object()) return;
+  const auto object_schema = defs->find("object");
+  const auto objects = document.find("objects");
+  if (object_schema == defs->end() || objects == document.end() || !objects->is_array()) return;
+
+  for (json& o : *objects) {
+    if (!o.is_object()) continue;
+    // The layers every object of the kind (and class) has.
+    const std::string kind = TextMember(o, "kind");
+    std::string layers[3];
+    if (kind == "table" || kind == "scenery" || kind == "building") {
+      layers[0] = "static";
+      layers[1] = kind;
+    } else if (kind == "guest" || kind == "vehicle" || kind == "performer") {
+      layers[0] = "moving";
+      layers[1] = kind;
+    } else if (kind == "animal") {
+      layers[0] = "moving";
+      layers[1] = "shark";
+    } else {
+      layers[0] = "moving";
+      layers[1] = "staff";
+      const std::string klass = TextMember(o, "class");
+      layers[2] = klass == "waiter" ? "service" : klass;
+    }
+    for (const std::string& layer : layers) {
+      if (!layer.empty() && !o.contains(layer)) o[layer] = json::object();
+    }
+
+    FillFromSchema(o, &*object_schema, *defs);
+
+    if (!o.contains("dir")) {
+      json& sprite = o["sprite"];
+      if (sprite.is_null()) sprite = json::object();
+      if (sprite.is_object() && !sprite.contains("dir")) sprite["dir"] = 0;
+    }
+    if (kind == "building") {
+      const auto building = o.find("building");
+      const auto id = o.find("id");
+      if (building == o.end() || !building->is_object() || id == o.end()) continue;
+      for (const char* part : {"queue", "events"}) {
+        const auto section = building->find(part);
+        if (section == building->end() || !section->is_object()) continue;
+        const auto owner = section->find("owner");
+        if (owner != section->end() && *owner == json(-1)) *owner = *id;
+      }
+    }
+  }
+}
+
+}  // namespace vux::formats

@@ -1,0 +1,459 @@
+#include "content/save_codec.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "base/sha256.h"
+#include "content/save_check.h"
+#include "save_fixture.h"
+#include "testsupport/fixture_pack.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::formats {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using save_test::MinimalSave;
+using save_test::Object;
+using save_test::Schemas;
+using testsupport::FixturePack;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Runs the test body inside a directory, so that messages show relative paths.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& directory) : previous_(fs::current_path()) { fs::current_path(directory); }
+  ~InDirectory() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+ordered_json TextTable(ordered_json entries) {
+  return {{"format", "vux.text"}, {"version", 1}, {"language", "en"}, {"entries", std::move(entries)}};
+}
+
+// ---- The pack origin ----------------------------------------------------------
+
+struct OriginCase {
+  const char* name;
+  std::function<void(const FixturePack&)> edit;  // after the standard files, before nothing else
+  std::string error;                             // empty: success
+};
+
+TEST(SaveOriginTest, Failures) {
+  const std::vector<OriginCase> cases = {
+      {"no pack.json", [](const FixturePack& p) { p.Remove("pack.json"); },
+       "cannot read packs/base/pack.json (run vux-convert pack first)"},
+      {"pack.json not an object", [](const FixturePack& p) { p.Write("pack.json", "[1, 2]"); },
+       "cannot read packs/base/pack.json (run vux-convert pack first)"},
+      {"pack.json not JSON", [](const FixturePack& p) { p.Write("pack.json", "{\"id\": "); },
+       "cannot read packs/base/pack.json (run vux-convert pack first)"},
+      {"language not a text", [](const FixturePack& p) { p.EditJson("pack.json", [](ordered_json& m) { m["language"] = 5; }); },
+       "packs/base/pack.json: no id, content_version or language"},
+      {"no content version",
+       [](const FixturePack& p) { p.EditJson("pack.json", [](ordered_json& m) { m.erase("content_version"); }); },
+       "packs/base/pack.json: no id, content_version or language"},
+      {"a language that leaves the pack's text folder",
+       [](const FixturePack& p) { p.EditJson("pack.json", [](ordered_json& m) { m["language"] = "../../en"; }); },
+       "packs/base/pack.json: language \"../../en\" is not a language tag"},
+      {"entries not a list",
+       [](const FixturePack& p) { p.WriteJson("text/en.json", TextTable(ordered_json::object())); },
+       "cannot read packs/base/text/en.json (the text table of the pack's language)"},
+      {"no text table", [](const FixturePack& p) { p.Remove("text/en.json"); },
+       "cannot read packs/base/text/en.json (the text table of the pack's language)"},
+  };
+  for (const OriginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    FixturePack pack(root.path());
+    pack.WriteJson("text/en.json", TextTable(ordered_json::array()));
+    pack.WriteManifest();
+    c.edit(pack);
+    InDirectory here(root.path());
+    SaveOrigin origin;
+    std::string error;
+    EXPECT_FALSE(ReadSavePackOrigin("packs/base", origin, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SaveOriginTest, ReadsIdentityTextsAndStates) {
+  TempDir root;
+  FixturePack pack(root.path());
+  pack.WriteJson("text/en.json", TextTable({{"A", "x"}, {"A", "y"}, {"B"}, {1, "z"}, "C", {"D", "é"}}));
+  pack.WriteManifest();
+
+  SaveOrigin origin;
+  origin.file = "save3.dat";
+  std::string error;
+  ASSERT_TRUE(ReadSavePackOrigin(pack.dir(), origin, error)) << error;
+  EXPECT_EQ(origin.file, "save3.dat");
+  EXPECT_EQ(origin.id, "base");
+  EXPECT_EQ(origin.content_version, "1.0.0");
+  EXPECT_EQ(origin.language, "en");
+  EXPECT_EQ(origin.pack_hash, sha256::OfFile(pack / "pack.json").value());
+  EXPECT_EQ(origin.texts, (std::map<std::string, std::string>{{"A", "x"}, {"D", "é"}}));
+  EXPECT_THAT(origin.states, IsEmpty());  // no vocabulary is no error
+
+  // The mod layer's text table and vocabulary win; malformed states are skipped.
+  pack.WriteMod("text/en.json", TextTable(ordered_json::array({ordered_json::array({"M", "mod"})})).dump());
+  pack.WriteMod("scripts/object_vocabulary.json",
+                R"({"states": [{"id": 3, "name": "STATE_IDLE"}, 7, {"id": 3, "name": "STATE_LATER"},
+                               {"id": "x", "name": "STATE_BAD_ID"}, {"name": "STATE_NO_ID"}, {"id": 4},
+                               {"id": 4294967301, "name": "STATE_WIDE"}]})");
+  origin.states[99] = "STATE_STALE";
+  ASSERT_TRUE(ReadSavePackOrigin(pack.dir(), origin, error)) << error;
+  EXPECT_EQ(origin.texts, (std::map<std::string, std::string>{{"M", "mod"}}));
+  EXPECT_EQ(origin.states, (std::map<std::int32_t, std::string>{{-1, "STATE_BAD_ID"}, {3, "STATE_IDLE"}, {4, ""}, {5, "STATE_WIDE"}}));
+}
+
+// ---- Floats -------------------------------------------------------------------
+
+TEST(SaveFloatTest, BothFormsReadBack) {
+  const struct {
+    json value;
+    std::optional<std::uint32_t> bits;
+  } cases[] = {
+      {1, 0x3F800000u},
+      {0.1, 0x3DCCCCCDu},
+      {-0.0, 0x80000000u},
+      {"f32:7fc00000", 0x7FC00000u},
+      {"f32:7FC00000", 0x7FC00000u},
+      {"f32:7fc0000", std::nullopt},
+      {"F32:7fc00000", std::nullopt},
+      {true, std::nullopt},
+      {nullptr, std::nullopt},
+      // Text the strict form refuses, which a strtoul-style reading took or threw on.
+      {"f32:zzzzzzzz", std::nullopt},
+      {"f32:-0000001", std::nullopt},
+      {"f32: 7fc0000", std::nullopt},
+      {"f32:0x7fc000", std::nullopt},
+      {"f32:+7fc0000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveFloatBits(c.value), c.bits) << c.value.dump();
+  }
+  EXPECT_EQ(SaveFloat(0x7F800000u), ordered_json("f32:7f800000"));
+  EXPECT_EQ(SaveFloat(0xFFC00001u), ordered_json("f32:ffc00001"));
+  EXPECT_EQ(SaveFloat(0x3DCCCCCDu).dump(), "0.1");
+  for (std::uint32_t bits : {0x7F7FFFFFu, 0xFF7FFFFFu, 0x00000001u, 0x80000000u, 0x3DCCCCCDu}) {
+    EXPECT_EQ(SaveFloatBits(json::parse(SaveFloat(bits).dump())), bits) << std::hex << bits;
+  }
+}
+
+TEST(SaveFloatTest, LargestFloatsPassTheSchema) {
+  // The shortest text of FLT_MAX, 3.4028235e+38, reads as a double just above FLT_MAX.
+  json doc = MinimalSave();
+  doc["header"]["day_time"] = json::parse(SaveFloat(0x7F7FFFFFu).dump());
+  doc["header"]["cash"] = json::parse(SaveFloat(0xFF7FFFFFu).dump());
+  EXPECT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+  doc["header"]["cash"] = 3.5e38;
+  EXPECT_THAT(Schemas().Validate("vux.save", doc), ::testing::Not(IsEmpty()));
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+// A small valid save in the writer's member order.
+ordered_json WritableSave() {
+  const json plain = MinimalSave(4);
+  ordered_json doc;
+  for (const char* member : {"format", "version", "header", "world", "map", "objects", "managers"}) {
+    doc[member] = ordered_json::parse(plain[member].dump());
+  }
+  doc["header"]["title_text"] = "Plage d'été";
+  return doc;
+}
+
+TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
+  TempDir dir;
+  const fs::path file = dir / "savegames" / "deep" / "save1.vux.save";
+  ordered_json doc = WritableSave();
+  std::string error;
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, Schemas(), error)) << error;
+  const std::string text = ReadFile(file);
+  EXPECT_EQ(text.substr(0, 40), "{\n \"format\": \"vux.save\",\n \"version\": 2,\n");
+  EXPECT_THAT(text, HasSubstr("\n \"header\": {\n  \"converted_from\": null,\n  \"packs\": [\n   {\n    \"content"));
+  EXPECT_THAT(text, HasSubstr("\"title_text\": \"Plage d'été\""));
+  EXPECT_TRUE(text.ends_with("}\n"));
+  EXPECT_FALSE(text.ends_with("}\n\n"));
+  EXPECT_EQ(json::parse(text), json::parse(doc.dump()));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
+  TempDir dir;
+  const fs::path file = dir / "save1.vux.save";
+  testsupport::WriteFile(file, "previous save");
+  ordered_json doc = WritableSave();
+  doc["version"] = 3;
+  std::string error;
+  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+  EXPECT_EQ(error, "vux.save schema:\n  /version: expected 2, got 3");
+
+  doc = WritableSave();
+  doc["header"]["title_text"] = std::string("\xff\xfe", 2);  // not UTF-8: cannot be written as JSON
+  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+  EXPECT_EQ(ReadFile(file), "previous save");
+
+  // A directory in the file's place: refused, not thrown.
+  fs::create_directory(dir / "taken");
+  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", Schemas(), error));
+  EXPECT_EQ(error, "cannot write " + (dir / "taken").string());
+  EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+  // A file where the parent directory should be: refused, not thrown.
+  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", Schemas(), error));
+  EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
+  EXPECT_EQ(ReadFile(file), "previous save");
+}
+
+// Limits the size of files this process writes; the write that crosses it fails
+// (as on a full disk) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
+  TempDir dir;
+  const fs::path file = dir / "save2.vux.save";
+  ordered_json old_doc = WritableSave();
+  std::string error;
+  ASSERT_TRUE(WriteVuxSaveDocument(old_doc, file, Schemas(), error)) << error;
+  const std::string previous = ReadFile(file);
+
+  // A much larger save: the disk "fills up" after 8 KiB of it.
+  ordered_json doc = ordered_json::parse(MinimalSave().dump());
+  for (int i = 0; i < 200; ++i) doc["objects"].push_back(ordered_json::parse(Object(i, "building").dump()));
+  {
+    FileSizeLimit limit(8192);
+    EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+  }
+  EXPECT_EQ(error, "cannot write " + file.string());
+  EXPECT_EQ(ReadFile(file), previous);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  // Without the limit the same save replaces the old one.
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, Schemas(), error)) << error;
+  EXPECT_EQ(json::parse(ReadFile(file))["objects"].size(), 200u);
+}
+
+// ---- Defaults -----------------------------------------------------------------
+
+bool IsZeroOfItsKind(const json& value) {
+  return value == json(0) || (value.is_boolean() && !value.get<bool>()) || value == json("") ||
+         value == json::array() || value == json::object();
+}
+
+// Every "default" below `node`, as "<definition>.<member>.<member>[]..." -> value.
+void CollectDefaults(const json& node, const std::string& where, std::map<std::string, json>& out, int& count) {
+  if (node.is_array()) {
+    for (const json& item : node) CollectDefaults(item, where, out, count);
+    return;
+  }
+  if (!node.is_object()) return;
+  if (const auto it = node.find("default"); it != node.end()) {
+    ++count;
+    if (!IsZeroOfItsKind(*it)) out.emplace(where, *it);
+  }
+  for (const auto& [key, value] : node.items()) {
+    if (key == "default" || key == "enum" || key == "const") continue;
+    if (key == "properties") {
+      for (const auto& [name, property] : value.items()) CollectDefaults(property, where + "." + name, out, count);
+    } else if (key == "items") {
+      CollectDefaults(value, where + "[]", out, count);
+    } else {
+      CollectDefaults(value, where, out, count);
+    }
+  }
+}
+
+TEST(SaveDefaultsTest, SchemaDefinitionsAndDefaults) {
+  const json& schema = *Schemas().Find("vux.save");
+  EXPECT_EQ(schema["$defs"].size(), 42u);
+
+  std::map<std::string, json> exceptions;
+  int total = 0;
+  std::set<std::string> holders;
+  for (const auto& [name, definition] : schema["$defs"].items()) {
+    const int before = total;
+    CollectDefaults(definition, name, exceptions, total);
+    if (total > before) holders.insert(name);
+  }
+  int outside = 0;
+  for (const auto& [key, value] : schema.items()) {
+    if (key != "$defs") CollectDefaults(value, key, exceptions, outside);
+  }
+  EXPECT_EQ(total, 596);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(holders, (std::set<std::string>{
+                         "object", "sprite_state", "base_state", "static_state", "moving_state", "scenery_state",
+                         "staff_state", "service_state", "lifeguard_state", "mechanic_state", "rep_state",
+                         "builder_state", "cleaner_state", "security_state", "shark_state", "attached_sprite",
+                         "vehicle_state", "table_state", "guest_state", "building_state", "performer_state"}));
+
+  const json point = {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}};
+  const json slot = {{"event", nullptr}, {"actor_count", 0}, {"actors", json::array()}, {"guest_count", 0},
+                     {"guests", json::array()}, {"start", 0.0}, {"duration", 0.0}, {"price", 0.0}};
+  const std::map<std::string, json> expected = {
+      {"moving_state.destination_object", -1}, {"moving_state.leaving_building", -1},
+      {"moving_state.follow_object", -1}, {"staff_state.goto_object", -1},
+      {"lifeguard_state.influence_area", -1}, {"building_state.influence_area", -1},
+      {"security_state.offender", -1}, {"security_state.fight_with", -1}, {"shark_state.victim", -1},
+      {"table_state.chairs[].occupier", -1}, {"table_state.waiter_serving", -1},
+      {"guest_state.fight_person", -1}, {"guest_state.activity_person", -1}, {"guest_state.staying_at", -1},
+      {"guest_state.current", -1}, {"building_state.events.owner", -1}, {"building_state.queue.owner", -1},
+      {"guest_state.best_type", nullptr}, {"guest_state.worst_type", nullptr},
+      {"guest_state.current_type", nullptr}, {"building_state.beer", nullptr},
+      {"building_state.events.slots[].event", nullptr},
+      {"object.pos", {0.0, 0.0, 0.0}}, {"moving_state.path.type", "pavement"},
+      {"shark_state.swim_rect", {0, 0, 0, 0}}, {"vehicle_state.way_points", json(std::vector<json>(64, point))},
+      {"vehicle_state.vehicle_type", "jetski"}, {"guest_state.rides.last", {0, 0, 0, 0, 0}},
+      {"guest_state.walk_points", {point, point, point}}, {"guest_state.last_ids", {0, 0}},
+      {"guest_state.last_activity", {0, 0}}, {"building_state.open_status", "open"},
+      {"building_state.repair_state", "sound"}, {"building_state.events.slots", {slot, slot, slot}},
+  };
+  EXPECT_EQ(exceptions, expected);
+}
+
+json Filled(json object) {
+  json doc = MinimalSave();
+  doc["objects"].push_back(std::move(object));
+  FillSaveDefaults(doc, Schemas());
+  return doc["objects"][0];
+}
+
+TEST(SaveDefaultsTest, StaffGainsItsLayersAndDefaults) {
+  json waiter = Object(7, "staff", "x");
+  waiter["class"] = "waiter";
+  const json o = Filled(waiter);
+  for (const char* layer : {"moving", "staff", "service", "base", "sprite"}) EXPECT_TRUE(o[layer].is_object()) << layer;
+  EXPECT_FALSE(o.contains("waiter"));
+  EXPECT_FALSE(o.contains("static"));
+  EXPECT_EQ(o["pos"], json({0.0, 0.0, 0.0}));
+  EXPECT_EQ(o["sprite"]["dir"], 0);
+  EXPECT_EQ(o["sprite"]["keyline"], false);
+  EXPECT_EQ(o["base"]["state"], 0);
+  EXPECT_EQ(o["moving"]["follow_object"], -1);
+  EXPECT_EQ(o["moving"]["position"], json({{"x", 0.0}, {"y", 0.0}}));
+  EXPECT_FALSE(o["moving"].contains("path"));  // a mover without a route stays without one
+  EXPECT_EQ(o["staff"]["goto_object"], -1);
+  EXPECT_EQ(o["staff"]["thoughts"], json::array());
+  EXPECT_FALSE(o["staff"].contains("target_happiness"));
+  EXPECT_EQ(o["service"]["action_state"], 0);
+  EXPECT_FALSE(o.contains("class_count"));
+}
+
+TEST(SaveDefaultsTest, BuildingsKeepTheirRotationAndOwnTheirQueue) {
+  json building = Object(12, "building", "bar");
+  building["dir"] = "e";
+  building["sprite"] = json::object();
+  building["building"] = {{"queue", {{"owner", -1}}}};
+  json o = Filled(building);
+  EXPECT_FALSE(o["sprite"].contains("dir"));
+  EXPECT_EQ(o["building"]["queue"]["owner"], 12);
+  EXPECT_EQ(o["building"]["queue"]["serve_point"], json({{"x", 0.0}, {"y", 0.0}}));
+  EXPECT_FALSE(o["building"]["queue"].contains("tail"));
+  EXPECT_FALSE(o["building"].contains("events"));
+  EXPECT_EQ(o["building"]["open_status"], "open");
+  EXPECT_EQ(o["building"]["beer"], nullptr);
+  EXPECT_TRUE(o["static"].is_object());
+
+  building["building"] = {{"queue", {{"owner", 11}}}, {"events", json::object()}};
+  o = Filled(building);
+  EXPECT_EQ(o["building"]["queue"]["owner"], 11);
+  EXPECT_EQ(o["building"]["events"]["owner"], 12);
+  ASSERT_EQ(o["building"]["events"]["slots"].size(), 3u);
+  EXPECT_EQ(o["building"]["events"]["slots"][2]["event"], nullptr);
+}
+
+TEST(SaveDefaultsTest, ArraysOfRecordsGetTheirMembers) {
+  json table = Object(3, "table");
+  table["table"] = {{"chairs", {json::object(), {{"occupier", 4}}}}};
+  json o = Filled(table);
+  EXPECT_EQ(o["table"]["chairs"][0]["occupier"], -1);
+  EXPECT_EQ(o["table"]["chairs"][1]["occupier"], 4);
+  EXPECT_FALSE(o["table"]["chairs"][0].contains("sprite"));
+  EXPECT_FALSE(o["table"].contains("plates"));
+
+  o = Filled(Object(4, "vehicle"));
+  EXPECT_EQ(o["vehicle"]["way_points"].size(), 64u);
+  EXPECT_EQ(o["vehicle"]["vehicle_type"], "jetski");
+  EXPECT_FALSE(o["vehicle"].contains("sprites"));
+
+  o = Filled(Object(5, "animal"));
+  EXPECT_EQ(o["shark"]["swim_rect"], json({0, 0, 0, 0}));
+  EXPECT_EQ(o["moving"]["destination_object"], -1);
+
+  o = Filled(Object(6, "guest"));
+  EXPECT_EQ(o["guest"]["rides"]["last"], json({0, 0, 0, 0, 0}));
+  EXPECT_EQ(o["guest"]["best_type"], nullptr);
+  EXPECT_EQ(o["guest"]["opinion"], json::object());
+  EXPECT_FALSE(o["guest"].contains("attached"));
+  EXPECT_FALSE(o["guest"].contains("mood_icon_time"));
+}
+
+TEST(SaveDefaultsTest, FilledDocumentsStayValid) {
+  json doc = MinimalSave();
+  for (const auto& [kind, klass] : std::vector<std::pair<std::string, std::string>>{
+           {"building", ""}, {"guest", ""}, {"scenery", ""}, {"vehicle", ""}, {"table", ""}, {"animal", ""},
+           {"staff", "service"}, {"staff", "waiter"}, {"staff", "lifeguard"}, {"staff", "mechanic"},
+           {"staff", "rep"}, {"staff", "builder"}, {"staff", "cleaner"}, {"staff", "security"},
+           {"performer", "cabaret"}, {"performer", "singer"}, {"performer", "weightlifter"}}) {
+    json o = Object(static_cast<std::int64_t>(doc["objects"].size()), kind);
+    if (!klass.empty()) o["class"] = klass;
+    if (kind == "building") o["building"] = {{"events", json::object()}, {"queue", json::object()}};
+    if (kind == "guest") o["guest"] = {{"attached", json::object()}};
+    if (kind == "table") o["table"] = {{"plates", {json::object()}}, {"chairs", {json::object()}}};
+    if (kind == "vehicle") o["moving"] = {{"path", {{"steps", {json::object()}}}}};
+    doc["objects"].push_back(std::move(o));
+  }
+  ASSERT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+  FillSaveDefaults(doc, Schemas());
+  EXPECT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+  EXPECT_EQ(doc["objects"][0]["building"]["queue"]["owner"], 0);
+  EXPECT_EQ(doc["objects"][1]["guest"]["attached"]["dir"], 0);
+  EXPECT_EQ(doc["objects"][3]["moving"]["path"]["type"], "pavement");
+  EXPECT_EQ(doc["objects"][3]["moving"]["path"]["steps"][0], json({{"x", 0}, {"y", 0}}));
+}
+
+TEST(SaveDefaultsTest, OddDocumentsAreLeftAlone) {
+  json_schema::Registry empty;
+  json doc = MinimalSave();
+  doc["objects"].push_back(Object(1, "guest"));
+  const json before = doc;
+  FillSaveDefaults(doc, empty);
+  EXPECT_EQ(doc, before);
+  for (const char* text : {"null", "[]", R"({"objects": 4})", R"({"objects": [1, {"kind": 3, "sprite": 5}]})",
+                           R"({"objects": [{"kind": "building", "building": {"queue": {"owner": -1}}}]})"}) {
+    json odd = json::parse(text);
+    EXPECT_NO_THROW(FillSaveDefaults(odd, Schemas())) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vux::formats

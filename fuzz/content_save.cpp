@@ -1,0 +1,100 @@
+// Save documents from untrusted files: parsing, the semantic checks, the
+// defaults and the form conversions must neither crash nor allocate beyond
+// the input, whatever the document holds. A document that passes the checks
+// must convert to the engine's form and back into a valid save.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/json_schema.h"
+#include "content/embedded_schemas.h"
+#include "content/save_check.h"
+#include "content/save_codec.h"
+#include "content/save_forms.h"
+#include "content/save_states.h"
+
+namespace {
+
+using nlohmann::json;
+
+const vux::json_schema::Registry& Schemas() {
+  static const vux::json_schema::Registry* registry = [] {
+    auto* r = new vux::json_schema::Registry;
+    std::string error;
+    if (!vux::formats::LoadEmbeddedSchemas(*r, error)) std::abort();
+    return r;
+  }();
+  return *registry;
+}
+
+// The JSON library copies and prints recursively; saves are shallow, so
+// deeply nested input is not worth the harness's stack.
+bool ShallowEnough(const std::uint8_t* data, std::size_t size) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > 64) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!ShallowEnough(data, size)) return 0;
+  json document = json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return 0;
+
+  vux::formats::SaveOrigin origin;
+  origin.id = "base";
+  origin.content_version = "1.2.0";
+  origin.pack_hash = std::string(64, 'a');
+
+  // Checks and defaults take any document without throwing.
+  (void)vux::formats::CheckVuxSaveDocument(document, origin, 0);
+  {
+    json copy = document;
+    vux::formats::FillSaveDefaults(copy, Schemas());
+  }
+  // The conversions may report malformed runs only through the library's errors.
+  try {
+    json copy = document;
+    vux::formats::RecordsToSlots(copy);
+  } catch (const json::exception&) {
+  } catch (const std::length_error&) {
+  }
+  try {
+    nlohmann::ordered_json engine = nlohmann::ordered_json::parse(document.dump());
+    vux::formats::SlotsToRecords(engine);
+  } catch (const json::exception&) {
+  }
+  (void)vux::formats::SaveFloatBits(document);
+  for (int set = 0; set <= 9; ++set) {
+    (void)vux::formats::SaveStateNumber(static_cast<vux::formats::SaveStateSet>(set), document, &origin.states);
+  }
+
+  // The loader's path: a document that passes must load and write back validly.
+  std::vector<std::string> warnings;
+  std::string error;
+  if (!vux::formats::ValidateVuxSaveDocument(document, origin, Schemas(), warnings, error, 128)) return 0;
+  vux::formats::FillSaveDefaults(document, Schemas());
+  vux::formats::RecordsToSlots(document);  // cannot throw after the checks
+  nlohmann::ordered_json again = nlohmann::ordered_json::parse(document.dump());
+  vux::formats::SlotsToRecords(again);
+  if (!vux::formats::ValidateDocument(Schemas(), "vux.save", again, error)) std::abort();
+  return 0;
+}

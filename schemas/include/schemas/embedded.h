@@ -1,0 +1,21 @@
+#pragma once
+// The JSON Schema texts compiled into the programs (from schemas/*.schema.json).
+#include <span>
+#include <string_view>
+
+namespace vux::formats {
+
+struct SchemaText {
+  std::string_view id;    // the schema's "$id"
+  std::string_view text;  // the schema file's bytes
+};
+
+// Every embedded schema, in ascending byte order of "$id".
+extern const std::span<const SchemaText> kEmbeddedSchemas;
+
+// The content subset that the game's content loaders (catalog, guest sets,
+// texts, scenarios and campaign, GUI layouts) add to a registry of their own,
+// in the order they add them: "vux.common" first, "vux.gui_layouts" last.
+extern const std::span<const SchemaText> kContentSchemas;
+
+}  // namespace vux::formats
