@@ -47,6 +47,9 @@ TEST(SectionDigest, ClassifierFollowsObjectsAndWeather) {
       {"ConstructionManager", "jobs", "00", S::kConstruction},
       {"ConstructionManager", "light_index", "00", S::kWeather},
       {"ConstructionManager", "strikes", "00", S::kWeather},
+      {"ConstructionManager", "class", "00", S::kConstruction},  // a "class" line ends the weather block
+      {"ConstructionManager", "strikes", "00", S::kConstruction},
+      {"ConstructionManager", "light_index", "00", S::kWeather},
       {"RNG", "rand-calls", "00", S::kRng},
       {"ConstructionManager", "strikes", "00", S::kConstruction},  // class changed in between
       {"Quorbix", "x", "00", S::kOther},
@@ -73,6 +76,10 @@ TEST(SectionDigest, DigestsOfASnapshot) {
   // A line without a tab is its own class and is hashed whole; an empty line counts.
   auto other = DigestSections("h\nno tabs here\n\n");
   EXPECT_EQ(other[static_cast<int>(WorldSection::kOther)].fields, 2u);
+  // With fewer than two tabs the whole line is hashed, names included.
+  const auto other_of = [](const char* text) { return DigestSections(text)[static_cast<int>(WorldSection::kOther)]; };
+  EXPECT_NE(other_of("h\nab"), other_of("h\nac"));
+  EXPECT_NE(other_of("h\nQ\ta"), other_of("h\nQ\tb"));
 
   WorldSnapshot s;
   s.Class("World");
