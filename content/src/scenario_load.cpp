@@ -148,12 +148,14 @@ std::string ScenarioId(int number, bool sandbox) { return (sandbox ? "sandbox" :
 
 bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::string& error) {
   error.clear();
-  // The id becomes a directory name: only a content key may name one.
+  const fs::path relative = "scenarios/" + std::string(id) + "/scenario.json";
+  // The id becomes a directory name: only a content key may name one, and any
+  // other id is refused before the mod layer or the pack is probed for it.
   if (!pack_file::IsKey(id)) {
-    error = "scenario id \"" + std::string(id) + "\" is not a content key";
+    error = (pack / relative).string() + ": scenario id \"" + std::string(id) + "\" is not a content key";
     return false;
   }
-  const fs::path path = pack_path::Resolve(pack, "scenarios/" + std::string(id) + "/scenario.json");
+  const fs::path path = pack_path::Resolve(pack, relative);
   try {
     const json_schema::Registry registry = BuildRegistry();
     const json scenario = ReadSchemaDocument(path, registry, "vux.scenario");

@@ -90,6 +90,7 @@ TEST_F(ScenarioLoad, OptionalMembers) {
     d["script"] = "x/y.wsc";
     d["kind"] = "sandbox";
     d["id"] = "other";
+    d["menu_texts"] = {{"title", "OTHER_TITLE"}, {"description", "OTHER_DESCRIPTION"}};
   });
   pack_.EditJson("maps/isle_a/map.json", [](ordered_json& d) {
     d["depth_plane_offset"] = 2.7;
@@ -170,7 +171,9 @@ TEST_F(ScenarioLoad, IdsThatAreNotKeysNeverReachTheDisk) {
   ts::WriteScenario(outside, "s1");
   for (const char* id : {"", "../../../elsewhere/packs/base/scenarios/s1", "S12", "s12/", "/tmp"}) {
     EXPECT_FALSE(LoadPack(pack_.dir(), id, setup_, error_)) << id;
-    EXPECT_EQ(error_, "scenario id \"" + std::string(id) + "\" is not a content key");
+    // Reported like every other failure: the scenario path first.
+    EXPECT_EQ(error_, (pack_ / ("scenarios/" + std::string(id) + "/scenario.json")).string() + ": scenario id \"" +
+                          std::string(id) + "\" is not a content key");
   }
 }
 
@@ -196,6 +199,7 @@ TEST_F(CampaignLoad, ReadsOrderAndAvailability) {
   doc["initially_available"] = {"s3", "s1", "s3"};
   doc["always_available"] = {"s12"};
   doc["campaign"][0]["completion_screen"] = "images/won.png";
+  doc["scenario_screen"] = "images/other_screen.png";
   Write(doc);
   ASSERT_TRUE(LoadCampaign(pack_.dir(), campaign_, error_)) << error_;
   EXPECT_EQ(campaign_.campaign_scenarios, Ids("s", 12));
