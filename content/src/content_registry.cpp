@@ -1,10 +1,10 @@
 #include "content_registry.h"
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 #include "base/json_schema.h"
+#include "pack_file.h"
 #include "schemas/embedded.h"
 
 namespace vux::content_detail {
@@ -40,24 +40,10 @@ const json_schema::Registry* ContentRegistry(std::string& error) {
   return cached.registry.get();
 }
 
-bool ReadFileText(const std::filesystem::path& path, std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  text.clear();
-  char buffer[16384];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
                                   const char* schema_id) {
   std::string text;
-  if (!ReadFileText(path, text)) throw std::runtime_error("cannot open " + path.string());
+  if (!pack_file::ReadText(path, text)) throw std::runtime_error("cannot open " + path.string());
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) throw std::runtime_error(path.string() + ": invalid JSON");
   const std::vector<std::string> errors = registry.Validate(schema_id, doc);

@@ -19,9 +19,6 @@ namespace vux::content_detail {
 // the registry's message when a schema cannot be added.
 const json_schema::Registry* ContentRegistry(std::string& error);
 
-// The whole file as text; false when it cannot be opened or read.
-bool ReadFileText(const std::filesystem::path& path, std::string& text);
-
 // Reads `path` and validates it against `schema_id`; throws std::runtime_error
 // with "cannot open <path>", "<path>: invalid JSON" or "<path>: <first error>".
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,

@@ -8,6 +8,7 @@
 #include "base/json_schema.h"
 #include "base/pack_path.h"
 #include "content_registry.h"
+#include "pack_file.h"
 #include "schemas/embedded.h"
 
 namespace vux::gui_content {
@@ -102,7 +103,7 @@ bool ReadItem(int list, const json& item, Entry& entry, std::string& message) {
 
 bool ReadDocument(const std::filesystem::path& path, json& document, std::string& message) {
   std::string text;
-  if (!content_detail::ReadFileText(path, text)) {
+  if (!pack_file::ReadText(path, text)) {
     message = "cannot open " + path.string();
     return false;
   }

@@ -8,8 +8,8 @@
 
 #include "base/json_schema.h"
 #include "base/pack_path.h"
+#include "content_registry.h"
 #include "pack_file.h"
-#include "schemas/embedded.h"
 
 namespace vux::scenario_load {
 
@@ -18,27 +18,12 @@ using nlohmann::json;
 
 namespace {
 
-// The content schemas in their fixed order, without the reference check.
-// Rebuilt at every load: loads are rare and a registry is not shared.
-json_schema::Registry BuildRegistry() {
-  json_schema::Registry registry;
-  for (const formats::SchemaText& schema : formats::kContentSchemas) {
-    json value = json::parse(schema.text.begin(), schema.text.end(), nullptr, false);
-    std::string error;
-    if (value.is_discarded()) throw std::runtime_error("embedded schema: not valid JSON");
-    if (!registry.Add(std::move(value), error)) throw std::runtime_error(error);
-  }
-  return registry;
-}
-
-json ReadSchemaDocument(const fs::path& path, const json_schema::Registry& registry, const char* schema_id) {
-  std::string text;
-  if (!pack_file::ReadText(path, text)) throw std::runtime_error("cannot open " + path.string());
-  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) throw std::runtime_error(path.string() + ": invalid JSON");
-  const std::vector<std::string> errors = registry.Validate(schema_id, document);
-  if (!errors.empty()) throw std::runtime_error(path.string() + ": " + errors.front());
-  return document;
+// The content schemas, compiled once per thread and shared with the other loaders.
+const json_schema::Registry& Registry() {
+  std::string error;
+  const json_schema::Registry* registry = content_detail::ContentRegistry(error);
+  if (registry == nullptr) throw std::runtime_error(error);
+  return *registry;
 }
 
 // A number as a signed 32-bit integer, a fraction truncated toward zero. A
@@ -157,12 +142,12 @@ bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::stri
   }
   const fs::path path = pack_path::Resolve(pack, relative);
   try {
-    const json_schema::Registry registry = BuildRegistry();
-    const json scenario = ReadSchemaDocument(path, registry, "vux.scenario");
+    const json_schema::Registry& registry = Registry();
+    const json scenario = content_detail::ReadSchemaDocument(registry, path, "vux.scenario");
     const std::string map_key = scenario.at("map").get<std::string>();
     if (!pack_file::IsKey(map_key)) throw std::runtime_error("map " + map_key + " is not a content key");
-    const json map = ReadSchemaDocument(pack_path::Resolve(pack, fs::path("maps") / map_key / "map.json"), registry,
-                                        "vux.map");
+    const json map = content_detail::ReadSchemaDocument(
+        registry, pack_path::Resolve(pack, fs::path("maps") / map_key / "map.json"), "vux.map");
     setup = Fill(id, scenario, map);
   } catch (const std::exception& e) {
     error = path.string() + ": " + e.what();
@@ -175,8 +160,7 @@ bool LoadCampaign(const fs::path& pack, Campaign& campaign, std::string& error) 
   error.clear();
   const fs::path path = pack_path::Resolve(pack, "scenarios/campaign.json");
   try {
-    const json_schema::Registry registry = BuildRegistry();
-    const json document = ReadSchemaDocument(path, registry, "vux.campaign");
+    const json document = content_detail::ReadSchemaDocument(Registry(), path, "vux.campaign");
     if (document.at("unlock") != "sequential") throw std::runtime_error("the engine supports unlock sequential only");
     if (document.contains("sandbox_unlock") && document["sandbox_unlock"] != "campaign_completed_or_always") {
       throw std::runtime_error("the engine supports sandbox_unlock campaign_completed_or_always only");

@@ -11,6 +11,7 @@
 #include "base/codepage.h"
 #include "base/pack_path.h"
 #include "content_registry.h"
+#include "pack_file.h"
 
 namespace vux::text {
 namespace {
@@ -196,7 +197,7 @@ bool IsLanguageTag(std::string_view name) {
 
 std::string PackLanguage(const std::filesystem::path& pack_dir) {
   std::string text;
-  if (!content_detail::ReadFileText(pack_dir / "pack.json", text)) return {};
+  if (!pack_file::ReadText(pack_dir / "pack.json", text)) return {};
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {};
   const auto it = doc.find("language");
