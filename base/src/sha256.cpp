@@ -71,6 +71,8 @@ Hasher::Hasher()
       block_{} {}
 
 void Hasher::Update(std::span<const unsigned char> bytes) {
+  // An empty span may carry a null pointer, which memcpy must not be given.
+  if (bytes.empty()) return;
   length_ += bytes.size();
   const unsigned char* data = bytes.data();
   std::size_t left = bytes.size();
