@@ -24,6 +24,7 @@ struct CheckCase {
   std::vector<std::string> errors;
   std::vector<std::string> warnings = {};
   std::uint32_t grid = 128;
+  bool schema_valid = true;  // false: a document only CheckVuxSaveDocument is given
 };
 
 void AddObjects(json& doc, std::initializer_list<json> objects) {
@@ -111,6 +112,12 @@ const std::vector<CheckCase>& Cases() {
          AddObjects(d, {Object(2147483647, "scenery"), Object(2147483648, "scenery"), Object(4294967295, "vehicle")});
        },
        {"objects: scenery 2147483648: id outside 0..2^31", "objects: vehicle 4294967295: id outside 0..2^31"}},
+      {"negative ids are refused without next_id",
+       [](json& d) { AddObjects(d, {Object(-5, "scenery"), Object(0, "scenery")}); },
+       {"objects: scenery -5: id outside 0..2^31"},
+       {},
+       128,
+       false},
       {"ids of 2^31 and above are refused under a larger next_id",
        [](json& d) {
          d["managers"]["objects"] = {{"next_id", 3000000000u}};
@@ -181,8 +188,8 @@ TEST(SaveCheckTest, SemanticChecks) {
     SCOPED_TRACE(c.name);
     json doc = MinimalSave();
     c.edit(doc);
-    // Every case is a document the schema accepts: only the semantic checks may object.
-    EXPECT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+    // Every case but a few is a document the schema accepts: only the semantic checks may object.
+    EXPECT_EQ(Schemas().Validate("vux.save", doc).empty(), c.schema_valid);
     const SaveCheckResult result = CheckVuxSaveDocument(doc, Origin(), c.grid);
     EXPECT_THAT(result.errors, ElementsAreArray(c.errors));
     EXPECT_THAT(result.warnings, ElementsAreArray(c.warnings));

@@ -21,6 +21,7 @@ struct FormCase {
   std::string engine;  // engine form as written
   std::string file;    // the file form it becomes (member order matters)
   std::string back;    // read back from `file`: an object of JSON pointer -> expected value
+  std::string loaded = {};  // a file form to read back instead of `file` (empty: `file`)
 };
 
 const std::vector<FormCase>& Cases() {
@@ -72,6 +73,10 @@ const std::vector<FormCase>& Cases() {
        R"({"objects": [{"vehicle": {"guests": [)" + Repeat("7", 350) + R"(]}}]})",
        R"({"objects": [{"vehicle": {"guests": [)" + Repeat("7", 300) + R"(]}}]})",
        R"({"/objects/0/vehicle/guests": [)" + Repeat("7", 300) + R"(]})"},
+      {"a file list of 350 passengers reads back as 300",
+       R"({"objects": [{"vehicle": {}}]})", R"({"objects": [{"vehicle": {}}]})",
+       R"({"/objects/0/vehicle/guests": [)" + Repeat("7", 300) + R"(]})",
+       R"({"objects": [{"vehicle": {"guests": [)" + Repeat("7", 350) + R"(]}}]})"},
       {"ferry rows, departures, feedback and complaints",
        R"({"managers": {"ferry": {"boats": [{"guest_keywords": ["a", "", "b"], "guest_counts": [1, 0, 2],
                                                "guest_random": [0, 0, 1], "day": 3}],
@@ -120,7 +125,7 @@ TEST(SaveFormsTest, EngineAndFileForms) {
     SlotsToRecords(document);
     EXPECT_EQ(document.dump(), ordered_json::parse(c.file).dump());
 
-    json loaded = json::parse(c.file);
+    json loaded = json::parse(c.loaded.empty() ? c.file : c.loaded);
     RecordsToSlots(loaded);
     const json checks = json::parse(c.back);
     for (const auto& [pointer, expected] : checks.items()) {
