@@ -188,7 +188,11 @@ bool ReadBoundedFile(const ByteSource& source, std::string_view path, std::uint6
 bool ReadBoundedFile(const fs::path& path, std::uint64_t cap, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
   bytes.clear();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  // A directory opens like a file here, and then reads as empty or reports a
+  // size of its own; it is no file to read.
+  std::error_code ec;
+  std::ifstream in;
+  if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary | std::ios::ate);
   if (!in.is_open()) {
     error = "cannot read " + path.string();
     return false;

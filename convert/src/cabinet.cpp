@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <set>
 
 #include "base/codepage.h"
 #include "safe_path.h"
@@ -218,6 +219,16 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
   const std::uint64_t d = d32;
   const std::uint64_t table = d + table32;
 
+  // Names are copied per directory, per file and per group member, so many
+  // entries pointing at one long string would let a small header claim
+  // gigabytes; what the listing keeps is capped like the header itself.
+  std::uint64_t listed = 0;
+  auto over_cap = [&](std::size_t bytes) {
+    listed += bytes;
+    return listed > kListingCap;
+  };
+  const std::string too_large = "listing larger than " + std::to_string(kListingCap) + " bytes";
+
   // Directory names; the loop ends at the latest where the entries leave the header.
   std::vector<std::string> directories;
   for (std::uint32_t i = 0; i < directory_count; ++i) {
@@ -226,6 +237,7 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
     if (!h.U32(table + 4 * std::uint64_t{i}, name_offset) || !h.String(table + name_offset, name)) {
       return fail("bad directory name " + std::to_string(i));
     }
+    if (over_cap(name.size())) return fail(too_large);
     for (char& c : name) {
       if (c == '\\') c = '/';
     }
@@ -234,6 +246,7 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
 
   // File groups: each chain is bounded by the file count, so a looping chain ends.
   std::vector<std::string> groups(file_count);
+  std::set<std::uint64_t> named;  // the indices that have a group name
   for (int slot = 0; slot < kGroupSlots; ++slot) {
     std::uint32_t node = 0;
     if (!h.U32(d + 0x3E + 4 * static_cast<std::uint64_t>(slot), node)) return fail("truncated file group table");
@@ -247,9 +260,20 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
       const bool read = h.U32(d + descriptor, name_offset) && h.String(d + name_offset, name) &&
                         h.U32(d + descriptor + 0x16, first) && h.U32(d + descriptor + 0x1A, last);
       if (!read || first > last || last >= file_count) return fail("bad file group descriptor");
-      for (std::uint64_t index = first; index <= last; ++index) {
+      if (name.empty()) {
+        // An unnamed group names nothing: only a clash with a named index
+        // matters, found without walking a range that a looping chain could
+        // bring back once per file.
+        auto clash = named.lower_bound(first);
+        if (clash != named.end() && *clash <= last) {
+          return fail("file " + std::to_string(*clash) + " is in two groups");
+        }
+      }
+      for (std::uint64_t index = first; !name.empty() && index <= last; ++index) {
         if (!groups[index].empty()) return fail("file " + std::to_string(index) + " is in two groups");
         groups[index] = name;
+        named.insert(index);
+        if (over_cap(name.size())) return fail(too_large);
       }
       node = next;
     }
@@ -279,6 +303,7 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
     }
     const std::string& directory = directories[directory_index];
     file.path = directory.empty() ? name : directory + "/" + name;
+    if (over_cap(file.path.size())) return fail(too_large);
     // The path comes from the CD and may end up as a path on disk.
     if (!detail::IsSafeRelativePath(file.path)) return fail("unsafe path in the cabinet: " + file.path);
     file.group = groups[i];
@@ -292,7 +317,10 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
 }
 
 std::optional<Cabinet> Cabinet::Open(const std::filesystem::path& header, std::string& error) {
-  std::shared_ptr<const ByteSource> owner = OpenDirectorySource(header.parent_path());
+  // A bare file name lies in the current directory; an empty root would list nothing,
+  // and the volumes beside the header would not be found.
+  const std::filesystem::path parent = header.parent_path();
+  std::shared_ptr<const ByteSource> owner = OpenDirectorySource(parent.empty() ? "." : parent);
   std::optional<Cabinet> cabinet = Open(*owner, header.filename().string(), error);
   if (cabinet) cabinet->owner = std::move(owner);
   return cabinet;

@@ -1,7 +1,7 @@
 #include "convert/pack_sink.h"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "safe_path.h"
@@ -95,7 +95,13 @@ class DirectorySink final : public PackSink {
     if (!fs::is_regular_file(full, ec)) return std::nullopt;
     std::ifstream in(full, std::ios::binary);
     if (!in.is_open()) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // istream::read turns a failed read into badbit; reading through the
+    // stream buffer directly would throw out of here instead.
+    std::vector<std::uint8_t> bytes;
+    std::array<char, 65536> buffer;
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+      bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
+    }
     if (in.bad()) return std::nullopt;
     return bytes;
   }

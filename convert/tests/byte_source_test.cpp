@@ -156,9 +156,11 @@ TEST(ReadBoundedFileTest, CapsAndMessagesForSourcesAndFiles) {
   TempDir dir;
   dir.Write("ten.bin", std::string_view("0123456789"));
   dir.Write("empty.bin", std::string_view());
+  dir.Write("sub/x.bin", std::string_view("x"));
   MemorySource memory;
   memory.Add("ten.bin", Text("0123456789"));
   memory.Add("empty.bin", {});
+  memory.Add("sub/x.bin", Text("x"));
   std::unique_ptr<ByteSource> disk = OpenDirectorySource(dir.path());
 
   struct Case {
@@ -172,6 +174,7 @@ TEST(ReadBoundedFileTest, CapsAndMessagesForSourcesAndFiles) {
       {"ten.bin", 9, false, 0, ": larger than 9 bytes"},
       {"empty.bin", 0, true, 0, ""},
       {"missing.bin", 100, false, 0, "cannot read "},
+      {"sub", 1 << 20, false, 0, "cannot read "},  // a directory is no file, whatever size it reports
   };
   for (const Case& c : cases) {
     auto expected_error = [&](const std::string& desc) {

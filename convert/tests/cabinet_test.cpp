@@ -188,6 +188,19 @@ TEST(CabinetTest, OpensFromAFileSystemPathAndKeepsItsSource) {
 
   EXPECT_FALSE(Cabinet::Open(dir / "cd" / "missing.hdr", error));
   EXPECT_EQ(error, "cannot read " + (dir / "cd" / "missing.hdr").string());
+
+  // A header named without a directory lies in the current one, and so do its volumes.
+  struct RestoreCurrentPath {
+    fs::path old = fs::current_path();
+    ~RestoreCurrentPath() { fs::current_path(old); }
+  } restore;
+  fs::current_path(dir / "cd");
+  cabinet = Cabinet::Open(fs::path("data1.hdr"), error);
+  ASSERT_TRUE(cabinet) << error;
+  file = cabinet->Find("Data/Script/GameParameters.pis", error);
+  ASSERT_NE(file, nullptr) << error;
+  ASSERT_TRUE(cabinet->ExtractToMemory(*file, bytes, error, 1 << 20)) << error;
+  EXPECT_EQ(bytes, install.files.at("Data/Script/GameParameters.pis"));
 }
 
 TEST(CabinetTest, DamageIsReportedPerFile) {
@@ -319,6 +332,22 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
                      Put32(h, d + node + 8, node);  // the node is its own successor
                    }),
                    "file 0 is in two groups"});
+  // An unnamed group of files `first` to 2, its node optionally its own successor.
+  auto unnamed_group = [&](int slot, std::uint32_t first, bool loops) {
+    std::vector<std::uint8_t> h = good;
+    const std::size_t node = h.size();
+    h.resize(node + 12 + 0x1E + 1, 0);  // node, descriptor, empty name
+    Put32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
+    Put32(h, node + 8, loops ? static_cast<std::uint32_t>(node - d) : 0);
+    Put32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
+    Put32(h, node + 12 + 0x16, first);
+    Put32(h, node + 12 + 0x1A, 2);
+    Put32(h, d + 0x3E + 4 * slot, static_cast<std::uint32_t>(node - d));
+    return h;
+  };
+  // In slot 0 it replaces the named group; in slot 70 it meets it.
+  cases.push_back({"unnamed group chain loops", unnamed_group(0, 0, true), "bad file group list"});
+  cases.push_back({"unnamed group over named files", unnamed_group(70, 1, false), "file 1 is in two groups"});
   cases.push_back({"same group in two slots",
                    patched([&](auto& h) {
                      std::uint32_t node = 0;
@@ -336,6 +365,70 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
     } else {
       EXPECT_TRUE(error.starts_with("data1.hdr: bad directory name ")) << c.name << ": " << error;
     }
+  }
+}
+
+// Header fields that point many entries at one long name, or send an unnamed
+// group round a loop, must not make Open take gigabytes or minutes.
+TEST(CabinetTest, OpeningStaysBoundedForHugeHeaders) {
+  auto many_files = [](std::size_t count, const std::string& group) {
+    std::vector<CabinetFixtureFile> files(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      files[i].directory = "Data";
+      files[i].name = "f" + std::to_string(i);
+      files[i].compressed = false;
+      files[i].group = group;
+    }
+    return files;
+  };
+  const std::size_t d = 20;
+  auto get32 = [](const std::vector<std::uint8_t>& h, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | h[at + k];
+    return v;
+  };
+  // 65 files whose directory, or whose group, is renamed to one name of 1 MiB.
+  auto long_name = [&](bool group) {
+    std::vector<std::uint8_t> h = BuildCabinetFixture(many_files(65, "Program Files")).header;
+    const std::size_t name = h.size();
+    h.resize(name + (1 << 20), 'n');
+    h.push_back(0);
+    if (group) {
+      const std::uint32_t descriptor = get32(h, d + get32(h, d + 0x3E) + 4);
+      Put32(h, d + descriptor, static_cast<std::uint32_t>(name - d));
+    } else {
+      const std::size_t table = d + get32(h, d + 0x0C);
+      Put32(h, table, static_cast<std::uint32_t>(name - table));
+    }
+    return h;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> header;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"long directory", long_name(false), "listing larger than 67108864 bytes"});
+  cases.push_back({"long group name", long_name(true), "listing larger than 67108864 bytes"});
+  // An unnamed group of all files that is its own successor: the chain runs
+  // until it exceeds the file count, over the whole range each time round.
+  {
+    std::vector<std::uint8_t> h = BuildCabinetFixture(many_files(30000, "")).header;
+    const std::size_t node = h.size();
+    h.resize(node + 12 + 0x1E + 1, 0);
+    Put32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
+    Put32(h, node + 8, static_cast<std::uint32_t>(node - d));
+    Put32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
+    Put32(h, node + 12 + 0x1A, 29999);
+    Put32(h, d + 0x3E, static_cast<std::uint32_t>(node - d));
+    cases.push_back({"unnamed group loop over 30000 files", std::move(h), "bad file group list"});
+  }
+  for (const Case& c : cases) {
+    MemorySource source;
+    source.Add("data1.hdr", c.header);
+    std::string error;
+    EXPECT_FALSE(Cabinet::Open(source, "data1.hdr", error)) << c.name;
+    EXPECT_EQ(error, std::string("data1.hdr: ") + c.message) << c.name;
   }
 }
 

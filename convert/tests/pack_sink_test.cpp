@@ -109,6 +109,16 @@ TEST(DirectorySinkTest, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"doc.json"}));
 }
 
+// A file whose read fails half-way gives nothing rather than an exception or
+// a short file; /proc/self/mem fails its first read at address 0.
+TEST(DirectorySinkTest, FailedReadGivesNothing) {
+  if (!fs::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  std::unique_ptr<PackSink> sink = OpenDirectorySink("/proc/self");
+  std::optional<std::vector<std::uint8_t>> bytes;
+  EXPECT_NO_THROW(bytes = sink->Read("mem"));
+  EXPECT_FALSE(bytes.has_value());
+}
+
 TEST(MemorySinkTest, KeepsFilesInByteOrder) {
   MemorySink sink;
   std::string error = "untouched";

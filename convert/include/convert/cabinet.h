@@ -60,7 +60,9 @@ class Cabinet {
  public:
   // The header is read with a cap of kHeaderCap bytes. Every listed path must
   // be relative, with components neither empty, "." nor "..", and without
-  // backslashes: "<header>: unsafe path in the cabinet: <path>".
+  // backslashes: "<header>: unsafe path in the cabinet: <path>". The names
+  // the listing keeps (directories, paths, each file's group) may take at
+  // most kListingCap bytes: "<header>: listing larger than <cap> bytes".
   static std::optional<Cabinet> Open(const ByteSource& source, std::string_view header, std::string& error);
   // Opens the header through a directory source over its parent directory,
   // which the cabinet then keeps alive.
@@ -78,6 +80,7 @@ class Cabinet {
                        std::uint64_t cap) const;
 
   static constexpr std::uint64_t kHeaderCap = 64ull << 20;
+  static constexpr std::uint64_t kListingCap = 64ull << 20;
 
   std::shared_ptr<const ByteSource> owner;  // set when opened from a file-system path
   const ByteSource* source = nullptr;       // holds the header and the volumes
