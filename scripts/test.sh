@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite.
+#   scripts/test.sh             g++ Release build in build/
+#   scripts/test.sh --sanitize  clang build with AddressSanitizer and UBSan in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-build=${VUX_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUX_WERROR=ON
+if [ "${1:-}" = "--sanitize" ]; then
+  build=${VUX_BUILD_DIR:-build-asan}
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVUX_SANITIZE=ON -DVUX_BENCH=OFF -DVUX_WERROR=ON
+else
+  build=${VUX_BUILD_DIR:-build}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUX_WERROR=ON
+fi
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
