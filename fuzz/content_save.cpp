@@ -10,26 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/json_schema.h"
-#include "content/embedded_schemas.h"
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
 #include "content/save_states.h"
+#include "testsupport/save_schemas.h"
 
 namespace {
 
 using nlohmann::json;
-
-const vux::json_schema::Registry& Schemas() {
-  static const vux::json_schema::Registry* registry = [] {
-    auto* r = new vux::json_schema::Registry;
-    std::string error;
-    if (!vux::formats::LoadEmbeddedSchemas(*r, error)) std::abort();
-    return r;
-  }();
-  return *registry;
-}
+using vux::testsupport::BasePackOrigin;
+using vux::testsupport::EmbeddedSchemas;
 
 // The JSON library copies and prints recursively; saves are shallow, so
 // deeply nested input is not worth the harness's stack.
@@ -59,16 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   json document = json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) return 0;
 
-  vux::formats::SaveOrigin origin;
-  origin.id = "base";
-  origin.content_version = "1.2.0";
-  origin.pack_hash = std::string(64, 'a');
+  vux::formats::SaveOrigin origin = BasePackOrigin();
 
   // Checks and defaults take any document without throwing.
   (void)vux::formats::CheckVuxSaveDocument(document, origin, 0);
   {
     json copy = document;
-    vux::formats::FillSaveDefaults(copy, Schemas());
+    vux::formats::FillSaveDefaults(copy, EmbeddedSchemas());
   }
   // The conversions may report malformed runs only through the library's errors.
   try {
@@ -90,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loader's path: a document that passes must load and write back validly.
   std::vector<std::string> warnings;
   std::string error;
-  if (!vux::formats::ValidateVuxSaveDocument(document, origin, Schemas(), warnings, error, 128)) return 0;
-  vux::formats::FillSaveDefaults(document, Schemas());
+  if (!vux::formats::ValidateVuxSaveDocument(document, origin, EmbeddedSchemas(), warnings, error, 128)) return 0;
+  vux::formats::FillSaveDefaults(document, EmbeddedSchemas());
   vux::formats::RecordsToSlots(document);  // cannot throw after the checks
   nlohmann::ordered_json again = nlohmann::ordered_json::parse(document.dump());
   vux::formats::SlotsToRecords(again);
-  if (!vux::formats::ValidateDocument(Schemas(), "vux.save", again, error)) std::abort();
+  if (!vux::formats::ValidateDocument(EmbeddedSchemas(), "vux.save", again, error)) std::abort();
   return 0;
 }

@@ -29,7 +29,6 @@ static_assert(std::size(kBehaviors) == 31);
 constexpr const char* kCategories[] = {"hotel", "food", "leisure", "other"};
 
 tables::ShortPoint ReadShortPoint(const json& pair) { return {ReadInt16(pair.at(0)), ReadInt16(pair.at(1))}; }
-tables::FloatPoint ReadFloatPoint(const json& pair) { return {ReadFloat(pair.at(0)), ReadFloat(pair.at(1))}; }
 
 const json& EmptyArray() {
   static const json kEmpty = json::array();
@@ -51,22 +50,6 @@ std::int32_t ReadFootprintSide(const json& value) {
   return static_cast<std::int32_t>(side);
 }
 
-std::uint32_t ReadCellNumber(const json& value) {
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFFFFFFu) {
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-  }
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 0xFFFFFFFFll) {
-    return static_cast<std::uint32_t>(value.get<std::int64_t>());
-  }
-  if (value.is_number_float() && value.get<double>() >= 0.0 && value.get<double>() <= 4294967295.0) {
-    return static_cast<std::uint32_t>(value.get<double>());
-  }
-  if (!value.is_number()) {
-    throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
-  }
-  throw ReadError("number outside engine range: " + value.dump());
-}
-
 std::shared_ptr<BuildingFootprint> ReadFootprint(const json& footprint) {
   const json& size = footprint.at("size");
   const std::int32_t w = ReadFootprintSide(size.at(0));
@@ -85,7 +68,7 @@ std::shared_ptr<BuildingFootprint> ReadFootprint(const json& footprint) {
       for (std::int32_t c = 0; c < w + 2; ++c) {
         const json& cell = row.at(static_cast<std::size_t>(c));
         fp->cells[layer][r][c] = layer <= BuildingFootprint::kWork ? formats::CellWordFromRecord(cell)
-                                                                   : ReadCellNumber(cell);
+                                                                   : ReadUint32(cell);
       }
     }
   }
@@ -132,9 +115,7 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
   def.build_time = ReadInt32(construction.at("build_time"));
   def.demolish_time = ReadInt32(construction.at("demolish_time"));
   def.max_builders = ReadFloat(construction.at("max_builders"));
-  const json& size = d.at("size");
-  def.width = ReadInt32(size.at(0));
-  def.height = ReadInt32(size.at(1));
+  ReadSize(d, def.width, def.height);
   def.build_on = ReadTerrainSet(d.at("build_on"));
 
   // 6: points.
@@ -210,8 +191,7 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
   for (std::size_t l = 0; l < places.size(); ++l) {
     const json& place = places.at(l);
     def.vehicle_place_directions[l] = ReadInt32(place.at("dir"));
-    const json& offset = place.at("offset");
-    def.vehicle_place_offsets[l] = {ReadInt32(offset.at(0)), ReadInt32(offset.at(1))};
+    def.vehicle_place_offsets[l] = ReadIntPoint(place.at("offset"));
   }
 
   // 14: tables.

@@ -17,7 +17,6 @@ namespace vux::catalog {
 namespace {
 
 using nlohmann::json;
-using tables::FloatPoint;
 
 constexpr KindInfo kKinds[kKindCount] = {
     {"commodity_families", "vux.commodity_family", tables::kMaxCommodityFamilies},
@@ -68,8 +67,6 @@ std::int64_t ReadBoundedInteger(const json& value, std::int64_t lo, std::int64_t
   }
   ThrowNotNumber(value);
 }
-
-FloatPoint ReadFloatPoint(const json& pair) { return {ReadFloat(pair.at(0)), ReadFloat(pair.at(1))}; }
 
 void ReadCommodityFamily(const LoaderState&, const json& d, tables::CommodityFamilyDef& r) {
   r.key = ReadText(d, "/key");
@@ -152,9 +149,7 @@ void ReadVehicle(const LoaderState& s, const json& d, tables::VehicleDef& r) {
   r.sprite = ReadText(d, "/sprite");
   r.towed = ReadText(d, "/towed");
   r.anim_set = ReadText(d, "/anim_set");
-  const json& size = d.at("size");
-  r.width = ReadInt32(size.at(0));
-  r.height = ReadInt32(size.at(1));
+  ReadSize(d, r.width, r.height);
   r.capacity = ReadInt32(d.at("capacity"));
   r.max_speed = ReadFloat(d.at("max_speed"));
   r.force = ReadFloat(d.at("force"));
@@ -174,9 +169,7 @@ void ReadTable(const LoaderState&, const json& d, tables::TableDef& r) {
   r.chair_sprite = ReadText(d, "/chair_sprite");
   r.sit_down_anim = ReadText(d, "/sit_down_anim");
   r.get_up_anim = ReadText(d, "/get_up_anim");
-  const json& size = d.at("size");
-  r.width = ReadInt32(size.at(0));
-  r.height = ReadInt32(size.at(1));
+  ReadSize(d, r.width, r.height);
 
   const json& walk = d.at("walk_points");
   r.walk_point_count = static_cast<std::uint32_t>(walk.size());
@@ -211,10 +204,7 @@ void ReadTable(const LoaderState&, const json& d, tables::TableDef& r) {
   }
   if (const auto it = d.find("serve_table"); it != d.end()) r.serve_table = ReadBool(*it);
   if (const auto it = d.find("has_waiter"); it != d.end()) r.has_waiter = ReadBool(*it);
-  if (const auto it = d.find("table_offset"); it != d.end()) {
-    r.table_offset.x = ReadInt32(it->at(0));
-    r.table_offset.y = ReadInt32(it->at(1));
-  }
+  if (const auto it = d.find("table_offset"); it != d.end()) r.table_offset = ReadIntPoint(*it);
   r.waiter_sprite = ReadText(d, "/waiter/sprite");
   r.waiter_walk_anim = ReadText(d, "/waiter/walk_anim");
   r.waiter_serve_anim = ReadText(d, "/waiter/serve_anim");
@@ -229,9 +219,7 @@ void ReadScenery(const LoaderState&, const json& d, tables::SceneryDef& r) {
   r.anim = ReadText(d, "/anim");
   r.menu = ReadText(d, "/menu");
   r.category = ReadEnum(d.at("category"), kSceneryCategories);
-  const json& size = d.at("size");
-  r.width = ReadInt32(size.at(0));
-  r.height = ReadInt32(size.at(1));
+  ReadSize(d, r.width, r.height);
   r.cost = ReadInt32(d.at("cost"));
   r.icon = ReadInt32(d.at("icon"));
   r.capacity = ReadInt32(d.at("capacity"));
@@ -316,7 +304,21 @@ std::int16_t ReadInt16(const json& value) {
                                                       std::numeric_limits<std::int16_t>::max()));
 }
 
+std::uint32_t ReadUint32(const json& value) {
+  return static_cast<std::uint32_t>(ReadBoundedInteger(value, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
 bool ReadBool(const json& value) { return value.get<bool>(); }
+
+tables::FloatPoint ReadFloatPoint(const json& pair) { return {ReadFloat(pair.at(0)), ReadFloat(pair.at(1))}; }
+
+tables::IntPoint ReadIntPoint(const json& pair) { return {ReadInt32(pair.at(0)), ReadInt32(pair.at(1))}; }
+
+void ReadSize(const json& document, std::int32_t& width, std::int32_t& height) {
+  const tables::IntPoint size = ReadIntPoint(document.at("size"));
+  width = size.x;
+  height = size.y;
+}
 
 std::int32_t ReadEnum(const json& value, std::span<const char* const> names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -349,13 +351,11 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
   try {
     // The record is large (the name pool alone is 56 KiB): keep it off the stack.
     auto temp = std::make_unique<tables::WorldParams>();
-    std::string registry_error;
-    const json_schema::Registry* registry = content_detail::ContentRegistry(registry_error);
-    if (registry == nullptr) throw ReadError(registry_error);
+    const json_schema::Registry& registry = content_detail::ContentRegistry();
 
     const std::filesystem::path index_path = pack_path::Resolve(pack, "catalog/index.json");
     context = index_path.string();
-    const json index = content_detail::ReadSchemaDocument(*registry, index_path, "vux.catalog_index");
+    const json index = content_detail::ReadSchemaDocument(registry, index_path, "vux.catalog_index");
 
     LoaderState state;
     state.pack = pack;
@@ -368,7 +368,7 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
       for (const json& element : keys) {
         const std::string key = element.get<std::string>();
         const std::filesystem::path path = DocumentPath(pack, static_cast<Kind>(k), key);
-        json doc = content_detail::ReadSchemaDocument(*registry, path, kind.schema_id);
+        json doc = content_detail::ReadSchemaDocument(registry, path, kind.schema_id);
         if (doc.at("key") != key) throw ReadError(path.string() + ": key differs from index");
         docs.push_back(std::move(doc));
       }

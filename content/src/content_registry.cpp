@@ -18,7 +18,7 @@ struct ThreadRegistry {
 
 }  // namespace
 
-const json_schema::Registry* ContentRegistry(std::string& error) {
+const json_schema::Registry& ContentRegistry() {
   thread_local ThreadRegistry cached;
   if (!cached.built) {
     cached.built = true;
@@ -33,11 +33,8 @@ const json_schema::Registry* ContentRegistry(std::string& error) {
     }
     if (cached.error.empty()) cached.registry = std::move(registry);
   }
-  if (!cached.registry) {
-    error = cached.error;
-    return nullptr;
-  }
-  return cached.registry.get();
+  if (!cached.registry) throw std::runtime_error(cached.error);
+  return *cached.registry;
 }
 
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,

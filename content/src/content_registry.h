@@ -15,9 +15,9 @@ namespace vux::content_detail {
 // check), built once per thread on first use and kept for the thread's life:
 // loads run at every world creation, and compiling the schemas again each time
 // would cost more than the loads themselves. A registry's const operations fill
-// its caches, so it is never shared between threads. Null with `error` set to
-// the registry's message when a schema cannot be added.
-const json_schema::Registry* ContentRegistry(std::string& error);
+// its caches, so it is never shared between threads. Throws std::runtime_error
+// with the registry's message when a schema cannot be added.
+const json_schema::Registry& ContentRegistry();
 
 // Reads `path` and validates it against `schema_id`; throws std::runtime_error
 // with "cannot open <path>", "<path>: invalid JSON" or "<path>: <first error>".

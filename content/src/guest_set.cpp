@@ -146,10 +146,7 @@ bool LoadPack(const std::filesystem::path& pack, const char* set, tables::WorldP
   error.clear();
   const std::filesystem::path path = pack_path::Resolve(pack, "guests/" + std::string(set) + ".json");
   try {
-    std::string registry_error;
-    const json_schema::Registry* registry = content_detail::ContentRegistry(registry_error);
-    if (registry == nullptr) throw std::runtime_error(registry_error);
-    const json doc = content_detail::ReadSchemaDocument(*registry, path, "vux.guest_set");
+    const json doc = content_detail::ReadSchemaDocument(content_detail::ContentRegistry(), path, "vux.guest_set");
 
     // Zero-filled; large, so kept off the stack.
     auto temp = std::make_unique<tables::WorldParams>();

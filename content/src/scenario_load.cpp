@@ -18,14 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-// The content schemas, compiled once per thread and shared with the other loaders.
-const json_schema::Registry& Registry() {
-  std::string error;
-  const json_schema::Registry* registry = content_detail::ContentRegistry(error);
-  if (registry == nullptr) throw std::runtime_error(error);
-  return *registry;
-}
-
 // A number as a signed 32-bit integer, a fraction truncated toward zero. A
 // value outside the type's range is refused rather than wrapped.
 std::int32_t Int32Of(const json& value, const char* name) {
@@ -142,7 +134,7 @@ bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::stri
   }
   const fs::path path = pack_path::Resolve(pack, relative);
   try {
-    const json_schema::Registry& registry = Registry();
+    const json_schema::Registry& registry = content_detail::ContentRegistry();
     const json scenario = content_detail::ReadSchemaDocument(registry, path, "vux.scenario");
     const std::string map_key = scenario.at("map").get<std::string>();
     if (!pack_file::IsKey(map_key)) throw std::runtime_error("map " + map_key + " is not a content key");
@@ -160,7 +152,7 @@ bool LoadCampaign(const fs::path& pack, Campaign& campaign, std::string& error) 
   error.clear();
   const fs::path path = pack_path::Resolve(pack, "scenarios/campaign.json");
   try {
-    const json document = content_detail::ReadSchemaDocument(Registry(), path, "vux.campaign");
+    const json document = content_detail::ReadSchemaDocument(content_detail::ContentRegistry(), path, "vux.campaign");
     if (document.at("unlock") != "sequential") throw std::runtime_error("the engine supports unlock sequential only");
     if (document.contains("sandbox_unlock") && document["sandbox_unlock"] != "campaign_completed_or_always") {
       throw std::runtime_error("the engine supports sandbox_unlock campaign_completed_or_always only");

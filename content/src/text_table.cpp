@@ -256,10 +256,7 @@ bool LoadPack(const std::filesystem::path& pack_dir, std::string_view name, std:
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
   try {
-    std::string registry_error;
-    const json_schema::Registry* registry = content_detail::ContentRegistry(registry_error);
-    if (registry == nullptr) throw std::runtime_error(registry_error);
-    const nlohmann::json doc = content_detail::ReadSchemaDocument(*registry, path, "vux.text");
+    const nlohmann::json doc = content_detail::ReadSchemaDocument(content_detail::ContentRegistry(), path, "vux.text");
     const bool polish = name == "pl";
     std::vector<text::Entry> read;
     const nlohmann::json& items = doc.at("entries");

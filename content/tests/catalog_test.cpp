@@ -277,6 +277,10 @@ TEST(CatalogReaders, NumbersAndTexts) {
   EXPECT_EQ(vux::catalog::ReadInt16(json(32767)), 32767);
   EXPECT_THROW(vux::catalog::ReadInt16(json(-32769)), vux::catalog::ReadError);
   EXPECT_THROW(vux::catalog::ReadInt32(json(3e9)), vux::catalog::ReadError);
+  EXPECT_EQ(vux::catalog::ReadUint32(json(4294967295u)), 4294967295u);
+  EXPECT_EQ(vux::catalog::ReadUint32(json(7.9)), 7u);
+  EXPECT_THROW(vux::catalog::ReadUint32(json(-1)), vux::catalog::ReadError);
+  EXPECT_THROW(vux::catalog::ReadUint32(json(4294967296u)), vux::catalog::ReadError);
   EXPECT_FLOAT_EQ(vux::catalog::ReadFloat(json(-3.4e38)), -3.4e38f);
   EXPECT_THROW(vux::catalog::ReadFloat(json("1")), json::type_error);
   EXPECT_EQ(vux::catalog::ReadTerrainSet(json::array()), 0);

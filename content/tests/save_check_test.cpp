@@ -11,10 +11,7 @@ namespace vux::formats {
 namespace {
 
 using nlohmann::json;
-using save_test::MinimalSave;
-using save_test::Object;
-using save_test::Origin;
-using save_test::Schemas;
+using namespace save_test;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
@@ -59,7 +56,7 @@ const std::vector<CheckCase>& Cases() {
        {"header.packs: base was saved with another pack.json (" + std::string(64, 'b') + ")"}},
       {"a pack that is not installed",
        [](json& d) {
-         d["header"]["packs"].push_back({{"id", "extra"}, {"content_version", "1.0.0"}, {"pack_hash", save_test::kHash}});
+         d["header"]["packs"].push_back({{"id", "extra"}, {"content_version", "1.0.0"}, {"pack_hash", kSavePackHash}});
        },
        {"header.packs: the save needs pack extra, which is not installed"}},
       {"only other packs",
@@ -189,8 +186,8 @@ TEST(SaveCheckTest, SemanticChecks) {
     json doc = MinimalSave();
     c.edit(doc);
     // Every case but a few is a document the schema accepts: only the semantic checks may object.
-    EXPECT_EQ(Schemas().Validate("vux.save", doc).empty(), c.schema_valid);
-    const SaveCheckResult result = CheckVuxSaveDocument(doc, Origin(), c.grid);
+    EXPECT_EQ(EmbeddedSchemas().Validate("vux.save", doc).empty(), c.schema_valid);
+    const SaveCheckResult result = CheckVuxSaveDocument(doc, BasePackOrigin(), c.grid);
     EXPECT_THAT(result.errors, ElementsAreArray(c.errors));
     EXPECT_THAT(result.warnings, ElementsAreArray(c.warnings));
   }
@@ -201,9 +198,9 @@ TEST(SaveCheckTest, EmptyPackListFailsTheSchemaAndTheCheck) {
   doc["header"]["packs"] = json::array();
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_FALSE(ValidateVuxSaveDocument(doc, Origin(), Schemas(), warnings, error, 128));
+  EXPECT_FALSE(ValidateVuxSaveDocument(doc, BasePackOrigin(), EmbeddedSchemas(), warnings, error, 128));
   EXPECT_EQ(error, "vux.save schema: /header/packs: fewer than 1 items");
-  EXPECT_THAT(CheckVuxSaveDocument(doc, Origin(), 128).errors,
+  EXPECT_THAT(CheckVuxSaveDocument(doc, BasePackOrigin(), 128).errors,
               ElementsAreArray({"header.packs: does not name the installed pack base"}));
 }
 
@@ -214,19 +211,19 @@ TEST(SaveCheckTest, ValidateReportsFirstErrorWithCountAndKeepsWarnings) {
   doc["map"].erase("areas_open");
   std::vector<std::string> warnings = {"earlier"};
   std::string error;
-  EXPECT_FALSE(ValidateVuxSaveDocument(doc, Origin(), Schemas(), warnings, error, 128));
+  EXPECT_FALSE(ValidateVuxSaveDocument(doc, BasePackOrigin(), EmbeddedSchemas(), warnings, error, 128));
   EXPECT_EQ(error, "map.heights: 16383 entries for 128 x 128 cells (and 1 more)");
   EXPECT_THAT(warnings, ElementsAreArray({"earlier", "header.packs: saved with base 0.9.0, the installed pack is 1.2.0"}));
 
   // Schema errors stop before the semantic checks.
   doc["version"] = 3;
   warnings.clear();
-  EXPECT_FALSE(ValidateVuxSaveDocument(doc, Origin(), Schemas(), warnings, error, 128));
+  EXPECT_FALSE(ValidateVuxSaveDocument(doc, BasePackOrigin(), EmbeddedSchemas(), warnings, error, 128));
   EXPECT_EQ(error, "vux.save schema: /version: expected 2, got 3");
   EXPECT_THAT(warnings, IsEmpty());
 
   std::string untouched = "untouched";
-  EXPECT_TRUE(ValidateVuxSaveDocument(MinimalSave(), Origin(), Schemas(), warnings, untouched, 128));
+  EXPECT_TRUE(ValidateVuxSaveDocument(MinimalSave(), BasePackOrigin(), EmbeddedSchemas(), warnings, untouched, 128));
   EXPECT_EQ(untouched, "untouched");
 }
 
@@ -236,7 +233,7 @@ TEST(SaveCheckTest, DocumentsOfAnyShapeAreCheckedWithoutThrowing) {
                            R"({"objects": [{"id": 1, "kind": "building", "building": {"queue": 3}}],
                                "managers": {"construction": {"builders": [7, {"staff": "x"}]}}})"}) {
     SCOPED_TRACE(text);
-    EXPECT_NO_THROW(CheckVuxSaveDocument(json::parse(text), Origin(), 128));
+    EXPECT_NO_THROW(CheckVuxSaveDocument(json::parse(text), BasePackOrigin(), 128));
   }
 }
 

@@ -20,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
-using save_test::MinimalSave;
-using save_test::Object;
-using save_test::Schemas;
+using namespace save_test;
 using testsupport::FixturePack;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -157,9 +155,9 @@ TEST(SaveFloatTest, LargestFloatsPassTheSchema) {
   json doc = MinimalSave();
   doc["header"]["day_time"] = json::parse(SaveFloat(0x7F7FFFFFu).dump());
   doc["header"]["cash"] = json::parse(SaveFloat(0xFF7FFFFFu).dump());
-  EXPECT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+  EXPECT_THAT(EmbeddedSchemas().Validate("vux.save", doc), IsEmpty());
   doc["header"]["cash"] = 3.5e38;
-  EXPECT_THAT(Schemas().Validate("vux.save", doc), ::testing::Not(IsEmpty()));
+  EXPECT_THAT(EmbeddedSchemas().Validate("vux.save", doc), ::testing::Not(IsEmpty()));
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -180,7 +178,7 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   const fs::path file = dir / "savegames" / "deep" / "save1.vux.save";
   ordered_json doc = WritableSave();
   std::string error;
-  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, Schemas(), error)) << error;
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
   const std::string text = ReadFile(file);
   EXPECT_EQ(text.substr(0, 40), "{\n \"format\": \"vux.save\",\n \"version\": 2,\n");
   EXPECT_THAT(text, HasSubstr("\n \"header\": {\n  \"converted_from\": null,\n  \"packs\": [\n   {\n    \"content"));
@@ -198,21 +196,21 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   ordered_json doc = WritableSave();
   doc["version"] = 3;
   std::string error;
-  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
   EXPECT_EQ(error, "vux.save schema:\n  /version: expected 2, got 3");
 
   doc = WritableSave();
   doc["header"]["title_text"] = std::string("\xff\xfe", 2);  // not UTF-8: cannot be written as JSON
-  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+  EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
   EXPECT_EQ(ReadFile(file), "previous save");
 
   // A directory in the file's place: refused, not thrown.
   fs::create_directory(dir / "taken");
-  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", Schemas(), error));
+  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", EmbeddedSchemas(), error));
   EXPECT_EQ(error, "cannot write " + (dir / "taken").string());
   EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
   // A file where the parent directory should be: refused, not thrown.
-  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", Schemas(), error));
+  EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", EmbeddedSchemas(), error));
   EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
   EXPECT_EQ(ReadFile(file), "previous save");
 }
@@ -243,7 +241,7 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   const fs::path file = dir / "save2.vux.save";
   ordered_json old_doc = WritableSave();
   std::string error;
-  ASSERT_TRUE(WriteVuxSaveDocument(old_doc, file, Schemas(), error)) << error;
+  ASSERT_TRUE(WriteVuxSaveDocument(old_doc, file, EmbeddedSchemas(), error)) << error;
   const std::string previous = ReadFile(file);
 
   // A much larger save: the disk "fills up" after 8 KiB of it.
@@ -251,14 +249,14 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   for (int i = 0; i < 200; ++i) doc["objects"].push_back(ordered_json::parse(Object(i, "building").dump()));
   {
     FileSizeLimit limit(8192);
-    EXPECT_FALSE(WriteVuxSaveDocument(doc, file, Schemas(), error));
+    EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
   }
   EXPECT_EQ(error, "cannot write " + file.string());
   EXPECT_EQ(ReadFile(file), previous);
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
   // Without the limit the same save replaces the old one.
-  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, Schemas(), error)) << error;
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
   EXPECT_EQ(json::parse(ReadFile(file))["objects"].size(), 200u);
 }
 
@@ -293,7 +291,7 @@ void CollectDefaults(const json& node, const std::string& where, std::map<std::s
 }
 
 TEST(SaveDefaultsTest, SchemaDefinitionsAndDefaults) {
-  const json& schema = *Schemas().Find("vux.save");
+  const json& schema = *EmbeddedSchemas().Find("vux.save");
   EXPECT_EQ(schema["$defs"].size(), 42u);
 
   std::map<std::string, json> exceptions;
@@ -343,7 +341,7 @@ TEST(SaveDefaultsTest, SchemaDefinitionsAndDefaults) {
 json Filled(json object) {
   json doc = MinimalSave();
   doc["objects"].push_back(std::move(object));
-  FillSaveDefaults(doc, Schemas());
+  FillSaveDefaults(doc, EmbeddedSchemas());
   return doc["objects"][0];
 }
 
@@ -432,9 +430,9 @@ TEST(SaveDefaultsTest, FilledDocumentsStayValid) {
     if (kind == "vehicle") o["moving"] = {{"path", {{"steps", {json::object()}}}}};
     doc["objects"].push_back(std::move(o));
   }
-  ASSERT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
-  FillSaveDefaults(doc, Schemas());
-  EXPECT_THAT(Schemas().Validate("vux.save", doc), IsEmpty());
+  ASSERT_THAT(EmbeddedSchemas().Validate("vux.save", doc), IsEmpty());
+  FillSaveDefaults(doc, EmbeddedSchemas());
+  EXPECT_THAT(EmbeddedSchemas().Validate("vux.save", doc), IsEmpty());
   EXPECT_EQ(doc["objects"][0]["building"]["queue"]["owner"], 0);
   EXPECT_EQ(doc["objects"][1]["guest"]["attached"]["dir"], 0);
   EXPECT_EQ(doc["objects"][3]["moving"]["path"]["type"], "pavement");
@@ -451,7 +449,7 @@ TEST(SaveDefaultsTest, OddDocumentsAreLeftAlone) {
   for (const char* text : {"null", "[]", R"({"objects": 4})", R"({"objects": [1, {"kind": 3, "sprite": 5}]})",
                            R"({"objects": [{"kind": "building", "building": {"queue": {"owner": -1}}}]})"}) {
     json odd = json::parse(text);
-    EXPECT_NO_THROW(FillSaveDefaults(odd, Schemas())) << text;
+    EXPECT_NO_THROW(FillSaveDefaults(odd, EmbeddedSchemas())) << text;
   }
 }
 

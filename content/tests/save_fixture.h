@@ -2,36 +2,15 @@
 // Small save documents for the save codec tests.
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 
-#include "base/json_schema.h"
-#include "content/embedded_schemas.h"
-#include "content/save_codec.h"
+#include "testsupport/save_schemas.h"
 
 namespace vux::formats::save_test {
 
-// The embedded schemas, loaded once for all tests.
-inline const json_schema::Registry& Schemas() {
-  static const json_schema::Registry* registry = [] {
-    auto* r = new json_schema::Registry;
-    std::string error;
-    if (!LoadEmbeddedSchemas(*r, error)) throw std::runtime_error(error);
-    return r;
-  }();
-  return *registry;
-}
-
-inline const std::string kHash = std::string(64, 'a');
-
-inline SaveOrigin Origin() {
-  SaveOrigin origin;
-  origin.id = "base";
-  origin.content_version = "1.2.0";
-  origin.pack_hash = kHash;
-  origin.language = "en";
-  return origin;
-}
+using testsupport::BasePackOrigin;
+using testsupport::EmbeddedSchemas;
+using testsupport::kSavePackHash;
 
 // Run form of `cells` cells all holding the same (zero) word.
 inline nlohmann::json UniformCellState(std::uint64_t cells) {
@@ -50,7 +29,7 @@ inline nlohmann::json MinimalSave(std::uint32_t side = 128) {
   nlohmann::json doc = {
       {"format", "vux.save"},
       {"version", 2},
-      {"header", {{"packs", {{{"id", "base"}, {"content_version", "1.2.0"}, {"pack_hash", kHash}}}},
+      {"header", {{"packs", {{{"id", "base"}, {"content_version", "1.2.0"}, {"pack_hash", kSavePackHash}}}},
                   {"converted_from", nullptr}}},
       {"world", {{"game_time", 0.0}, {"game_day", 1}, {"script_state", 0}}},
       {"map",

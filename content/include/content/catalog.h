@@ -75,7 +75,13 @@ tables::FixedText ReadFixedText(const nlohmann::json& document, const std::strin
 float ReadFloat(const nlohmann::json& value);
 std::int32_t ReadInt32(const nlohmann::json& value);
 std::int16_t ReadInt16(const nlohmann::json& value);
+std::uint32_t ReadUint32(const nlohmann::json& value);
 bool ReadBool(const nlohmann::json& value);
+// [x, y] pairs of ReadFloat and of ReadInt32.
+tables::FloatPoint ReadFloatPoint(const nlohmann::json& pair);
+tables::IntPoint ReadIntPoint(const nlohmann::json& pair);
+// The document's "size" member, [width, height] of ReadInt32.
+void ReadSize(const nlohmann::json& document, std::int32_t& width, std::int32_t& height);
 // Position of the first name equal to the value; "unrecognized enum value <value>".
 std::int32_t ReadEnum(const nlohmann::json& value, std::span<const char* const> names);
 // Id of the first loaded document of `kind` whose "key" equals the value
