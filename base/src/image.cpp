@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/os.h"
 #include "base/png_read.h"
 
 namespace vux::image {
@@ -371,19 +372,11 @@ bool DecodeTiff(const std::uint8_t* bytes, std::size_t size, Image& out) {
 }
 
 bool LoadPng(const std::string& path, Image& out, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  std::vector<std::uint8_t> bytes;
+  if (!os::ReadWholeFile(path, bytes)) {
     error = "cannot open " + path;
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  std::fclose(file);
 
   png_read::Image png;
   if (!png_read::Decode(bytes, png, error)) return false;

@@ -1,15 +1,11 @@
 // INI files: whole-text reads and edits that keep every other byte.
 #include "base/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <system_error>
 #include <vector>
+
+#include "base/os.h"
 
 namespace vux::ini {
 namespace {
@@ -128,15 +124,8 @@ Location Locate(std::string_view text, const std::vector<Line>& lines, std::stri
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return std::nullopt;
   std::string text;
-  char chunk[16384];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) return std::nullopt;  // e.g. a directory of that name
+  if (!vux::os::ReadWholeFile(file, text)) return std::nullopt;  // e.g. a directory of that name
   return text;
 }
 
@@ -150,34 +139,8 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
     const auto canonical = std::filesystem::canonical(target, error);
     if (!error) target = canonical;
   }
-  struct stat old_info;
-  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
-
-  static std::atomic<std::uint64_t> sequence{0};
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = true;
-  std::size_t written = 0;
-  while (ok && written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else written += static_cast<std::size_t>(n);
-  }
-  if (ok && had_file) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  std::string write_error;
+  return vux::os::WriteFileAtomically(target, text, write_error);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Operating-system services and whole-file reads.
+// Operating-system services, whole-file reads and atomic file replacement.
 #include "base/os.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +62,24 @@ bool ListingLess(const DirEntry& a, const DirEntry& b) {
   }
   if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
   return a.name < b.name;  // names equal but for case: byte order, for a stable listing
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+template <typename Buffer>
+bool ReadWhole(const std::filesystem::path& path, Buffer& out) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  Buffer data;
+  char chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) data.insert(data.end(), chunk, chunk + n);
+  // A directory opens but cannot be read; so does a file on a failing disk.
+  if (std::ferror(file.get())) return false;
+  out = std::move(data);
+  return true;
 }
 
 bool IsDirectory(const std::string& directory, const dirent* entry) {
@@ -163,6 +184,60 @@ std::filesystem::path PathFromUtf16(std::u16string_view name) {
   std::string bytes = vux::code_page::Utf16ToUtf8(name);
   std::replace(bytes.begin(), bytes.end(), '\\', '/');
   return std::filesystem::path(bytes);
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) { return ReadWhole(path, out); }
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  const auto fail = [&](const char* step) {
+    error = "cannot write " + path.string() + ": " + step + ": " + std::strerror(errno);
+    return false;
+  };
+  struct stat old_info;
+  const bool had_file = ::stat(path.c_str(), &old_info) == 0;
+
+  // A name of its own for every attempt: two writers of the same file never
+  // share a temporary file, and a stale one from a crash is never reused.
+  static std::atomic<std::uint64_t> sequence{0};
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = path;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return fail("cannot create a temporary file");
+  }
+  if (fd < 0) return fail("cannot create a temporary file");
+
+  const char* failed_step = nullptr;
+  int failed_errno = 0;
+  const auto note = [&](const char* step) {
+    if (failed_step == nullptr) {
+      failed_step = step;
+      failed_errno = errno;
+    }
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      note("write failed");
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (failed_step == nullptr && had_file && ::fchmod(fd, old_info.st_mode & 07777) != 0) note("cannot keep the permissions");
+  if (failed_step == nullptr && ::fsync(fd) != 0) note("sync failed");
+  if (::close(fd) != 0) note("close failed");
+  if (failed_step == nullptr && ::rename(temporary.c_str(), path.c_str()) != 0) note("cannot rename the temporary file");
+  if (failed_step == nullptr) return true;
+  ::unlink(temporary.c_str());
+  errno = failed_errno;
+  return fail(failed_step);
 }
 
 }  // namespace vux::os

@@ -1,7 +1,11 @@
 #include "base/os.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -100,6 +104,103 @@ TEST(OsMisc, EnvironmentPathsAndDirectory) {
 
   EXPECT_EQ(vux::os::PathFromUtf16(u"Saves\\Slot\u00E9\\").string(), "Saves/Slot\xC3\xA9/");
   EXPECT_EQ(vux::os::CurrentDirectory(), fs::current_path().string());
+}
+
+// Every name in `directory`, sorted, directories marked with '/'.
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WholeFiles, AtomicWriteReplacesOrKeepsTheOldFileAndReadsItBack) {
+  enum class Setup { kNothing, kFile0640, kSymlink, kDirectory };
+  struct Case {
+    const char* name;
+    Setup setup;
+    rlim_t size_limit;  // 0: none; else the write crosses it (as on a full disk)
+    std::string bytes;
+    bool ok;
+    std::vector<std::string> names;  // the directory afterwards: no temporary file
+  };
+  const std::string big(100000, 'x');
+  const Case cases[] = {
+      {"new file", Setup::kNothing, 0, std::string("a\0b\r\n", 5), true, {"f"}},
+      {"empty over old", Setup::kFile0640, 0, "", true, {"f"}},
+      {"over old keeps permissions", Setup::kFile0640, 0, big, true, {"f"}},
+      {"link replaced, its target kept", Setup::kSymlink, 0, "new", true, {"f", "other"}},
+      {"disk full halfway", Setup::kFile0640, 4096, big, false, {"f"}},
+      {"directory in the way", Setup::kDirectory, 0, "new", false, {"f/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "f";
+    const std::string old_text = "old\r\ntext";
+    if (c.setup == Setup::kFile0640) {
+      dir.Write("f", old_text);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    } else if (c.setup == Setup::kSymlink) {
+      dir.Write("other", old_text);
+      fs::create_symlink("other", file);
+    } else if (c.setup == Setup::kDirectory) {
+      dir.Write("f/keep", old_text);
+    }
+
+    std::string error;
+    bool ok;
+    if (c.size_limit != 0) {
+      rlimit saved{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+      rlimit limit = saved;
+      limit.rlim_cur = c.size_limit;
+      const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+      ok = vux::os::WriteFileAtomically(file, c.bytes, error);
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, previous_handler);
+    } else {
+      ok = vux::os::WriteFileAtomically(file, c.bytes, error);
+    }
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(error.empty(), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_TRUE(error.starts_with("cannot write " + file.string() + ": ")) << error;
+    }
+    EXPECT_EQ(Names(dir.path()), c.names);
+
+    // Read back in both forms; a failed read leaves the output alone.
+    std::string text = "untouched";
+    std::vector<std::uint8_t> bytes{1};
+    if (c.setup == Setup::kDirectory) {
+      EXPECT_FALSE(vux::os::ReadWholeFile(file, text));
+      EXPECT_FALSE(vux::os::ReadWholeFile(file, bytes));
+      EXPECT_EQ(text, "untouched");
+      EXPECT_EQ(bytes, std::vector<std::uint8_t>{1});
+      EXPECT_EQ(vux::testsupport::ReadFile(dir / "f" / "keep"), old_text);
+      continue;
+    }
+    const std::string& want = c.ok ? c.bytes : old_text;
+    ASSERT_TRUE(vux::os::ReadWholeFile(file, text));
+    ASSERT_TRUE(vux::os::ReadWholeFile(file, bytes));
+    EXPECT_EQ(text, want);
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(want.begin(), want.end()));
+    EXPECT_FALSE(fs::is_symlink(file));
+    if (c.setup == Setup::kSymlink) {
+      EXPECT_EQ(vux::testsupport::ReadFile(dir / "other"), old_text);
+    }
+    if (c.setup == Setup::kFile0640) {
+      struct stat info;
+      ASSERT_EQ(::stat(file.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+  }
+  std::string text;
+  EXPECT_FALSE(vux::os::ReadWholeFile("/nonexistent/vux/file", text));
+  EXPECT_FALSE(vux::os::WriteFileAtomically("/nonexistent/vux/file", "x", text));
 }
 
 int g_allocations = 0;

@@ -1,13 +1,12 @@
 #include "content/embedded_schemas.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
 #include "base/json_schema.h"
+#include "base/os.h"
 
 namespace vux::formats {
 
@@ -20,13 +19,6 @@ namespace {
 nlohmann::json ParseQuiet(std::string_view text) {
   return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
                                /*ignore_comments=*/false);
-}
-
-bool ReadText(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 }  // namespace
@@ -67,7 +59,7 @@ bool LoadSchemaDirectory(const fs::path& directory, json_schema::Registry& regis
   for (const fs::path& file : files) {
     std::string text;
     nlohmann::json value;
-    if (ReadText(file, text)) value = ParseQuiet(text);
+    if (os::ReadWholeFile(file, text)) value = ParseQuiet(text);
     if (value.is_discarded() || text.empty()) {
       error = file.string() + ": not valid JSON";
       return false;

@@ -1,16 +1,12 @@
 #include "content/save_codec.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "base/exact_float.h"
 #include "base/json_schema.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
 #include "content/embedded_schemas.h"
@@ -25,10 +21,8 @@ namespace {
 // Reads a JSON document whose top level is an object; false when the file
 // cannot be opened, is not JSON or holds something else.
 bool ReadJsonObject(const fs::path& file, json& value) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return false;
+  std::string text;
+  if (!os::ReadWholeFile(file, text)) return false;
   value = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   return value.is_object();
 }
@@ -70,9 +64,8 @@ std::int32_t StateId(const json& element) {
   return -1;
 }
 
-// Replaces `file` with `text`: written to a temporary file in the same
-// directory, flushed to disk, then renamed over the old file, so that a
-// failure at any point leaves the previous file untouched.
+// Replaces `file` with `text` through a temporary file in the same directory,
+// so that a failure at any point leaves the previous file untouched.
 bool ReplaceFile(const fs::path& file, const std::string& text, std::string& error) {
   error = "cannot write " + file.string();
   std::error_code ec;
@@ -81,22 +74,8 @@ bool ReplaceFile(const fs::path& file, const std::string& text, std::string& err
     fs::create_directories(parent, ec);
     if (ec) return false;
   }
-  fs::path temp = file;
-  temp += ".tmp";
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (out == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = ::fsync(::fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (ok) {
-    fs::rename(temp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(temp, ec);
-    return false;
-  }
+  std::string write_error;
+  if (!os::WriteFileAtomically(file, text, write_error)) return false;
   error.clear();
   return true;
 }

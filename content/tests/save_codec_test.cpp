@@ -1,5 +1,7 @@
 #include "content/save_codec.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -173,6 +175,14 @@ ordered_json WritableSave() {
   return doc;
 }
 
+// The names in a directory, sorted: a write must leave no temporary file behind.
+std::vector<std::string> NamesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   TempDir dir;
   const fs::path file = dir / "savegames" / "deep" / "save1.vux.save";
@@ -186,7 +196,7 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   EXPECT_TRUE(text.ends_with("}\n"));
   EXPECT_FALSE(text.ends_with("}\n\n"));
   EXPECT_EQ(json::parse(text), json::parse(doc.dump()));
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{"save1.vux.save"});
 }
 
 TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
@@ -208,7 +218,7 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   fs::create_directory(dir / "taken");
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", EmbeddedSchemas(), error));
   EXPECT_EQ(error, "cannot write " + (dir / "taken").string());
-  EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"save1.vux.save", "taken"}));
   // A file where the parent directory should be: refused, not thrown.
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", EmbeddedSchemas(), error));
   EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
@@ -253,7 +263,7 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   }
   EXPECT_EQ(error, "cannot write " + file.string());
   EXPECT_EQ(ReadFile(file), previous);
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save2.vux.save"});
 
   // Without the limit the same save replaces the old one.
   ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;

@@ -1,9 +1,8 @@
 #include "convert/pack_sink.h"
 
-#include <array>
-#include <fstream>
 #include <system_error>
 
+#include "base/os.h"
 #include "safe_path.h"
 
 namespace vux::convert {
@@ -60,28 +59,13 @@ class DirectorySink final : public PackSink {
     }
     fs::path full = FullPath(path);
     std::error_code ec;
-    fs::create_directories(full.parent_path(), ec);  // a failure shows at the open below
+    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
 
     // A crash or a full disk must not leave a half-written file under the
     // final name, so the bytes go to a temporary file that is renamed over it.
-    fs::path temporary = full;
-    temporary += ".vux-partial";
-    bool ok;
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      ok = out.is_open();
-      if (ok) {
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        ok = !out.fail();
-      }
-    }
-    if (ok) {
-      fs::rename(temporary, full, ec);
-      ok = !ec;
-    }
-    if (!ok) {
-      fs::remove(temporary, ec);
+    std::string write_error;
+    if (!os::WriteFileAtomically(
+            full, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), write_error)) {
       error = full.string() + ": cannot write";
       return false;
     }
@@ -93,16 +77,8 @@ class DirectorySink final : public PackSink {
     fs::path full = FullPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return std::nullopt;
-    std::ifstream in(full, std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-    // istream::read turns a failed read into badbit; reading through the
-    // stream buffer directly would throw out of here instead.
     std::vector<std::uint8_t> bytes;
-    std::array<char, 65536> buffer;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-      bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
-    }
-    if (in.bad()) return std::nullopt;
+    if (!os::ReadWholeFile(full, bytes)) return std::nullopt;
     return bytes;
   }
 

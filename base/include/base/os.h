@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: case-insensitive path resolution for names from
-// Mirtavale's data, directory listing, environment, clock, and whole-file reads.
+// Mirtavale's data, directory listing, environment, clock, whole-file reads and
+// atomic file replacement.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,20 @@ std::string CurrentDirectory();
 void CreateDirectoryIfMissing(const char* path);
 // UTF-16 name to a UTF-8 path with every '\' turned into '/'; no case resolution.
 std::filesystem::path PathFromUtf16(std::u16string_view name);
+
+// The whole file, read to its end (no case resolution). False when it cannot
+// be opened or a read fails (a directory opens but cannot be read); `out` is
+// then left as it was.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+
+// Replaces the file at `path` with `bytes` so that no reader ever sees a
+// partial file: the bytes go to a new temporary file in the same directory,
+// which gets the permission bits of the file it replaces, is synced to disk
+// and renamed over `path`. A symbolic link at `path` is replaced, not followed.
+// On failure the previous file is untouched, the temporary file is removed and
+// `error` says what failed; no directories are created.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace vux::os
 
