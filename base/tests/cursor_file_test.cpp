@@ -4,19 +4,15 @@
 
 #include <algorithm>
 
+#include "testsupport/temp_dir.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using vux::cursor_file::Image;
 
-// Out of line: g++ 12 reports false overflows when these are inlined at -O3.
-[[gnu::noinline]] void Put16(Bytes& out, std::size_t at, std::uint32_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-[[gnu::noinline]] void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using vux::testsupport::PutLE16;
+using vux::testsupport::PutLE32;
 
 // One bitmap resource, described top row first.
 struct Bitmap {
@@ -38,13 +34,13 @@ Bytes Resource(const Bitmap& b) {
   const std::size_t colour_at = table_at + b.table.size() * 4;
   const std::size_t mask_at = colour_at + colour_stride * static_cast<std::size_t>(b.height);
   Bytes out(mask_at + mask_stride * static_cast<std::size_t>(b.height), 0);
-  Put32(out, 0, 40);
-  Put32(out, 4, static_cast<std::uint32_t>(b.width));
-  Put32(out, 8, static_cast<std::uint32_t>(b.height * 2));
-  Put16(out, 12, 1);
-  Put16(out, 14, b.bits);
-  Put32(out, 16, b.compression);
-  Put32(out, 32, b.colours_used);
+  PutLE32(out, 0, 40);
+  PutLE32(out, 4, static_cast<std::uint32_t>(b.width));
+  PutLE32(out, 8, static_cast<std::uint32_t>(b.height * 2));
+  PutLE16(out, 12, 1);
+  PutLE16(out, 14, b.bits);
+  PutLE32(out, 16, b.compression);
+  PutLE32(out, 32, b.colours_used);
   for (std::size_t i = 0; i < b.table.size(); ++i) {
     out[table_at + i * 4 + 0] = static_cast<std::uint8_t>(b.table[i]);
     out[table_at + i * 4 + 1] = static_cast<std::uint8_t>(b.table[i] >> 8);
@@ -83,16 +79,16 @@ struct Entry {
 
 Bytes File(std::uint16_t type, const std::vector<Entry>& entries) {
   Bytes out(6 + 16 * entries.size(), 0);
-  Put16(out, 2, type);
-  Put16(out, 4, static_cast<std::uint32_t>(entries.size()));
+  PutLE16(out, 2, type);
+  PutLE16(out, 4, static_cast<std::uint32_t>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t e = 6 + 16 * i;
     out[e] = entries[i].width_byte;
     out[e + 1] = entries[i].width_byte;
-    Put16(out, e + 4, entries[i].word4);
-    Put16(out, e + 6, entries[i].word6);
-    Put32(out, e + 8, static_cast<std::uint32_t>(entries[i].resource.size()));
-    Put32(out, e + 12, static_cast<std::uint32_t>(out.size()));
+    PutLE16(out, e + 4, entries[i].word4);
+    PutLE16(out, e + 6, entries[i].word6);
+    PutLE32(out, e + 8, static_cast<std::uint32_t>(entries[i].resource.size()));
+    PutLE32(out, e + 12, static_cast<std::uint32_t>(out.size()));
     out.insert(out.end(), entries[i].resource.begin(), entries[i].resource.end());
   }
   return out;
@@ -205,7 +201,7 @@ TEST(CursorFile, Refusals) {
   };
   auto patched = [&](std::size_t at, std::uint32_t value) {
     Bytes f = cursor;
-    Put32(f, at, value);
+    PutLE32(f, at, value);
     return f;
   };
   const std::size_t res = 6 + 16;  // the single resource begins after the directory

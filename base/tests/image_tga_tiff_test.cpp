@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/image.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -175,14 +176,8 @@ TEST(ImageTga, RefusesAndLeavesTheOutputAlone) {
 
 // ---- TIFF fixtures ----
 
-// Out of line: g++ 12 reports false overflows when these are inlined at -O3.
-[[gnu::noinline]] void Put16(Bytes& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-[[gnu::noinline]] void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using vux::testsupport::PutLE16;
+using vux::testsupport::PutLE32;
 
 // Little-endian TIFF: data blocks first, the directory at the end.
 struct TiffBuilder {
@@ -201,7 +196,7 @@ struct TiffBuilder {
   }
   std::uint32_t Array32(const std::vector<std::uint32_t>& values) {
     Bytes block(values.size() * 4);
-    for (std::size_t i = 0; i < values.size(); ++i) Put32(block, i * 4, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) PutLE32(block, i * 4, values[i]);
     return Data(block);
   }
   TiffBuilder& Tag(std::uint16_t tag, std::uint32_t value, std::uint32_t count = 1) {
@@ -210,16 +205,16 @@ struct TiffBuilder {
   }
   Bytes Build() const {
     Bytes out = bytes;
-    Put32(out, 4, static_cast<std::uint32_t>(out.size()));
+    PutLE32(out, 4, static_cast<std::uint32_t>(out.size()));
     const std::size_t dir = out.size();
     out.resize(dir + 2 + entries.size() * 12 + 4, 0);
-    Put16(out, dir, static_cast<std::uint16_t>(entries.size()));
+    PutLE16(out, dir, static_cast<std::uint16_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::size_t e = dir + 2 + i * 12;
-      Put16(out, e, entries[i].tag);
-      Put16(out, e + 2, 4);
-      Put32(out, e + 4, entries[i].count);
-      Put32(out, e + 8, entries[i].value);
+      PutLE16(out, e, entries[i].tag);
+      PutLE16(out, e + 2, 4);
+      PutLE32(out, e + 4, entries[i].count);
+      PutLE32(out, e + 8, entries[i].value);
     }
     return out;
   }
@@ -307,8 +302,8 @@ TEST(ImageTiff, ColourMaps) {
   // 8-bit indices with a 256-entry map: red 0xFFFF, green 0x0101, blue 0.
   TiffBuilder t;
   Bytes map(1536, 0);
-  Put16(map, 2 * 1, 0xFFFF);
-  Put16(map, 2 * (256 + 1), 0x0101);
+  PutLE16(map, 2 * 1, 0xFFFF);
+  PutLE16(map, 2 * (256 + 1), 0x0101);
   const std::uint32_t at = t.Data(map);
   const std::uint32_t strip = t.Data({1, 0});
   t.Tag(256, 2).Tag(257, 1).Tag(258, 8).Tag(259, 1).Tag(277, 1).Tag(273, strip).Tag(279, 2).Tag(320, at, 768);
@@ -321,9 +316,9 @@ TEST(ImageTiff, ColourMaps) {
   // high nibble first, running on across the row end.
   TiffBuilder four;
   Bytes map16(96, 0);
-  Put16(map16, 2 * 15, 0xFFFF);        // red of entry 15
-  Put16(map16, 2 * (16 + 2), 0x8080);  // green of entry 2
-  Put16(map16, 2 * (32 + 15), 0x0202); // blue of entry 15
+  PutLE16(map16, 2 * 15, 0xFFFF);        // red of entry 15
+  PutLE16(map16, 2 * (16 + 2), 0x8080);  // green of entry 2
+  PutLE16(map16, 2 * (32 + 15), 0x0202); // blue of entry 15
   const std::uint32_t at16 = four.Data(map16);
   const std::uint32_t packed = four.Data({0x2F, 0x10});
   four.Tag(256, 3).Tag(257, 1).Tag(258, 4).Tag(259, 1).Tag(277, 1).Tag(273, packed).Tag(279, 2).Tag(320, at16, 48);
@@ -380,9 +375,9 @@ TEST(ImageTiff, Refusals) {
   auto big_endian = GreyStrip().Build();
   big_endian[0] = big_endian[1] = 0x4D;
   auto zero_entries = GreyStrip().Build();
-  Put16(zero_entries, zero_entries[4] | (zero_entries[5] << 8), 0);
+  PutLE16(zero_entries, zero_entries[4] | (zero_entries[5] << 8), 0);
   auto directory_outside = GreyStrip().Build();
-  Put32(directory_outside, 4, static_cast<std::uint32_t>(directory_outside.size() - 1));
+  PutLE32(directory_outside, 4, static_cast<std::uint32_t>(directory_outside.size() - 1));
   auto entries_cut = GreyStrip().Build();
   entries_cut.resize(entries_cut.size() - 4 - 6);
 

@@ -276,10 +276,6 @@ TEST(CabinetTest, BadChunksAreReported) {
   EXPECT_EQ(error, "a.bin: data1.cab not found next to the header");
 }
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 TEST(CabinetTest, BrokenHeadersAreRefused) {
   std::vector<CabinetFixtureFile> files(3);
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -304,17 +300,17 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
                    "not an InstallShield cabinet header"});
   cases.push_back({"version", patched([](auto& h) { h[4] = 0x0D; }),
                    "unsupported InstallShield version (only that of the Mirta Vale CDs is read)"});
-  cases.push_back({"descriptor at 16", patched([](auto& h) { Put32(h, 12, 16); }), "truncated cab descriptor"});
-  cases.push_back({"descriptor outside", patched([](auto& h) { Put32(h, 12, 0xFFFFFFF0u); }),
+  cases.push_back({"descriptor at 16", patched([](auto& h) { testsupport::PutLE32(h, 12, 16); }), "truncated cab descriptor"});
+  cases.push_back({"descriptor outside", patched([](auto& h) { testsupport::PutLE32(h, 12, 0xFFFFFFF0u); }),
                    "truncated cab descriptor"});
   cases.push_back({"ten files in 869 bytes", [&] {
                      std::vector<std::uint8_t> h = good;
                      h.resize(869, 0);
-                     Put32(h, d + 0x28, 10);
+                     testsupport::PutLE32(h, d + 0x28, 10);
                      return h;
                    }(),
                    "truncated file table"});
-  cases.push_back({"huge directory count", patched([&](auto& h) { Put32(h, d + 0x1C, 0xFFFFFFFFu); }),
+  cases.push_back({"huge directory count", patched([&](auto& h) { testsupport::PutLE32(h, d + 0x1C, 0xFFFFFFFFu); }),
                    nullptr /* "bad directory name <i>" once the entries leave the header */});
   cases.push_back({"group range past the files",
                    patched([&](auto& h) {
@@ -322,14 +318,14 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
                      for (int k = 0; k < 4; ++k) node |= std::uint32_t{h[d + 0x3E + k]} << (8 * k);
                      std::uint32_t desc = 0;
                      for (int k = 0; k < 4; ++k) desc |= std::uint32_t{h[d + node + 4 + k]} << (8 * k);
-                     Put32(h, d + desc + 0x1A, 3);
+                     testsupport::PutLE32(h, d + desc + 0x1A, 3);
                    }),
                    "bad file group descriptor"});
   cases.push_back({"group chain loops",
                    patched([&](auto& h) {
                      std::uint32_t node = 0;
                      for (int k = 0; k < 4; ++k) node |= std::uint32_t{h[d + 0x3E + k]} << (8 * k);
-                     Put32(h, d + node + 8, node);  // the node is its own successor
+                     testsupport::PutLE32(h, d + node + 8, node);  // the node is its own successor
                    }),
                    "file 0 is in two groups"});
   // An unnamed group of files `first` to 2, its node optionally its own successor.
@@ -337,12 +333,12 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
     std::vector<std::uint8_t> h = good;
     const std::size_t node = h.size();
     h.resize(node + 12 + 0x1E + 1, 0);  // node, descriptor, empty name
-    Put32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
-    Put32(h, node + 8, loops ? static_cast<std::uint32_t>(node - d) : 0);
-    Put32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
-    Put32(h, node + 12 + 0x16, first);
-    Put32(h, node + 12 + 0x1A, 2);
-    Put32(h, d + 0x3E + 4 * slot, static_cast<std::uint32_t>(node - d));
+    testsupport::PutLE32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
+    testsupport::PutLE32(h, node + 8, loops ? static_cast<std::uint32_t>(node - d) : 0);
+    testsupport::PutLE32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
+    testsupport::PutLE32(h, node + 12 + 0x16, first);
+    testsupport::PutLE32(h, node + 12 + 0x1A, 2);
+    testsupport::PutLE32(h, d + 0x3E + 4 * slot, static_cast<std::uint32_t>(node - d));
     return h;
   };
   // In slot 0 it replaces the named group; in slot 70 it meets it.
@@ -352,7 +348,7 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
                    patched([&](auto& h) {
                      std::uint32_t node = 0;
                      for (int k = 0; k < 4; ++k) node |= std::uint32_t{h[d + 0x3E + k]} << (8 * k);
-                     Put32(h, d + 0x3E + 4 * 70, node);
+                     testsupport::PutLE32(h, d + 0x3E + 4 * 70, node);
                    }),
                    "file 0 is in two groups"});
   for (const Case& c : cases) {
@@ -395,10 +391,10 @@ TEST(CabinetTest, OpeningStaysBoundedForHugeHeaders) {
     h.push_back(0);
     if (group) {
       const std::uint32_t descriptor = get32(h, d + get32(h, d + 0x3E) + 4);
-      Put32(h, d + descriptor, static_cast<std::uint32_t>(name - d));
+      testsupport::PutLE32(h, d + descriptor, static_cast<std::uint32_t>(name - d));
     } else {
       const std::size_t table = d + get32(h, d + 0x0C);
-      Put32(h, table, static_cast<std::uint32_t>(name - table));
+      testsupport::PutLE32(h, table, static_cast<std::uint32_t>(name - table));
     }
     return h;
   };
@@ -416,11 +412,11 @@ TEST(CabinetTest, OpeningStaysBoundedForHugeHeaders) {
     std::vector<std::uint8_t> h = BuildCabinetFixture(many_files(30000, "")).header;
     const std::size_t node = h.size();
     h.resize(node + 12 + 0x1E + 1, 0);
-    Put32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
-    Put32(h, node + 8, static_cast<std::uint32_t>(node - d));
-    Put32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
-    Put32(h, node + 12 + 0x1A, 29999);
-    Put32(h, d + 0x3E, static_cast<std::uint32_t>(node - d));
+    testsupport::PutLE32(h, node + 4, static_cast<std::uint32_t>(node + 12 - d));
+    testsupport::PutLE32(h, node + 8, static_cast<std::uint32_t>(node - d));
+    testsupport::PutLE32(h, node + 12, static_cast<std::uint32_t>(node + 12 + 0x1E - d));
+    testsupport::PutLE32(h, node + 12 + 0x1A, 29999);
+    testsupport::PutLE32(h, d + 0x3E, static_cast<std::uint32_t>(node - d));
     cases.push_back({"unnamed group loop over 30000 files", std::move(h), "bad file group list"});
   }
   for (const Case& c : cases) {

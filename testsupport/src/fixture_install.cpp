@@ -104,19 +104,6 @@ constexpr std::size_t kDescriptorOffset = 20;  // D: the smallest the reader acc
 constexpr std::size_t kDescriptorBytes = 0x3E + 71 * 4;
 constexpr std::size_t kFileDescriptorBytes = 87;
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  if (b.size() < at + 2) b.resize(at + 2);
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  if (b.size() < at + 4) b.resize(at + 4);
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void Put64(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v) {
-  if (b.size() < at + 8) b.resize(at + 8);
-  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 // Appends a NUL-terminated string; returns its position.
 std::size_t PutString(std::vector<std::uint8_t>& b, std::string_view s) {
   std::size_t at = b.size();
@@ -158,8 +145,8 @@ std::vector<std::uint8_t> Chunks(const CabinetFixtureFile& file) {
 
 std::vector<std::uint8_t> VolumeHead() {
   std::vector<std::uint8_t> head;
-  Put32(head, 0, kSignature);
-  Put32(head, 4, kVersion);
+  PutLE32(head, 0, kSignature);
+  PutLE32(head, 4, kVersion);
   head.resize(20, 0);
   return head;
 }
@@ -201,9 +188,9 @@ CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
 
   // Common header and cab descriptor.
   const std::size_t d = kDescriptorOffset;
-  Put32(h, 0, kSignature);
-  Put32(h, 4, kVersion);
-  Put32(h, 12, static_cast<std::uint32_t>(d));
+  PutLE32(h, 0, kSignature);
+  PutLE32(h, 4, kVersion);
+  PutLE32(h, 12, static_cast<std::uint32_t>(d));
   h.resize(d + kDescriptorBytes, 0);
 
   // File groups: one slot per run of equal names, each a chain of one node.
@@ -227,12 +214,12 @@ CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
     const std::size_t descriptor = node + 12;
     h.resize(descriptor + 0x1E, 0);
     const std::size_t name = PutString(h, groups[g].name);
-    Put32(h, node + 4, static_cast<std::uint32_t>(descriptor - d));
-    Put32(h, node + 8, 0);
-    Put32(h, descriptor, static_cast<std::uint32_t>(name - d));
-    Put32(h, descriptor + 0x16, static_cast<std::uint32_t>(groups[g].first));
-    Put32(h, descriptor + 0x1A, static_cast<std::uint32_t>(groups[g].last));
-    Put32(h, d + 0x3E + 4 * g, static_cast<std::uint32_t>(node - d));
+    PutLE32(h, node + 4, static_cast<std::uint32_t>(descriptor - d));
+    PutLE32(h, node + 8, 0);
+    PutLE32(h, descriptor, static_cast<std::uint32_t>(name - d));
+    PutLE32(h, descriptor + 0x16, static_cast<std::uint32_t>(groups[g].first));
+    PutLE32(h, descriptor + 0x1A, static_cast<std::uint32_t>(groups[g].last));
+    PutLE32(h, d + 0x3E + 4 * g, static_cast<std::uint32_t>(node - d));
   }
 
   // File table: directory entries, names, then the file descriptors.
@@ -247,7 +234,7 @@ CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
   const std::size_t table = h.size();
   h.resize(table + 4 * directories.size(), 0);
   for (std::size_t k = 0; k < directories.size(); ++k) {
-    Put32(h, table + 4 * k, static_cast<std::uint32_t>(PutString(h, directories[k]) - table));
+    PutLE32(h, table + 4 * k, static_cast<std::uint32_t>(PutString(h, directories[k]) - table));
   }
   std::vector<std::size_t> names(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) names[i] = PutString(h, files[i].name) - table;
@@ -264,20 +251,20 @@ CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
     if (damaged && options.damage == CabinetDamage::kExpandedSizePlusOne) ++expanded;
     std::array<std::uint8_t, 16> md5 = FixtureMd5(file.bytes);
     if (damaged && options.damage == CabinetDamage::kWrongMd5) md5[0] ^= 1;
-    Put16(h, at, flags);
-    Put64(h, at + 2, expanded);
-    Put64(h, at + 10, stored[i].compressed_size);
-    Put64(h, at + 18, file.beside_cabinet ? 0 : stored[i].offset);
+    PutLE16(h, at, flags);
+    PutLE64(h, at + 2, expanded);
+    PutLE64(h, at + 10, stored[i].compressed_size);
+    PutLE64(h, at + 18, file.beside_cabinet ? 0 : stored[i].offset);
     std::memcpy(h.data() + at + 26, md5.data(), 16);
-    Put32(h, at + 58, static_cast<std::uint32_t>(names[i]));
-    Put16(h, at + 62, directory_of[i]);
-    Put16(h, at + 85, file.volume);
+    PutLE32(h, at + 58, static_cast<std::uint32_t>(names[i]));
+    PutLE16(h, at + 62, directory_of[i]);
+    PutLE16(h, at + 85, file.volume);
   }
 
-  Put32(h, d + 0x0C, static_cast<std::uint32_t>(table - d));
-  Put32(h, d + 0x1C, static_cast<std::uint32_t>(directories.size()));
-  Put32(h, d + 0x28, static_cast<std::uint32_t>(files.size()));
-  Put32(h, d + 0x2C, static_cast<std::uint32_t>(first_descriptor - table));
+  PutLE32(h, d + 0x0C, static_cast<std::uint32_t>(table - d));
+  PutLE32(h, d + 0x1C, static_cast<std::uint32_t>(directories.size()));
+  PutLE32(h, d + 0x28, static_cast<std::uint32_t>(files.size()));
+  PutLE32(h, d + 0x2C, static_cast<std::uint32_t>(first_descriptor - table));
 
   if (options.damage == CabinetDamage::kBadVolumeSignature || options.damage == CabinetDamage::kTruncateVolume) {
     const CabinetFixtureFile& file = files[options.damaged_file];

@@ -73,4 +73,15 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   return out;
 }
 
+namespace {
+void PutLE(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
+  if (bytes.size() < at + size) bytes.resize(at + size);
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+}  // namespace
+
+void PutLE16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) { PutLE(bytes, at, value, 2); }
+void PutLE32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) { PutLE(bytes, at, value, 4); }
+void PutLE64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value) { PutLE(bytes, at, value, 8); }
+
 }  // namespace vux::testsupport

@@ -37,5 +37,9 @@ std::string ReadFile(const std::filesystem::path& file);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file);
 // Builds bytes from a list such as {0x10, 0xFB} (shorter than a vector literal in tables).
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values);
+// Store a little-endian value at `at`, growing `bytes` when it is too short.
+void PutLE16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void PutLE32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void PutLE64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value);
 
 }  // namespace vux::testsupport
