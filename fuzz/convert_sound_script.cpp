@@ -1,11 +1,13 @@
 // Sound-script parser over a fixed set of names: it must end with a document
 // or one message ending in a byte position inside the text, and whatever it
-// accepts must serialise (no infinite or NaN number reaches the JSON).
+// accepts holds no infinite or NaN number.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/sound_script.h"
 
@@ -23,9 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (vux::convert::ParseSoundScript(text, names, document, error)) {
     if (!error.empty() || document.at("format") != "vux.sound_script") __builtin_trap();
-    // Names outside ASCII pass the parser; the schema refuses them later.
-    const std::string dumped = document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (dumped.find("null") != std::string::npos && text.find("null") == std::string_view::npos) __builtin_trap();
+    // Every number must have a JSON form.
+    std::vector<const nlohmann::ordered_json*> stack = {&document};
+    while (!stack.empty()) {
+      const nlohmann::ordered_json* v = stack.back();
+      stack.pop_back();
+      if (v->is_number_float() && !std::isfinite(v->get<double>())) __builtin_trap();
+      if (v->is_structured()) {
+        for (const auto& child : *v) stack.push_back(&child);
+      }
+    }
   } else {
     const std::size_t at = error.rfind(" at byte ");
     if (at == std::string::npos) __builtin_trap();
