@@ -134,7 +134,8 @@ std::vector<std::uint8_t> IndexedTiff(int width, int height, int bits, const std
                                     {257, 3, {static_cast<std::uint32_t>(height)}},
                                     {258, 3, {static_cast<std::uint32_t>(bits)}},
                                     {259, 3, {packbits ? 32773u : 1u}},
-                                    {262, 3, {3}}};
+                                    {262, 3, {3}},
+                                    {277, 3, {1}}};
   if (rows_per_strip > 0) entries.push_back({278, 3, {static_cast<std::uint32_t>(rows_per_strip)}});
   if (color_map) {
     TiffEntry map{320, 3, {}};
