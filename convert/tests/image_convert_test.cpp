@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/image.h"
 #include "base/json_schema.h"
 #include "base/png_read.h"
 #include "content/embedded_schemas.h"
@@ -255,7 +256,7 @@ TEST(ConvertImagesTest, WritesEveryImageWithItsDocuments) {
   EXPECT_EQ(loading.pixels, (Bytes{7, 8, 9, 255, 7, 8, 9, 255, 7, 8, 9, 255, 7, 8, 9, 255}));
 }
 
-TEST(ConvertImagesTest, PaletteModifiersLoadBackThroughTheGamesReader) {
+TEST(ConvertImagesTest, WrittenFilesLoadThroughTheGamesReaders) {
   testsupport::TempDir dir;
   const testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
   const MemorySource source = SourceOf(install);
@@ -268,6 +269,12 @@ TEST(ConvertImagesTest, PaletteModifiersLoadBackThroughTheGamesReader) {
   std::vector<std::uint16_t> expected(palette_modifiers::kEntries);
   palette_modifiers::ConvertTables(install.files.at("Data/Sprites/PaletteModifiers.bin").data(), true, expected.data());
   EXPECT_EQ(tables, expected);
+  // The game loads the engine images with the base library's PNG loader.
+  for (const char* png : {"images/cursor.png", "images/screens/title.png", "images/screens/menu.png",
+                          "images/screens/loading.png", "images/haze/0.png", "images/haze/1.png"}) {
+    image::Image loaded;
+    EXPECT_TRUE(image::LoadPng((dir / png).string(), loaded, error)) << png << ": " << error;
+  }
 }
 
 TEST(ConvertImagesTest, TwentyScreensGiveThirtyFiles) {
