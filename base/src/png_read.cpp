@@ -3,6 +3,7 @@
 #include "base/png_read.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -115,26 +116,30 @@ bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, std::uint8_t* row,
   }
 }
 
-template <std::size_t kBpp>
-bool UnfilterAll(const std::uint8_t* raw, std::uint8_t* pixels, std::size_t row_bytes, std::size_t height) {
+// Undoes every row's filter: each row goes to `row_at(y)` (which must stay
+// valid as the previous row while the next one is unfiltered), then to `done`.
+template <std::size_t kBpp, typename RowAt, typename Done>
+bool UnfilterAll(const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at, Done done) {
   const std::vector<std::uint8_t> zero_row(row_bytes, 0);
   const std::uint8_t* up = zero_row.data();
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* line = raw + y * (row_bytes + 1);
-    std::uint8_t* row = pixels + y * row_bytes;
+    std::uint8_t* row = row_at(y);
     if (!UnfilterRow<kBpp>(line[0], line + 1, row, up, row_bytes)) return false;
+    done(y, row);
     up = row;
   }
   return true;
 }
 
-bool Unfilter(std::size_t bpp, const std::uint8_t* raw, std::uint8_t* pixels, std::size_t row_bytes,
-              std::size_t height) {
+template <typename RowAt, typename Done>
+bool Unfilter(std::size_t bpp, const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at,
+              Done done) {
   switch (bpp) {
-    case 1: return UnfilterAll<1>(raw, pixels, row_bytes, height);
-    case 2: return UnfilterAll<2>(raw, pixels, row_bytes, height);
-    case 3: return UnfilterAll<3>(raw, pixels, row_bytes, height);
-    default: return UnfilterAll<4>(raw, pixels, row_bytes, height);
+    case 1: return UnfilterAll<1>(raw, row_bytes, height, row_at, done);
+    case 2: return UnfilterAll<2>(raw, row_bytes, height, row_at, done);
+    case 3: return UnfilterAll<3>(raw, row_bytes, height, row_at, done);
+    default: return UnfilterAll<4>(raw, row_bytes, height, row_at, done);
   }
 }
 
@@ -167,16 +172,14 @@ class RawRows {
 
 thread_local RawRows t_raw_rows;
 
-}  // namespace
-
-bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
-  out = Image{};
+// The chunk walk: header fields into `out`, the image data into `image_data`.
+bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::vector<std::uint8_t>& image_data,
+                std::string& error) {
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   if (size <= 7 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return Fail(error, "not a PNG file");
 
   bool have_header = false;
-  std::vector<std::uint8_t> image_data;
   std::uint64_t image_data_size = 0;
   std::size_t pos = 8;
   for (;;) {
@@ -232,28 +235,78 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error)
   if (!have_header || image_data_size == 0) return Fail(error, "PNG without image data");
   if (image_data_size >= kMaxImageData) return Fail(error, "PNG image data too large");
 
-  const std::size_t bpp = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bit_depth) / 8;
-  const std::size_t row_bytes = static_cast<std::size_t>(out.width) * bpp;
+  return true;
+}
+
+// The picture's size in bytes and its inflated rows (filter byte first);
+// null with `error` set on failure. Release the rows when done with them.
+const std::uint8_t* InflateRows(const Image& out, std::vector<std::uint8_t>& image_data, std::size_t& bpp,
+                                std::size_t& row_bytes, std::string& error) {
+  bpp = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bit_depth) / 8;
+  row_bytes = static_cast<std::size_t>(out.width) * bpp;
   const std::size_t height = static_cast<std::size_t>(out.height);
   const std::size_t filtered_size = height * (row_bytes + 1);  // at most 16384 * (1 + 65536)
-  if (filtered_size > image_data_size * kMaxInflateRatio + 4096)
-    return Fail(error, "PNG image data does not inflate to the image size");
-
+  if (filtered_size > image_data.size() * kMaxInflateRatio + 4096) {
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
+  }
   std::uint8_t* raw = nullptr;
   try {
     raw = t_raw_rows.Get(filtered_size + png_inflate::kOutputSlack);
-    out.pixels.resize(height * row_bytes);
   } catch (const std::bad_alloc&) {
-    t_raw_rows.Release();
-    return Fail(error, "PNG image data does not inflate to the image size");
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
   }
   const std::int64_t inflated = png_inflate::Inflate(image_data.data(), image_data.size(), raw, filtered_size);
   std::vector<std::uint8_t>().swap(image_data);
   if (inflated < 0 || static_cast<std::size_t>(inflated) != filtered_size) {
     t_raw_rows.Release();
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
+  }
+  return raw;
+}
+
+}  // namespace
+
+bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
+  out = Image{};
+  std::vector<std::uint8_t> image_data;
+  if (!ReadChunks(bytes, out, image_data, error)) return false;
+  std::size_t bpp = 0;
+  std::size_t row_bytes = 0;
+  const std::size_t height = static_cast<std::size_t>(out.height);
+  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
+  if (raw == nullptr) return false;
+  try {
+    out.pixels.resize(height * row_bytes);
+  } catch (const std::bad_alloc&) {
+    t_raw_rows.Release();
     return Fail(error, "PNG image data does not inflate to the image size");
   }
-  const bool unfiltered = Unfilter(bpp, raw, out.pixels.data(), row_bytes, height);
+  std::uint8_t* pixels = out.pixels.data();
+  const bool unfiltered = Unfilter(
+      bpp, raw, row_bytes, height, [&](std::size_t y) { return pixels + y * row_bytes; },
+      [](std::size_t, const std::uint8_t*) {});
+  t_raw_rows.Release();
+  if (!unfiltered) return Fail(error, "unrecognized PNG filter");
+  return true;
+}
+
+bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& sink, std::string& error) {
+  out = Image{};
+  std::vector<std::uint8_t> image_data;
+  if (!ReadChunks(bytes, out, image_data, error)) return false;
+  std::size_t bpp = 0;
+  std::size_t row_bytes = 0;
+  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
+  if (raw == nullptr) return false;
+  // Two rows in turn: the one being unfiltered and the one above it.
+  std::vector<std::uint8_t> rows(2 * row_bytes);
+  const bool unfiltered = Unfilter(
+      bpp, raw, row_bytes, static_cast<std::size_t>(out.height),
+      [&](std::size_t y) { return rows.data() + (y & 1) * row_bytes; },
+      [&](std::size_t y, const std::uint8_t* row) { sink(static_cast<std::int32_t>(y), row); });
   t_raw_rows.Release();
   if (!unfiltered) return Fail(error, "unrecognized PNG filter");
   return true;
