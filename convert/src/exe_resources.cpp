@@ -7,7 +7,7 @@
 #include "convert/byte_source.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
-#include "exe_read.h"
+#include "convert/game_executable.h"
 #include "le_bytes.h"
 
 namespace vux::convert {
@@ -178,7 +178,7 @@ namespace {
 bool Convert(const ByteSource& source, PackSink& sink, int& count, std::string& error) {
   std::string path;
   std::vector<std::uint8_t> bytes;
-  if (!detail::ReadExecutable(source, path, bytes, error)) return false;
+  if (!ReadGameExecutable(source, path, bytes, error)) return false;
   const std::optional<PeFile> pe = PeFile::Parse(std::move(bytes), error);
   if (!pe) {
     error = source.Describe(path) + ": " + error;

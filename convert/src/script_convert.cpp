@@ -15,7 +15,7 @@
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
 #include "convert/script_vocabulary.h"
-#include "exe_read.h"
+#include "convert/game_executable.h"
 
 namespace vux::convert {
 
@@ -153,7 +153,7 @@ std::string VocabularyText(const ordered_json& document) { return document.dump(
 bool WriteVocabularies(const ByteSource& source, PackSink& sink, std::string& error) {
   std::string path;
   std::vector<std::uint8_t> bytes;
-  if (!detail::ReadExecutable(source, path, bytes, error)) return false;
+  if (!ReadGameExecutable(source, path, bytes, error)) return false;
   const std::optional<PeFile> pe = PeFile::Parse(std::move(bytes), error);
   if (!pe) return false;
   ScriptTables tables;
