@@ -165,6 +165,11 @@ bool BuildIconFile(const PeFile& executable, std::uint16_t group_id, bool cursor
       return false;
     }
     const Bytes written = cursor ? image->subspan(kHotspotBytes) : *image;
+    // Entries may name one image many times; the file's offsets are 32-bit.
+    if (offset + written.size() > UINT32_MAX) {
+      error = "group " + name + " does not fit a 32-bit file";
+      return false;
+    }
     PutFileEntry(file, entry, *image, cursor, written.size(), offset);
     images.push_back(written);
     offset += written.size();

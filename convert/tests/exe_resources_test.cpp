@@ -110,6 +110,11 @@ TEST(ExeResources, Failures) {
       testsupport::PutLE32(data_outside, at + 4, 0x7FFFFFFF);
     }
   }
+  // 4097 entries naming one image of 1 MiB: more than 32-bit offsets reach.
+  std::vector<ResourceFixture> repeated = IconGroupFixture(104, false, {{1, Filled(1 << 20, 1)}});
+  const std::vector<std::uint8_t> one_entry(repeated[0].data.begin() + 6, repeated[0].data.end());
+  for (int i = 1; i < 4097; ++i) repeated[0].data.insert(repeated[0].data.end(), one_entry.begin(), one_entry.end());
+  testsupport::PutLE16(repeated[0].data, 4, 4097);
   // The group's language directory points back at itself instead of at data.
   std::vector<std::uint8_t> loop = ResourceData(IconGroupFixture(104, false, {{1, Filled(8, 1)}}));
   std::size_t group_entry = 0;  // the first data entry belongs to the group
@@ -139,6 +144,7 @@ TEST(ExeResources, Failures) {
       {"data outside the section", data_outside, 104, false, "no group icon resource 104"},
       {"empty section", {}, 104, false, "no group icon resource 104"},
       {"a directory that points at itself", loop, 104, false, "no group icon resource 104"},
+      {"images past 4 GiB", ResourceData(repeated), 104, false, "group icon 104 does not fit a 32-bit file"},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> file;

@@ -24,6 +24,9 @@ class PeFile;
 //   "no group <icon|cursor> resource <id>"
 //   "group <icon|cursor> <id> is truncated"   (also for a wrong group type)
 //   "group <icon|cursor> <id> names the missing image <image id>"
+//   "group <icon|cursor> <id> does not fit a 32-bit file"
+//       its entries name images (possibly one many times) that together
+//       pass the 4 GiB the file's 32-bit offsets can address
 bool BuildIconFile(const PeFile& executable, std::uint16_t group_id, bool cursor, std::vector<std::uint8_t>& file,
                    std::string& error);
 
