@@ -58,7 +58,7 @@ void MoveRunTo(const PeFile& pe, Run& run, std::uint64_t a, std::uint64_t sectio
     run = Run{a, a, 0, false};
   } else {
     for (; run.from < a; run.from += kRecordBytes) {
-      if (RecordAt(pe, run.from, section_end)->name.size() != 0) --run.named;
+      if (!RecordAt(pe, run.from, section_end)->name.empty()) --run.named;
     }
   }
   while (!run.closed) {
