@@ -205,6 +205,12 @@ TEST_F(GuestSetInstall, ConvertsTheFifteenSetsTheGameLoads) {
 TEST_F(GuestSetInstall, FailuresNameTheScript) {
   std::string twenty_one;
   for (int i = 0; i < 21; ++i) twenty_one += "\"GUEST_T" + std::to_string(i) + "\"\r\n";
+  install_.Set("Data/Script/guests01.mvx", testsupport::ComplementedScript(twenty_one));
+  EXPECT_FALSE(Convert());
+  EXPECT_EQ(error_, "guests01.mvx: more than 20 guest types");
+  EXPECT_EQ(count_, 0);
+
+  install_.Set("Data/Script/guests01.mvx", testsupport::ComplementedScript(testsupport::GuestSetScript("A")));
   install_.Set("Data/Script/guests02.mvx", testsupport::ComplementedScript(twenty_one));
   EXPECT_FALSE(Convert());
   EXPECT_EQ(error_, "guests02.mvx: more than 20 guest types");
