@@ -45,7 +45,7 @@ constexpr const char* kWeatherParameters = R"({
 
 std::string KeyMessage(const std::string& key, const char* finding) { return "key '" + key + "' " + finding; }
 
-// The name checks: the key's type letter, its length and the written name.
+// The type letter and the engine's name slot.
 bool CheckKey(const std::string& key, std::string& error) {
   if (key.size() < 2 || (key[0] != 'b' && key[0] != 'i' && key[0] != 'f' && key[0] != 's')) {
     error = KeyMessage(key, "does not start with a lowercase type letter (b, i, f or s)");
@@ -58,6 +58,7 @@ bool CheckKey(const std::string& key, std::string& error) {
   return true;
 }
 
+// The name written: upper case in the script, a content key once lowered.
 bool CheckName(const std::string& key, std::string& error) {
   for (std::size_t i = 1; i < key.size(); ++i) {
     if (key[i] >= 'a' && key[i] <= 'z') {

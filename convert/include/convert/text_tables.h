@@ -7,6 +7,7 @@
 //   0 "en" text_uk.mvx, 1 "fr" text_french.mvx, 2 "it" text_italian.mvx,
 //   3 "de" text_german.mvx, 4 "es" text_spanish.mvx, 5 "pl" text_polish.mvx.
 // Polish values are Windows-1250 text, the others Windows-1252.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
