@@ -1,13 +1,13 @@
 #include "convert_testsupport/fixture_install.h"
 
-#include "convert_testsupport/fixture_exe.h"
-
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -41,6 +41,7 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
+  AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
   return install;
 }
