@@ -2,6 +2,7 @@
 
 #include "content/embedded_schemas.h"
 #include "convert/byte_source.h"
+#include "document_text.h"
 
 namespace vux::convert::detail {
 
@@ -14,8 +15,6 @@ bool ReadInstallationFile(const ByteSource& source, const std::string& path, std
   }
   return ReadBoundedFile(source, *found, kAssetFileCap, bytes, error);
 }
-
-std::string DocumentText(const nlohmann::ordered_json& document) { return document.dump(2) + "\n"; }
 
 bool WriteValidatedDocument(const json_schema::Registry& registry, const nlohmann::ordered_json& document,
                             const std::string& path, const WriteCallback& write, std::string& error) {

@@ -22,7 +22,4 @@ bool ReadInstallationFile(const ByteSource& source, const std::string& path, std
 bool WriteValidatedDocument(const json_schema::Registry& registry, const nlohmann::ordered_json& document,
                             const std::string& path, const WriteCallback& write, std::string& error);
 
-// The document as the pack stores it.
-std::string DocumentText(const nlohmann::ordered_json& document);
-
 }  // namespace vux::convert::detail

@@ -12,6 +12,7 @@
 #include "convert/byte_source.h"
 #include "convert/pack_sink.h"
 #include "convert/png_encode.h"
+#include "document_text.h"
 
 namespace vux::convert {
 namespace {
@@ -179,7 +180,7 @@ bool ConvertFont(const std::string& name, std::span<const std::uint8_t> metrics,
     return false;
   }
   if (!write("fonts/" + name + ".png", png, error)) return false;
-  const std::string text = detail::DocumentText(document);
+  const std::string text = DocumentText(document);
   return write("fonts/" + name + ".json",
                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }

@@ -15,6 +15,7 @@
 #include "convert/pack_sink.h"
 #include "convert/sound_samples.h"
 #include "convert/sprite_bank.h"
+#include "document_text.h"
 
 namespace vux::convert {
 namespace {
@@ -330,7 +331,7 @@ bool ConvertScript(const ByteSource& source, PackSink& sink, const json_schema::
     return false;
   }
   if (!formats::ValidateDocument(schemas, "vux.sound_script", document, error)) return false;
-  if (!sink.WriteText("sounds/sound_script.json", document.dump(2) + "\n", error)) return false;
+  if (!sink.WriteText("sounds/sound_script.json", DocumentText(document), error)) return false;
   count = 1;
   return true;
 }

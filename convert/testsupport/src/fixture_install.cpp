@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "convert_testsupport/fixture_assets.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -25,8 +27,6 @@ void FixtureInstall::Write(const fs::path& root) const {
 
 FixtureInstall DefaultFixtureInstall() {
   FixtureInstall install;
-  // Placeholder: not yet a PE executable.
-  install.Set("Mirtavale.exe", std::string_view("MZ fixture placeholder\0\0\0\0", 26));
   install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
   install.Set("Data/Script/GameParameters.pis",
               "// Game tuning\r\n"
@@ -42,6 +42,8 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
+  AddTextAndRulesFixtures(install);
+  AddExecutableFixtures(install);
   AddAssetFixtures(install);
   return install;
 }
