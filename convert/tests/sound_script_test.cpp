@@ -203,6 +203,8 @@ TEST(ConvertSoundScriptTest, FailuresWriteNothing) {
        testsupport::Complemented("SpriteSounds gull fly 0 End"), "Sounds.mvx: zero sound count at byte 23"},
       {"schema refuses the building name", "Data/Sounds/Sounds.mvx",
        testsupport::Complemented("BuildingSounds beach-bar cheer 1 0 End"), nullptr},
+      {"building name outside ASCII", "Data/Sounds/Sounds.mvx",
+       testsupport::Complemented("BuildingSounds caf\xE9 cheer 1 0 End"), nullptr},
       {"sprite header damaged", "Data/Sprites/MVSprite.hdr", std::vector<std::uint8_t>(10, 0),
        "MVSprite.hdr: sprite header: truncated file header"},
       {"index damaged", "Data/Sounds/mvsnd.hdr", std::vector<std::uint8_t>(41, 0),
