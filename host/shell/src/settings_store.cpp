@@ -146,9 +146,23 @@ std::string Float(float value) {
   return text;
 }
 
-void Put(std::string& text, const char* section, const std::string& key, const std::string& value) {
-  text = ini::Set(text, section, key, value);
-}
+// A fresh options file, written key by key: each section opens once, as
+// the keys come in section order.
+class OptionsWriter {
+ public:
+  void Put(std::string_view section, std::string_view key, std::string_view value) {
+    if (section != section_) {
+      text_.append("[").append(section).append("]\r\n");
+      section_ = section;
+    }
+    text_.append(key).append("=").append(value).append("\r\n");
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::string_view section_;
+};
 
 }  // namespace
 
@@ -198,38 +212,38 @@ bool Exists() {
 }
 
 std::string SaveText(Settings& settings) {
-  std::string text;
-  Put(text, "Mirta Vale Options", "Version", "1");
-  Put(text, "Language", "Language", std::to_string(settings.language));
-  Put(text, "Sound", "MusicVol", Float(settings.music_volume));
-  Put(text, "Sound", "EffectsVol", Float(settings.effects_volume));
-  Put(text, "Sound", "3DProvider", settings.provider_3d);
-  Put(text, "Sound", "PlayListMode", std::to_string(settings.playlist_mode));
-  Put(text, "Sound", "PlayListCount", std::to_string(settings.tracks.size()));
+  OptionsWriter text;
+  text.Put("Mirta Vale Options", "Version", "1");
+  text.Put("Language", "Language", std::to_string(settings.language));
+  text.Put("Sound", "MusicVol", Float(settings.music_volume));
+  text.Put("Sound", "EffectsVol", Float(settings.effects_volume));
+  text.Put("Sound", "3DProvider", settings.provider_3d);
+  text.Put("Sound", "PlayListMode", std::to_string(settings.playlist_mode));
+  text.Put("Sound", "PlayListCount", std::to_string(settings.tracks.size()));
   for (std::size_t i = 0; i < settings.tracks.size(); ++i) {
     const std::string index = std::to_string(i);
     const Settings::PlaylistTrack& track = settings.tracks[i];
-    Put(text, "Sound", "PlayListTrack" + index, track.track);
-    Put(text, "Sound", "PlayListDirectory" + index, track.directory);
-    Put(text, "Sound", "PlayListAttribute" + index, std::to_string(track.night));
-    Put(text, "Sound", "PlayListTime" + index, std::to_string(track.length_ms));
+    text.Put("Sound", "PlayListTrack" + index, track.track);
+    text.Put("Sound", "PlayListDirectory" + index, track.directory);
+    text.Put("Sound", "PlayListAttribute" + index, std::to_string(track.night));
+    text.Put("Sound", "PlayListTime" + index, std::to_string(track.length_ms));
   }
   RecentreOnce(settings);
-  Put(text, "Dialog", "DialogCount", std::to_string(settings.dialog_positions.size()));
+  text.Put("Dialog", "DialogCount", std::to_string(settings.dialog_positions.size()));
   for (const Settings::DialogPosition& position : settings.dialog_positions) {
     const std::string id = std::to_string(position.dialog_id);
-    Put(text, "Dialog", "DialogXPos" + id, std::to_string(position.x));
-    Put(text, "Dialog", "DialogYPos" + id, std::to_string(position.y));
+    text.Put("Dialog", "DialogXPos" + id, std::to_string(position.x));
+    text.Put("Dialog", "DialogYPos" + id, std::to_string(position.y));
   }
-  Put(text, "Dialog", "DialogScreen", std::to_string(settings.res_width) + "x" + std::to_string(settings.res_height));
-  Put(text, "Video", "ResWidth", std::to_string(settings.res_width));
-  Put(text, "Video", "ResHeight", std::to_string(settings.res_height));
-  Put(text, "Video", "NudgeScroll", std::to_string(settings.nudge_scroll));
-  Put(text, "Video", "SeaEffects", std::to_string(settings.sea_effects));
-  Put(text, "Video", "LightEffects", std::to_string(settings.light_effects));
-  Put(text, "Video", "Keyline", std::to_string(settings.keyline));
-  Put(text, "Mouse", "SystemCursor", std::to_string(settings.system_cursor));
-  return text;
+  text.Put("Dialog", "DialogScreen", std::to_string(settings.res_width) + "x" + std::to_string(settings.res_height));
+  text.Put("Video", "ResWidth", std::to_string(settings.res_width));
+  text.Put("Video", "ResHeight", std::to_string(settings.res_height));
+  text.Put("Video", "NudgeScroll", std::to_string(settings.nudge_scroll));
+  text.Put("Video", "SeaEffects", std::to_string(settings.sea_effects));
+  text.Put("Video", "LightEffects", std::to_string(settings.light_effects));
+  text.Put("Video", "Keyline", std::to_string(settings.keyline));
+  text.Put("Mouse", "SystemCursor", std::to_string(settings.system_cursor));
+  return text.Take();
 }
 
 bool Save(Settings& settings) {
