@@ -27,16 +27,20 @@ std::vector<ResolutionListEntry> g_list;
 
 }  // namespace
 
-void BuildResolutionTable(int display_width, int display_height) {
-  if (!g_table.empty()) return;
+std::vector<std::pair<int, int>> FittingResolutions(int display_width, int display_height) {
   std::vector<std::pair<int, int>> sizes;
   for (const auto& [width, height] : kCandidates) {
     if (width <= display_width && height <= display_height && height != display_height) sizes.push_back({width, height});
   }
   sizes.push_back({display_width, display_height});
   std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+void BuildResolutionTable(int display_width, int display_height) {
+  if (!g_table.empty()) return;
   std::string logged;
-  for (const auto& [width, height] : sizes) {
+  for (const auto& [width, height] : FittingResolutions(display_width, display_height)) {
     const std::string key = std::to_string(width) + "_" + std::to_string(height);
     const std::string text = std::to_string(width) + "x" + std::to_string(height);
     g_table.push_back({width, height, key, std::u16string(text.begin(), text.end())});

@@ -77,7 +77,10 @@ std::uint32_t TableHash() {
   return hash;
 }
 
-void ReportDriver(int) { LogStartupReport(); }
+void ReportDriver(int) {
+  g_static_init.calls.fetch_add(1, std::memory_order_relaxed);
+  LogStartupReport();
+}
 
 }  // namespace
 

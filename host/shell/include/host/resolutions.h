@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vux::ui {
 
@@ -13,10 +14,13 @@ struct ResolutionListEntry {
   std::int32_t height = 0;
 };
 
-// Builds the table once (later calls do nothing): the candidates 640x480,
+// The sizes for a display of that size: the candidates 640x480,
 // 800x600, 1024x768, 1280x720, 1280x960, 1600x900, 1920x1080, 2560x1440 and
 // 3840x2160 that fit, those of the display's height replaced by the display's
-// size, sorted by width then height. Logs "resolutions: <key> <key> ... ".
+// size, sorted by width then height.
+std::vector<std::pair<int, int>> FittingResolutions(int display_width, int display_height);
+// Builds the table of FittingResolutions once (later calls do nothing).
+// Logs "resolutions: <key> <key> ... ".
 void BuildResolutionTable(int display_width, int display_height);
 // The list without its terminator; the four fallback entries (0 "640_480",
 // 1 "800_600", 2 "1024_768", 3 "1280_960") while the table is empty.
