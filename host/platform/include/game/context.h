@@ -10,17 +10,18 @@
 #include <cstdint>
 #include <string>
 
-namespace vux::world { class World; }
-namespace vux::game { class Game; class GameParameters; }
-namespace vux::ui { class SoftwareCursor; class Input; class MapView; class SpriteBank; class Renderer; struct RendererFade; }
-namespace vux::object { class Manager; }
-namespace vux::map { class Grid; }
-namespace vux::weather { class Weather; }
-namespace vux::audio { class Sound; class LoopSounds; class ScriptedSound; }
-namespace vux::messages { class Handler; }
-namespace vux::path { class Path; class PathTiles; }
-namespace vux::disaster { class Manager; }
-namespace vux::world_script_host { class WorldScriptHost; }
+// Engine records are plain structs.
+namespace vux::world { struct World; }
+namespace vux::game { class Game; struct GameParameters; }
+namespace vux::ui { struct SoftwareCursor; struct Input; struct MapView; struct SpriteBank; struct Renderer; struct RendererFade; }
+namespace vux::object { struct Manager; }
+namespace vux::map { struct Grid; }
+namespace vux::weather { struct Weather; }
+namespace vux::audio { struct Sound; struct LoopSounds; struct ScriptedSound; }
+namespace vux::messages { struct Handler; }
+namespace vux::path { struct Path; struct PathTiles; }
+namespace vux::disaster { struct Manager; }
+namespace vux::world_script_host { struct WorldScriptHost; }
 
 namespace vux::game {
 

@@ -17,8 +17,7 @@ struct GameParameterEntry {
 };
 
 // A singly linked list of entries in document order.
-class GameParameters {
- public:
+struct GameParameters {
   GameParameterEntry* head = nullptr;
   GameParameterEntry* tail = nullptr;
 };

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <string>
 
-namespace vux::game { class GameParameters; }
+namespace vux::game { struct GameParameters; }
 namespace vux::mp3 { struct Mp3Info; }
 
 namespace vux::platform {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace vux::ui { class SoftwareCursor; class Input; class Renderer; class GuiManager; class SpriteBank; class BitmapFont; struct SaveSlot; }
+namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; struct GuiManager; struct SpriteBank; struct BitmapFont; struct SaveSlot; }
 namespace vux::text { struct Table; }
-namespace vux::audio { class Sound; class LoopSounds; }
+namespace vux::audio { struct Sound; struct LoopSounds; }
 
 namespace vux::game {
 
