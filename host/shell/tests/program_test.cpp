@@ -24,11 +24,13 @@ struct Outcome {
 class ProgramTest : public testing::Test {
  protected:
   // Runs `program` with the arguments (shell words) from the scratch
-  // directory, with no VUX_ variable but those in `environment`.
+  // directory, with no VUX_ variable but those in `environment`; the
+  // instance lock goes below the scratch directory.
   Outcome Start(const std::string& arguments, const std::string& environment = "",
             const std::string& program = ZANDROVIA_PROGRAM) const {
     const std::string command = "cd '" + dir_.path().string() +
-                                "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_KEEP_SAVES -u VUX_HIDDEN " +
+                                "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_KEEP_SAVES -u VUX_HIDDEN "
+                                "-u XDG_RUNTIME_DIR HOME='" + dir_.path().string() + "' " +
                                 environment + " '" + program + "' " + arguments + " >out.txt 2>err.txt";
     Outcome run;
     const int status = std::system(command.c_str());
