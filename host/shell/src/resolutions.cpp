@@ -24,6 +24,8 @@ constexpr ResolutionListEntry kFallback[] = {{0, "640_480", 480}, {1, "800_600",
 // A deque keeps every key's characters in place, so the list can point at them.
 std::deque<Resolution> g_table;
 std::vector<ResolutionListEntry> g_list;
+BarSurfaceHooks g_bar_hooks;
+int g_recorded_height = 0;
 
 }  // namespace
 
@@ -75,6 +77,15 @@ bool FindExtendedResolution(int height, int* width) {
 
 bool IsListedResolutionWidth(int width) {
   return std::any_of(g_table.begin(), g_table.end(), [&](const Resolution& entry) { return entry.width == width; });
+}
+
+void SetBarSurfaceHooks(const BarSurfaceHooks& hooks) { g_bar_hooks = hooks; }
+
+void PrepareBarSurfaceSync(void* bar) {
+  if (g_bar_hooks.screen_height == nullptr || g_bar_hooks.mark_for_redraw == nullptr) return;
+  const int height = g_bar_hooks.screen_height();
+  if (g_recorded_height != 0 && height != g_recorded_height) g_bar_hooks.mark_for_redraw(bar);
+  g_recorded_height = height;
 }
 
 }  // namespace vux::ui

@@ -52,4 +52,19 @@ TEST(Resolutions, FallbackUntilBuiltThenTheTableOnce) {
   EXPECT_TRUE(vux::ui::IsListedResolutionWidth(1280));
 }
 
+int g_height = 600;
+int g_marked = 0;
+
+TEST(Resolutions, BarSurfaceIsRedrawnAfterAHeightChange) {
+  vux::ui::SetBarSurfaceHooks({[] { return g_height; }, [](void*) { ++g_marked; }});
+  vux::ui::PrepareBarSurfaceSync(nullptr);
+  vux::ui::PrepareBarSurfaceSync(nullptr);
+  EXPECT_EQ(g_marked, 0);
+  g_height = 768;
+  vux::ui::PrepareBarSurfaceSync(nullptr);
+  vux::ui::PrepareBarSurfaceSync(nullptr);
+  EXPECT_EQ(g_marked, 1);
+  vux::ui::SetBarSurfaceHooks({});
+}
+
 }  // namespace

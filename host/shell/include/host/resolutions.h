@@ -31,4 +31,15 @@ const char16_t* ResolutionText(const char* key);
 bool FindExtendedResolution(int height, int* width);
 bool IsListedResolutionWidth(int width);
 
+// What the renderer and the GUI bars provide for PrepareBarSurfaceSync.
+struct BarSurfaceHooks {
+  int (*screen_height)() = nullptr;           // the renderer's current height
+  void (*mark_for_redraw)(void* bar) = nullptr; // the bar's surface is redrawn in full
+};
+void SetBarSurfaceHooks(const BarSurfaceHooks& hooks);
+// Before the GUI bars' surfaces are synchronised: when the screen height
+// changed since the last call, the bar's surface is marked for a full redraw.
+// The first call only records the height. Does nothing without hooks.
+void PrepareBarSurfaceSync(void* bar);
+
 }  // namespace vux::ui
