@@ -9,7 +9,7 @@
 
 #include "game/context.h"
 #include "game/game_parameters_json.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
