@@ -19,8 +19,9 @@ struct ResolutionListEntry {
 // 3840x2160 that fit, those of the display's height replaced by the display's
 // size, sorted by width then height.
 std::vector<std::pair<int, int>> FittingResolutions(int display_width, int display_height);
-// Builds the table of FittingResolutions once (later calls do nothing).
-// Logs "resolutions: <key> <key> ... ".
+// Builds the table of FittingResolutions once (later calls do nothing) and
+// logs "resolutions: <key> <key> ... ". The window host calls it once it
+// knows the display; a headless start-up uses the size of the options file.
 void BuildResolutionTable(int display_width, int display_height);
 // The list without its terminator; the four fallback entries (0 "640_480",
 // 1 "800_600", 2 "1024_768", 3 "1280_960") while the table is empty.
@@ -33,8 +34,8 @@ bool IsListedResolutionWidth(int width);
 
 // What the renderer and the GUI bars provide for PrepareBarSurfaceSync.
 struct BarSurfaceHooks {
-  int (*screen_height)() = nullptr;           // the renderer's current height
-  void (*mark_for_redraw)(void* bar) = nullptr; // the bar's surface is redrawn in full
+  int (*screen_height)() = nullptr;              // the renderer's current height
+  void (*mark_for_redraw)(void* bar) = nullptr;  // the bar's surface is redrawn in full
 };
 void SetBarSurfaceHooks(const BarSurfaceHooks& hooks);
 // Before the GUI bars' surfaces are synchronised: when the screen height
