@@ -148,4 +148,17 @@ TEST_F(ProgramTest, OldSlotIsConvertedByTheConverterBesideTheProgram) {
   EXPECT_EQ(ReadFile(dir_ / "game/SaveGames/legacy/SAVE3.DAT"), "old slot");
 }
 
+TEST_F(ProgramTest, DefaultGameDirectoryIsBesideTheProgram) {
+  const std::string program = ProgramWithConverter("exit 1\n");
+  for (const char* game : {"bin/userdata", "bin"}) {
+    const vux::testsupport::FixturePack pack(dir_ / game);
+    vux::testsupport::WriteRules(pack);
+    pack.WriteManifest();
+    if (std::string(game) == "bin") fs::create_directory(dir_ / "bin" / "Data");
+    const Outcome run = Start("--no-entry --keep-saves", "", program);
+    EXPECT_EQ(run.code, 0) << game << run.err;
+    EXPECT_NE(Log(game).find("] init done\n"), std::string::npos) << game;
+  }
+}
+
 }  // namespace
