@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -434,6 +435,25 @@ TEST_F(ScriptLoadTest, UnrecognizedCommandStopsTheGame) {
     EXPECT_STREQ(e.what(), "An object script ran an unrecognized command");
   }
   delete node;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_sound;
+float g_sound_position[3];
+
+TEST_F(ScriptRuntimeTest, PlaySoundAtTheObject) {
+  RuntimeServices services;
+  services.play_sound_3d = [](const char* name, const float position[3], unsigned char flag, int value) {
+    g_sound = name + std::string(":") + std::to_string(flag) + ":" + std::to_string(value);
+    std::copy(position, position + 3, g_sound_position);
+  };
+  SetRuntimeServices(services);
+  Update("PlaySound Splash ;");
+  EXPECT_EQ(g_sound, "Splash:1:-1");
+  EXPECT_EQ(g_sound_position[2], 3.0f);
 }
 
 }  // namespace
