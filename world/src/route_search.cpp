@@ -87,9 +87,12 @@ std::int64_t CentreY(std::int64_t column, std::int64_t row, std::int64_t tile) {
   return tile * row - ((column & 1) == 0 ? tile / 2 : 0) + tile / 2;
 }
 
-std::int32_t Wrap(std::int64_t v, std::int64_t n) {
-  v %= n;
-  return static_cast<std::int32_t>(v < 0 ? v + n : v);
+// v modulo n for v within two of 0..n-1; a side of 1 takes the slow way.
+std::int32_t Wrap(std::int32_t v, std::int32_t n) {
+  if (n < 2) return 0;
+  if (v < 0) return v + n;
+  if (v >= n) return v - n;
+  return v;
 }
 
 // The search from `goal` toward `start` with the tile test of `mode`; true
@@ -113,12 +116,12 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
     PathSearch::Node& p = s.nodes[static_cast<std::size_t>(current)];
     if (current == start) return true;
 
-    const std::int64_t column = current % width;
-    const std::int64_t row = current / width;
+    const auto column = static_cast<std::int32_t>(current % width);
+    const auto row = static_cast<std::int32_t>(current / width);
     const bool odd = (column & 1) != 0;
     for (const Step& step : kExpansion) {
-      const std::int32_t nc = Wrap(column + step.column, width);
-      const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), height);
+      const std::int32_t nc = Wrap(column + step.column, static_cast<std::int32_t>(width));
+      const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), static_cast<std::int32_t>(height));
       const std::int32_t q = nc + static_cast<std::int32_t>(width) * nr;
       if (!TileAllowed(grid.cells[static_cast<std::size_t>(q)].flags, mode)) continue;
       const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{p.g} + step.cost, kCostCap));
