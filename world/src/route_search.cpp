@@ -39,6 +39,23 @@ constexpr Step kExpansion[8] = {
 
 }  // namespace
 
+bool TileAllowed(std::uint32_t f, int mode) {
+  switch (mode) {
+    case kPavement:
+      return (f & 0x10008000u) == 0x10000000u || (f & 0x8012u) == 0x2u || (f & 0x8080u) == 0x80u;
+    case kLand:
+      return (f & 0x80000080u) != 0 && (f & 0x8000u) == 0;
+    case kShallowOrLand:
+      return f > 0x3FFFFFFFu;
+    case kSea:
+      return (f & 0x60000004u) != 0 && (f & 0x10u) == 0;
+    case kLandOrBlocked:
+      return (f & 0x80008080u) != 0;
+    default:
+      return false;
+  }
+}
+
 struct PathSearch {
   struct Node {
     std::uint32_t generation = 0;  // belongs to the current search when equal to its counter
@@ -95,9 +112,10 @@ std::int32_t Wrap(std::int32_t v, std::int32_t n) {
   return v;
 }
 
-// The search from `goal` toward `start` with the tile test of `mode`; true
+// The search from `goal` toward `start` with the tile test of `kMode`; true
 // when the start was reached.
-bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal, int mode) {
+template <int kMode>
+bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
   const auto width = static_cast<std::int64_t>(grid.width);
   const auto height = static_cast<std::int64_t>(grid.height);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
@@ -123,7 +141,7 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
       const std::int32_t nc = Wrap(column + step.column, static_cast<std::int32_t>(width));
       const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), static_cast<std::int32_t>(height));
       const std::int32_t q = nc + static_cast<std::int32_t>(width) * nr;
-      if (!TileAllowed(grid.cells[static_cast<std::size_t>(q)].flags, mode)) continue;
+      if (!TileAllowed(grid.cells[static_cast<std::size_t>(q)].flags, kMode)) continue;
       const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{p.g} + step.cost, kCostCap));
       PathSearch::Node& n = s.nodes[static_cast<std::size_t>(q)];
       if (n.generation == s.generation) {
@@ -142,6 +160,15 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
     }
   }
   return false;
+}
+
+bool SearchByMode(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal, int mode) {
+  switch (mode) {
+    case kPavement: return Search<kPavement>(s, grid, start, goal);
+    case kLand: return Search<kLand>(s, grid, start, goal);
+    case kSea: return Search<kSea>(s, grid, start, goal);
+    default: return Search<kLandOrBlocked>(s, grid, start, goal);
+  }
 }
 
 void CountTileTest(int mode) {
@@ -165,7 +192,7 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
 
   const bool searched = start != goal && TileAllowed(grid.cells[static_cast<std::size_t>(start)].flags, mode) &&
                         TileAllowed(grid.cells[static_cast<std::size_t>(goal)].flags, mode) &&
-                        Search(s, grid, start, goal, mode);
+                        SearchByMode(s, grid, start, goal, mode);
   std::size_t n = 0;
   if (searched) {
     for (std::int32_t i = start; i >= 0; i = s.nodes[static_cast<std::size_t>(i)].parent) ++n;
@@ -195,23 +222,6 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
 }
 
 }  // namespace
-
-bool TileAllowed(std::uint32_t f, int mode) {
-  switch (mode) {
-    case kPavement:
-      return (f & 0x10008000u) == 0x10000000u || (f & 0x8012u) == 0x2u || (f & 0x8080u) == 0x80u;
-    case kLand:
-      return (f & 0x80000080u) != 0 && (f & 0x8000u) == 0;
-    case kShallowOrLand:
-      return f > 0x3FFFFFFFu;
-    case kSea:
-      return (f & 0x60000004u) != 0 && (f & 0x10u) == 0;
-    case kLandOrBlocked:
-      return (f & 0x80008080u) != 0;
-    default:
-      return false;
-  }
-}
 
 Path::Path() : search(std::make_unique<PathSearch>()) {}
 Path::~Path() = default;
