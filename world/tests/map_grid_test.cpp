@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 #include "world/map.h"
 #include "world_fixtures.h"

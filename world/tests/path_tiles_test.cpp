@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 #include "world/path_tiles.h"
 #include "world_fixtures.h"

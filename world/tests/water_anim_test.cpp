@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 #include "world/map.h"
 #include "world/water_anim.h"
