@@ -187,6 +187,23 @@ TEST(RouteSearch, RoutesAreWalkableAndTheSameOnEveryRunAndBuild) {
   EXPECT_EQ(first, 0x1a6a2146ae240d0full) << std::hex << first;
 }
 
+TEST(RouteSearch, OfTwoEqualCandidatesTheOneThatJoinedLastGoesFirst) {
+  // From the goal (11, 11) the search meets (11, 10) first (NW) and (10, 11)
+  // last (W); both have f = 6144. Taking the later one first reaches the
+  // start through it.
+  std::vector<std::uint32_t> words = Terrain(0);
+  for (int x = 10; x < 16; ++x) {
+    for (int y = 10; y < 16; ++y) words[x * 128 + y] = kSea;
+  }
+  world_test::GridPtr grid = GridOf(words);
+  PathPtr p(path::CreatePath(grid.get()));
+  bool found = true;
+  CursorPtr cursor = Request(*p, kSeaRoute, 10, 10, 11, 11, found);
+  ASSERT_NE(cursor, nullptr);
+  const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{10, 10}, {10, 11}, {11, 11}};
+  EXPECT_EQ(cursor->route->tiles, expected);
+}
+
 TEST(RouteSearch, AWholeMapWithoutARouteEndsAfterVisitingEveryTileOnce) {
   std::vector<std::uint32_t> words = Terrain(kLand);
   words[100 * 128 + 100] = kSea;  // nothing reaches it by land
