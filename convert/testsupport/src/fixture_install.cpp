@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -41,6 +42,7 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
+  AddTextAndRulesFixtures(install);
   return install;
 }
 
