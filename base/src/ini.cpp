@@ -5,13 +5,13 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/os.h"
 
 namespace vux::ini {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -20,13 +20,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return ascii::EqualsNoCase(Trim(a), Trim(b));
 }
 
 // One line: [begin, end) is its text, `next` the start of the following line.
@@ -226,13 +220,9 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
   std::uint32_t number = 0;  // wraps like the original's unsigned accumulator
   if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
     for (std::size_t i = 2; i < value.size(); ++i) {
-      const char c = value[i];
-      std::uint32_t digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else break;
-      number = number * 16u + digit;
+      const int digit = ascii::HexValue(value[i]);
+      if (digit < 0) break;
+      number = number * 16u + static_cast<std::uint32_t>(digit);
     }
   } else {
     for (char c : value) {

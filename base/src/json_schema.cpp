@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "simple_regex.h"
 
 namespace vux::json_schema {
@@ -336,10 +337,9 @@ class ExcerptWriter {
           break;
         default:
           if (byte < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
             out_ += "\\u00";
-            out_ += kHex[byte >> 4];
-            out_ += kHex[byte & 0xf];
+            out_ += ascii::HexDigit(byte >> 4);
+            out_ += ascii::HexDigit(byte);
           } else {
             out_ += c;
           }

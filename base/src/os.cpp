@@ -14,23 +14,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 
 namespace vux::os {
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool ExistsAsWritten(const std::string& path) {
   struct stat info;
@@ -45,7 +35,7 @@ std::string FindFolded(const std::string& directory, const std::string& componen
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!EqualsFolded(name, component)) continue;
+    if (!ascii::EqualsNoCase(name, component)) continue;
     if (best.empty() || name < best) best = name;
   }
   ::closedir(dir);
@@ -56,8 +46,8 @@ std::string FindFolded(const std::string& directory, const std::string& componen
 bool ListingLess(const DirEntry& a, const DirEntry& b) {
   const std::size_t n = std::min(a.name.size(), b.name.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Upper(a.name[i]));
-    const auto y = static_cast<unsigned char>(Upper(b.name[i]));
+    const auto x = static_cast<unsigned char>(ascii::ToUpper(a.name[i]));
+    const auto y = static_cast<unsigned char>(ascii::ToUpper(b.name[i]));
     if (x != y) return x < y;
   }
   if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
@@ -155,15 +145,8 @@ std::vector<DirEntry> ListDirectory(const std::string& directory) {
 bool MatchesPattern(const std::string& name, const char* prefix, const char* suffix) {
   const std::string_view head = prefix ? prefix : "";
   const std::string_view tail = suffix ? suffix : "";
-  if (name.size() < head.size() + tail.size()) return false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (Lower(name[i]) != Lower(head[i])) return false;
-  }
-  const std::size_t offset = name.size() - tail.size();
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    if (Lower(name[offset + i]) != Lower(tail[i])) return false;
-  }
-  return true;
+  return name.size() >= head.size() + tail.size() && ascii::StartsWithNoCase(name, head) &&
+         ascii::EndsWithNoCase(name, tail);
 }
 
 std::string CurrentDirectory() {

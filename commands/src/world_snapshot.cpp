@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/ascii.h"
+
 namespace vux {
 namespace {
 
@@ -75,10 +77,9 @@ bool IsDropped(const SnapshotEntry& e) {
 struct HexPairs {
   std::array<char, 512> chars{};
   constexpr HexPairs() {
-    constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) {
-      chars[2 * i] = kHex[i >> 4];
-      chars[2 * i + 1] = kHex[i & 15];
+    for (unsigned i = 0; i < 256; ++i) {
+      chars[2 * i] = ascii::HexDigit(i >> 4);
+      chars[2 * i + 1] = ascii::HexDigit(i);
     }
   }
 };
@@ -120,11 +121,8 @@ void WorldSnapshot::Add(const char* field, unsigned char type, const void* value
 }
 
 void WorldSnapshot::String(const char* field, const char* text) {
-  std::string copy(text);
-  for (char& c : copy) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    else if (c == ' ') c = '_';
-  }
+  std::string copy = ascii::ToLower(text);
+  std::replace(copy.begin(), copy.end(), ' ', '_');
   Add(field, snapshot_type::kText, copy.data(), copy.size());
 }
 
@@ -319,9 +317,8 @@ std::string WorldSnapshot::HashOf(std::string_view text) {
     }
     p = line_end;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = ascii::HexDigit(static_cast<unsigned>(h));
   return out;
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
-#include "safe_path.h"
 
 namespace vux::convert {
 
@@ -107,12 +107,11 @@ std::array<std::uint8_t, 16> Md5Of(std::span<const std::uint8_t> bytes) {
 }
 
 std::string HexOf(const std::array<std::uint8_t, 16>& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(32);
   for (std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+    hex += ascii::HexDigit(byte >> 4u);
+    hex += ascii::HexDigit(byte);
   }
   return hex;
 }
@@ -174,18 +173,6 @@ class HeaderBytes {
  private:
   const std::vector<std::uint8_t>& bytes_;
 };
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::uint32_t LoadU32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -305,7 +292,7 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
     file.path = directory.empty() ? name : directory + "/" + name;
     if (over_cap(file.path.size())) return fail(too_large);
     // The path comes from the CD and may end up as a path on disk.
-    if (!detail::IsSafeRelativePath(file.path)) return fail("unsafe path in the cabinet: " + file.path);
+    if (!ascii::IsSafeRelativePath(file.path)) return fail("unsafe path in the cabinet: " + file.path);
     file.group = groups[i];
     file.index = i;
     cabinet.files.push_back(std::move(file));
@@ -329,7 +316,7 @@ std::optional<Cabinet> Cabinet::Open(const std::filesystem::path& header, std::s
 const CabinetFile* Cabinet::Find(std::string_view path, std::string& error) const {
   const CabinetFile* found = nullptr;
   for (const CabinetFile& file : files) {
-    if (!EqualFolded(file.path, path)) continue;
+    if (!ascii::EqualsNoCase(file.path, path)) continue;
     if (found != nullptr) {
       error = std::string(path) + " is in more than one file group (" + found->group + ", " + file.group + ")";
       return nullptr;
