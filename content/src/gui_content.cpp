@@ -1,13 +1,12 @@
 #include "content/gui_content.h"
 
-#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_schema.h"
 #include "base/pack_path.h"
-#include "content_registry.h"
+#include "content/embedded_schemas.h"
 #include "pack_file.h"
 #include "schemas/embedded.h"
 
@@ -34,26 +33,6 @@ constexpr std::string_view kFilterNames[kFilterKinds] = {
 };
 
 constexpr const char* kListNames[kListCount] = {"guest", "building", "cell", "staff", "hire", "event"};
-
-// The two schemas, compiled once per thread (a registry is not shareable).
-const json_schema::Registry* GuiRegistry(std::string& error) {
-  thread_local std::unique_ptr<json_schema::Registry> registry;
-  thread_local std::string failure;
-  if (!registry && failure.empty()) {
-    auto r = std::make_unique<json_schema::Registry>();
-    for (const std::string_view text : {kBrowserSchema, kCreditsSchema}) {
-      json schema = json::parse(text, nullptr, false);
-      if (schema.is_discarded()) {
-        failure = "embedded schema: not valid JSON";
-        break;
-      }
-      if (!r->Add(std::move(schema), failure)) break;
-    }
-    if (failure.empty()) registry = std::move(r);
-  }
-  if (!registry) error = failure;
-  return registry.get();
-}
 
 bool Validate(const json_schema::Registry& registry, const char* id, const json& document, std::string& message) {
   const std::vector<std::string> errors = registry.Validate(id, document);
@@ -135,7 +114,7 @@ int FilterId(std::string_view name) {
 bool Parse(const json& object_browser, const json& credits, Content& content, std::string& message) {
   message.clear();
   try {
-    const json_schema::Registry* registry = GuiRegistry(message);
+    const json_schema::Registry* registry = formats::EmbeddedRegistry(message);
     if (registry == nullptr) return false;
     if (!Validate(*registry, "vux.object_browser", object_browser, message)) return false;
     if (!Validate(*registry, "vux.credits", credits, message)) return false;
