@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/os.h"
 
 namespace vux::ini {
@@ -125,7 +126,7 @@ std::optional<std::string> ReadText(const std::filesystem::path& file) {
 
 // Writes `text` beside `file` and renames it into place, so that a failed or
 // interrupted write leaves the old file whole.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::string& write_error) {
   std::filesystem::path target = file;
   std::error_code error;
   // Edit the file a symbolic link points to, not the link.
@@ -133,7 +134,6 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
     const auto canonical = std::filesystem::canonical(target, error);
     if (!error) target = canonical;
   }
-  std::string write_error;
   return vux::os::WriteFileAtomically(target, text, write_error);
 }
 
@@ -235,17 +235,28 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
 }
 
 bool WriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                 std::string_view value) {
+                 std::string_view value, std::string& error) {
   std::optional<std::string> text = ReadText(file);
   if (!text) {
     // Only a missing file starts from nothing; one that exists but cannot be
     // read would otherwise be replaced by a single key.
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(file, error);
-    if (status.type() != std::filesystem::file_type::not_found) return false;
+    std::error_code status_error;
+    const auto status = std::filesystem::symlink_status(file, status_error);
+    if (status.type() != std::filesystem::file_type::not_found) {
+      error = "cannot read " + file.string();
+      return false;
+    }
     text.emplace();
   }
-  return ReplaceFile(file, Set(*text, section, key, value));
+  return ReplaceFile(file, Set(*text, section, key, value), error);
+}
+
+bool WriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  std::string error;
+  if (WriteString(file, section, key, value, error)) return true;
+  vux::log::Write("%s", error.c_str());
+  return false;
 }
 
 }  // namespace vux::ini

@@ -100,6 +100,8 @@ class DirectorySink final : public PackSink {
       if (ec) break;
       std::error_code entry_ec;
       if (!it->is_regular_file(entry_ec)) continue;
+      // A write killed mid-way may leave its temporary file; it is no pack file.
+      if (os::IsAtomicWriteTemporary(it->path().filename().string())) continue;
       fs::path entry = fs::weakly_canonical(it->path(), entry_ec);
       if (entry_ec) continue;
       paths.push_back(entry.lexically_relative(root).generic_string());
