@@ -10,7 +10,8 @@
 
 #include "base/codepage.h"
 #include "base/pack_path.h"
-#include "content/building_def.h"
+#include "building_def.h"
+#include "catalog_readers.h"
 #include "content_registry.h"
 
 namespace vux::catalog {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/png_read.h"
+#include "zlib_stream.h"
 
 namespace vux::convert {
 namespace {
