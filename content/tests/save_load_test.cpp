@@ -10,9 +10,8 @@ namespace vux::formats {
 namespace {
 
 using nlohmann::json;
-using namespace save_test;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using save_test::BasePackOrigin;
+using save_test::MinimalSave;
 
 TEST(SaveLoad, ValidSaveReachesTheEngineForm) {
   testsupport::TempDir dir;
@@ -22,7 +21,7 @@ TEST(SaveLoad, ValidSaveReachesTheEngineForm) {
   std::string error = "untouched";
   ASSERT_TRUE(LoadVuxSaveFile(file, BasePackOrigin(), 0, engine, warnings, error)) << error;
   EXPECT_EQ(error, "untouched");
-  EXPECT_THAT(warnings, IsEmpty());
+  EXPECT_TRUE(warnings.empty());
   // Cell runs became one word per cell; the schema's defaults were filled in.
   EXPECT_FALSE(engine["map"].contains("cell_state"));
   EXPECT_EQ(engine["map"]["flags"], json(std::vector<int>(16, 0)));
@@ -79,7 +78,7 @@ TEST(SaveLoad, TextAndDocumentEntriesShareThePath) {
   document = MinimalSave(4);
   document["header"]["packs"][0]["content_version"] = "0.9.0";
   EXPECT_TRUE(LoadVuxSaveDocument(document, BasePackOrigin(), 0, warnings, error)) << error;
-  EXPECT_THAT(warnings, ElementsAre("header.packs: saved with base 0.9.0, the installed pack is 1.2.0"));
+  EXPECT_EQ(warnings, std::vector<std::string>{"header.packs: saved with base 0.9.0, the installed pack is 1.2.0"});
   EXPECT_TRUE(document["map"].contains("flags"));
 }
 
