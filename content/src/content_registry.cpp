@@ -16,10 +16,15 @@ const json_schema::Registry& ContentRegistry() {
 
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
                                   const char* schema_id) {
-  std::string text;
-  if (!pack_file::ReadText(path, text)) throw std::runtime_error("cannot open " + path.string());
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded()) throw std::runtime_error(path.string() + ": invalid JSON");
+  nlohmann::json doc;
+  switch (pack_file::ReadJson(path, doc)) {
+    case pack_file::JsonRead::kCannotOpen:
+      throw std::runtime_error("cannot open " + path.string());
+    case pack_file::JsonRead::kNotJson:
+      throw std::runtime_error(path.string() + ": invalid JSON");
+    case pack_file::JsonRead::kOk:
+      break;
+  }
   const std::vector<std::string> errors = registry.Validate(schema_id, doc);
   if (!errors.empty()) throw std::runtime_error(path.string() + ": " + errors.front());
   return doc;

@@ -81,15 +81,15 @@ bool ReadItem(int list, const json& item, Entry& entry, std::string& message) {
 }
 
 bool ReadDocument(const std::filesystem::path& path, json& document, std::string& message) {
-  std::string text;
-  if (!pack_file::ReadText(path, text)) {
-    message = "cannot open " + path.string();
-    return false;
-  }
-  document = json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
-    message = "invalid JSON in " + path.string();
-    return false;
+  switch (pack_file::ReadJson(path, document)) {
+    case pack_file::JsonRead::kCannotOpen:
+      message = "cannot open " + path.string();
+      return false;
+    case pack_file::JsonRead::kNotJson:
+      message = "invalid JSON in " + path.string();
+      return false;
+    case pack_file::JsonRead::kOk:
+      break;
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "pack_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/os.h"
 
 namespace vux::pack_file {
@@ -9,6 +11,13 @@ bool ReadBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& byt
 }
 
 bool ReadText(const std::filesystem::path& path, std::string& text) { return os::ReadWholeFile(path, text); }
+
+JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document) {
+  std::string text;
+  if (!os::ReadWholeFile(path, text)) return JsonRead::kCannotOpen;
+  document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  return document.is_discarded() ? JsonRead::kNotJson : JsonRead::kOk;
+}
 
 std::string CannotOpen(const std::filesystem::path& path) {
   return path.string() + ": cannot open (Import the game data again)";

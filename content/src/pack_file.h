@@ -6,11 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace vux::pack_file {
 
 // The whole file; false when it cannot be opened or read.
 bool ReadBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 bool ReadText(const std::filesystem::path& path, std::string& text);
+
+// Reading a JSON document: the file whole, then the text parsed without
+// exceptions. Each reader words the two failures as its format asks.
+enum class JsonRead { kOk, kCannotOpen, kNotJson };
+JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document);
 
 // "<path>: cannot open (Import the game data again)".
 std::string CannotOpen(const std::filesystem::path& path);

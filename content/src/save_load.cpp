@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "base/json_schema.h"
-#include "base/os.h"
 #include "content/embedded_schemas.h"
 #include "content/save_check.h"
 #include "content/save_forms.h"
+#include "pack_file.h"
 
 namespace vux::formats {
 namespace {
@@ -52,15 +52,16 @@ bool LoadVuxSaveText(std::string_view text, const SaveOrigin& origin, std::uint3
 
 bool LoadVuxSaveFile(const std::filesystem::path& file, const SaveOrigin& origin, std::uint32_t grid,
                      nlohmann::json& engine, std::vector<std::string>& warnings, std::string& error) {
-  std::string text;
-  if (!os::ReadWholeFile(file, text)) {
-    error = "cannot open " + file.string();
-    return false;
-  }
   nlohmann::json document;
-  if (!ParseSave(text, document)) {
-    error = "invalid JSON in " + file.string();
-    return false;
+  switch (pack_file::ReadJson(file, document)) {
+    case pack_file::JsonRead::kCannotOpen:
+      error = "cannot open " + file.string();
+      return false;
+    case pack_file::JsonRead::kNotJson:
+      error = "invalid JSON in " + file.string();
+      return false;
+    case pack_file::JsonRead::kOk:
+      break;
   }
   if (!LoadVuxSaveDocument(document, origin, grid, warnings, error)) return false;
   engine = std::move(document);

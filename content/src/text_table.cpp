@@ -180,10 +180,8 @@ bool IsLanguageTag(std::string_view name) {
 }
 
 std::string PackLanguage(const std::filesystem::path& pack_dir) {
-  std::string text;
-  if (!pack_file::ReadText(pack_dir / "pack.json", text)) return {};
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return {};
+  nlohmann::json doc;
+  if (pack_file::ReadJson(pack_dir / "pack.json", doc) != pack_file::JsonRead::kOk || !doc.is_object()) return {};
   const auto it = doc.find("language");
   if (it == doc.end() || !it->is_string()) return {};
   // Only compared with the six codes by the language selection; never a path.
