@@ -80,19 +80,6 @@ bool ReadItem(int list, const json& item, Entry& entry, std::string& message) {
   return true;
 }
 
-bool ReadDocument(const std::filesystem::path& path, json& document, std::string& message) {
-  switch (pack_file::ReadJson(path, document)) {
-    case pack_file::JsonRead::kCannotOpen:
-      message = "cannot open " + path.string();
-      return false;
-    case pack_file::JsonRead::kNotJson:
-      message = "invalid JSON in " + path.string();
-      return false;
-    case pack_file::JsonRead::kOk:
-      break;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -167,8 +154,8 @@ bool LoadPack(const std::filesystem::path& pack_directory, Content& content, std
   message.clear();
   json browser;
   json credits;
-  if (!ReadDocument(pack_path::Resolve(pack_directory, "gui/object_browser.json"), browser, message)) return false;
-  if (!ReadDocument(pack_path::Resolve(pack_directory, "gui/credits.json"), credits, message)) return false;
+  if (!pack_file::ReadJson(pack_path::Resolve(pack_directory, "gui/object_browser.json"), browser, message)) return false;
+  if (!pack_file::ReadJson(pack_path::Resolve(pack_directory, "gui/credits.json"), credits, message)) return false;
   return Parse(browser, credits, content, message);
 }
 

@@ -19,6 +19,20 @@ JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document) {
   return document.is_discarded() ? JsonRead::kNotJson : JsonRead::kOk;
 }
 
+bool ReadJson(const std::filesystem::path& path, nlohmann::json& document, std::string& error) {
+  switch (ReadJson(path, document)) {
+    case JsonRead::kCannotOpen:
+      error = "cannot open " + path.string();
+      return false;
+    case JsonRead::kNotJson:
+      error = "invalid JSON in " + path.string();
+      return false;
+    case JsonRead::kOk:
+      break;
+  }
+  return true;
+}
+
 std::string CannotOpen(const std::filesystem::path& path) {
   return path.string() + ": cannot open (Import the game data again)";
 }

@@ -18,6 +18,8 @@ bool ReadText(const std::filesystem::path& path, std::string& text);
 // exceptions. Each reader words the two failures as its format asks.
 enum class JsonRead { kOk, kCannotOpen, kNotJson };
 JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document);
+// ReadJson with the failures worded "cannot open <path>" and "invalid JSON in <path>".
+bool ReadJson(const std::filesystem::path& path, nlohmann::json& document, std::string& error);
 
 // "<path>: cannot open (Import the game data again)".
 std::string CannotOpen(const std::filesystem::path& path);

@@ -53,16 +53,7 @@ bool LoadVuxSaveText(std::string_view text, const SaveOrigin& origin, std::uint3
 bool LoadVuxSaveFile(const std::filesystem::path& file, const SaveOrigin& origin, std::uint32_t grid,
                      nlohmann::json& engine, std::vector<std::string>& warnings, std::string& error) {
   nlohmann::json document;
-  switch (pack_file::ReadJson(file, document)) {
-    case pack_file::JsonRead::kCannotOpen:
-      error = "cannot open " + file.string();
-      return false;
-    case pack_file::JsonRead::kNotJson:
-      error = "invalid JSON in " + file.string();
-      return false;
-    case pack_file::JsonRead::kOk:
-      break;
-  }
+  if (!pack_file::ReadJson(file, document, error)) return false;
   if (!LoadVuxSaveDocument(document, origin, grid, warnings, error)) return false;
   engine = std::move(document);
   return true;
