@@ -80,7 +80,6 @@ bool ReadItem(int list, const json& item, Entry& entry, std::string& message) {
   return true;
 }
 
-
 }  // namespace
 
 const std::string_view kBrowserSchema = EmbeddedText("vux.object_browser");
