@@ -85,6 +85,16 @@ std::int32_t ReadReferences(const LoaderState& state, Kind kind, const json& lis
   return static_cast<std::int32_t>(list.size());
 }
 
+// An optional list member of at most `capacity` entries (`overflow` beyond);
+// its length goes to `count`.
+const json& BoundedList(const json& d, const char* name, std::size_t capacity, const char* overflow,
+                        std::int32_t& count) {
+  const json& list = OptionalList(d, name);
+  if (list.size() > capacity) throw ReadError(overflow);
+  count = static_cast<std::int32_t>(list.size());
+  return list;
+}
+
 void ReadTexts(const json& d, BuildingDef& def) {
   def.name = ReadBoundedText(d, "/name", 128);
   def.sprite = ReadBoundedText(d, "/sprite", 256);
@@ -154,9 +164,8 @@ void ReadOperation(const LoaderState& state, const json& d, BuildingDef& def) {
 }
 
 void ReadCommoditySlots(const LoaderState& state, const json& d, BuildingDef& def) {
-  const json& commodities = OptionalList(d, "commodities");
-  if (commodities.size() > tables::kBuildingCommoditySlots) throw ReadError("too many building commodities");
-  def.commodity_slot_count = static_cast<std::int32_t>(commodities.size());
+  const json& commodities = BoundedList(d, "commodities", tables::kBuildingCommoditySlots,
+                                       "too many building commodities", def.commodity_slot_count);
   for (std::size_t k = 0; k < commodities.size(); ++k) {
     const json& slot = commodities.at(k);
     def.slot_commodities[k] = ReadReference(state, kCommodities, slot.at("commodity"));
@@ -178,9 +187,8 @@ void ReadBreakdowns(const json& d, BuildingDef& def) {
 }
 
 void ReadVehiclePlaces(const json& d, BuildingDef& def) {
-  const json& places = OptionalList(d, "vehicle_places");
-  if (places.size() > tables::kBuildingVehiclePlaces) throw ReadError("too many vehicle places");
-  def.vehicle_place_count = static_cast<std::int32_t>(places.size());
+  const json& places = BoundedList(d, "vehicle_places", tables::kBuildingVehiclePlaces, "too many vehicle places",
+                                  def.vehicle_place_count);
   for (std::size_t l = 0; l < places.size(); ++l) {
     const json& place = places.at(l);
     def.vehicle_place_directions[l] = ReadInt32(place.at("dir"));
@@ -189,9 +197,8 @@ void ReadVehiclePlaces(const json& d, BuildingDef& def) {
 }
 
 void ReadTables(const LoaderState& state, const json& d, BuildingDef& def) {
-  const json& table_list = OptionalList(d, "tables");
-  if (table_list.size() > tables::kBuildingTableSlots) throw ReadError("too many building tables");
-  def.table_count = static_cast<std::int32_t>(table_list.size());
+  const json& table_list = BoundedList(d, "tables", tables::kBuildingTableSlots, "too many building tables",
+                                      def.table_count);
   for (std::size_t m = 0; m < table_list.size(); ++m) {
     const json& entry = table_list.at(m);
     def.tables[m] = ReadReference(state, kTables, entry.at("table"));
@@ -200,9 +207,8 @@ void ReadTables(const LoaderState& state, const json& d, BuildingDef& def) {
 }
 
 void ReadAnimations(const json& d, BuildingDef& def) {
-  const json& anims = OptionalList(d, "anims");
-  if (anims.size() > tables::kBuildingAnims) throw ReadError("too many building animations");
-  def.animation_count = static_cast<std::int32_t>(anims.size());
+  const json& anims = BoundedList(d, "anims", tables::kBuildingAnims, "too many building animations",
+                                 def.animation_count);
   def.animations.assign(anims.size(), tables::BuildingAnim{});
   for (std::size_t i = 0; i < anims.size(); ++i) {
     const json& anim = anims.at(i);
