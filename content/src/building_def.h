@@ -3,7 +3,7 @@
 // used by the catalog loader.
 #include <nlohmann/json_fwd.hpp>
 
-#include "content/catalog.h"
+#include "catalog_readers.h"
 #include "content/world_params.h"
 
 namespace vux::catalog {
