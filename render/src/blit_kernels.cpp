@@ -90,48 +90,99 @@ void Type2(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
   });
 }
 
+namespace {
+
+// Row depth once frame rows 0..row have each stepped it (+16, or -8 above base row 0).
+inline std::uint16_t RowDepth(DepthKind kind, std::uint32_t start, std::int32_t base_row, std::int32_t row) {
+  if (kind == DepthKind::kType12) return static_cast<std::uint16_t>(start + 16u * static_cast<std::uint32_t>(row + 1));
+  const std::int64_t first_up = std::max<std::int64_t>(0, -std::int64_t{base_row});
+  const std::int64_t ups = std::max<std::int64_t>(0, row - first_up + 1);
+  const std::int64_t downs = row + 1 - ups;
+  return static_cast<std::uint16_t>(start + static_cast<std::uint32_t>(16 * ups) - static_cast<std::uint32_t>(8 * downs));
+}
+
+struct DepthArgs {
+  const std::uint16_t* palette;
+  std::uint32_t start;
+  std::int32_t base_row;
+  Masks masks;
+  std::uint16_t keyline;
+  std::uint8_t* light;
+  std::int32_t light_pitch;
+  bool edges;  // whole frame at full resolution: run edges count
+};
+
+template <DepthKind kKind, bool kHalf>
+void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const DepthArgs& a) {
+  ForClippedRows<kIndexed>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
+    const std::uint16_t rd = RowDepth(kKind, a.start, a.base_row, row);
+    // At half resolution kind 0 raises the depth only on rows above base row 0.
+    const bool opaque_raises = !kHalf || std::int64_t{a.base_row} + row < 0;
+    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
+    std::uint8_t* light_line = kKind == DepthKind::kLit ? a.light + static_cast<std::ptrdiff_t>(dy) * a.light_pitch : nullptr;
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
+      const std::int32_t x0 = r.x + (col - r.clip_left);
+      for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t x = x0 + k;
+        if (kHalf && (x & 1) != 0) continue;
+        const std::int32_t dx = kHalf ? x >> 1 : x;
+        std::uint32_t& d = line[dx];
+        const std::uint32_t stored = d >> 16;
+        auto edge = [&] { return a.edges && ((k == 0 && first) || (k == n - 1 && last)); };
+        if (rd < stored) {
+          if (kKind == DepthKind::kKeyline && edge()) d = a.keyline;
+          continue;
+        }
+        const std::uint8_t index = idx[k];
+        std::uint32_t written = rd;
+        if constexpr (kKind == DepthKind::kPlain) {
+          if (index >= 64 || !opaque_raises) written = stored;
+        } else if constexpr (kKind == DepthKind::kType12 && !kHalf) {
+          if (index >= 64) written = stored;
+        }
+        const std::uint16_t colour =
+            index < 64 ? a.palette[index] : Blend(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
+        d = written << 16 | colour;
+        if constexpr (kKind == DepthKind::kLit) light_line[dx] = edge() ? 4 : 2;
+      }
+    });
+  });
+}
+
+template <DepthKind kKind>
+void DepthAt(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const DepthArgs& a, bool half_res) {
+  if (half_res) {
+    DepthRows<kKind, true>(dst, frame, r, a);
+  } else {
+    DepthRows<kKind, false>(dst, frame, r, a);
+  }
+}
+
+}  // namespace
+
 void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
            std::uint32_t depth, std::int32_t base_row, Masks m, DepthKind kind, bool half_res, std::uint16_t keyline,
            std::uint8_t* light, std::int32_t light_pitch) {
-  if (kind != DepthKind::kPlain && kind != DepthKind::kKeyline && kind != DepthKind::kType12 && kind != DepthKind::kLit)
-    return;
-  const bool whole = IsWhole(r);
-  const bool edges = whole && !half_res;  // keyline and bright light marks
   std::uint32_t start = depth;
   if (kind == DepthKind::kPlain && half_res && ((r.y - r.clip_top) & 1) != 0) start += 8;
   start = kind == DepthKind::kType12 ? start - 16u * static_cast<std::uint32_t>(r.height)
                                      : start - 8u * static_cast<std::uint32_t>(base_row);
-  // Row depth once frame rows 0..row have each stepped it.
-  auto row_depth = [&](std::int32_t row) {
-    if (kind == DepthKind::kType12) return static_cast<std::uint16_t>(start + 16u * static_cast<std::uint32_t>(row + 1));
-    const std::int64_t first_up = std::max<std::int64_t>(0, -std::int64_t{base_row});
-    const std::int64_t ups = std::max<std::int64_t>(0, row - first_up + 1);
-    const std::int64_t downs = row + 1 - ups;
-    return static_cast<std::uint16_t>(start + static_cast<std::uint32_t>(16 * ups) - static_cast<std::uint32_t>(8 * downs));
-  };
-  std::int32_t cached_row = -1;
-  std::uint16_t rd = 0;
-  DrawFrame<kIndexed>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t row,
-                                                   bool edge, std::ptrdiff_t dy, std::int32_t dx) {
-    if (row != cached_row) {
-      rd = row_depth(row);
-      cached_row = row;
-    }
-    const std::uint32_t stored = d >> 16;
-    if (rd < stored) {
-      if (kind == DepthKind::kKeyline && edges && edge) d = keyline;
-      return;
-    }
-    const std::uint8_t index = *idx;
-    std::uint32_t written = rd;
-    if (kind == DepthKind::kPlain || kind == DepthKind::kType12) {
-      const bool keeps_old = half_res ? (kind == DepthKind::kPlain && !(index < 64 && std::int64_t{base_row} + row < 0))
-                                      : index >= 64;
-      if (keeps_old) written = stored;
-    }
-    d = written << 16 | Blend(index, static_cast<std::uint16_t>(d), palette, m);
-    if (kind == DepthKind::kLit) light[dy * light_pitch + dx] = (edges && edge) ? 4 : 2;
-  });
+  const DepthArgs a{palette, start, base_row, m, keyline, light, light_pitch, IsWhole(r) && !half_res};
+  switch (kind) {
+    case DepthKind::kPlain:
+      DepthAt<DepthKind::kPlain>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kKeyline:
+      DepthAt<DepthKind::kKeyline>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kType12:
+      DepthAt<DepthKind::kType12>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kLit:
+      DepthAt<DepthKind::kLit>(dst, frame, r, a, half_res);
+      break;
+  }
 }
 
 void Ramp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ramp, const std::uint16_t* palette,
