@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game_dir.h"
+#include "render/pixel_primitives.h"
+#include "render/renderer_jpeg.h"
 #include "render/renderer_ops.h"
 #include "render/ui_images.h"
 
@@ -348,6 +350,42 @@ TEST_F(RendererTest, DrawImageKinds) {
   rr::DrawImage(r, origin, whole, &image, 0, 0, 0);
   rr::DrawImage(r, origin, whole, nullptr, 0, 0, 0);
   EXPECT_EQ(std::count(r.scene.begin(), r.scene.end(), 0u), 24);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, TranslucentSelectFollowsTheDrawTarget) {
+  Construct(true, 6, 4);
+  const std::vector<std::uint8_t> frame = {2, 5, 6};  // one row of two opaque pixels
+  std::vector<std::uint16_t> palette(64);
+  palette[5] = 0x1111;
+  palette[6] = 0x2222;
+  const vux::ui::pixel_primitives::Placement at{3, 2, 2, 1, 0, 0, 2, 1};
+  std::fill(r.scene.begin(), r.scene.end(), 0);
+  vux::ui::pixel_primitives::TranslucentSelect(r, frame.data(), palette.data(), at);
+  EXPECT_EQ(r.scene[2 * 6 + 3], 0xFFFF1111u);
+  // Into a 3 x 3 surface standing at (2, 1): the frame lands at (1, 1), its second pixel too.
+  const int s = rr::CreateSurface(r, 3, 3);
+  rr::SetSurfaceOrigin(r, s, 2, 1);
+  rr::SetActiveSurface(r, s);
+  r.draw_to_surface = 1;
+  auto& px = r.surfaces[static_cast<std::size_t>(s)].pixels;
+  std::fill(px.begin(), px.end(), 0);
+  vux::ui::pixel_primitives::TranslucentSelect(r, frame.data(), palette.data(), at);
+  EXPECT_EQ(px, (std::vector<std::uint16_t>{0, 0, 0, 0, 0x1111, 0x2222, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, DownscaleSurfaceFillsTheSmallerSurface) {
+  Construct(true, 8, 8);
+  const int big = rr::CreateSurface(r, 16, 12);
+  const int small = rr::CreateSurface(r, 4, 3);
+  std::fill(r.surfaces[static_cast<std::size_t>(big)].pixels.begin(), r.surfaces[static_cast<std::size_t>(big)].pixels.end(),
+            0x294A);
+  rr::DownscaleSurface(r, small, big);
+  for (std::uint16_t p : r.surfaces[static_cast<std::size_t>(small)].pixels) EXPECT_EQ(p, 0x294A);
+  rr::DownscaleSurface(r, small, 99);  // no such surface: nothing
 }
 
 }  // namespace
