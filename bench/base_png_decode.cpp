@@ -1,5 +1,6 @@
-// PNG decoding of a 4096 x 4096 RGBA picture: the engine's reader against
-// stb_image's own full decoder on the same file.
+// PNG decoding of 4096 x 4096 RGBA pictures, photo-like and flat: the
+// engine's reader beside stb_image's full decoder and libpng (when installed)
+// on the same files.
 #include <benchmark/benchmark.h>
 #include <stb/stb_image.h>
 #include <zlib.h>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "base/png_read.h"
+
+#if VUX_BENCH_LIBPNG
+#include <png.h>
+#endif
 
 namespace {
 
@@ -36,9 +41,13 @@ int Paeth(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-// A picture with smooth areas and noise, rows filtered with all five filter
-// types in turn, compressed by zlib at its default level.
-std::vector<std::uint8_t> BuildFile() {
+enum Picture { kMixed, kPhoto, kFlat };
+
+// kMixed: smooth areas and noise, rows filtered with all five filter types
+// in turn. kPhoto: smooth gradients with per-pixel noise in every channel,
+// Paeth rows, like a photograph. kFlat: large areas of one colour. All
+// compressed by zlib at its default level (6).
+std::vector<std::uint8_t> BuildFile(Picture picture) {
   const std::size_t row_bytes = kSide * kChannels;
   std::vector<std::uint8_t> pixels(row_bytes * kSide);
   std::uint32_t seed = 12345;
@@ -46,10 +55,22 @@ std::vector<std::uint8_t> BuildFile() {
     for (std::uint32_t x = 0; x < kSide; ++x) {
       seed = seed * 1664525u + 1013904223u;
       std::uint8_t* p = &pixels[(std::size_t{y} * kSide + x) * kChannels];
-      p[0] = static_cast<std::uint8_t>((x + y) / 32);
-      p[1] = static_cast<std::uint8_t>(((x / 64) ^ (y / 64)) * 16 + (seed >> 29));
-      p[2] = static_cast<std::uint8_t>(y / 16);
-      p[3] = (x / 256 + y / 256) % 3 == 0 ? static_cast<std::uint8_t>(seed >> 24) : 255;
+      if (picture == kMixed) {
+        p[0] = static_cast<std::uint8_t>((x + y) / 32);
+        p[1] = static_cast<std::uint8_t>(((x / 64) ^ (y / 64)) * 16 + (seed >> 29));
+        p[2] = static_cast<std::uint8_t>(y / 16);
+        p[3] = (x / 256 + y / 256) % 3 == 0 ? static_cast<std::uint8_t>(seed >> 24) : 255;
+      } else if (picture == kPhoto) {
+        p[0] = static_cast<std::uint8_t>((x + y) / 32 + ((seed >> 24) & 7));
+        p[1] = static_cast<std::uint8_t>(128 + (x / 40) - (y / 50) + ((seed >> 20) & 7));
+        p[2] = static_cast<std::uint8_t>(y / 16 + ((seed >> 16) & 7));
+        p[3] = 255;
+      } else {
+        p[0] = static_cast<std::uint8_t>((x / 512) * 30);
+        p[1] = static_cast<std::uint8_t>((y / 512) * 30);
+        p[2] = 90;
+        p[3] = 255;
+      }
     }
 
   std::vector<std::uint8_t> raw;
@@ -58,7 +79,7 @@ std::vector<std::uint8_t> BuildFile() {
   for (std::uint32_t y = 0; y < kSide; ++y) {
     const std::uint8_t* row = &pixels[y * row_bytes];
     const std::uint8_t* up = y == 0 ? zero.data() : row - row_bytes;
-    const std::uint8_t filter = static_cast<std::uint8_t>(y % 5);
+    const std::uint8_t filter = static_cast<std::uint8_t>(picture == kMixed ? y % 5 : picture == kPhoto ? 4 : 1);
     raw.push_back(filter);
     for (std::size_t i = 0; i < row_bytes; ++i) {
       const int a = i >= kChannels ? row[i - kChannels] : 0;
@@ -88,18 +109,18 @@ std::vector<std::uint8_t> BuildFile() {
   return file;
 }
 
-const std::vector<std::uint8_t>& File() {
-  static const std::vector<std::uint8_t> file = BuildFile();
-  return file;
+const std::vector<std::uint8_t>& File(Picture picture) {
+  static const std::vector<std::uint8_t> files[3] = {BuildFile(kMixed), BuildFile(kPhoto), BuildFile(kFlat)};
+  return files[picture];
 }
 
 void Report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide * kChannels);
-  state.counters["file_MiB"] = static_cast<double>(File().size()) / (1024.0 * 1024.0);
+  state.counters["file_MiB"] = static_cast<double>(File(static_cast<Picture>(state.range(0))).size()) / (1024.0 * 1024.0);
 }
 
 void BM_VuxPngRead(benchmark::State& state) {
-  const std::vector<std::uint8_t>& file = File();
+  const std::vector<std::uint8_t>& file = File(static_cast<Picture>(state.range(0)));
   for (auto _ : state) {
     vux::png_read::Image image;
     std::string error;
@@ -110,7 +131,7 @@ void BM_VuxPngRead(benchmark::State& state) {
 }
 
 void BM_StbiLoadFromMemory(benchmark::State& state) {
-  const std::vector<std::uint8_t>& file = File();
+  const std::vector<std::uint8_t>& file = File(static_cast<Picture>(state.range(0)));
   for (auto _ : state) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels =
@@ -122,7 +143,27 @@ void BM_StbiLoadFromMemory(benchmark::State& state) {
   Report(state);
 }
 
-BENCHMARK(BM_VuxPngRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_StbiLoadFromMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+#if VUX_BENCH_LIBPNG
+void BM_LibPng(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = File(static_cast<Picture>(state.range(0)));
+  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * kChannels);
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) state.SkipWithError(image.message);
+    image.format = PNG_FORMAT_RGBA;
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) state.SkipWithError(image.message);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  Report(state);
+}
+#endif
+
+// Argument: 0 mixed, 1 photo-like, 2 flat.
+BENCHMARK(BM_VuxPngRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StbiLoadFromMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#if VUX_BENCH_LIBPNG
+BENCHMARK(BM_LibPng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "content/catalog.h"
-#include "testsupport/fixture_catalog.h"
+#include "content_testsupport/fixture_catalog.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

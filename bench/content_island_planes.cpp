@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content/map_pack.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

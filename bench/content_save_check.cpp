@@ -14,8 +14,8 @@
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
-#include "testsupport/fixture_save.h"
-#include "testsupport/save_schemas.h"
+#include "content_testsupport/fixture_save.h"
+#include "content_testsupport/save_schemas.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "convert/byte_source.h"
 #include "convert/cabinet.h"
-#include "testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_install.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

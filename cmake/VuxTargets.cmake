@@ -54,3 +54,17 @@ function(vux_tests name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VUX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# vux_testsupport_library(<name> [DEPS <targets>...])
+# A folder's own test fixtures from testsupport/src/*.cpp with public headers
+# in testsupport/include; later layers' tests may link it.
+function(vux_testsupport_library name)
+  if(NOT VUX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/src/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/include)
+  target_link_libraries(${name} PUBLIC vux_testsupport ${ARG_DEPS} PRIVATE vux_options)
+endfunction()

@@ -14,7 +14,7 @@
 #include "content/save_codec.h"
 #include "content/save_forms.h"
 #include "content/save_states.h"
-#include "testsupport/save_schemas.h"
+#include "content_testsupport/save_schemas.h"
 
 namespace {
 

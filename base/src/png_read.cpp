@@ -1,11 +1,17 @@
-// PNG reader: strict chunk walk, stb_image's zlib decoder for the image data,
-// then the five PNG row filters undone in place.
+// PNG reader: strict chunk walk, the zlib decoder of png_inflate.h for the
+// image data, then the five PNG row filters undone straight into the picture.
 #include "base/png_read.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 
-#include <stb/stb_image.h>
+#include "png_inflate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vux::png_read {
 namespace {
@@ -28,52 +34,152 @@ bool Fail(std::string& error, const char* message) {
   return false;
 }
 
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p;
-  const int pb = p > b ? p - b : b - p;
-  const int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
+std::uint8_t Paeth(int a, int b, int c) {
+  const int pa = b > c ? b - c : c - b;          // |p - a| with p = a + b - c
+  const int pb = a > c ? a - c : c - a;          // |p - b|
+  const int pc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;  // |p - c|
+  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+  return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
-// Undoes the filter of one row in place; `up` is the previous unfiltered row
-// (all zero above the first row).
-void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* up, std::size_t length,
-              std::size_t bpp) {
+#if defined(__SSE2__)
+// Paeth for 3- and 4-byte pixels, one pixel per step in 16-bit lanes; ties
+// favour a, then b, as the scalar form does.
+template <std::size_t kBpp>
+void PaethRowSse2(const std::uint8_t* in, std::uint8_t* row, const std::uint8_t* up, std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero;
+  __m128i c = zero;
+  for (std::size_t i = 0; i < length; i += kBpp) {
+    std::uint32_t word_up = 0;
+    std::uint32_t word_in = 0;
+    std::memcpy(&word_up, up + i, kBpp);
+    std::memcpy(&word_in, in + i, kBpp);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word_up)), zero);
+    const __m128i x = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word_in)), zero);
+    __m128i pa = _mm_sub_epi16(b, c);  // p - a
+    __m128i pb = _mm_sub_epi16(a, c);  // p - b
+    __m128i pc = _mm_add_epi16(pa, pb);  // p - c
+    pa = _mm_max_epi16(pa, _mm_sub_epi16(zero, pa));
+    pb = _mm_max_epi16(pb, _mm_sub_epi16(zero, pb));
+    pc = _mm_max_epi16(pc, _mm_sub_epi16(zero, pc));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    const __m128i use_a = _mm_cmpeq_epi16(smallest, pa);
+    const __m128i use_b = _mm_cmpeq_epi16(smallest, pb);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(use_b, b), _mm_andnot_si128(use_b, c));
+    const __m128i nearest = _mm_or_si128(_mm_and_si128(use_a, a), _mm_andnot_si128(use_a, b_or_c));
+    const __m128i pixel = _mm_and_si128(_mm_add_epi8(x, nearest), _mm_set1_epi16(0xFF));
+    const std::uint32_t out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel)));
+    std::memcpy(row + i, &out, kBpp);
+    a = pixel;
+    c = b;
+  }
+}
+#endif
+
+// Undoes one row's filter from the inflated bytes `in` into `row`; `up` is the
+// previous picture row (zeros above the first). The pixel size is a template
+// argument so that the compiler can unroll the inner loops.
+template <std::size_t kBpp>
+bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, std::uint8_t* row, const std::uint8_t* up,
+                 std::size_t length) {
+  const std::size_t head = kBpp < length ? kBpp : length;
   switch (filter) {
+    case 0:
+      std::memcpy(row, in, length);
+      return true;
     case 1:
-      for (std::size_t i = bpp; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-      break;
+      std::memcpy(row, in, head);
+      for (std::size_t i = kBpp; i < length; ++i) row[i] = static_cast<std::uint8_t>(in[i] + row[i - kBpp]);
+      return true;
     case 2:
-      for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + up[i]);
-      break;
+      for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(in[i] + up[i]);
+      return true;
     case 3:
-      for (std::size_t i = 0; i < bpp && i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (up[i] >> 1));
-      for (std::size_t i = bpp; i < length; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - bpp] + up[i]) >> 1));
-      break;
+      for (std::size_t i = 0; i < head; ++i) row[i] = static_cast<std::uint8_t>(in[i] + (up[i] >> 1));
+      for (std::size_t i = kBpp; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(in[i] + ((row[i - kBpp] + up[i]) >> 1));
+      return true;
     case 4:
-      for (std::size_t i = 0; i < bpp && i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + up[i]);
-      for (std::size_t i = bpp; i < length; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + Paeth(row[i - bpp], up[i], up[i - bpp]));
-      break;
+#if defined(__SSE2__)
+      if constexpr (kBpp >= 3) {
+        PaethRowSse2<kBpp>(in, row, up, length);
+        return true;
+      }
+#endif
+      for (std::size_t i = 0; i < head; ++i) row[i] = static_cast<std::uint8_t>(in[i] + up[i]);
+      for (std::size_t i = kBpp; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(in[i] + Paeth(row[i - kBpp], up[i], up[i - kBpp]));
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
-}  // namespace
+// Undoes every row's filter: each row goes to `row_at(y)` (which must stay
+// valid as the previous row while the next one is unfiltered), then to `done`.
+template <std::size_t kBpp, typename RowAt, typename Done>
+bool UnfilterAll(const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at, Done done) {
+  const std::vector<std::uint8_t> zero_row(row_bytes, 0);
+  const std::uint8_t* up = zero_row.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* line = raw + y * (row_bytes + 1);
+    std::uint8_t* row = row_at(y);
+    if (!UnfilterRow<kBpp>(line[0], line + 1, row, up, row_bytes)) return false;
+    done(y, row);
+    up = row;
+  }
+  return true;
+}
 
-bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
-  out = Image{};
+template <typename RowAt, typename Done>
+bool Unfilter(std::size_t bpp, const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at,
+              Done done) {
+  switch (bpp) {
+    case 1: return UnfilterAll<1>(raw, row_bytes, height, row_at, done);
+    case 2: return UnfilterAll<2>(raw, row_bytes, height, row_at, done);
+    case 3: return UnfilterAll<3>(raw, row_bytes, height, row_at, done);
+    default: return UnfilterAll<4>(raw, row_bytes, height, row_at, done);
+  }
+}
+
+// The inflated rows of one picture. Kept per thread between pictures of up
+// to 64 MiB, so that reading many images does not fault in fresh pages each
+// time; larger ones are freed at once.
+class RawRows {
+ public:
+  std::uint8_t* Get(std::size_t size) {
+    if (size > capacity_) {
+      buffer_.reset();
+      capacity_ = 0;
+      buffer_.reset(new std::uint8_t[size]);
+      capacity_ = size;
+    }
+    return buffer_.get();
+  }
+  void Release() {
+    if (capacity_ > kKeep) {
+      buffer_.reset();
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kKeep = std::size_t{64} << 20;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+};
+
+thread_local RawRows t_raw_rows;
+
+// The chunk walk: header fields into `out`, the image data into `image_data`.
+bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::vector<std::uint8_t>& image_data,
+                std::string& error) {
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   if (size <= 7 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return Fail(error, "not a PNG file");
 
   bool have_header = false;
-  std::vector<std::uint8_t> image_data;
   std::uint64_t image_data_size = 0;
   std::size_t pos = 8;
   for (;;) {
@@ -129,40 +235,80 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error)
   if (!have_header || image_data_size == 0) return Fail(error, "PNG without image data");
   if (image_data_size >= kMaxImageData) return Fail(error, "PNG image data too large");
 
-  const std::size_t bpp = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bit_depth) / 8;
-  const std::size_t row_bytes = static_cast<std::size_t>(out.width) * bpp;
+  return true;
+}
+
+// The picture's size in bytes and its inflated rows (filter byte first);
+// null with `error` set on failure. Release the rows when done with them.
+const std::uint8_t* InflateRows(const Image& out, std::vector<std::uint8_t>& image_data, std::size_t& bpp,
+                                std::size_t& row_bytes, std::string& error) {
+  bpp = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bit_depth) / 8;
+  row_bytes = static_cast<std::size_t>(out.width) * bpp;
   const std::size_t height = static_cast<std::size_t>(out.height);
   const std::size_t filtered_size = height * (row_bytes + 1);  // at most 16384 * (1 + 65536)
-  if (filtered_size > image_data_size * kMaxInflateRatio + 4096)
-    return Fail(error, "PNG image data does not inflate to the image size");
-
-  std::vector<std::uint8_t> raw;
-  std::vector<std::uint8_t> zero_row;
+  if (filtered_size > image_data.size() * kMaxInflateRatio + 4096) {
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
+  }
+  std::uint8_t* raw = nullptr;
   try {
-    raw.resize(filtered_size);
-    zero_row.assign(row_bytes, 0);
+    raw = t_raw_rows.Get(filtered_size + png_inflate::kOutputSlack);
   } catch (const std::bad_alloc&) {
-    return Fail(error, "PNG image data does not inflate to the image size");
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
   }
-  const int inflated = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw.data()), static_cast<int>(filtered_size),
-                                               reinterpret_cast<const char*>(image_data.data()),
-                                               static_cast<int>(image_data.size()));
+  const std::int64_t inflated = png_inflate::Inflate(image_data.data(), image_data.size(), raw, filtered_size);
   std::vector<std::uint8_t>().swap(image_data);
-  if (inflated < 0 || static_cast<std::size_t>(inflated) != filtered_size)
-    return Fail(error, "PNG image data does not inflate to the image size");
-
-  // Unfilter inside the inflated buffer, then close the gaps the filter bytes leave.
-  const std::uint8_t* up = zero_row.data();
-  for (std::size_t y = 0; y < height; ++y) {
-    std::uint8_t* line = raw.data() + y * (row_bytes + 1);
-    if (line[0] > 4) return Fail(error, "unrecognized PNG filter");
-    Unfilter(line[0], line + 1, up, row_bytes, bpp);
-    up = line + 1;
+  if (inflated < 0 || static_cast<std::size_t>(inflated) != filtered_size) {
+    t_raw_rows.Release();
+    Fail(error, "PNG image data does not inflate to the image size");
+    return nullptr;
   }
-  for (std::size_t y = 0; y < height; ++y)
-    std::memmove(raw.data() + y * row_bytes, raw.data() + y * (row_bytes + 1) + 1, row_bytes);
-  raw.resize(height * row_bytes);
-  out.pixels = std::move(raw);
+  return raw;
+}
+
+}  // namespace
+
+bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
+  out = Image{};
+  std::vector<std::uint8_t> image_data;
+  if (!ReadChunks(bytes, out, image_data, error)) return false;
+  std::size_t bpp = 0;
+  std::size_t row_bytes = 0;
+  const std::size_t height = static_cast<std::size_t>(out.height);
+  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
+  if (raw == nullptr) return false;
+  try {
+    out.pixels.resize(height * row_bytes);
+  } catch (const std::bad_alloc&) {
+    t_raw_rows.Release();
+    return Fail(error, "PNG image data does not inflate to the image size");
+  }
+  std::uint8_t* pixels = out.pixels.data();
+  const bool unfiltered = Unfilter(
+      bpp, raw, row_bytes, height, [&](std::size_t y) { return pixels + y * row_bytes; },
+      [](std::size_t, const std::uint8_t*) {});
+  t_raw_rows.Release();
+  if (!unfiltered) return Fail(error, "unrecognized PNG filter");
+  return true;
+}
+
+bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& sink, std::string& error) {
+  out = Image{};
+  std::vector<std::uint8_t> image_data;
+  if (!ReadChunks(bytes, out, image_data, error)) return false;
+  std::size_t bpp = 0;
+  std::size_t row_bytes = 0;
+  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
+  if (raw == nullptr) return false;
+  // Two rows in turn: the one being unfiltered and the one above it.
+  std::vector<std::uint8_t> rows(2 * row_bytes);
+  const bool unfiltered = Unfilter(
+      bpp, raw, row_bytes, static_cast<std::size_t>(out.height),
+      [&](std::size_t y) { return rows.data() + (y & 1) * row_bytes; },
+      [&](std::size_t y, const std::uint8_t* row) { sink(static_cast<std::int32_t>(y), row); });
+  t_raw_rows.Release();
+  if (!unfiltered) return Fail(error, "unrecognized PNG filter");
   return true;
 }
 

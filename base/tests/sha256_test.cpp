@@ -1,11 +1,15 @@
 #include "base/sha256.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "testsupport/temp_dir.h"
+#include "../src/sha256_blocks.h"
 
 namespace {
 
@@ -61,6 +65,58 @@ TEST(Sha256, OfFile) {
   }
   EXPECT_FALSE(vux::sha256::OfFile(dir / "missing").has_value());
   EXPECT_FALSE(vux::sha256::OfFile(dir.path()).has_value());  // a directory cannot be read
+}
+
+}  // namespace
+
+namespace {
+
+// The hardware and portable compressions must agree on every length and
+// every way of cutting the message into updates.
+TEST(Sha256Blocks, HardwareMatchesPortableOnEveryLengthAndChunking) {
+  const auto hardware = vux::sha256::blocks::HardwareCompress();
+  if (hardware == nullptr) GTEST_SKIP() << "no SHA extensions on this processor";
+  std::vector<unsigned char> data(1100 + 64);
+  std::uint32_t seed = 12345;
+  for (auto& byte : data) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<unsigned char>(seed >> 16);
+  }
+  for (std::size_t blocks = 0; blocks <= data.size() / 64; ++blocks) {
+    std::uint32_t a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::uint32_t b[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    vux::sha256::blocks::CompressPortable(a, data.data(), blocks);
+    hardware(b, data.data(), blocks);
+    ASSERT_TRUE(std::equal(a, a + 8, b)) << blocks << " blocks";
+  }
+  // Whole digests through the public hasher (which uses the best path) against
+  // a portable-only digest built here, over lengths 0..1100 and random cuts.
+  for (std::size_t length = 0; length <= 1100; ++length) {
+    vux::sha256::Hasher hasher;
+    std::size_t at = 0;
+    while (at < length) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t piece = std::min<std::size_t>(length - at, (seed >> 16) % 200);
+      hasher.Update(std::span(data.data() + at, piece));
+      at += piece;
+    }
+    // Portable reference: pad by hand and compress.
+    std::vector<unsigned char> padded(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
+    padded.push_back(0x80);
+    while (padded.size() % 64 != 56) padded.push_back(0);
+    const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;
+    for (int i = 7; i >= 0; --i) padded.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    vux::sha256::blocks::CompressPortable(state, padded.data(), padded.size() / 64);
+    std::string hex;
+    for (std::uint32_t word : state) {
+      char text[9];
+      std::snprintf(text, sizeof text, "%08x", word);
+      hex += text;
+    }
+    ASSERT_EQ(hasher.HexDigest(), hex) << "length " << length;
+  }
 }
 
 }  // namespace

@@ -95,63 +95,64 @@ std::string MapId(std::string_view path) { return IdWithSuffix(path, "grid.dat")
 
 std::string BizMapId(std::string_view path) { return IdWithSuffix(path, ".biz"); }
 
+namespace {
+
+// One island picture read row by row straight into its plane: `convert`
+// turns one row of the accepted format into 4096 plane values. Rows of any
+// other format are skipped, and the format is refused once the whole file has
+// been checked, so that a broken file is reported as broken first.
+template <typename Convert>
+bool ReadIslandPlane(const fs::path& path, std::int32_t channels, std::int32_t bit_depth, const char* wrong_format,
+                     std::vector<std::uint16_t>& plane, Convert convert, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!pack_file::ReadBytes(path, bytes)) {
+    error = pack_file::CannotOpen(path);
+    return false;
+  }
+  png_read::Image header;
+  const auto accepted = [&] {
+    return header.width == kIslandSize && header.height == kIslandSize && header.channels == channels &&
+           header.bit_depth == bit_depth;
+  };
+  std::string decode_error;
+  const bool decoded = png_read::DecodeRows(
+      bytes, header,
+      [&](std::int32_t y, const std::uint8_t* row) {
+        if (!accepted()) return;
+        if (y == 0) plane.resize(static_cast<std::size_t>(kIslandSize) * kIslandSize);
+        convert(row, plane.data() + static_cast<std::size_t>(y) * kIslandSize);
+      },
+      decode_error);
+  if (!decoded) {
+    error = path.string() + ": " + decode_error;
+    return false;
+  }
+  if (!accepted()) {
+    error = path.string() + wrong_format + kRemedy;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadIslandPlanes(const fs::path& pack, std::string_view map_id, IslandPlanes& planes, std::string& error) {
-  constexpr std::size_t kPixels = static_cast<std::size_t>(kIslandSize) * kIslandSize;
   if (!pack_file::IsKey(map_id)) {
     error = std::string(map_id) + ": not a map id";
     return false;
   }
   const fs::path dir = fs::path("maps") / std::string(map_id);
-  std::vector<std::uint8_t> bytes;
-  png_read::Image image;
-  std::string decode_error;
-
-  const fs::path color_path = pack_path::Resolve(pack, dir / "color.png");
-  if (!pack_file::ReadBytes(color_path, bytes)) {
-    error = pack_file::CannotOpen(color_path);
-    return false;
-  }
-  if (!png_read::Decode(bytes, image, decode_error)) {
-    error = color_path.string() + ": " + decode_error;
-    return false;
-  }
-  if (image.width != kIslandSize || image.height != kIslandSize || image.channels != 3 || image.bit_depth != 8 ||
-      image.pixels.size() != kPixels * 3) {
-    error = color_path.string() + ": colour is not 4096 x 4096 RGB8" + kRemedy;
-    return false;
-  }
-  planes.color.resize(kPixels);
-  {
-    const std::uint8_t* in = image.pixels.data();
-    std::uint16_t* out = planes.color.data();
-    for (std::size_t i = 0; i < kPixels; ++i, in += 3) {
-      out[i] = static_cast<std::uint16_t>(((in[0] << 8) & 0xF800) | ((in[1] >> 2) << 5) | (in[2] >> 3));
-    }
-  }
-
-  const fs::path depth_path = pack_path::Resolve(pack, dir / "depth.png");
-  if (!pack_file::ReadBytes(depth_path, bytes)) {
-    error = pack_file::CannotOpen(depth_path);
-    return false;
-  }
-  if (!png_read::Decode(bytes, image, decode_error)) {
-    error = depth_path.string() + ": " + decode_error;
-    return false;
-  }
-  if (image.width != kIslandSize || image.height != kIslandSize || image.channels != 1 || image.bit_depth != 16 ||
-      image.pixels.size() != kPixels * 2) {
-    error = depth_path.string() + ": depth is not 4096 x 4096 16-bit gray" + kRemedy;
-    return false;
-  }
-  planes.depth.resize(kPixels);
-  {
-    const std::uint8_t* in = image.pixels.data();
-    std::uint16_t* out = planes.depth.data();
-    for (std::size_t i = 0; i < kPixels; ++i, in += 2) {
-      out[i] = static_cast<std::uint16_t>((in[0] << 8) | in[1]);
-    }
-  }
-  return true;
+  const auto rgb565 = [](const std::uint8_t* in, std::uint16_t* out) {
+    for (int x = 0; x < kIslandSize; ++x, in += 3)
+      out[x] = static_cast<std::uint16_t>(((in[0] << 8) & 0xF800) | ((in[1] >> 2) << 5) | (in[2] >> 3));
+  };
+  const auto big_endian = [](const std::uint8_t* in, std::uint16_t* out) {
+    for (int x = 0; x < kIslandSize; ++x, in += 2) out[x] = static_cast<std::uint16_t>((in[0] << 8) | in[1]);
+  };
+  return ReadIslandPlane(pack_path::Resolve(pack, dir / "color.png"), 3, 8, ": colour is not 4096 x 4096 RGB8",
+                         planes.color, rgb565, error) &&
+         ReadIslandPlane(pack_path::Resolve(pack, dir / "depth.png"), 1, 16,
+                         ": depth is not 4096 x 4096 16-bit gray", planes.depth, big_endian, error);
 }
 
 bool ReadTerrainWords(const fs::path& pack, std::string_view grid_path, std::vector<std::uint32_t>& words,

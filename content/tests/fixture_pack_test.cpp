@@ -1,6 +1,6 @@
 // The fixture pack itself: every document it writes is valid under its
 // schema and the manifest lists every file with its digest.
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/catalog.h"
-#include "testsupport/fixture_catalog.h"
+#include "content_testsupport/fixture_catalog.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

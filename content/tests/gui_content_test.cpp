@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "testsupport/fixture_catalog.h"
+#include "content_testsupport/fixture_catalog.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::map_pack {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::palette_modifiers {

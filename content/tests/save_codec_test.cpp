@@ -13,7 +13,7 @@
 #include "base/sha256.h"
 #include "content/save_check.h"
 #include "save_fixture.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::formats {

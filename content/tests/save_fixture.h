@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "testsupport/save_schemas.h"
+#include "content_testsupport/save_schemas.h"
 
 namespace vux::formats::save_test {
 

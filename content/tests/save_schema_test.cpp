@@ -7,7 +7,7 @@
 #include "content/save_codec.h"
 #include "content/save_forms.h"
 #include "save_fixture.h"
-#include "testsupport/fixture_save.h"
+#include "content_testsupport/fixture_save.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::formats {

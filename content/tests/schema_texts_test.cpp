@@ -8,7 +8,7 @@
 
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 
 namespace vux::formats {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_install.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {

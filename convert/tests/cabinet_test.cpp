@@ -5,7 +5,7 @@
 #include <random>
 
 #include "convert/pack_sink.h"
-#include "testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_install.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {

@@ -4,6 +4,7 @@
 // and palette images and 16-bit grey, never interlaced. The chunk structure is
 // checked strictly; chunk CRCs are not.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ struct Image {
 // "PNG image data too large", "PNG image data does not inflate to the image size",
 // "unrecognized PNG filter".
 bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error);
+
+// Receives the picture's rows top to bottom: `y` and width * channels *
+// bit_depth / 8 bytes, valid only during the call.
+using RowSink = std::function<void(std::int32_t y, const std::uint8_t* row)>;
+
+// Decode without keeping the picture: `out` gets every field but `pixels`
+// (left empty), and after the whole file has been checked up to the image
+// data each row goes to `sink`. A failure met while rows are being handed out
+// ("unrecognized PNG filter") comes after some rows were delivered. Same errors
+// as Decode.
+bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& sink, std::string& error);
 
 // For 8-bit single-channel images (grey, or palette indices with the palette
 // dropped): one byte per pixel. Besides Decode's errors:

@@ -1,4 +1,4 @@
-#include "testsupport/fixture_catalog.h"
+#include "content_testsupport/fixture_catalog.h"
 
 #include <stdexcept>
 

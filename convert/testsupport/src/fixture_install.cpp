@@ -1,4 +1,4 @@
-#include "testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_install.h"
 
 #include <zlib.h>
 

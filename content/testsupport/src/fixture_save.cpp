@@ -1,4 +1,4 @@
-#include "testsupport/fixture_save.h"
+#include "content_testsupport/fixture_save.h"
 
 #include <cstdint>
 #include <initializer_list>

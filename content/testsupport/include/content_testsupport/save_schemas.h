@@ -8,7 +8,7 @@
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
 #include "content/save_codec.h"
-#include "testsupport/fixture_save.h"
+#include "content_testsupport/fixture_save.h"
 
 namespace vux::testsupport {
 

@@ -1,4 +1,4 @@
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 
 #include <zlib.h>
 

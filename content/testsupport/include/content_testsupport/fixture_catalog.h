@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 
 namespace vux::testsupport {
 

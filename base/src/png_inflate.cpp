@@ -1,0 +1,313 @@
+#include "png_inflate.h"
+
+#include <cstring>
+
+namespace vux::png_inflate {
+namespace {
+
+constexpr int kFastBits = 11;
+constexpr int kFastSize = 1 << kFastBits;
+constexpr int kSymbols = 288;
+
+// Canonical Huffman code as the decoder looks it up: a table indexed by the
+// next kFastBits bits for short codes, and per-length bounds for the rest.
+struct Huffman {
+  std::uint16_t fast[kFastSize];  // (length << 9) | symbol; 0: not a short code
+  std::uint16_t firstcode[16];
+  std::int32_t maxcode[17];
+  std::uint16_t firstsymbol[16];
+  std::uint8_t size[kSymbols];
+  std::uint16_t value[kSymbols];
+};
+
+int BitReverse16(int n) {
+  n = ((n & 0xAAAA) >> 1) | ((n & 0x5555) << 1);
+  n = ((n & 0xCCCC) >> 2) | ((n & 0x3333) << 2);
+  n = ((n & 0xF0F0) >> 4) | ((n & 0x0F0F) << 4);
+  n = ((n & 0xFF00) >> 8) | ((n & 0x00FF) << 8);
+  return n;
+}
+
+int BitReverse(int v, int bits) { return BitReverse16(v) >> (16 - bits); }
+
+// Over-subscribed codes are refused; incomplete ones are accepted and their
+// unused bit patterns refused when they are met.
+bool BuildHuffman(Huffman& z, const std::uint8_t* sizelist, int num) {
+  int sizes[17] = {};
+  int next_code[16];
+  std::memset(z.fast, 0, sizeof z.fast);
+  for (int i = 0; i < num; ++i) ++sizes[sizelist[i]];
+  sizes[0] = 0;
+  for (int i = 1; i < 16; ++i) {
+    if (sizes[i] > (1 << i)) return false;
+  }
+  int code = 0;
+  int k = 0;
+  for (int i = 1; i < 16; ++i) {
+    next_code[i] = code;
+    z.firstcode[i] = static_cast<std::uint16_t>(code);
+    z.firstsymbol[i] = static_cast<std::uint16_t>(k);
+    code += sizes[i];
+    if (sizes[i] != 0 && code - 1 >= (1 << i)) return false;
+    z.maxcode[i] = code << (16 - i);
+    code <<= 1;
+    k += sizes[i];
+  }
+  z.maxcode[16] = 0x10000;
+  for (int i = 0; i < num; ++i) {
+    const int s = sizelist[i];
+    if (s == 0) continue;
+    const int c = next_code[s] - z.firstcode[s] + z.firstsymbol[s];
+    z.size[c] = static_cast<std::uint8_t>(s);
+    z.value[c] = static_cast<std::uint16_t>(i);
+    if (s <= kFastBits) {
+      const auto entry = static_cast<std::uint16_t>((s << 9) | i);
+      for (int j = BitReverse(next_code[s], s); j < kFastSize; j += 1 << s) z.fast[j] = entry;
+    }
+    ++next_code[s];
+  }
+  return true;
+}
+
+constexpr int kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
+                                 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
+constexpr int kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
+constexpr int kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,   33,
+                               49,   65,   97,   129,  193,  257,   385,   513,   769, 1025, 1537,
+                               2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+constexpr int kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2, 3,  3,  4,  4,  5,  5,  6, 6,
+                                7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 0, 0};
+
+// The bit reader keeps the old decoder's 32-bit buffer and refill rule (refill
+// to more than 24 bits, zeros past the end), so that streams ending early are
+// judged the same way.
+struct Stream {
+  const std::uint8_t* in;
+  const std::uint8_t* in_end;
+  std::uint32_t code_buffer = 0;
+  int num_bits = 0;
+  std::uint8_t* out_start;
+  std::uint8_t* out;
+  std::uint8_t* out_end;
+
+  bool AtEnd() const { return in >= in_end; }
+  std::uint8_t Get8() { return AtEnd() ? 0 : *in++; }
+
+  void Fill() {
+    if (code_buffer >= (1U << num_bits)) {
+      in = in_end;  // a corrupt buffer state: treat it as the end so that decoding fails
+      return;
+    }
+    if (in_end - in >= 4) {
+      const int bytes = ((24 - num_bits) >> 3) + 1;
+      std::uint32_t word;
+      std::memcpy(&word, in, 4);
+      if (bytes < 4) word &= (1U << (8 * bytes)) - 1;
+      code_buffer |= static_cast<std::uint32_t>(static_cast<std::uint64_t>(word) << num_bits);
+      num_bits += 8 * bytes;
+      in += bytes;
+      return;
+    }
+    do {
+      code_buffer |= static_cast<std::uint32_t>(Get8()) << num_bits;
+      num_bits += 8;
+    } while (num_bits <= 24);
+  }
+
+  unsigned Receive(int n) {
+    if (num_bits < n) Fill();
+    const unsigned k = code_buffer & ((1U << n) - 1);
+    code_buffer >>= n;
+    num_bits -= n;
+    return k;
+  }
+
+  int DecodeSlow(const Huffman& z) {
+    const int k = BitReverse(static_cast<int>(code_buffer & 0xFFFF), 16);
+    int s = kFastBits + 1;
+    while (k >= z.maxcode[s]) ++s;
+    if (s >= 16) return -1;
+    const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
+    if (b >= kSymbols || z.size[b] != s) return -1;
+    code_buffer >>= s;
+    num_bits -= s;
+    return z.value[b];
+  }
+
+  int Decode(const Huffman& z) {
+    if (num_bits < 16) {
+      if (AtEnd()) return -1;
+      Fill();
+    }
+    const int b = z.fast[code_buffer & (kFastSize - 1)];
+    if (b != 0) {
+      const int s = b >> 9;
+      code_buffer >>= s;
+      num_bits -= s;
+      return b & 511;
+    }
+    return DecodeSlow(z);
+  }
+};
+
+// `len` bytes from `dist` back; the caller has checked both against the buffer.
+void CopyMatch(std::uint8_t* out, int dist, int len) {
+  const std::uint8_t* from = out - dist;
+  if (dist >= 8) {
+    // Eight at a time; the last step may write into the slack past the end.
+    for (int i = 0; i < len; i += 8) std::memcpy(out + i, from + i, 8);
+  } else if (dist == 1) {
+    std::memset(out, *from, static_cast<std::size_t>(len));
+  } else if (dist == 0) {
+    // Distance codes 30 and 31 have no base: the old decoder copied each byte
+    // onto itself in a zeroed buffer.
+    std::memset(out, 0, static_cast<std::size_t>(len));
+  } else {
+    for (int i = 0; i < len; ++i) out[i] = from[i];
+  }
+}
+
+bool HuffmanBlock(Stream& a, const Huffman& length, const Huffman& distance) {
+  std::uint8_t* out = a.out;
+  std::uint8_t* const start = a.out_start;
+  std::uint8_t* const end = a.out_end;
+  for (;;) {
+    int z = a.Decode(length);
+    if (z < 256) {
+      if (z < 0 || out >= end) return false;
+      *out++ = static_cast<std::uint8_t>(z);
+      continue;
+    }
+    if (z == 256) {
+      a.out = out;
+      return true;
+    }
+    z -= 257;
+    int len = kLengthBase[z];
+    if (kLengthExtra[z] != 0) len += static_cast<int>(a.Receive(kLengthExtra[z]));
+    z = a.Decode(distance);
+    if (z < 0) return false;
+    int dist = kDistBase[z];
+    if (kDistExtra[z] != 0) dist += static_cast<int>(a.Receive(kDistExtra[z]));
+    if (out - start < dist) return false;
+    if (len > end - out) return false;
+    CopyMatch(out, dist, len);
+    out += len;
+  }
+}
+
+bool DynamicCodes(Stream& a, Huffman& length, Huffman& distance) {
+  static constexpr std::uint8_t kDezigzag[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  const int hlit = static_cast<int>(a.Receive(5)) + 257;
+  const int hdist = static_cast<int>(a.Receive(5)) + 1;
+  const int hclen = static_cast<int>(a.Receive(4)) + 4;
+  const int ntot = hlit + hdist;
+  std::uint8_t codelength_sizes[19] = {};
+  for (int i = 0; i < hclen; ++i) codelength_sizes[kDezigzag[i]] = static_cast<std::uint8_t>(a.Receive(3));
+  Huffman codelength;
+  if (!BuildHuffman(codelength, codelength_sizes, 19)) return false;
+  std::uint8_t lencodes[286 + 32 + 137];
+  int n = 0;
+  while (n < ntot) {
+    int c = a.Decode(codelength);
+    if (c < 0 || c >= 19) return false;
+    if (c < 16) {
+      lencodes[n++] = static_cast<std::uint8_t>(c);
+      continue;
+    }
+    std::uint8_t fill = 0;
+    if (c == 16) {
+      c = static_cast<int>(a.Receive(2)) + 3;
+      if (n == 0) return false;
+      fill = lencodes[n - 1];
+    } else if (c == 17) {
+      c = static_cast<int>(a.Receive(3)) + 3;
+    } else {
+      c = static_cast<int>(a.Receive(7)) + 11;
+    }
+    if (ntot - n < c) return false;
+    std::memset(lencodes + n, fill, static_cast<std::size_t>(c));
+    n += c;
+  }
+  return BuildHuffman(length, lencodes, hlit) && BuildHuffman(distance, lencodes + hlit, hdist);
+}
+
+bool StoredBlock(Stream& a) {
+  std::uint8_t header[4];
+  if ((a.num_bits & 7) != 0) a.Receive(a.num_bits & 7);
+  int k = 0;
+  while (a.num_bits > 0) {
+    header[k++] = static_cast<std::uint8_t>(a.code_buffer & 255);
+    a.code_buffer >>= 8;
+    a.num_bits -= 8;
+  }
+  if (a.num_bits < 0) return false;
+  while (k < 4) header[k++] = a.Get8();
+  const int len = header[1] * 256 + header[0];
+  const int nlen = header[3] * 256 + header[2];
+  if (nlen != (len ^ 0xffff)) return false;
+  if (len > a.in_end - a.in) return false;
+  if (len > a.out_end - a.out) return false;
+  std::memcpy(a.out, a.in, static_cast<std::size_t>(len));
+  a.in += len;
+  a.out += len;
+  return true;
+}
+
+const Huffman& FixedLength() {
+  static const Huffman table = [] {
+    std::uint8_t sizes[kSymbols];
+    for (int i = 0; i < kSymbols; ++i) sizes[i] = i <= 143 ? 8 : i <= 255 ? 9 : i <= 279 ? 7 : 8;
+    Huffman z;
+    BuildHuffman(z, sizes, kSymbols);
+    return z;
+  }();
+  return table;
+}
+
+const Huffman& FixedDistance() {
+  static const Huffman table = [] {
+    std::uint8_t sizes[32];
+    std::memset(sizes, 5, sizeof sizes);
+    Huffman z;
+    BuildHuffman(z, sizes, 32);
+    return z;
+  }();
+  return table;
+}
+
+bool ZlibHeader(Stream& a) {
+  const int cmf = a.Get8();
+  const int flg = a.Get8();
+  if (a.AtEnd()) return false;
+  if ((cmf * 256 + flg) % 31 != 0) return false;
+  if ((flg & 32) != 0) return false;
+  return (cmf & 15) == 8;
+}
+
+}  // namespace
+
+std::int64_t Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out, std::size_t capacity) {
+  Stream a{in, in + in_size, 0, 0, out, out, out + capacity};
+  if (!ZlibHeader(a)) return -1;
+  Huffman length;
+  Huffman distance;
+  bool final = false;
+  do {
+    final = a.Receive(1) != 0;
+    const unsigned type = a.Receive(2);
+    if (type == 0) {
+      if (!StoredBlock(a)) return -1;
+    } else if (type == 3) {
+      return -1;
+    } else if (type == 1) {
+      if (!HuffmanBlock(a, FixedLength(), FixedDistance())) return -1;
+    } else {
+      if (!DynamicCodes(a, length, distance) || !HuffmanBlock(a, length, distance)) return -1;
+    }
+  } while (!final);
+  return a.out - a.out_start;
+}
+
+}  // namespace vux::png_inflate
