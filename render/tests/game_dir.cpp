@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 
 namespace vux::render_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game/fatal_error.h"
 #include "game_dir.h"
-#include "testsupport/fixture_pack.h"
+#include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
