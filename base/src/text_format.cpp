@@ -247,45 +247,61 @@ Directive ReadDirective(const F*& p, Args& args) {
   return directive;
 }
 
+long long SignedArgument(Size size, Args& args) {
+  switch (size) {
+    case Size::k8: return static_cast<signed char>(va_arg(args.list, int));
+    case Size::k16: return static_cast<short>(va_arg(args.list, int));
+    case Size::k64: return va_arg(args.list, long long);
+    default: return va_arg(args.list, int);
+  }
+}
+
+unsigned long long UnsignedArgument(Size size, Args& args) {
+  switch (size) {
+    case Size::k8: return static_cast<unsigned char>(va_arg(args.list, unsigned int));
+    case Size::k16: return static_cast<unsigned short>(va_arg(args.list, unsigned int));
+    case Size::k64: return va_arg(args.list, unsigned long long);
+    default: return va_arg(args.list, unsigned int);
+  }
+}
+
+// Whether '%c'/'%s' (`lower` true) or '%C'/'%S' take bytes: the size picks
+// the other width than the conversion's default, which the twin decides.
+bool TakesBytes(const Directive& directive, bool lower, bool narrow) {
+  const bool byte_default = lower == narrow;
+  return byte_default ? !(directive.size == Size::k32 || directive.size == Size::kWide)
+                      : (directive.size == Size::k8 || directive.size == Size::k16);
+}
+
+// A number through the C library's own conversion of `c_conversion`.
+template <typename Unit>
+void PutCNumber(Sink<Unit>& sink, const Directive& directive, const std::string& c_conversion, auto value,
+                bool widen = false) {
+  const bool has_precision = directive.precision >= 0;
+  const int precision = directive.precision > kMaxNumberPrecision ? kMaxNumberPrecision : directive.precision;
+  const std::string c_format =
+      "%" + directive.flags + (directive.zero ? "0" : "") + (has_precision ? ".*" : "") + c_conversion;
+  std::string text = NumberText(c_format, precision, has_precision, value);
+  if (widen) WidenExponent(text);
+  PutNumber(sink, text, directive.width, directive.left, directive.zero);
+}
+
 // Writes one conversion, taking its argument. `narrow` selects the byte
 // twin's defaults ('%s' and '%c' take bytes); `widen` writes three-digit exponents.
 template <typename Unit>
 void PutConversion(Sink<Unit>& sink, const Directive& directive, Args& args, bool narrow, bool widen) {
-  const bool has_precision = directive.precision >= 0;
-  const int number_precision = directive.precision > kMaxNumberPrecision ? kMaxNumberPrecision : directive.precision;
-  std::string c_format = "%" + directive.flags + (directive.zero ? "0" : "") + (has_precision ? ".*" : "");
-
+  const char conversion = static_cast<char>(directive.conversion);
   switch (directive.conversion) {
     case 'd':
-    case 'i': {
-      long long value;
-      switch (directive.size) {
-        case Size::k8: value = static_cast<signed char>(va_arg(args.list, int)); break;
-        case Size::k16: value = static_cast<short>(va_arg(args.list, int)); break;
-        case Size::k64: value = va_arg(args.list, long long); break;
-        default: value = va_arg(args.list, int); break;
-      }
-      PutNumber(sink, NumberText(c_format + "lld", number_precision, has_precision, value), directive.width,
-                directive.left, directive.zero);
+    case 'i':
+      PutCNumber(sink, directive, "lld", SignedArgument(directive.size, args));
       break;
-    }
     case 'u':
     case 'o':
     case 'x':
-    case 'X': {
-      unsigned long long value;
-      switch (directive.size) {
-        case Size::k8: value = static_cast<unsigned char>(va_arg(args.list, unsigned int)); break;
-        case Size::k16: value = static_cast<unsigned short>(va_arg(args.list, unsigned int)); break;
-        case Size::k64: value = va_arg(args.list, unsigned long long); break;
-        default: value = va_arg(args.list, unsigned int); break;
-      }
-      PutNumber(sink,
-                NumberText(c_format + "ll" + static_cast<char>(directive.conversion), number_precision, has_precision,
-                           value),
-                directive.width, directive.left, directive.zero);
+    case 'X':
+      PutCNumber(sink, directive, std::string("ll") + conversion, UnsignedArgument(directive.size, args));
       break;
-    }
     case 'e':
     case 'E':
     case 'f':
@@ -293,14 +309,9 @@ void PutConversion(Sink<Unit>& sink, const Directive& directive, Args& args, boo
     case 'g':
     case 'G':
     case 'a':
-    case 'A': {
-      const double value = va_arg(args.list, double);
-      std::string text =
-          NumberText(c_format + static_cast<char>(directive.conversion), number_precision, has_precision, value);
-      if (widen) WidenExponent(text);
-      PutNumber(sink, text, directive.width, directive.left, directive.zero);
+    case 'A':
+      PutCNumber(sink, directive, std::string(1, conversion), va_arg(args.list, double), widen);
       break;
-    }
     case 'p': {
       const void* pointer = va_arg(args.list, void*);
       char text[kNumberBytes];
@@ -311,27 +322,20 @@ void PutConversion(Sink<Unit>& sink, const Directive& directive, Args& args, boo
     }
     case 'c':
     case 'C': {
-      // The size picks the other width than the conversion's default.
-      const bool byte_default = (directive.conversion == 'c') == narrow;
-      const bool takes_byte = byte_default ? !(directive.size == Size::k32 || directive.size == Size::kWide)
-                                           : (directive.size == Size::k8 || directive.size == Size::k16);
       const int value = va_arg(args.list, int);
-      const unsigned int unit = takes_byte ? static_cast<unsigned char>(value) : static_cast<char16_t>(value);
+      const unsigned int unit = TakesBytes(directive, conversion == 'c', narrow) ? static_cast<unsigned char>(value)
+                                                                                  : static_cast<char16_t>(value);
       PutCharacter(sink, unit, directive.width, directive.left);
       break;
     }
     case 's':
-    case 'S': {
-      const bool byte_default = (directive.conversion == 's') == narrow;
-      const bool takes_bytes = byte_default ? !(directive.size == Size::k32 || directive.size == Size::kWide)
-                                            : (directive.size == Size::k8 || directive.size == Size::k16);
-      if (takes_bytes) {
+    case 'S':
+      if (TakesBytes(directive, conversion == 's', narrow)) {
         PutString(sink, va_arg(args.list, const char*), directive.precision, directive.width, directive.left);
       } else {
         PutString(sink, va_arg(args.list, const char16_t*), directive.precision, directive.width, directive.left);
       }
       break;
-    }
     case 'n':
       // The pointer is consumed but never written: format texts come from
       // packs, and a store through an argument would be theirs to aim.
