@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -24,8 +26,6 @@ void FixtureInstall::Write(const fs::path& root) const {
 
 FixtureInstall DefaultFixtureInstall() {
   FixtureInstall install;
-  // Placeholder: not yet a PE executable.
-  install.Set("Mirtavale.exe", std::string_view("MZ fixture placeholder\0\0\0\0", 26));
   install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
   install.Set("Data/Script/GameParameters.pis",
               "// Game tuning\r\n"
@@ -41,6 +41,8 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
+  AddTextAndRulesFixtures(install);
+  AddExecutableFixtures(install);
   return install;
 }
 
