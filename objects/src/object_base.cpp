@@ -136,15 +136,37 @@ void Base::SetValue(int value_id, long, int, int payload) {
       SetPosition(xyz);
       return;
     }
-    // The anchors live in the shared animation record of the renderer; until
-    // it offers them the offsets are kept on the object alone.
-    case 243: draw_offset_x = static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload))); return;
-    case 244: draw_offset_y = static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload))); return;
+    case 243: SetDrawOffsetX(DrawOffsetOf(payload)); return;
+    case 244: SetDrawOffsetY(DrawOffsetOf(payload)); return;
     default: return;
   }
 }
 
 void Base::CallFunction(int) {}
+
+std::int32_t Base::DrawOffsetOf(int payload) {
+  return static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload)));
+}
+
+// The anchor moves with the offset: first the old shift is undone, then the
+// new one applied.
+void Base::SetDrawOffsetX(std::int32_t v) {
+  ObjectSprite::Animation anim;
+  if (!sprite || !sprite->CurrentAnimation(anim)) {
+    draw_offset_x = v;
+    return;
+  }
+  if (draw_offset_x != 0) sprite->SetAnchor(draw_offset_x + sprite->DrawOffsetX(), anim.anchor_y);
+  draw_offset_x = v;
+  sprite->CurrentAnimation(anim);
+  sprite->SetAnchor(sprite->DrawOffsetX() - v, anim.anchor_y);
+}
+
+void Base::SetDrawOffsetY(std::int32_t v) {
+  ObjectSprite::Animation anim;
+  if (sprite && sprite->CurrentAnimation(anim)) sprite->SetAnchor(anim.anchor_x, anim.anchor_y + draw_offset_y - v);
+  draw_offset_y = v;
+}
 
 void Base::SetPosition(const float xyz[3]) {
   map::Grid* grid = game::GetContext().map_grid;
@@ -162,7 +184,10 @@ void Base::SetPosition(const float xyz[3]) {
   position[2] = detail::TerrainHeight(xyz[0], xyz[1]);
 }
 
-void Base::Draw() { ++g_draw.calls; }
+void Base::Draw() {
+  ++g_draw.calls;
+  if (sprite) sprite->DrawInWorld(position, detail::GameTime());
+}
 void Base::DrawOverlay() {}
 int Base::GetOverlayOffset() { return 0; }
 void Base::OnSelect(unsigned, unsigned) {}

@@ -125,6 +125,22 @@ TEST(ObjectBase, ScriptValues) {
   EXPECT_EQ(o->waiting_for_death, 1);
 }
 
+TEST(ObjectBase, DrawOffsetsShiftTheAnchorWithoutAccumulating) {
+  SmallWorld w;
+  Base* o = w.Create("o", kGuest);
+  auto sprite = std::make_unique<object_test::FakeSprite>();
+  auto* raw = sprite.get();
+  o->sprite = std::move(sprite);
+  for (float v : {3.0f, 1.9f}) o->SetValue(243, 0, 3, static_cast<int>(script::FloatPayload(v)));
+  EXPECT_EQ(o->draw_offset_x, 1);
+  EXPECT_EQ(raw->animations[0].anchor_x, -6);
+  for (float v : {4.0f, 1.0f}) o->SetValue(244, 0, 3, static_cast<int>(script::FloatPayload(v)));
+  EXPECT_EQ(o->draw_offset_y, 1);
+  EXPECT_EQ(raw->animations[0].anchor_y, -21);
+  o->Draw();
+  EXPECT_EQ(raw->draws, 1);
+}
+
 TEST(ObjectBase, PropClaims) {
   Prop p("p");
   EXPECT_FALSE(p.IsCleanerClaimed());

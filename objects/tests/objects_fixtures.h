@@ -61,6 +61,14 @@ class FakeSprite : public object::ObjectSprite {
     }
     return false;
   }
+  // The draw offset follows the anchor, as the renderer's frames do.
+  void SetAnchor(std::int32_t x, std::int32_t y) override {
+    if (current < 0) return;
+    animations[static_cast<std::size_t>(current)].anchor_x = x;
+    animations[static_cast<std::size_t>(current)].anchor_y = y;
+    draw_offset_x = x;
+  }
+  void DrawInWorld(const float*, float) override { ++draws; }
   bool HitTest(std::int32_t x, std::int32_t y) const override { return x >= opaque_from_x && y >= 0; }
   bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const override {
     x = opaque_from_x;
@@ -73,6 +81,7 @@ class FakeSprite : public object::ObjectSprite {
     walk.name = "walk";
     walk.width = 10;
     walk.height = 20;
+    walk.anchor_x = -5;
     walk.anchor_y = -20;
     animations.push_back(walk);
   }
@@ -83,6 +92,7 @@ class FakeSprite : public object::ObjectSprite {
   std::int32_t draw_offset_x = -5;
   std::int32_t opaque_from_x = 0;
   std::uint8_t keyline = 0;
+  int draws = 0;
   float last_vector[2] = {};
   float faced_x = 0.0f;
 };

@@ -35,6 +35,11 @@ class ObjectSprite {
   // Makes the first animation named exactly `name` current (restarted when it
   // changes); false when there is none.
   virtual bool SelectAnimationExact(const char* name) = 0;
+  // Moves the current animation's anchor (shared by every instance of the
+  // sprite); nothing without a current animation.
+  virtual void SetAnchor(std::int32_t x, std::int32_t y) = 0;
+  // Draws the current frame depth-tested at a world position.
+  virtual void DrawInWorld(const float position[3], float time) = 0;
   // Opaque pixel of the current frame at a frame-relative point.
   virtual bool HitTest(std::int32_t x, std::int32_t y) const = 0;
   // First opaque pixel of the current frame; false when none.

@@ -105,6 +105,11 @@ class Base : public script::ScriptObject {
 
  protected:
   bool is_mover_ = false;
+
+ private:
+  static std::int32_t DrawOffsetOf(int payload);
+  void SetDrawOffsetX(std::int32_t v);
+  void SetDrawOffsetY(std::int32_t v);
 };
 
 class Prop : public Base {
