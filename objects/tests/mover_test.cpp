@@ -187,6 +187,85 @@ TEST(Mover, FollowingFromInsideABuildingMovesTheIdToTheServeCell) {
   EXPECT_FALSE(m->inside_building);
 }
 
+TEST(Mover, PathWalksWithoutPavementReportNoRoute) {
+  SmallWorld w;
+  PostRecorder posts;
+  Mover* m = MoverAt(w, 500.0f, 500.0f);
+  Command(*m, 8, 2000, 2000);  // plain land, no pavement anywhere
+  EXPECT_EQ(m->path, nullptr);
+  EXPECT_FALSE(m->moving);
+  EXPECT_EQ(PostRecorder::Count(17), 1);
+  // A pavement strip between two near tiles is walked straight.
+  PostLog().clear();
+  Mover* n = MoverAt(w, 1000.0f, 1000.0f);
+  w.grid->GetCellAtWorldPoint(1000.0f, 1000.0f).flags |= map::cell::kPath;
+  Command(*n, 8, 1010, 1010);
+  EXPECT_TRUE(n->moving);
+  EXPECT_EQ(PostRecorder::Count(17), 0);
+}
+
+TEST(Mover, StopResumeAndFaceTheSender) {
+  SmallWorld w;
+  Mover* m = MoverAt(w, 500.0f, 500.0f);
+  Mover* other = MoverAt(w, 700.0f, 500.0f);
+  auto sprite = std::make_unique<object_test::FakeSprite>();
+  auto* raw = sprite.get();
+  m->sprite = std::move(sprite);
+  Command(*m, 15, 900, 900);
+  m->following = 1;
+  Command(*m, 21, 0, 0);
+  EXPECT_FALSE(m->moving);
+  EXPECT_FALSE(m->following);
+  Command(*m, 24, 0, 0);
+  EXPECT_TRUE(m->moving);
+  messages::Message face{static_cast<std::int32_t>(other->id), static_cast<std::int32_t>(m->id), 29};
+  EXPECT_TRUE(m->ReceiveMessage(&face));
+  EXPECT_FALSE(m->moving);
+  EXPECT_EQ(raw->faced_x, 700.0f);
+  messages::Message unknown{0, 0, 77};
+  EXPECT_FALSE(m->ReceiveMessage(&unknown));
+}
+
+TEST(Mover, WalkPointsOfABuildingAreWalkedBackwardAndEndWithArrival) {
+  SmallWorld w;
+  PostRecorder posts;
+  Base* hut = w.Create("hut", kBuilding);
+  ObjectServices s = Services();
+  s.walk_point_count = [](const Base&) { return 3; };
+  s.walk_point = [](const Base&, std::int32_t i, float out[2]) {
+    out[0] = 600.0f + 40.0f * static_cast<float>(i);
+    out[1] = 600.0f;
+    return true;
+  };
+  SetObjectServices(s);
+  Mover* m = MoverAt(w, 600.0f, 600.0f);
+  Command(*m, 28, 1, static_cast<std::int32_t>(hut->id));
+  EXPECT_EQ(m->current_walk_point, 2);
+  for (int i = 0; i < 2000 && m->moving; ++i) w.Tick(0.05f);
+  EXPECT_FALSE(m->walk_in_building);
+  EXPECT_NEAR(m->position[0], 600.0f, 1.5f);
+  EXPECT_EQ(PostRecorder::Count(22), 1);
+  // No building: arrival at once.
+  PostLog().clear();
+  Command(*m, 28, 0, 9999);
+  EXPECT_EQ(m->walk_points, 0u);
+  EXPECT_EQ(PostRecorder::Count(22), 1);
+}
+
+TEST(Mover, BeachEndpointsAreOpenedForTheSearchAndClosedAfter) {
+  SmallWorld w;
+  // A beach strip (flag beach, no free land) around the start.
+  for (std::uint32_t c = 8; c <= 12; ++c)
+    for (std::uint32_t r = 8; r <= 12; ++r) w.grid->CellAt(c, r).flags = map::cell::kBeach | map::cell::kBeachTerrain;
+  const map::WorldPoint start = w.grid->TileToWorldCenter(10, 10);
+  Mover* m = MoverAt(w, start.x, start.y);
+  Command(*m, 5, 2000, 2500);
+  EXPECT_NE(m->path, nullptr);
+  for (std::uint32_t c = 8; c <= 12; ++c)
+    for (std::uint32_t r = 8; r <= 12; ++r)
+      EXPECT_EQ(w.grid->CellAt(c, r).flags, map::cell::kBeach | map::cell::kBeachTerrain) << c << "," << r;
+}
+
 TEST(Mover, PositionsAreClampedBeforeTheyReachTheGrid) {
   SmallWorld w;
   Mover* m = MoverAt(w, 10.0f, 10.0f);
