@@ -26,7 +26,8 @@ void FixtureInstall::Write(const fs::path& root) const {
 
 FixtureInstall DefaultFixtureInstall() {
   FixtureInstall install;
-  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
+  // French: the installation carries the French and Polish text tables.
+  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=1\r\n");
   install.Set("Data/Script/GameParameters.pis",
               "// Game tuning\r\n"
               "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
