@@ -21,6 +21,7 @@ namespace vux::convert {
 namespace {
 
 constexpr std::string_view kExecutable = "Mirtavale.exe";
+constexpr std::string_view kManifest = "pack.json";
 constexpr std::uint64_t kCdMemoryCap = 67108864;
 
 using StageRun = std::function<bool(std::string& error)>;
@@ -172,6 +173,12 @@ bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Reg
   std::string language;
   if (!ResolveLanguage(in_use, options, language, error)) return false;
   if (options.chosen_language != nullptr) *options.chosen_language = language;
+  // A manifest left by an earlier import would make this pack look complete
+  // until the last stage replaces it.
+  if (!sink.Remove(kManifest)) {
+    error = "pack.json: cannot remove the manifest of an earlier import";
+    return false;
+  }
   return RunStages(in_use, sink, registry, options, language, error);
 }
 

@@ -44,6 +44,7 @@ class ImportTest : public testing::Test {
 
 TEST_F(ImportTest, AMissingStageEndsTheImportWithoutAManifest) {
   MemorySink sink;
+  ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "maps: the maps converter is not part of this build yet");
   EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps"}));

@@ -54,8 +54,10 @@ std::vector<std::string_view> MissingImportStages();
 //   "Mirtavale.ini has no valid Language.Language; choose the language"
 //   "your copy of the game has no texts in the language \"<code>\"; choose another language"
 //   "<stage>: <the stage's message>"
-// Files written by the stages that ran stay in the sink; "pack.json" is
-// written only by the last stage, so a failed import never looks complete.
+// Files written by the stages that ran stay in the sink. A "pack.json" of an
+// earlier import is removed before the first stage ("pack.json: cannot remove
+// the manifest of an earlier import") and the new one is written only by the
+// last stage, so a failed import never looks complete.
 // Exceptions from a stage are not caught here: they reach the caller, after
 // the CD source (when one was opened) is gone.
 bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
