@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "base/sha256.h"
+#include "content/embedded_schemas.h"
+#include "content/text_table.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "testsupport/temp_dir.h"
 
 namespace vux::convert {
 namespace {
@@ -172,6 +179,45 @@ TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
   EXPECT_FALSE(sink.Read("pack.json"));
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+// The demo pack on disk: every document with a schema validates, and the
+// game's own readers take the manifest and the texts.
+TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
+  testsupport::TempDir dir;
+  std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
+  MemorySource source;
+  AddAll(source, testsupport::DefaultFixtureInstall());
+  options_.skip_missing_stages = true;
+  ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
+
+  const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
+                                                "vux.world_script_vocabulary"};
+  int validated = 0;
+  for (const std::string& path : sink->Files()) {
+    if (!path.ends_with(".json")) continue;
+    SCOPED_TRACE(path);
+    std::ifstream in(dir / path);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
+    const std::string format = document.value("format", "");
+    if (without_schema.count(format) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
+    ++validated;
+  }
+  EXPECT_GE(validated, 23);
+
+  EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
+  std::vector<text::Entry> entries;
+  std::string error;
+  ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
+  EXPECT_EQ(entries.size(), 2u);
 }
 
 }  // namespace
