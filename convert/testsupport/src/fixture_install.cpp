@@ -28,7 +28,8 @@ void FixtureInstall::Write(const fs::path& root) const {
 
 FixtureInstall DefaultFixtureInstall() {
   FixtureInstall install;
-  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
+  // French: the installation carries the French and Polish text tables.
+  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=1\r\n");
   install.Set("Data/Script/GameParameters.pis",
               "// Game tuning\r\n"
               "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
@@ -39,7 +40,9 @@ FixtureInstall DefaultFixtureInstall() {
               "'Map' \"Data\\Maps\\Beach1.map\"\r\n"
               "'StartCash' 25000\r\n");
   // Placeholders: the sprite archive and the sound bank.
-  install.Set("Data/Sprites/MVSprite.hdr", "sprite header placeholder");
+  // The header starts with the build stamp of the EU data revision.
+  install.Set("Data/Sprites/MVSprite.hdr",
+              std::string("2002:08:20 14:19:21", 19) + std::string(1, '\0') + "sprite header placeholder");
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
