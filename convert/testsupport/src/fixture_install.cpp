@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
@@ -43,6 +44,7 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
+  AddBuildingListFixture(install);
   return install;
 }
 
