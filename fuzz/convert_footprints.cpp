@@ -25,17 +25,16 @@ struct Section {
 };
 
 std::vector<std::uint8_t> Image(const std::vector<Section>& sections) {
-  std::vector<std::uint8_t> b(0x80, 0);
+  std::vector<std::uint8_t> b(0x80 + 24 + 224, 0);
   b[0] = 'M';
   b[1] = 'Z';
   PutFixtureLE32(b, 0x3C, 0x80);
   PutFixtureLE32(b, 0x80, 0x00004550);
-  b[0x84] = 0x4C;
+  b[0x84] = 0x4C;  // i386
   b[0x85] = 0x01;
   b[0x86] = static_cast<std::uint8_t>(sections.size());
-  b[0x94] = 224;
-  b.resize(0x80 + 24 + 224, 0);
-  b[0x98] = 0x0B;
+  b[0x94] = 224;  // optional header size
+  b[0x98] = 0x0B;  // PE32
   b[0x99] = 0x01;
   PutFixtureLE32(b, 0x80 + 52, 0x400000);
   const std::size_t table = b.size();
