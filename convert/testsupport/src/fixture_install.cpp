@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_texts.h"
@@ -44,6 +45,7 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
+  AddAssetFixtures(install);
   AddBuildingListFixture(install);
   return install;
 }
