@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "convert/byte_source.h"
+#include "convert/catalog.h"
 #include "convert/cd_source.h"
 #include "convert/font_convert.h"
 #include "convert/game_parameters.h"
@@ -40,7 +41,7 @@ struct Stage {
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 4> kMissingStages = {"maps", "sprites", "catalog", "scenarios"};
+constexpr std::array<std::string_view, 3> kMissingStages = {"maps", "sprites", "scenarios"};
 
 bool IsMissing(std::string_view stage) {
   for (std::string_view missing : kMissingStages) {
@@ -110,7 +111,7 @@ std::vector<Stage> BuildStages(StageContext& c) {
   add("media", [&c](std::string& e) { return ConvertMedia(c.source, c.sink, c.count, e); });
   add("sprites", missing("sprites"));
   add("fonts", [&c](std::string& e) { return ConvertFonts(c.source, c.sink, c.registry, c.count, e); });
-  add("catalog", missing("catalog"));
+  add("catalog", [&c](std::string& e) { return ConvertCatalog(c.source, c.sink, c.registry, c.count, e); });
   add("guests", [&c](std::string& e) { return ConvertGuestSets(c.source, c.sink, c.registry, c.count, e); });
   add("texts", [&c](std::string& e) { return ConvertTexts(c.source, c.sink, c.registry, c.count, e); });
   add("scenarios", missing("scenarios"));

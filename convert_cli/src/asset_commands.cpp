@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "convert/byte_source.h"
+#include "convert/catalog.h"
 #include "convert/cd_source.h"
 #include "convert/exe_resources.h"
 #include "convert/font_convert.h"
@@ -96,7 +97,9 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
          Report(r.io, "%d sound samples and %d sound script written\n", samples, scripts);
          return true;
        }},
-      {"catalog", false, false, true, Missing("catalog")},
+      {"catalog", false, false, true,
+       Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertCatalog(r.source, r.sink, r.registry, n, e); },
+               "%d catalog files written\n")},
       {"maps", true, false, true, Missing("maps")},
       {"scenarios", false, false, true, Missing("scenarios")},
       {"game-parameters", false, false, true,

@@ -1,11 +1,14 @@
 // The sub-commands that work on an installation as a whole: identify,
 // footprints, gui-tables, pack and import.
+#include <set>
+
+#include "convert/building_list.h"
 #include "convert/byte_source.h"
+#include "convert/footprints.h"
 #include "convert/game_executable.h"
 #include "convert/gui_tables.h"
 #include "convert/identify.h"
 #include "convert/import.h"
-#include "convert/missing_converters.h"
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
@@ -64,10 +67,30 @@ int IdentifyCommand(Io& io, const std::string& directory) {
   return kExitOk;
 }
 
-int FootprintsCommand(Io& io, const std::string&) {
+int FootprintsCommand(Io& io, const std::string& directory) {
+  std::unique_ptr<convert::ByteSource> source = convert::OpenDirectorySource(directory);
   std::string error;
-  convert::MissingConverter("building list", error);
-  return Fail(io, error);
+  convert::BuildingList list;
+  if (!convert::ReadBuildingList(*source, list, error)) return Fail(io, error);
+  if (!convert::FindFile(*source, convert::kGameExecutableName)) {
+    return Fail(io, std::string(convert::kGameExecutableName) + " not found in " + directory);
+  }
+  // Read through the capped reader: the executable is about 2 MiB.
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+  if (!convert::ReadGameExecutable(*source, path, bytes, error)) return Fail(io, error);
+  const std::string described = source->Describe(path);
+  std::optional<convert::PeFile> pe = convert::PeFile::Parse(std::move(bytes), error);
+  if (!pe) return Fail(io, described + ": " + error);
+  std::set<std::string> keys;
+  for (const auto& building : list.buildings) keys.insert(building.key);
+  std::vector<convert::ExeFootprint> footprints;
+  if (!convert::FindFootprints(*pe, keys, footprints, error)) return Fail(io, described + ": " + error);
+  for (const convert::ExeFootprint& f : footprints) {
+    Report(io, "%-16s 0x%08x %dx%d\n", f.key.c_str(), f.address, f.width, f.height);
+  }
+  Report(io, "%zu footprints\n", footprints.size());
+  return kExitOk;
 }
 
 int GuiTablesCommand(Io& io, const std::string& executable, const std::string& output) {

@@ -127,8 +127,6 @@ TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
       {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
       {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
        "error: the sprites converter is not part of this build yet\n"},
-      {{"catalog", "inst", "out"}, "error: the catalog converter is not part of this build yet\n"},
-      {{"footprints", "inst"}, "error: the building list converter is not part of this build yet\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -161,6 +159,7 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
       {{"images", "inst", "out"}, "13 image asset files written\n", "out/images/haze/3.png"},
       {{"sounds", "inst", "out"}, "3 sound samples and 1 sound script written\n", "out/sounds/sound_script.json"},
       {{"media", "inst", "out"}, "3 music and video files written\n", "out/video/intro.mpg"},
+      {{"catalog", "inst", "out"}, "99 catalog files written\n", "out/catalog/index.json"},
       {{"texts", "cd", "cd-out"}, "2 text asset files written\n", "cd-out/text/pl.json"},
       {{"gui-layouts", "cd", "cd-out"}, "", "cd-out/gui/layouts.json"},
   };
@@ -376,6 +375,31 @@ TEST(ProgramSaveTest, OldSaveCommands) {
   EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
   EXPECT_EQ(r.err.find("old-save"), std::string::npos);  // fails before the slot is read
   EXPECT_FALSE(fs::exists(dir / "out.json"));
+}
+
+}  // namespace
+}  // namespace vux::cli
+
+namespace vux::cli {
+namespace {
+
+TEST(ProgramTest, FootprintsListsTheExecutablesGridsOrSaysWhatIsMissing) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.Write(dir / "inst");
+  Result r = RunProgram(dir, {"footprints", "inst"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("\n48 footprints\n")) << r.out;
+  // One line per grid: key padded to 16, address, size.
+  EXPECT_NE(r.out.find(" 0x00"), std::string::npos);
+
+  install.files.erase("Mirtavale.exe");
+  install.Write(dir / "no-exe");
+  fs::remove(dir / "no-exe" / "Mirtavale.exe");
+  r = RunProgram(dir, {"footprints", "no-exe/"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "error: Mirtavale.exe not found in no-exe/\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
