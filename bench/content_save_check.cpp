@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "content/cell_words.h"
 #include "content/save_check.h"
@@ -131,5 +135,60 @@ void BM_LoadMaximalSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadMaximalSave)->Unit(benchmark::kMillisecond);
+
+// A scratch directory for the written saves, removed when the program ends.
+const std::filesystem::path& ScratchDir() {
+  static const struct Dir {
+    std::filesystem::path path;
+    Dir() : path(std::filesystem::temp_directory_path() / ("vux_bench_save_" + std::to_string(::getpid()))) {
+      std::filesystem::create_directories(path);
+    }
+    ~Dir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } dir;
+  return dir.path;
+}
+
+// The maximal save in the file's member order, as the game hands it to the writer.
+const nlohmann::ordered_json& MaximalSaveToWrite() {
+  static const nlohmann::ordered_json document(MaximalSave());
+  return document;
+}
+
+// Writing the maximal save: the schema check, the text, the atomic replace.
+void BM_WriteMaximalSave(benchmark::State& state) {
+  const nlohmann::ordered_json& doc = MaximalSaveToWrite();
+  const std::filesystem::path file = ScratchDir() / "write.vux.save";
+  for (auto _ : state) {
+    std::string error;
+    if (!vux::formats::WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) state.SkipWithError(error.c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_WriteMaximalSave)->Unit(benchmark::kMillisecond);
+
+// Loading the maximal save from its file, end to end: read, parse, validate,
+// check, defaults and the engine's form.
+void BM_LoadMaximalSaveFile(benchmark::State& state) {
+  const std::filesystem::path file = ScratchDir() / "load.vux.save";
+  std::string error;
+  if (!vux::formats::WriteVuxSaveDocument(MaximalSaveToWrite(), file, EmbeddedSchemas(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const vux::formats::SaveOrigin origin = BasePackOrigin();
+  for (auto _ : state) {
+    json engine;
+    std::vector<std::string> warnings;
+    if (!vux::formats::LoadVuxSaveFile(file, origin, 128, engine, warnings, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(engine);
+    state.PauseTiming();
+    engine = json();  // freeing the loaded document is not timed
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadMaximalSaveFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/json_schema.h"
 #include "base/os.h"
+#include "document_errors.h"
 
 namespace vux::formats {
 
@@ -112,6 +113,22 @@ std::optional<fs::path> FindSchemaDirectory(const fs::path& start) {
   return std::nullopt;
 }
 
+bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
+                           const nlohmann::json& plain, std::string& error) {
+  const std::vector<std::string> errors = registry.Validate(schema_id, plain);
+  if (errors.empty()) return true;
+  std::string message = schema_id + " schema:";
+  const std::size_t shown = std::min<std::size_t>(errors.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) message += "\n  " + errors[i];
+  if (errors.size() > 10) message += "\n  (" + std::to_string(errors.size() - 10) + " more)";
+  error = std::move(message);
+  return false;
+}
+
+std::string UnwritableDocument(const std::string& schema_id, const char* what) {
+  return schema_id + " schema:\n  " + what;
+}
+
 bool ValidateDocument(const json_schema::Registry& registry, const std::string& schema_id,
                       const nlohmann::ordered_json& document, std::string& error) {
   // The validator works on the plain JSON type, whose objects keep their
@@ -121,17 +138,10 @@ bool ValidateDocument(const json_schema::Registry& registry, const std::string& 
     plain = nlohmann::json::parse(document.dump());
   } catch (const nlohmann::json::exception& e) {
     // Text that is not UTF-8 cannot be written as JSON at all.
-    error = schema_id + " schema:\n  " + e.what();
+    error = UnwritableDocument(schema_id, e.what());
     return false;
   }
-  const std::vector<std::string> errors = registry.Validate(schema_id, plain);
-  if (errors.empty()) return true;
-  std::string message = schema_id + " schema:";
-  const std::size_t shown = std::min<std::size_t>(errors.size(), 10);
-  for (std::size_t i = 0; i < shown; ++i) message += "\n  " + errors[i];
-  if (errors.size() > 10) message += "\n  (" + std::to_string(errors.size() - 10) + " more)";
-  error = std::move(message);
-  return false;
+  return ValidatePlainDocument(registry, schema_id, plain, error);
 }
 
 }  // namespace vux::formats

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
 #include "base/os.h"
 
 namespace vux::pack_file {
@@ -15,8 +16,7 @@ bool ReadText(const std::filesystem::path& path, std::string& text) { return os:
 JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document) {
   std::string text;
   if (!os::ReadWholeFile(path, text)) return JsonRead::kCannotOpen;
-  document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return document.is_discarded() ? JsonRead::kNotJson : JsonRead::kOk;
+  return json_text::Parse(text, document) ? JsonRead::kOk : JsonRead::kNotJson;
 }
 
 bool ReadJson(const std::filesystem::path& path, nlohmann::json& document, std::string& error) {

@@ -1,8 +1,14 @@
 #include "content/save_codec.h"
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "base/exact_float.h"
 #include "base/json_schema.h"
@@ -11,6 +17,7 @@
 #include "base/sha256.h"
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
+#include "document_errors.h"
 
 namespace vux::formats {
 
@@ -63,44 +70,148 @@ bool ReplaceFile(const fs::path& file, const std::string& text, std::string& err
   return true;
 }
 
+// A schema node as the defaults walk reads it, every lookup done once: the
+// "$ref" followed (one "#/$defs/" reference per node), "items", and the
+// properties in name order with their defaults.
+struct DefaultsNode {
+  bool usable = false;            // an object schema whose reference resolves
+  const DefaultsNode* items = nullptr;
+  bool has_properties = false;
+  struct Property {
+    const std::string* name;
+    const json* fallback;         // null when the property has no default
+    const DefaultsNode* node;
+  };
+  std::vector<Property> properties;
+};
+
+// Compiles the schema nodes reachable from one, each once (references may
+// make cycles); the nodes live as long as `nodes`.
+class DefaultsCompiler {
+ public:
+  explicit DefaultsCompiler(const json& defs) : defs_(defs) {}
+
+  const DefaultsNode* Compile(const json* schema) {
+    const auto known = nodes_.find(schema);
+    if (known != nodes_.end()) return known->second.get();
+    DefaultsNode& node = *nodes_.emplace(schema, std::make_unique<DefaultsNode>()).first->second;
+    if (schema == nullptr || !schema->is_object()) return &node;
+    const auto ref = schema->find("$ref");
+    if (ref != schema->end() && ref->is_string()) {
+      static constexpr std::string_view kLocal = "#/$defs/";
+      const std::string_view text = ref->get_ref<const std::string&>();
+      if (text.starts_with(kLocal)) {
+        const auto target = defs_.find(text.substr(kLocal.size()));
+        if (target == defs_.end() || !target->is_object()) return &node;
+        schema = &*target;
+      }
+    }
+    node.usable = true;
+    const auto items = schema->find("items");
+    if (items != schema->end()) node.items = Compile(&*items);
+    const auto properties = schema->find("properties");
+    if (properties == schema->end() || !properties->is_object()) return &node;
+    node.has_properties = true;
+    for (const auto& [name, property] : properties->get_ref<const json::object_t&>()) {
+      const json* fallback = nullptr;
+      if (property.is_object()) {
+        const auto found = property.find("default");
+        if (found != property.end()) fallback = &*found;
+      }
+      node.properties.push_back({&name, fallback, nullptr});
+    }
+    // Compiled after the list is complete, as a cycle may come back here.
+    std::size_t i = 0;
+    for (const auto& [name, property] : properties->get_ref<const json::object_t&>()) {
+      node.properties[i++].node = Compile(&property);
+    }
+    return &node;
+  }
+
+ private:
+  const json& defs_;
+  std::unordered_map<const json*, std::unique_ptr<DefaultsNode>> nodes_;
+};
+
 // The defaults walk: fills the members that `schema` gives a default for and
-// `value` lacks, following one "#/$defs/" reference per schema node.
-void FillFromSchema(json& value, const json* schema, const json& defs) {
+// `value` lacks.
+void FillFromSchema(json& value, const DefaultsNode& schema) {
   // Only objects and arrays can hold members that lack their defaults.
   if (!value.is_object() && !value.is_array()) return;
-  if (schema == nullptr || !schema->is_object()) return;
-  const auto ref = schema->find("$ref");
-  if (ref != schema->end() && ref->is_string()) {
-    static constexpr std::string_view kLocal = "#/$defs/";
-    const std::string_view text = ref->get_ref<const std::string&>();
-    if (text.starts_with(kLocal)) {
-      const auto target = defs.find(text.substr(kLocal.size()));
-      if (target == defs.end() || !target->is_object()) return;
-      schema = &*target;
-    }
-  }
+  if (!schema.usable) return;
   if (value.is_array()) {
-    const auto items = schema->find("items");
-    if (items != schema->end()) {
-      for (json& element : value) FillFromSchema(element, &*items, defs);
+    if (schema.items != nullptr) {
+      for (json& element : value) FillFromSchema(element, *schema.items);
     }
     return;
   }
-  if (!value.is_object()) return;
-  const auto properties = schema->find("properties");
-  if (properties == schema->end() || !properties->is_object()) return;
-  // Both maps hold their members in name order: walk them side by side.
+  if (!schema.has_properties) return;
+  // Both hold their members in name order: walk them side by side.
   json::object_t& members = value.get_ref<json::object_t&>();
   auto member = members.begin();
-  for (const auto& [name, property] : properties->get_ref<const json::object_t&>()) {
+  for (const DefaultsNode::Property& property : schema.properties) {
+    const std::string& name = *property.name;
     while (member != members.end() && member->first < name) ++member;
     if (member == members.end() || member->first != name) {
-      if (!property.is_object()) continue;
-      const auto fallback = property.find("default");
-      if (fallback == property.end()) continue;
-      member = members.emplace_hint(member, name, *fallback);
+      if (property.fallback == nullptr) continue;
+      member = members.emplace_hint(member, name, *property.fallback);
     }
-    FillFromSchema(member->second, &property, defs);
+    FillFromSchema(member->second, *property.node);
+  }
+}
+
+// The plain JSON value that reading `value`'s written text back gives, made
+// without the text: integers without sign read back unsigned, floats that
+// are not finite are written as null, a repeated name keeps its last value.
+// False for what has no such exact copy here (binary, discarded values).
+bool PlainFromWritten(const nlohmann::ordered_json& value, json& out) {
+  using Kind = json::value_t;
+  switch (value.type()) {
+    case Kind::null: out = nullptr; return true;
+    case Kind::boolean: out = value.get<bool>(); return true;
+    case Kind::string: out = value.get_ref<const std::string&>(); return true;
+    case Kind::number_unsigned: out = value.get<std::uint64_t>(); return true;
+    case Kind::number_integer: {
+      const std::int64_t n = value.get<std::int64_t>();
+      if (n >= 0) {
+        out = static_cast<std::uint64_t>(n);
+      } else {
+        out = n;
+      }
+      return true;
+    }
+    case Kind::number_float: {
+      const double d = value.get<double>();
+      if (std::isfinite(d)) {
+        out = d;
+      } else {
+        out = nullptr;
+      }
+      return true;
+    }
+    case Kind::array: {
+      out = json::array();
+      json::array_t& elements = out.get_ref<json::array_t&>();
+      elements.resize(value.size());
+      std::size_t i = 0;
+      for (const nlohmann::ordered_json& element : value) {
+        if (!PlainFromWritten(element, elements[i++])) return false;
+      }
+      return true;
+    }
+    case Kind::object: {
+      out = json::object();
+      json::object_t& members = out.get_ref<json::object_t&>();
+      for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
+        json copy;
+        if (!PlainFromWritten(member, copy)) return false;
+        // Members written in name order go in at the end without a search.
+        members.insert_or_assign(members.end(), name, std::move(copy));
+      }
+      return true;
+    }
+    default:
+      return false;
   }
 }
 
@@ -163,14 +274,19 @@ std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_floa
 
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
-  if (!ValidateDocument(registry, "vux.save", document, error)) return false;
   std::string text;
   try {
     text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
   } catch (const json::exception& e) {
-    error = "cannot write " + file.string() + ": " + e.what();
+    // Text that is not UTF-8 cannot be written as JSON at all.
+    error = UnwritableDocument("vux.save", e.what());
     return false;
   }
+  // The schema check reads the document as the plain JSON type, whose members
+  // come in name order, so the errors do too.
+  json plain;
+  if (!PlainFromWritten(document, plain)) plain = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!ValidatePlainDocument(registry, "vux.save", plain, error)) return false;
   text.push_back('\n');
   return ReplaceFile(file, text, error);
 }
@@ -183,6 +299,8 @@ void FillSaveDefaults(json& document, const json_schema::Registry& registry) {
   const auto object_schema = defs->find("object");
   const auto objects = document.find("objects");
   if (object_schema == defs->end() || objects == document.end() || !objects->is_array()) return;
+  DefaultsCompiler compiler(*defs);
+  const DefaultsNode& object_node = *compiler.Compile(&*object_schema);
 
   for (json& o : *objects) {
     if (!o.is_object()) continue;
@@ -208,7 +326,7 @@ void FillSaveDefaults(json& document, const json_schema::Registry& registry) {
       if (!layer.empty() && !o.contains(layer)) o[layer] = json::object();
     }
 
-    FillFromSchema(o, &*object_schema, *defs);
+    FillFromSchema(o, object_node);
 
     if (!o.contains("dir")) {
       json& sprite = o["sprite"];

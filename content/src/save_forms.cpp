@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "content/cell_words.h"
 
@@ -173,13 +176,15 @@ void ArrayFromRecord(json& node, const NamedRecord& entry) {
   const auto it = node.find(member);
   if (it != node.end() && !it->is_object()) return;
   json values = json::array();
+  values.get_ref<json::array_t&>().reserve(entry.names.size());
   for (std::string_view name : entry.names) {
-    const json* value = nullptr;
+    json* value = nullptr;
     if (it != node.end()) {
       const auto found = it->find(name);
       if (found != it->end()) value = &*found;
     }
-    values.push_back(value != nullptr ? *value : json(0.0));
+    // The record is replaced below, so its values can be taken.
+    values.push_back(value != nullptr ? std::move(*value) : json(0.0));
   }
   node[member] = std::move(values);
 }
@@ -234,9 +239,9 @@ void ColumnsFromRows(json& node, const ColumnTable& table) {
     json values = json::array();
     values.get_ref<json::array_t&>().reserve(table.rows);
     for (std::size_t j = 0; j < table.rows; ++j) {
-      const json* value = nullptr;
+      json* value = nullptr;
       if (j < present) {
-        const json& row = rows[j];
+        json& row = rows[j];
         if (table.Plain()) {
           value = &row;
         } else if (row.is_object()) {
@@ -244,9 +249,78 @@ void ColumnsFromRows(json& node, const ColumnTable& table) {
           if (found != row.end()) value = &*found;
         }
       }
-      values.push_back(value != nullptr ? *value : DefaultValue<json>(column.fallback));
+      // Each value of the rows goes to one column, and the rows are dropped.
+      values.push_back(value != nullptr ? std::move(*value) : DefaultValue<json>(column.fallback));
     }
     node[table.Plain() ? file_member : std::string(column.member)] = std::move(values);
+  }
+}
+
+// Every location of the named records, then of the column tables, merged into
+// one tree, so that a load walks the document once rather than once per
+// location. The conversions of one node touch members no location passes
+// through, so the order between nodes does not matter.
+struct LocationTree {
+  std::vector<std::size_t> actions;  // indexes into the named records, then the tables
+  struct Edge {
+    std::string_view name;
+    bool each = false;  // the member is an array whose elements go on
+    std::unique_ptr<LocationTree> next;
+  };
+  std::vector<Edge> edges;
+
+  LocationTree& Step(std::string_view name, bool each) {
+    for (Edge& edge : edges) {
+      if (edge.name == name && edge.each == each) return *edge.next;
+    }
+    edges.push_back({name, each, std::make_unique<LocationTree>()});
+    return *edges.back().next;
+  }
+};
+
+// Splits a location as Visit reads it.
+void AddLocation(LocationTree& root, std::string_view path, std::size_t action) {
+  LocationTree* node = &root;
+  while (!path.empty()) {
+    const std::size_t split = std::min(path.find('.'), path.find("[]"));
+    const std::string_view name = path.substr(0, split);
+    std::string_view rest = split == std::string_view::npos ? std::string_view() : path.substr(split);
+    if (rest.empty() || rest == ".") {
+      node = &node->Step(name, false);
+      path = {};
+    } else if (rest.front() == '.') {
+      node = &node->Step(name, false);
+      path = rest.substr(1);
+    } else {
+      rest.remove_prefix(2);
+      if (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+      node = &node->Step(name, true);
+      path = rest;
+    }
+  }
+  node->actions.push_back(action);
+}
+
+LocationTree BuildLocationTree() {
+  LocationTree root;
+  std::size_t action = 0;
+  for (const NamedRecord& entry : kNamedRecords) AddLocation(root, entry.location, action++);
+  for (const ColumnTable& table : kColumnTables) AddLocation(root, table.location, action++);
+  return root;
+}
+
+template <typename Apply>
+void VisitTree(json& node, const LocationTree& tree, const Apply& apply) {
+  if (!node.is_object()) return;
+  for (const std::size_t action : tree.actions) apply(node, action);
+  for (const LocationTree::Edge& edge : tree.edges) {
+    const auto it = node.find(edge.name);
+    if (it == node.end()) continue;
+    if (!edge.each) {
+      VisitTree(*it, *edge.next, apply);
+    } else if (it->is_array()) {
+      for (json& element : *it) VisitTree(element, *edge.next, apply);
+    }
   }
 }
 
@@ -270,12 +344,14 @@ void SlotsToRecords(ordered_json& document) {
 }
 
 void RecordsToSlots(json& document) {
-  for (const NamedRecord& entry : kNamedRecords) {
-    Visit(document, entry.location, [&](json& node) { ArrayFromRecord(node, entry); });
-  }
-  for (const ColumnTable& table : kColumnTables) {
-    Visit(document, table.location, [&](json& node) { ColumnsFromRows(node, table); });
-  }
+  static const LocationTree tree = BuildLocationTree();
+  VisitTree(document, tree, [](json& node, std::size_t action) {
+    if (action < kNamedRecords.size()) {
+      ArrayFromRecord(node, kNamedRecords[action]);
+    } else {
+      ColumnsFromRows(node, kColumnTables[action - kNamedRecords.size()]);
+    }
+  });
   if (!document.is_object()) return;
   const auto map = document.find("map");
   if (map == document.end() || !map->is_object()) return;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/json_schema.h"
+#include "base/json_text.h"
 #include "content/embedded_schemas.h"
 #include "content/save_check.h"
 #include "content/save_forms.h"
@@ -15,8 +16,7 @@ namespace {
 
 // Parsing without exceptions, as a save file is outside data.
 bool ParseSave(std::string_view text, nlohmann::json& document) {
-  document = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  return !document.is_discarded();
+  return json_text::Parse(text, document);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "base/sha256.h"
 #include "content/save_check.h"
@@ -223,6 +226,39 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", EmbeddedSchemas(), error));
   EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
   EXPECT_EQ(ReadFile(file), "previous save");
+}
+
+// The writer checks the document as its text reads back: numbers change kind
+// on the way (an integer without sign reads back unsigned, a float that is
+// not finite is written as null), and the verdict and errors must be those of
+// checking the text itself.
+TEST(SaveWriteTest, ChecksTheDocumentAsItsTextReadsBack) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(ordered_json&)> edit;
+  } kCases[] = {
+      {"unchanged", [](ordered_json&) {}},
+      {"signed integer", [](ordered_json& d) { d["version"] = std::int64_t{2}; }},
+      {"unsigned integer", [](ordered_json& d) { d["version"] = std::uint64_t{2}; }},
+      {"float for an integer", [](ordered_json& d) { d["version"] = 2.0; }},
+      {"negative day", [](ordered_json& d) { d["world"]["game_day"] = -1; }},
+      {"huge day", [](ordered_json& d) { d["world"]["game_day"] = std::numeric_limits<std::uint64_t>::max(); }},
+      {"negative zero", [](ordered_json& d) { d["world"]["game_time"] = -0.0; }},
+      {"NaN", [](ordered_json& d) { d["world"]["game_time"] = std::nan(""); }},
+      {"infinity", [&](ordered_json& d) { d["world"]["game_time"] = -inf; }},
+      {"text for a number", [](ordered_json& d) { d["world"]["game_time"] = "1.5"; }},
+      {"unknown member", [](ordered_json& d) { d["world"]["zzz"] = ordered_json::array({1, -2, 3.5, nullptr}); }},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    ordered_json doc = WritableSave();
+    c.edit(doc);
+    std::string checked, written;
+    const bool valid = ValidateDocument(EmbeddedSchemas(), "vux.save", doc, checked);
+    EXPECT_EQ(WriteVuxSaveDocument(doc, dir / "save.vux.save", EmbeddedSchemas(), written), valid) << c.name;
+    EXPECT_EQ(written, checked) << c.name;
+  }
 }
 
 // Limits the size of files this process writes; the write that crosses it fails

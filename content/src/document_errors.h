@@ -1,0 +1,22 @@
+#pragma once
+// How a schema check of a content document is reported, shared by the
+// validation of an engine-built document and the save writer.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace vux::json_schema {
+class Registry;
+}
+
+namespace vux::formats {
+
+// Validates `plain` against `schema_id`, reporting as ValidateDocument does;
+// `error` is not touched on success.
+bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
+                           const nlohmann::json& plain, std::string& error);
+
+// "<id> schema:" and the text of the JSON library's refusal to write the document.
+std::string UnwritableDocument(const std::string& schema_id, const char* what);
+
+}  // namespace vux::formats

@@ -1,0 +1,60 @@
+// JSON text from untrusted files: the save reader's parse must accept exactly
+// what the JSON library's parse accepts and give the same document, kinds of
+// numbers and member order included.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "base/json_text.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool Same(const json& a, const json& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_discarded()) return true;  // the library's == never takes a discarded value for equal
+  if (a.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+      if (x.key() != y.key() || !Same(*x, *y)) return false;
+    }
+    return true;
+  }
+  if (a.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!Same(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  if (a.is_number_float()) return a.dump() == b.dump();
+  return a == b;
+}
+
+// The library compares and prints recursively: deeply nested input is not
+// worth the harness's stack.
+bool ShallowEnough(const std::uint8_t* data, std::size_t size) {
+  int depth = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '[' || data[i] == '{') {
+      if (++depth > 200) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!ShallowEnough(data, size)) return 0;
+  const json expected = json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  json document;
+  const bool read =
+      vux::json_text::Parse(std::string_view(reinterpret_cast<const char*>(data), size), document);
+  if (read == expected.is_discarded()) std::abort();
+  if (!Same(document, expected)) std::abort();
+  return 0;
+}
