@@ -1,6 +1,8 @@
 #include "render/text_table.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/call_counter.h"
 #include "base/codepage.h"
+#include "base/log.h"
 #include "base/pack_path.h"
 #include "game/fatal_error.h"
 
@@ -65,7 +68,44 @@ const text::Table& Require(const text::Table* table) {
   return *table;
 }
 
+void FailDrive(const char* why, const std::string& key = {}) {
+  log::Write("autotest: FAILED call-drive ui.text-table-find-key: %s", (why + key).c_str());
+}
+
+// The key with the case of some letters flipped: bit 1 of the state decides,
+// the state shifting right by one per character.
+std::string Scrambled(const std::string& key, std::uint32_t state) {
+  std::string out = key;
+  for (char& c : out) {
+    if ((state & 2u) != 0 && ascii::IsAlpha(c)) c = c == ascii::ToLower(c) ? ascii::ToUpper(c) : ascii::ToLower(c);
+    state >>= 1;
+  }
+  return out;
+}
+
+void FindKeyDriver(int rounds) {
+  const text::Table* table = Current();
+  if (table == nullptr) return FailDrive("no text table loaded");
+  std::uint32_t state = 12345u;
+  for (int round = 0; round < std::max(rounds, 1); ++round) {
+    for (const text::Entry& entry : table->entries) {
+      state = state * 1664525u + 1013904223u;
+      FindKey(table, Scrambled(entry.key, state).c_str());
+    }
+    FindKey(table, "NO_SUCH_TEXT_KEY");
+    FindKey(table, "");
+  }
+  for (const text::Entry& own : g_own) {
+    const int index = FindKey(table, own.key.c_str());
+    if (index < 0) return FailDrive("own text ", own.key + " missing");
+    if (table->entries[static_cast<std::size_t>(index)].value != own.value)
+      return FailDrive("own text ", own.key + " wrong language or encoding");
+  }
+}
+
 }  // namespace
+
+void RegisterTextTableDrivers() { test::SetCallDriver("ui.text-table-find-key", FindKeyDriver); }
 
 void SetSources(const Sources& sources) { g_sources = sources; }
 

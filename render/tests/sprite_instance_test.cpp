@@ -326,3 +326,24 @@ TEST_F(SpriteInstanceTest, TonedPaletteShowsTheToRowAtNeutralTone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteInstanceTest, UiSpritesLandOnTheActiveSurfaceShiftedByItsOrigin) {
+  SpriteInstance* ui = bank.CreateInstance("dummy");
+  const std::int32_t surface = vux::ui::renderer::CreateSurface(renderer, 20, 20);
+  ASSERT_GE(surface, 0);
+  std::fill(renderer.surfaces[static_cast<std::size_t>(surface)].pixels.begin(),
+            renderer.surfaces[static_cast<std::size_t>(surface)].pixels.end(), 0);
+  vux::ui::renderer::SetActiveSurface(renderer, surface);
+  vux::ui::renderer::SetSurfaceOrigin(renderer, surface, 4, 6);
+  renderer.draw_to_surface = 1;
+  ui->DrawClipped(renderer, 10, 10, 0, 1.0f);
+  const auto& pixels = renderer.surfaces[static_cast<std::size_t>(surface)].pixels;
+  EXPECT_EQ(pixels[4 * 20 + 6], 0);  // frame pixel (0, 0) is transparent
+  EXPECT_EQ(pixels[4 * 20 + 7], ui->sprite->palettes[0][1]);
+  EXPECT_EQ(OpaquePixels(), 0);  // nothing went to the scene
+  bank.ReleaseInstance(ui);
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 
 #include "content_testsupport/fixture_catalog.h"
 #include "content_testsupport/fixture_pack.h"
+#include "base/call_counter.h"
+#include "base/log.h"
 #include "game/fatal_error.h"
 #include "testsupport/temp_dir.h"
 
@@ -82,6 +84,38 @@ TEST_F(TextTableTest, UnreadableDocumentsEndTheGame) {
   EXPECT_TRUE(g_fatal.ends_with(". Import the game data again")) << g_fatal;
   EXPECT_THROW(tt::Create("../x", pack.dir()), std::runtime_error);
   EXPECT_TRUE(g_fatal.starts_with("Texts: text language")) << g_fatal;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_log;
+void Tap(const char* message) { g_log.emplace_back(message); }
+std::vector<std::string> Failures() {
+  std::vector<std::string> out;
+  for (const std::string& line : g_log)
+    if (line.starts_with("autotest: FAILED")) out.push_back(line);
+  return out;
+}
+
+TEST_F(TextTableTest, FindKeyDriverChecksTheOwnTexts) {
+  tt::RegisterTextTableDrivers();
+  vux::log::SetTap(Tap);
+  g_log.clear();
+  EXPECT_TRUE(vux::test::ExecuteCallCounterCommand("call-drive", {"ui.text-table-find-key", "2"}));
+  EXPECT_EQ(Failures(),
+            std::vector<std::string>{"autotest: FAILED call-drive ui.text-table-find-key: no text table loaded"});
+  vux::text::Table* table = tt::Create("en", pack.dir());
+  g_log.clear();
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.text-table-find-key", "2"});
+  EXPECT_TRUE(Failures().empty());
+  table->entries[static_cast<std::size_t>(table->FindKey("CREDIT_ENTRY_9004"))].value = u"changed";
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.text-table-find-key", "1"});
+  EXPECT_EQ(Failures(), std::vector<std::string>{"autotest: FAILED call-drive ui.text-table-find-key: own text "
+                                                 "CREDIT_ENTRY_9004 wrong language or encoding"});
+  vux::log::SetTap(nullptr);
+  tt::Destroy(table);
 }
 
 }  // namespace

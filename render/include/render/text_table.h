@@ -52,4 +52,10 @@ const char16_t* Lookup(const char* key);
 const char16_t* LookupW(const text::Table* table, const char16_t* key);
 const char16_t* LookupW(const char16_t* key);
 
+// Installs the self-check driver of "ui.text-table-find-key": N rounds of
+// looking up every key with letters flipped in case, "NO_SUCH_TEXT_KEY" and
+// the empty key, then every own text with its exact value. Failures log
+// "autotest: FAILED call-drive ui.text-table-find-key: <why>".
+void RegisterTextTableDrivers();
+
 }  // namespace vux::ui::text_table
