@@ -347,3 +347,53 @@ TEST_F(SpriteInstanceTest, UiSpritesLandOnTheActiveSurfaceShiftedByItsOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteInstanceTest, DrawOffsetsMirrorShadowsAndBuildingsInOddDirections) {
+  SpriteInstance* house = bank.CreateInstance("house");  // anims 5 x 4, hotspot (2, -1)
+  struct Case {
+    int kind, dir;
+    const char* anim_name;
+    int want;
+  };
+  const Case cases[] = {{5, 0, "idle", 2},  {5, 2, "idle", 2},  {5, 1, "idle", -2 - 5},
+                        {5, 3, "stand", 2 - 5 - 2 * 2},         {5, 4, "idle", 0},
+                        {3, 1, "idle", 2},  {4, 3, "look", 2 - 5 - 4}};
+  for (const Case& c : cases) {
+    house->sprite->kind = c.kind;
+    house->dir = c.dir;
+    house->sprite->anims[0].name = c.anim_name;
+    EXPECT_EQ(house->GetDrawOffsetX(), c.want) << c.kind << " " << c.dir << " " << c.anim_name;
+  }
+  house->sprite->kind = 5;
+  house->sprite->anims[0].name = "idle";
+  house->dir = 0;
+  const float position[3] = {20, 30, 0};
+  const vux::screen::Rect rect = house->GetScreenAnchorRect(world, position);
+  EXPECT_EQ(rect.left, 22);
+  EXPECT_EQ(rect.top, 29);
+  EXPECT_EQ(rect.right, 27);
+  EXPECT_EQ(rect.bottom, 33);
+  bank.ReleaseInstance(house);
+}
+
+TEST(SpriteDraw, TouchedRegionStaysInsideTheScene) {
+  vux::ui::Renderer r;
+  r.width = 100;
+  r.height = 50;
+  struct Case {
+    int x, y, w, h;
+    bool halved;
+    int first, count;
+  };
+  const Case cases[] = {{10, 2, 5, 3, false, 210, 206},   {10, 4, 6, 4, true, 205, 307},
+                        {-50, -10, 5, 3, false, 0, 0},    {90, 48, 20, 10, false, 4890, 110}};
+  for (const Case& c : cases) {
+    const vux::ui::Region region = vux::ui::TouchedRegion(r, c.x, c.y, c.w, c.h, c.halved);
+    EXPECT_EQ(region.first, c.first) << c.x << "," << c.y;
+    EXPECT_EQ(region.count, c.count) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
