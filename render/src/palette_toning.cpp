@@ -4,9 +4,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "base/call_counter.h"
+#include "base/log.h"
+#include "game/context.h"
+#include "render/renderer.h"
 #include "content/palette_modifiers.h"
 #include "game/fatal_error.h"
 #include "render/sprite_bank.h"
@@ -114,7 +120,53 @@ const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& in
   return modifiers->toned.data();
 }
 
+struct Lcg {
+  std::uint32_t state;
+  std::uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+float DriveValue(Lcg& lcg) {
+  static const float kEdges[] = {0.0f,  0.999f, 1.0f,   1.0000001f, 1.0001f,
+                                 2.0f,  10.0f,  -1.0f,  1e-30f,     std::numeric_limits<float>::quiet_NaN()};
+  if (lcg.Next() % 2 == 0) return kEdges[lcg.Next() % std::size(kEdges)];
+  return static_cast<float>(lcg.Next() % 30000) / 10000.0f;
+}
+
+void BuildDriver(int cases) {
+  PaletteModifiers* modifiers = CurrentPaletteModifiers();
+  const Renderer* renderer = game::GetContext().renderer;
+  if (modifiers == nullptr || renderer == nullptr) return;
+  const auto saved = modifiers->table;
+  Lcg lcg{23};
+  Sprite scratch;
+  scratch.kind = 3;
+  scratch.palettes.assign(100, std::vector<std::uint16_t>(64, 0));
+  SpriteInstance instance;
+  instance.sprite = &scratch;
+  const int count = std::max(cases, 1);
+  for (int i = 0; i < count; ++i) {
+    if (lcg.Next() % 2 == 0)
+      for (auto& colour : modifiers->table) colour = static_cast<std::uint16_t>(lcg.Next());
+    else
+      modifiers->table = saved;
+    for (auto& colour : scratch.palettes[lcg.Next() % 100]) colour = static_cast<std::uint16_t>(lcg.Next());
+    scratch.tone_group = lcg.Next() % 8 == 0 ? static_cast<std::int32_t>(lcg.Next() % 9) - 2
+                                             : static_cast<std::int32_t>(lcg.Next() % 4) + 1;
+    instance.palette = static_cast<std::int32_t>(lcg.Next() % 100);
+    const float tone = DriveValue(lcg);
+    const float brightness = DriveValue(lcg);
+    BuildTonedPaletteWithExtra(modifiers, instance, tone, brightness, lcg.Next() % 2, renderer->words);
+  }
+  modifiers->table = saved;
+  log::Write("autotest: palette-modifiers-build-drive cases=%d", count);
+}
+
 }  // namespace
+
+void RegisterPaletteDrivers() { test::SetCallDriver("ui.palette-modifiers", BuildDriver); }
 
 PaletteModifiers* ConstructPaletteModifiers(PaletteModifiers& modifiers, const std::filesystem::path& pack_dir,
                                             bool is555) {

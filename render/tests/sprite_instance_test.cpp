@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/call_counter.h"
+#include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
+#include "game/context.h"
 #include "render/palette_toning.h"
 #include "render/renderer.h"
 #include "render/sprite_animation.h"
@@ -394,6 +398,28 @@ TEST(SpriteDraw, TouchedRegionStaysInsideTheScene) {
     EXPECT_EQ(region.first, c.first) << c.x << "," << c.y;
     EXPECT_EQ(region.count, c.count) << c.x << "," << c.y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_palette_log;
+
+TEST_F(SpriteInstanceTest, PaletteDriverRestoresTheTable) {
+  vux::ui::PaletteModifiers modifiers;
+  vux::ui::ConstructPaletteModifiers(modifiers, pack.dir(), true);
+  const auto table = modifiers.table;
+  vux::ui::RegisterPaletteDrivers();
+  vux::game::GetContext().renderer = &renderer;
+  g_palette_log.clear();
+  vux::log::SetTap([](const char* line) { g_palette_log.emplace_back(line); });
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.palette-modifiers", "300"});
+  vux::log::SetTap(nullptr);
+  vux::game::GetContext().renderer = nullptr;
+  EXPECT_EQ(modifiers.table, table);
+  EXPECT_NE(std::find(g_palette_log.begin(), g_palette_log.end(), "autotest: palette-modifiers-build-drive cases=300"),
+            g_palette_log.end());
 }
 
 }  // namespace

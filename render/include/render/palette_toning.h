@@ -38,6 +38,14 @@ const std::uint16_t* BuildTonedPaletteWithExtra(PaletteModifiers* modifiers, con
                                                 float tone, float brightness, unsigned extra,
                                                 const renderer_ops::PixelWords& words);
 
+// Installs the self-check driver of "ui.palette-modifiers": N cases of
+// toned-palette builds on a scratch character sprite of 100 palettes with
+// generated tables, palettes, tone groups, tones, brightness values (edge
+// values included) and extra flags, using the current modifiers and the game
+// context's renderer (nothing without either); the table is restored and
+// "autotest: palette-modifiers-build-drive cases=<n>" logged.
+void RegisterPaletteDrivers();
+
 }  // namespace vux::ui
 
 namespace vux::palette_modifiers {
