@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/call_counter.h"
+#include "base/log.h"
 #include "render/blit.h"
 #include "render/sprite_bank.h"
 #include "sprite_failure.h"
@@ -108,7 +109,73 @@ void DecodeFrameRange(const SpriteFrameSource& source, int first, int end, std::
   ValidateFrames(source, bytes, offsets, first, end, base);
 }
 
+struct DriveTally {
+  std::uint32_t anims = 0, frames = 0, directional = 0, assertions = 0;
+  std::uint32_t hash = 2166136261u;
+};
+
+void Assert(DriveTally& tally, bool ok) {
+  ++tally.assertions;
+  if (!ok) AnimationFailure("driver assertion failed");
+}
+
+// The bytes of a frame that GetFrame handed out, up to the end of its buffer.
+std::span<const std::uint8_t> FrameBytes(const SpriteAnim& anim, const std::uint8_t* frame, int direction) {
+  const std::vector<std::uint8_t>& buffer = anim.whole_loaded ? anim.whole : anim.by_direction[static_cast<std::size_t>(direction)];
+  if (frame < buffer.data() || frame >= buffer.data() + buffer.size()) return {};
+  const std::span<const std::uint8_t> rest(frame, buffer.data() + buffer.size());
+  std::string error;
+  const std::size_t length = blit::ValidateFrame(rest, anim.width, anim.height,
+                                                 anim.shape_only ? blit::FrameLayout::kShapeOnly
+                                                                 : blit::FrameLayout::kIndexed,
+                                                 error);
+  return rest.first(length);
+}
+
+void DriveAnim(const SpriteFrameSource& source, DriveTally& tally) {
+  SpriteAnim whole;
+  SpriteAnim split;
+  AttachPackAnim(whole, source.anim, source.blank);
+  AttachPackAnim(split, source.anim, source.blank);
+  const bool directional = split.pixel_total != 0;
+  if (directional) split.pixel_total = 0xFFFFFFFFu;
+  tally.directional += directional ? 1 : 0;
+  for (int d = 0; d < whole.directions; ++d) {
+    for (int f = 0; f < whole.frames_per_direction; ++f) {
+      const auto a = FrameBytes(whole, whole.GetFrame(f, d), d);
+      const auto b = FrameBytes(split, split.GetFrame(f, d), d);
+      Assert(tally, !a.empty() && std::equal(a.begin(), a.end(), b.begin(), b.end()));
+      for (const std::uint8_t byte : a) tally.hash = (tally.hash ^ byte) * 16777619u;
+      ++tally.frames;
+    }
+  }
+  if (whole.frames_per_direction > 0 && whole.directions > 0)
+    Assert(tally, whole.GetFrame(whole.frames_per_direction - 1, whole.directions - 1) ==
+                      whole.GetFrame(0x7FFFFFFF, 0x7FFFFFFF));
+  whole.Unload();
+  split.Unload();
+  Assert(tally, !whole.frames_available && whole.whole.empty() && whole.offsets.empty());
+  Assert(tally, std::all_of(split.by_direction.begin(), split.by_direction.end(),
+                            [](const std::vector<std::uint8_t>& b) { return b.empty(); }));
+  ++tally.anims;
+}
+
+void AnimDriver(int stride) {
+  const SpriteBank* bank = GetSpriteBank();
+  if (bank == nullptr) return;
+  const int step = stride < 2 ? 1 : stride;
+  DriveTally tally;
+  int index = 0;
+  for (const Sprite& sprite : bank->sprites)
+    for (const SpriteAnim& anim : sprite.anims)
+      if (index++ % step == 0) DriveAnim(SourceOf(anim), tally);
+  log::Write("autotest: sprite-anim-drive anims=%u frames=%u directional=%u assertions=%u hash=%u", tally.anims,
+             tally.frames, tally.directional, tally.assertions, tally.hash);
+}
+
 }  // namespace
+
+void RegisterSpriteAnimDrivers() { test::SetCallDriver("ui.sprite-anim", AnimDriver); }
 
 bool ConfigureSpriteAnimations(const std::filesystem::path& sprites_dir) {
   FrameDir() = sprites_dir;

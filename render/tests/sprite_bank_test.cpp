@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/call_counter.h"
 #include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
@@ -240,6 +241,37 @@ TEST(SpriteAnimAttach, BlankFramesAreOneTransparentFrame) {
   const std::uint8_t* frame = anim.GetFrame(1, 0);
   EXPECT_EQ(frame, anim.GetFrame(0, 0));
   EXPECT_EQ(std::vector<std::uint8_t>(frame, frame + 2), (std::vector<std::uint8_t>{0xFD, 0xFD}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_drive_log;
+
+TEST_F(SpriteBankTest, AnimationDriverComparesWholeAndDirectionalLoading) {
+  ts::SpriteFixture big;
+  big.name = "big";
+  ts::SpriteAnimFixture a;
+  a.width = 200;
+  a.height = 160;
+  a.directions = 2;
+  a.frames = 2;
+  big.animations = {a};
+  ts::WriteSprite(pack, big);
+  WritePack(2);
+  bank.Load(true);
+  vux::ui::SetSpriteBank(&bank);
+  vux::ui::RegisterSpriteAnimDrivers();
+  g_drive_log.clear();
+  vux::log::SetTap([](const char* line) { g_drive_log.emplace_back(line); });
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.sprite-anim", "1"});
+  vux::log::SetTap(nullptr);
+  vux::ui::SetSpriteBank(nullptr);
+  ASSERT_FALSE(g_drive_log.empty());
+  // big 2 x 2 frames, dummy, s00 and s01 2 x 3 each; every one contiguous.
+  EXPECT_TRUE(g_drive_log[0].starts_with("autotest: sprite-anim-drive anims=4 frames=22 directional=4 assertions="))
+      << g_drive_log[0];
 }
 
 }  // namespace

@@ -115,6 +115,16 @@ struct SpriteBank {
 bool ConfigureSpriteBank(const std::filesystem::path& sprites_dir);
 bool ConfigureSpriteAnimations(const std::filesystem::path& sprites_dir);
 
+// Installs the self-check driver of "ui.sprite-anim" on the game context's
+// bank: every N-th animation (N below 2 means 1) is attached twice more, once
+// loaded whole and once forced to load direction by direction when its
+// directions are contiguous; every frame of every direction must be the same
+// bytes both ways, the last frame and out-of-range requests must agree, and
+// Unload must free both. Logs "autotest: sprite-anim-drive anims=<n>
+// frames=<n> directional=<n> assertions=<n> hash=<FNV-1a of the frames>"; a
+// failed check is an animation failure "driver assertion failed".
+void RegisterSpriteAnimDrivers();
+
 // The game context's sprite-bank slot.
 SpriteBank* GetSpriteBank();
 void SetSpriteBank(SpriteBank* bank);
