@@ -81,7 +81,93 @@ SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool obser
   return instance;
 }
 
+struct BankTally {
+  std::uint32_t sprites = 0, anims = 0, instances = 0, cache_pairs = 0, assertions = 0;
+};
+
+void Check(BankTally& tally, bool ok) {
+  ++tally.assertions;
+  if (!ok) BankFailure("driver assertion failed");
+}
+
+// FNV-1a over names, kinds, palettes and animation headers.
+std::uint32_t ContentHash(const SpriteBank& bank) {
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&hash](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFFu)) * 16777619u;
+  };
+  for (const Sprite& sprite : bank.sprites) {
+    for (const char c : sprite.name) mix(static_cast<unsigned char>(c));
+    mix(static_cast<std::uint32_t>(sprite.kind));
+    for (const auto& palette : sprite.palettes)
+      for (const std::uint16_t colour : palette) mix(colour);
+    for (const SpriteAnim& anim : sprite.anims) {
+      for (const char c : anim.name) mix(static_cast<unsigned char>(c));
+      mix(anim.frames_per_direction | anim.directions << 16);
+      mix(anim.width | static_cast<std::uint32_t>(anim.height) << 16);
+    }
+  }
+  return hash;
+}
+
+void CheckStaleCursor(const SpriteBank& bank, BankTally& tally) {
+  SpriteBank twelve;
+  for (int i = 0; i < 12; ++i) twelve.sprites.push_back(bank.sprites[static_cast<std::size_t>(i) % bank.sprites.size()]);
+  std::int32_t& cycle = game::GetContext().sprite_cycle;
+  cycle = 0;
+  twelve.UnloadStale(0.0f);
+  Check(tally, cycle == 10);
+  twelve.UnloadStale(0.0f);
+  Check(tally, cycle == 0);
+}
+
+void CheckSprite(SpriteBank& scratch, Sprite& sprite, BankTally& tally) {
+  SpriteInstance* exact = scratch.CreateInstance(sprite.name.c_str());
+  SpriteInstance* lower = scratch.CreateInstance(ascii::ToLower(sprite.name).c_str());
+  tally.instances += 2;
+  Check(tally, exact->sprite == &sprite && lower->sprite == &sprite && sprite.use_count == 2);
+  Check(tally, exact->anim == 0 && exact->frame == 0 && exact->dir == 0 && exact->fps == 18 &&
+                   exact->anim_type == 0 && exact->palette == 0 && exact->toned_palette == nullptr);
+  for (SpriteAnim& anim : sprite.anims) {
+    Check(tally, !anim.frames_available);
+    const std::uint8_t* first = anim.GetFrame(exact->frame, exact->dir);
+    Check(tally, first != nullptr && first == anim.GetFrame(lower->frame, lower->dir));
+    Check(tally, anim.whole_loaded == (anim.pixel_total < 128000));
+    anim.Unload();
+    Check(tally, !anim.frames_available && anim.whole.empty());
+    ++tally.anims;
+    ++tally.cache_pairs;
+  }
+  scratch.ReleaseInstance(exact);
+  scratch.ReleaseInstance(lower);
+  ++tally.sprites;
+}
+
+void BankDriver(int) {
+  const SpriteBank* bank = GetSpriteBank();
+  if (bank == nullptr || bank->sprites.empty()) return;
+  const std::int32_t saved_cycle = game::GetContext().sprite_cycle;
+  BankTally tally;
+  CheckStaleCursor(*bank, tally);
+  SpriteBank rgb565;
+  rgb565.Load(false);
+  SpriteBank scratch;
+  scratch.Load(true);
+  Check(tally, ContentHash(rgb565) != ContentHash(scratch));
+  for (Sprite& sprite : scratch.sprites) CheckSprite(scratch, sprite, tally);
+  for (const char* unknown : {"no_such_sprite_1", "no_such_sprite_2", "NO_SUCH_SPRITE_3"}) {
+    SpriteInstance* instance = scratch.CreateInstance(unknown);
+    Check(tally, instance->name == "dummy");
+    scratch.ReleaseInstance(instance);
+  }
+  game::GetContext().sprite_cycle = saved_cycle;
+  log::Write("autotest: sprite-bank-drive sprites=%u anims=%u instances=%u cache-pairs=%u assertions=%u",
+             tally.sprites, tally.anims, tally.instances, tally.cache_pairs, tally.assertions);
+}
+
 }  // namespace
+
+void RegisterSpriteBankDrivers() { test::SetCallDriver("ui.sprite-bank", BankDriver); }
 
 void BankFailure(const char* message) {
   log::Write("FatalError: sprite bank: %s", message);
@@ -95,6 +181,7 @@ void AnimationFailure(const char* message) {
 
 bool ConfigureSpriteBank(const std::filesystem::path& sprites_dir) {
   BankDir() = sprites_dir;
+  RegisterSpriteBankDrivers();
   return true;
 }
 

@@ -179,6 +179,7 @@ void RegisterSpriteAnimDrivers() { test::SetCallDriver("ui.sprite-anim", AnimDri
 
 bool ConfigureSpriteAnimations(const std::filesystem::path& sprites_dir) {
   FrameDir() = sprites_dir;
+  RegisterSpriteAnimDrivers();
   return true;
 }
 

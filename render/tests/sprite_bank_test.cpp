@@ -275,3 +275,24 @@ TEST_F(SpriteBankTest, AnimationDriverComparesWholeAndDirectionalLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteBankTest, BankDriverChecksEverySpriteOnScratchBanks) {
+  WritePack(2);
+  bank.Load(true);
+  vux::ui::SetSpriteBank(&bank);
+  vux::game::GetContext().sprite_cycle = 7;
+  g_drive_log.clear();
+  vux::log::SetTap([](const char* line) { g_drive_log.emplace_back(line); });
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.sprite-bank", "1"});
+  vux::log::SetTap(nullptr);
+  vux::ui::SetSpriteBank(nullptr);
+  EXPECT_EQ(vux::game::GetContext().sprite_cycle, 7);
+  EXPECT_EQ(bank.sprites[1].use_count, 0);
+  ASSERT_FALSE(g_drive_log.empty());
+  EXPECT_TRUE(g_drive_log[0].starts_with("autotest: sprite-bank-drive sprites=3 anims=3 instances=6 cache-pairs=3"))
+      << g_drive_log[0];
+}
+
+}  // namespace

@@ -111,9 +111,23 @@ struct SpriteBank {
 };
 
 // The sprite folder the bank lists and the folder frames are decoded from
-// (the selected pack's "sprites"). Each returns true.
+// (the selected pack's "sprites"); each installs its self-check driver and
+// returns true.
 bool ConfigureSpriteBank(const std::filesystem::path& sprites_dir);
 bool ConfigureSpriteAnimations(const std::filesystem::path& sprites_dir);
+
+// Installs the self-check driver of "ui.sprite-bank" on the game context's
+// bank: on scratch banks loaded from the configured folder in both pixel
+// formats (their content hashes must differ) it checks the stale-unload
+// cursor over twelve sprites (10, then 0), that an exact-name and a
+// lower-cased-name instance of every sprite share it with use count 2 and the
+// default fields, that no frames exist before use, that both instances get
+// the same first frame, loaded whole below 128000 pixels and per direction
+// above, that Unload clears it, and that unknown names fall back to "dummy".
+// Logs "autotest: sprite-bank-drive sprites=<n> anims=<n> instances=<n>
+// cache-pairs=<n> assertions=<n>"; a failed check is a bank failure "driver
+// assertion failed". The sprite cycle is restored.
+void RegisterSpriteBankDrivers();
 
 // Installs the self-check driver of "ui.sprite-anim" on the game context's
 // bank: every N-th animation (N below 2 means 1) is attached twice more, once
