@@ -5,15 +5,20 @@
 
 #include "convert/byte_source.h"
 #include "convert/cd_source.h"
+#include "convert/font_convert.h"
 #include "convert/game_parameters.h"
 #include "convert/guest_sets.h"
 #include "convert/gui_layouts.h"
 #include "convert/gui_tables.h"
+#include "convert/image_convert.h"
+#include "convert/media_convert.h"
 #include "convert/missing_converters.h"
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
 #include "convert/script_convert.h"
+#include "convert/sound_samples.h"
+#include "convert/sound_script.h"
 #include "convert/text_tables.h"
 
 namespace vux::convert {
@@ -35,8 +40,7 @@ struct Stage {
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 8> kMissingStages = {"maps",  "sounds", "images",  "media",
-                                                            "sprites", "fonts", "catalog", "scenarios"};
+constexpr std::array<std::string_view, 4> kMissingStages = {"maps", "sprites", "catalog", "scenarios"};
 
 bool IsMissing(std::string_view stage) {
   for (std::string_view missing : kMissingStages) {
@@ -99,11 +103,13 @@ std::vector<Stage> BuildStages(StageContext& c) {
   add("scripts", [&c](std::string& e) { return ConvertScripts(c.source, c.sink, c.count, e); });
   add("maps", missing("maps"));
   add("gui-layouts", [&c](std::string& e) { return ConvertGuiLayouts(c.source, c.sink, c.registry, c.count, e); });
-  add("sounds", missing("sounds"));
-  add("images", missing("images"));
-  add("media", missing("media"));
+  add("sounds", [&c](std::string& e) {
+    return ConvertSamples(c.source, c.sink, c.count, e) && ConvertSoundScript(c.source, c.sink, c.registry, c.count, e);
+  });
+  add("images", [&c](std::string& e) { return ConvertImages(c.source, c.sink, c.registry, c.count, e); });
+  add("media", [&c](std::string& e) { return ConvertMedia(c.source, c.sink, c.count, e); });
   add("sprites", missing("sprites"));
-  add("fonts", missing("fonts"));
+  add("fonts", [&c](std::string& e) { return ConvertFonts(c.source, c.sink, c.registry, c.count, e); });
   add("catalog", missing("catalog"));
   add("guests", [&c](std::string& e) { return ConvertGuestSets(c.source, c.sink, c.registry, c.count, e); });
   add("texts", [&c](std::string& e) { return ConvertTexts(c.source, c.sink, c.registry, c.count, e); });

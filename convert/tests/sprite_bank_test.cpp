@@ -24,7 +24,7 @@ TEST(ParseSpriteBankTest, ReadsSpritesPalettesAndAnimations) {
   SpriteBank bank;
   std::string error;
   ASSERT_TRUE(ParseSpriteBank(archive.header, bank, error)) << error;
-  EXPECT_EQ(bank.stamp, "fixture");
+  EXPECT_EQ(bank.stamp, "2002:08:20 14:19:21");
   EXPECT_EQ(bank.version, 1);
   ASSERT_EQ(bank.sprites.size(), 2u);
   EXPECT_EQ(bank.sprites[0].name, "Gull");

@@ -6,12 +6,17 @@
 #include "convert/byte_source.h"
 #include "convert/cd_source.h"
 #include "convert/exe_resources.h"
+#include "convert/font_convert.h"
 #include "convert/game_parameters.h"
 #include "convert/guest_sets.h"
 #include "convert/gui_layouts.h"
+#include "convert/image_convert.h"
+#include "convert/media_convert.h"
 #include "convert/missing_converters.h"
 #include "convert/pack_sink.h"
 #include "convert/script_convert.h"
+#include "convert/sound_samples.h"
+#include "convert/sound_script.h"
 #include "convert/spool.h"
 #include "convert/text_tables.h"
 #include "frame.h"
@@ -68,17 +73,29 @@ AssetConvert Missing(std::string_view what) {
 
 const std::vector<AssetCommandInfo>& AssetCommands() {
   static const std::vector<AssetCommandInfo> commands = {
-      {"fonts", false, false, true, Missing("fonts")},
+      {"fonts", false, false, true,
+       Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertFonts(r.source, r.sink, r.registry, n, e); },
+               "%d %s asset files written\n", "font")},
       {"texts", false, false, true,
        Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertTexts(r.source, r.sink, r.registry, n, e); },
                "%d %s asset files written\n", "text")},
-      {"images", false, false, true, Missing("images")},
+      {"images", false, false, true,
+       Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertImages(r.source, r.sink, r.registry, n, e); },
+               "%d %s asset files written\n", "image")},
       {"sprites", true, true, true, Missing("sprites")},
       {"gui-layouts", false, false, true,
        Counted([](AssetRun& r, int& n,
                   std::string& e) { return convert::ConvertGuiLayouts(r.source, r.sink, r.registry, n, e); },
                "%d %s asset files written\n", "GUI layout")},
-      {"sounds", false, false, true, Missing("sounds")},
+      {"sounds", false, false, true,
+       [](AssetRun& r, std::string& e) {
+         int samples = 0;
+         int scripts = 0;
+         if (!convert::ConvertSamples(r.source, r.sink, samples, e)) return false;
+         if (!convert::ConvertSoundScript(r.source, r.sink, r.registry, scripts, e)) return false;
+         Report(r.io, "%d sound samples and %d sound script written\n", samples, scripts);
+         return true;
+       }},
       {"catalog", false, false, true, Missing("catalog")},
       {"maps", true, false, true, Missing("maps")},
       {"scenarios", false, false, true, Missing("scenarios")},
@@ -88,7 +105,9 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
          Report(r.io, "rules/game_parameters.json written\n");
          return true;
        }},
-      {"media", false, false, false, Missing("media")},
+      {"media", false, false, false,
+       Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertMedia(r.source, r.sink, n, e); },
+               "%d music and video files written\n")},
       {"resources", false, false, false,
        Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertResources(r.source, r.sink, n, e); },
                "%d icon and cursor files written\n")},

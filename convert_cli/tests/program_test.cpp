@@ -127,7 +127,7 @@ TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
       {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
       {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
        "error: the sprites converter is not part of this build yet\n"},
-      {{"fonts", "inst", "out"}, "error: the fonts converter is not part of this build yet\n"},
+      {{"catalog", "inst", "out"}, "error: the catalog converter is not part of this build yet\n"},
       {{"footprints", "inst"}, "error: the building list converter is not part of this build yet\n"},
   };
   for (const Case& c : cases) {
@@ -157,6 +157,10 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
       {{"game-parameters", "inst", "out"}, "rules/game_parameters.json written\n", "out/rules/game_parameters.json"},
       {{"guests", "inst", "out"}, "15 guest sets written\n", "out/guests/campaign_01.json"},
       {{"resources", "inst", "out"}, "8 icon and cursor files written\n", "out/icon.ico"},
+      {{"fonts", "inst", "out"}, "4 font asset files written\n", "out/fonts/arial.json"},
+      {{"images", "inst", "out"}, "13 image asset files written\n", "out/images/haze/3.png"},
+      {{"sounds", "inst", "out"}, "3 sound samples and 1 sound script written\n", "out/sounds/sound_script.json"},
+      {{"media", "inst", "out"}, "3 music and video files written\n", "out/video/intro.mpg"},
       {{"texts", "cd", "cd-out"}, "2 text asset files written\n", "cd-out/text/pl.json"},
       {{"gui-layouts", "cd", "cd-out"}, "", "cd-out/gui/layouts.json"},
   };

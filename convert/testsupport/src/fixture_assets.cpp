@@ -207,7 +207,9 @@ std::vector<std::uint8_t> Complemented(const std::string& text) {
 
 SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprites) {
   SpriteArchiveFixture f;
-  std::vector<std::uint8_t> head = {'f', 'i', 'x', 't', 'u', 'r', 'e'};
+  // The build stamp of the EU data revision, so that the installation is identified.
+  const std::string stamp = "2002:08:20 14:19:21";
+  std::vector<std::uint8_t> head(stamp.begin(), stamp.end());
   head.resize(20, 0);
   Put32(head, 1);
   f.header = head;

@@ -39,13 +39,6 @@ FixtureInstall DefaultFixtureInstall() {
   install.Set("Data/Scenario/Scenario1/Scenario1.pis",
               "'Map' \"Data\\Maps\\Beach1.map\"\r\n"
               "'StartCash' 25000\r\n");
-  // Placeholders: the sprite archive and the sound bank.
-  // The header starts with the build stamp of the EU data revision.
-  install.Set("Data/Sprites/MVSprite.hdr",
-              std::string("2002:08:20 14:19:21", 19) + std::string(1, '\0') + "sprite header placeholder");
-  install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
-  install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
-  install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
   AddAssetFixtures(install);

@@ -74,7 +74,7 @@ struct SpriteArchiveFixture {
   std::vector<std::uint8_t> header;  // "MVSprite.hdr"
   std::vector<std::uint8_t> data;    // "MVSprite.dat"
 };
-// Stamp "fixture", version 1; each sprite with one palette, each animation
+// Stamp "2002:08:20 14:19:21" (the EU data revision), version 1; each sprite with one palette, each animation
 // one direction of one 2 x 1 opaque frame whose block lies in the data file.
 SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprites);
 
