@@ -228,14 +228,37 @@ std::vector<ResourceFixture> FixtureResources() {
 
 }  // namespace
 
+static std::vector<PeFixtureSection> FootprintFixtureSections(const std::vector<FootprintFixtureEntry>& entries) {
+  FootprintSectionData d = FootprintSections(entries, kFixtureImageBase + kFixtureFootprintCode,
+                                             kFixtureImageBase + kFixtureFootprintKeys,
+                                             kFixtureImageBase + kFixtureFootprintGrids);
+  return {{".code", kFixtureFootprintCode, std::move(d.code), 0},
+          {".rdata", kFixtureFootprintKeys, std::move(d.strings), 0},
+          {".fpdata", kFixtureFootprintGrids, std::move(d.grids), 0}};
+}
+
 std::vector<std::uint8_t> FixtureExecutable() {
   constexpr std::uint32_t kData = 0x2000;
   constexpr std::uint32_t kResources = 0x8000;
   std::vector<std::uint8_t> data = ScriptTablesData(kFixtureImageBase + kData);
   Append(data, CreditRowsData(DefaultCreditRows()));
-  return BuildPeFixture({{".text", 0x1000, Pattern(0x400, 0x55), 0},
-                         {".data", kData, std::move(data), 0x5000},
-                         {".rsrc", kResources, ResourceSectionData(kResources, FixtureResources()), 0}});
+  std::vector<PeFixtureSection> sections = {
+      {".text", 0x1000, Pattern(0x400, 0x55), 0},
+      {".data", kData, std::move(data), 0x5000},
+      {".rsrc", kResources, ResourceSectionData(kResources, FixtureResources()), 0}};
+  for (PeFixtureSection& s : FootprintFixtureSections(FixtureFootprintEntries())) sections.push_back(std::move(s));
+  return BuildPeFixture(sections);
+}
+
+std::vector<std::uint8_t> FootprintExecutable(const std::vector<FootprintFixtureEntry>& entries, std::size_t filler) {
+  std::vector<PeFixtureSection> sections = FootprintFixtureSections(entries);
+  if (filler > 0) {
+    std::vector<std::uint8_t> noise(filler);
+    for (std::size_t i = 0; i < filler; ++i) noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const std::uint32_t at = kFixtureFootprintGrids + static_cast<std::uint32_t>((entries.size() * kFixtureGridBytes + 0xFFFF) & ~std::size_t{0xFFFF});
+    sections.push_back({".text", at, std::move(noise), 0});
+  }
+  return BuildPeFixture(sections);
 }
 
 std::vector<std::uint8_t> ComplementText(std::string_view text) {

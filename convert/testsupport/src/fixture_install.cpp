@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "convert_testsupport/fixture_assets.h"
+#include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
@@ -42,6 +43,7 @@ FixtureInstall DefaultFixtureInstall() {
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
+  AddBuildingListFixture(install);
   return install;
 }
 

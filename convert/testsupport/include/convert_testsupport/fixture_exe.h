@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert_testsupport/fixture_footprints.h"
 #include "convert_testsupport/fixture_install.h"
 
 namespace vux::testsupport {
@@ -87,10 +88,21 @@ std::vector<ResourceFixture> IconGroupFixture(std::uint16_t group_id, bool curso
                                               const std::vector<IconFixtureImage>& images);
 
 // The installation's executable: ".text", ".data" with the script tables
-// (135 states, 108 messages) and the credits rows of DefaultCreditRows, and
+// (135 states, 108 messages) and the credits rows of DefaultCreditRows,
 // ".rsrc" with the group icon 104 (images of 744 and 296 bytes) and the group
-// cursors 101, 102, 103, 106, 107, 108 and 111.
+// cursors 101, 102, 103, 106, 107, 108 and 111, and the footprints of
+// FixtureFootprintEntries (code in ".code", keys in ".rdata", grids in ".fpdata").
 std::vector<std::uint8_t> FixtureExecutable();
+
+// Where FixtureExecutable's footprint sections lie (relative to the image base).
+inline constexpr std::uint32_t kFixtureFootprintCode = 0x10000;
+inline constexpr std::uint32_t kFixtureFootprintKeys = 0x11000;
+inline constexpr std::uint32_t kFixtureFootprintGrids = 0x20000;
+
+// An executable of the footprints alone, in the same three sections, followed
+// by a ".bss"-like section of `filler` bytes of code-like noise.
+std::vector<std::uint8_t> FootprintExecutable(const std::vector<FootprintFixtureEntry>& entries,
+                                              std::size_t filler = 0);
 
 // Every byte complemented, as ".mvx" files store text.
 std::vector<std::uint8_t> ComplementText(std::string_view text);

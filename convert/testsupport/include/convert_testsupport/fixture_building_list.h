@@ -1,0 +1,23 @@
+#pragma once
+// A building list for converter tests, "Data/Script/BuildingList.mvx" of the
+// fixture installation: every section and every keyword, the 48 buildings
+// whose footprints the fixture executable holds (same keys and sizes) and one
+// building without a footprint. Tests break it with small edits of the text.
+#include <string>
+
+#include "convert_testsupport/fixture_install.h"
+
+namespace vux::testsupport {
+
+// Entries per list of the fixture, in BuildingList order: families,
+// commodities, opening hours, desires, staff, events, beers, fines, vehicles,
+// tables, scenery, buildings.
+inline constexpr int kFixtureListCounts[12] = {3, 3, 2, 2, 2, 2, 2, 1, 2, 2, 2, 49};
+
+// The decoded text, CRLF lines of quoted tokens with comments between them.
+std::string BuildingListFixtureText();
+
+// Sets "Data/Script/BuildingList.mvx" to the complemented text.
+void AddBuildingListFixture(FixtureInstall& install);
+
+}  // namespace vux::testsupport
