@@ -1,0 +1,177 @@
+#include "render/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/codepage.h"
+#include "content_testsupport/fixture_pack.h"
+#include "game/fatal_error.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace ts = vux::testsupport;
+using nlohmann::ordered_json;
+
+// Glyph c of a fixture font is the rectangle (c % 8, 0, c % 8 + 2, 3) of a
+// 10 x 3 atlas whose pixels cycle through the classes 0 to 3.
+ordered_json FontDocument(const std::string& name, bool cp1250) {
+  ordered_json glyphs = ordered_json::object();
+  for (unsigned c = 0; c < 256; ++c) {
+    const unsigned point = vux::code_pages::CodePoint(cp1250, c);
+    if (point == 0xFFFD) continue;
+    char key[8];
+    std::snprintf(key, sizeof key, "%04x", point);
+    glyphs[key] = {c % 8, 0, c % 8 + 2, 3};
+  }
+  return {{"format", "vux.font"}, {"version", 1},    {"name", name},     {"size", 8},
+          {"bold", false},        {"atlas", name + ".png"}, {"glyphs", glyphs}, {"kerning", ordered_json::array()}};
+}
+
+std::vector<std::uint8_t> Atlas(int width = 10, int height = 3) {
+  std::vector<std::uint8_t> pixels;
+  for (int i = 0; i < width * height; ++i) {
+    const auto k = static_cast<std::uint8_t>(i % 4);
+    pixels.insert(pixels.end(), {k, static_cast<std::uint8_t>(k != 0 ? 255 : 0)});
+  }
+  return ts::EncodePng(width, height, 4, 8, pixels);
+}
+
+class FontsTest : public testing::Test {
+ protected:
+  void WriteFont(const std::string& name, const std::function<void(ordered_json&)>& edit = {}) {
+    ordered_json doc = FontDocument(name, name.find("pol") != std::string::npos);
+    if (edit) edit(doc);
+    pack.WriteJson("fonts/" + name + ".json", doc);
+    pack.Write("fonts/" + name + ".png", Atlas());
+  }
+  std::string ReadError(const std::string& name) {
+    std::string error;
+    EXPECT_FALSE(vux::font_pack::ReadFont(pack.dir(), name, *font, error));
+    return error;
+  }
+
+  ts::TempDir dir;
+  ts::FixturePack pack{dir.path()};
+  std::unique_ptr<vux::font_pack::Font> font = std::make_unique<vux::font_pack::Font>();
+};
+
+TEST_F(FontsTest, ReadsGlyphsKerningAndPixelClasses) {
+  WriteFont("body", [](ordered_json& d) {
+    d["kerning"] = {{"0041", "0056", -2}, {"00ff", "0000", 3}, {"0041", "0056", -3}};
+  });
+  std::string error;
+  ASSERT_TRUE(vux::font_pack::ReadFont(pack.dir(), "Body", *font, error)) << error;
+  EXPECT_EQ(font->size, 8);
+  EXPECT_EQ(font->glyphs['A'].left, 'A' % 8);
+  EXPECT_EQ(font->glyphs['A'].right, 'A' % 8 + 2);
+  EXPECT_EQ(font->kerning[vux::font_pack::KernIndex('A', 'V')], -3);  // the later triple wins
+  // (255, 0) and (0, 256 - 1)... cells of neighbouring rows stay apart.
+  EXPECT_EQ(font->kerning[vux::font_pack::KernIndex(255, 0)], 3);
+  EXPECT_EQ(font->kerning[vux::font_pack::KernIndex(254, 255)], 0);
+  // 0x81 has no code point in Windows-1252: it shows the '?' glyph.
+  EXPECT_EQ(font->glyphs[0x81].left, font->glyphs['?'].left);
+  EXPECT_EQ(font->atlas_width, 10);
+  EXPECT_EQ(font->atlas[5], 1);
+}
+
+TEST_F(FontsTest, EveryFaultHasItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(ordered_json&)> edit;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"format", [](ordered_json& d) { d["format"] = "vux.fonts"; }, "invalid font metadata"},
+      {"name", [](ordered_json& d) { d["name"] = "other"; }, "invalid font metadata"},
+      {"atlas", [](ordered_json& d) { d["atlas"] = "other.png"; }, "invalid font metadata"},
+      {"size", [](ordered_json& d) { d["size"] = 0; }, "invalid font size"},
+      {"rect", [](ordered_json& d) { d["glyphs"]["0041"] = {1, 2, 3}; }, "invalid glyph rectangle"},
+      {"missing", [](ordered_json& d) { d["glyphs"].erase("0041"); }, "invalid glyph rectangle"},
+      {"coordinate", [](ordered_json& d) { d["glyphs"]["0041"] = {1, 2, 65536, 3}; }, "invalid glyph coordinate"},
+      {"pair", [](ordered_json& d) { d["kerning"] = {{"0041", "0056"}}; }, "invalid kerning pair"},
+      {"key", [](ordered_json& d) { d["kerning"] = {{"0041", "0081", 1}}; }, "kerning glyph missing from the font"},
+      {"delta", [](ordered_json& d) { d["kerning"] = {{"0041", "0056", 128}}; }, "invalid kerning delta"},
+      {"outside", [](ordered_json& d) { d["glyphs"]["0041"] = {0, 0, 11, 3}; }, "glyph outside atlas"},
+      {"reversed", [](ordered_json& d) { d["glyphs"]["0041"] = {3, 0, 2, 3}; }, "glyph outside atlas"},
+  };
+  for (const Case& c : cases) {
+    WriteFont("body", c.edit);
+    EXPECT_EQ(ReadError("body"), c.error) << c.what;
+  }
+  // A glyph whose right edge is the atlas width is accepted.
+  WriteFont("body", [](ordered_json& d) { d["glyphs"]["0041"] = {8, 0, 10, 3}; });
+  std::string error;
+  EXPECT_TRUE(vux::font_pack::ReadFont(pack.dir(), "body", *font, error)) << error;
+}
+
+TEST_F(FontsTest, NameFileAndAtlasFaults) {
+  EXPECT_EQ(ReadError("../x"), "invalid font name");
+  EXPECT_EQ(ReadError("body"), "cannot open (Import the game data again)");
+  WriteFont("body");
+  pack.Write("fonts/body.png", ts::EncodePng(10, 3, 0, 8, std::vector<std::uint8_t>(30, 0)));
+  EXPECT_EQ(ReadError("body"), "font atlas must be gray+alpha8");
+  std::vector<std::uint8_t> pixels(60, 0);
+  pixels[8] = 2;    // gray 2 ...
+  pixels[9] = 128;  // ... with alpha 128
+  pack.Write("fonts/body.png", ts::EncodePng(10, 3, 4, 8, pixels));
+  EXPECT_EQ(ReadError("body"), "invalid font pixel bits");
+  pack.Write("fonts/body.png", std::string("no png"));
+  EXPECT_EQ(ReadError("body"), "not a PNG file");
+  pack.Remove("fonts/body.png");
+  EXPECT_EQ(ReadError("body"), "cannot open (Import the game data again)");
+}
+
+std::string g_fatal;
+void ThrowOnFatal(const char* message) {
+  g_fatal = message;
+  throw std::runtime_error(message);
+}
+
+TEST_F(FontsTest, ConstructReportsEveryFailureAsFontError) {
+  vux::game::SetFatalErrorTrap(ThrowOnFatal);
+  vux::ui::BitmapFont bitmap;
+  EXPECT_THROW(vux::ui::ConstructBitmapFont(bitmap, "../x", pack.dir()), std::runtime_error);
+  EXPECT_EQ(g_fatal, "Font: invalid font name");
+  WriteFont("body", [](ordered_json& d) { d["size"] = 0; });
+  EXPECT_THROW(vux::ui::ConstructBitmapFont(bitmap, "body", pack.dir()), std::runtime_error);
+  EXPECT_EQ(g_fatal, "Font: invalid font size");
+  vux::game::SetFatalErrorTrap(nullptr);
+}
+
+TEST_F(FontsTest, PolishFontsUseWindows1250) {
+  WriteFont("body_pol");
+  vux::ui::BitmapFont tracked;
+  vux::ui::BitmapFont untracked;
+  vux::ui::ConstructBitmapFont(tracked, "Body_Pol", pack.dir());
+  vux::ui::ConstructBitmapFont(untracked, "body_pol", pack.dir());
+  EXPECT_EQ(tracked.atlas.width, 10);
+  EXPECT_TRUE(vux::ui::IsPolishFont(&tracked));
+  EXPECT_FALSE(vux::ui::IsPolishFont(&untracked));
+  std::u16string storage;
+  const char16_t text[] = {u'A', 0x0142, 0};
+  EXPECT_EQ(std::u16string(vux::ui::EncodedText(&tracked, text, storage)), (std::u16string{u'A', 0xB3}));
+  EXPECT_EQ(std::u16string(vux::ui::EncodedText(&untracked, text, storage)), u"A?");
+  const char16_t* plain = u"Ab\u00e9";
+  EXPECT_EQ(vux::ui::EncodedText(&tracked, plain, storage), plain);
+  EXPECT_EQ(vux::ui::EncodedText(&tracked, nullptr, storage), nullptr);
+  vux::ui::TrackBitmapFont(&tracked, "body");
+}
+
+TEST(GdiFont, CacheSideFollowsTheSize) {
+  const int cases[][2] = {{20, 256}, {21, 512}, {40, 512}, {41, 1024}, {-1, 1024}};
+  for (const auto& c : cases) {
+    vux::ui::GdiFont font;
+    vux::ui::ConstructGdiFont(font, "Courier", c[0], 0);
+    EXPECT_EQ(font.cache.width, c[1]) << c[0];
+  }
+}
+
+}  // namespace
