@@ -205,7 +205,7 @@ std::vector<std::uint8_t> Complemented(const std::string& text) {
   return b;
 }
 
-SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprites) {
+SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>& sprites) {
   SpriteArchiveFixture f;
   // The build stamp of the EU data revision, so that the installation is identified.
   const std::string stamp = "2002:08:20 14:19:21";
@@ -215,7 +215,7 @@ SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprite
   f.header = head;
   f.data = head;
   Put32(f.header, static_cast<std::uint32_t>(sprites.size()));
-  for (const SpriteFixture& s : sprites) {
+  for (const ArchiveSpriteFixture& s : sprites) {
     PutName(f.header, s.name);
     Put32(f.header, s.type);
     if (s.type == 5) f.header.insert(f.header.end(), {8, 8, 8, 8});

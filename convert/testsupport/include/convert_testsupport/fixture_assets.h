@@ -65,7 +65,7 @@ std::vector<std::uint8_t> SampleRecord(std::uint32_t offset, std::uint32_t size,
 // Each byte complemented, as the installation stores ".mvx" files.
 std::vector<std::uint8_t> Complemented(const std::string& text);
 
-struct SpriteFixture {
+struct ArchiveSpriteFixture {
   std::string name;
   std::uint32_t type = 3;
   std::vector<std::string> animations;
@@ -76,7 +76,7 @@ struct SpriteArchiveFixture {
 };
 // Stamp "2002:08:20 14:19:21" (the EU data revision), version 1; each sprite with one palette, each animation
 // one direction of one 2 x 1 opaque frame whose block lies in the data file.
-SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprites);
+SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>& sprites);
 
 // `frames` MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes each).
 std::vector<std::uint8_t> Mp3Track(int frames, bool id3 = false);
