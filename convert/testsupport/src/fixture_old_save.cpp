@@ -383,7 +383,7 @@ OldSlotFixture LargeOldSlot() {
 void WriteOldSavePack(const FixturePack& pack) {
   WriteTextTable(pack, "en", {{"fixture_title", "A Fixture Resort"}});
   pack.WriteJson("scripts/object_vocabulary.json",
-                 nlohmann::ordered_json{{"states", {{{"id", 0}, {"name", "idle"}}}}});
+                 nlohmann::ordered_json{{"states", {{{"id", 0}, {"name", "STATE_IDLE"}}}}});
   pack.WriteJson("catalog/index.json", CatalogIndexDocument(CatalogFixture{}));
   pack.WriteManifest();
 }

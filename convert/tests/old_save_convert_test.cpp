@@ -1,0 +1,128 @@
+#include "convert/old_save_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/save_check.h"
+#include "content_testsupport/fixture_pack.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert_testsupport/fixture_old_save.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::convert {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::OldSlotBytes;
+using testsupport::OldSlotFixture;
+
+class OldSaveConvertTest : public ::testing::Test {
+ protected:
+  OldSaveConvertTest() : pack_(temp_.path(), "base") { testsupport::WriteOldSavePack(pack_); }
+
+  fs::path WriteSlot(const OldSlotFixture& fixture = {}) { return temp_.Write("saves/slot.dat", OldSlotBytes(fixture)); }
+
+  testsupport::TempDir temp_;
+  testsupport::FixturePack pack_;
+};
+
+TEST_F(OldSaveConvertTest, ConvertsTheFixtureSlotIntoAValidSave) {
+  const fs::path slot = WriteSlot();
+  const fs::path out = temp_ / "out" / "slot.json";
+  std::string error;
+  ASSERT_TRUE(ConvertOldSave(slot, pack_.dir(), out, testsupport::EmbeddedSchemas(), error)) << error;
+  const auto document = nlohmann::json::parse(testsupport::ReadFile(out));
+  const auto ordered = nlohmann::ordered_json::parse(testsupport::ReadFile(out));
+  std::vector<std::string> members;
+  for (const auto& item : ordered.items()) members.push_back(item.key());
+  EXPECT_EQ(members, (std::vector<std::string>{"format", "version", "header", "world", "player", "map", "objects",
+                                               "managers", "view"}));
+  EXPECT_EQ(ordered["header"]["converted_from"], (nlohmann::ordered_json{{"format", "mirtavale-1.6"}, {"file", "slot.dat"}}));
+  EXPECT_EQ(ordered["header"]["title_text"], "A Fixture Resort");
+  EXPECT_EQ(ordered["header"]["scenario"], "s1");
+  EXPECT_EQ(ordered["world"]["map_id"], "isle_a");
+  EXPECT_EQ(ordered["objects"].size(), 20u);
+  EXPECT_EQ(ordered["objects"][0]["dir"], "e");
+
+  formats::SaveOrigin origin;
+  ASSERT_TRUE(formats::ReadSavePackOrigin(pack_.dir(), origin, error)) << error;
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(formats::ValidateVuxSaveDocument(document, origin, testsupport::EmbeddedSchemas(), warnings, error, 0))
+      << error;
+  EXPECT_TRUE(formats::CheckVuxSaveDocument(document, origin, 0).errors.empty());
+}
+
+TEST_F(OldSaveConvertTest, MissingCatalogIndexLeavesNoOutput) {
+  pack_.Remove("catalog/index.json");
+  const fs::path slot = WriteSlot();
+  const fs::path out = temp_ / "out" / "slot.json";
+  std::string error;
+  EXPECT_FALSE(ConvertOldSave(slot, pack_.dir(), out, testsupport::EmbeddedSchemas(), error));
+  EXPECT_EQ(error, slot.string() + ": cannot read " + (pack_.dir() / "catalog/index.json").string() +
+                       " (convert the catalog first)");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(temp_ / "out"));
+}
+
+TEST_F(OldSaveConvertTest, RefusalsBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(testsupport::FixturePack&)> edit;
+    OldSlotFixture fixture;
+    std::string message;  // after "<slot>: "
+  };
+  auto fixture = [](auto edit) {
+    OldSlotFixture f;
+    edit(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"index not an object", [](auto& p) { p.Write("catalog/index.json", "[1, 2]"); }, OldSlotFixture{},
+       (pack_.dir() / "catalog/index.json").string() + ": not JSON"},
+      {"broken slot before the missing pack", [](auto& p) { p.Remove("pack.json"); },
+       fixture([](OldSlotFixture& f) { f.trailing_byte = true; }), "records after the weather section"},
+      {"building not in the catalog", [](auto& p) {
+         p.Write("catalog/index.json", R"({"format":"vux.catalog_index","version":2,"buildings":["other","other2"]})");
+       }, OldSlotFixture{}, "is not in catalog buildings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteOldSavePack(pack_);
+    c.edit(pack_);
+    const fs::path slot = WriteSlot(c.fixture);
+    std::string error;
+    EXPECT_FALSE(ConvertOldSave(slot, pack_.dir(), temp_ / "out.json", testsupport::EmbeddedSchemas(), error));
+    EXPECT_EQ(error.rfind(slot.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(temp_ / "out.json"));
+  }
+  std::string error;
+  EXPECT_FALSE(ConvertOldSave(WriteSlot(), pack_.dir(), pack_.dir() / "saves" / "x.json", testsupport::EmbeddedSchemas(), error));
+  EXPECT_NE(error.find(": inside the pack directory"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(pack_.dir() / "saves"));
+}
+
+TEST(OldSaveCompose, PlaceSaveValueKeepsListsInOrder) {
+  nlohmann::ordered_json target;
+  const std::uint32_t zero[] = {0};
+  const std::uint32_t one[] = {1};
+  const std::uint32_t two_zero[] = {2, 0};
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].a", zero, 1));
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].b", zero, 2));
+  EXPECT_FALSE(PlaceSaveValue(target, "jobs[].a", zero, 3));       // written twice
+  EXPECT_FALSE(PlaceSaveValue(target, "jobs[].hoardings[].x", two_zero, 4));  // a gap
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].a", one, 5));
+  EXPECT_TRUE(PlaceSaveValue(target, "x.y.z", {}, 6));
+  EXPECT_FALSE(PlaceSaveValue(target, "x.y.z", {}, 7));
+  EXPECT_FALSE(PlaceSaveValue(target, "x.y.z.w", {}, 7));  // through a number
+  EXPECT_FALSE(PlaceSaveValue(target, "list[]", {}, 7));   // no index left
+  EXPECT_EQ(target.dump(), R"({"jobs":[{"a":1,"b":2},{"a":5}],"x":{"y":{"z":6}}})");
+}
+
+}  // namespace
+}  // namespace vux::convert
