@@ -71,7 +71,8 @@ std::vector<std::uint32_t> LabelIndices(std::string_view name) {
 ojson FloatValue(std::uint32_t bits) { return formats::SaveFloat(bits); }
 
 // The document value of one field by its rule; false with the error set.
-bool FieldValue(OldSaveContext& ctx, const std::string& context, const OldField& field, const OldFieldRule& rule,
+template <typename ContextOf>
+bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField& field, const OldFieldRule& rule,
                 ojson& value) {
   const SaveRecord& r = field.record;
   auto key_of = [&](const char* list) {
@@ -81,7 +82,7 @@ bool FieldValue(OldSaveContext& ctx, const std::string& context, const OldField&
       return true;
     }
     std::string key = CatalogKey(ctx.catalog, list, id);
-    if (key.empty()) return ctx.Fail(context + ": no catalog " + list + " entry " + std::to_string(id));
+    if (key.empty()) return ctx.Fail(context_of() + ": no catalog " + list + " entry " + std::to_string(id));
     value = std::move(key);
     return true;
   };
@@ -91,7 +92,7 @@ bool FieldValue(OldSaveContext& ctx, const std::string& context, const OldField&
     case OldFieldKind::kUnsigned:
     case OldFieldKind::kByteFlag: value = r.Bits(0); return true;
     case OldFieldKind::kBool:
-      if (r.Bits(0) > 1) return ctx.Fail(context + ": bool value " + std::to_string(r.Bits(0)));
+      if (r.Bits(0) > 1) return ctx.Fail(context_of() + ": bool value " + std::to_string(r.Bits(0)));
       value = r.Bits(0) == 1;
       return true;
     case OldFieldKind::kIntList:
@@ -116,11 +117,20 @@ bool FieldValue(OldSaveContext& ctx, const std::string& context, const OldField&
                                       static_cast<std::int32_t>(r.Bits(0)), &ctx.origin.states);
       return true;
     case OldFieldKind::kListSize: value = ojson::array(); return true;
-    default: return ctx.Fail(context + ": no vux.save field and not dropped");
+    default: return ctx.Fail(context_of() + ": no vux.save field and not dropped");
   }
 }
 
 }  // namespace
+
+const OldFieldMatch& OldSaveContext::FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n) {
+  std::string cache_key(reinterpret_cast<const char*>(&rules), sizeof rules);
+  cache_key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  cache_key += name;
+  const auto found = rule_cache.find(cache_key);
+  if (found != rule_cache.end()) return found->second;
+  return rule_cache.emplace(std::move(cache_key), FindOldField(rules, name, n)).first->second;
+}
 
 bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
@@ -128,9 +138,10 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
     const std::uint32_t n = seen[field.label]++;
-    const OldFieldMatch match = FindOldField(rules, field.label, n);
-    const std::string context = std::string(label) + "." + field.label;
+    const OldFieldMatch& match = ctx.FindRule(rules, field.label, n);
+    const auto context_of = [&] { return std::string(label) + "." + field.label; };
     if (match.rule == nullptr) {
+      const std::string context = context_of();
       return ctx.Fail(context + (n > 0 ? ": written twice" : ": no vux.save field and not dropped"));
     }
     const OldFieldKind kind = match.rule->kind;
@@ -143,15 +154,15 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
       if (!target.is_object()) target = ojson::object();
       ojson& list = target[match.key];
       if (list.is_null()) list = ojson::array();
-      if (!list.is_array()) return ctx.Fail(context + ": written twice or list element out of order");
+      if (!list.is_array()) return ctx.Fail(context_of() + ": written twice or list element out of order");
       list.push_back(field.record.Bits(0));
       continue;
     }
     ojson value;
-    if (!FieldValue(ctx, context, field, *match.rule, value)) return false;
+    if (!FieldValue(ctx, context_of, field, *match.rule, value)) return false;
     const std::vector<std::uint32_t> indices = LabelIndices(field.label);
     if (!PlaceSaveValue(target, match.key, indices, std::move(value))) {
-      return ctx.Fail(context + ": written twice or list element out of order");
+      return ctx.Fail(context_of() + ": written twice or list element out of order");
     }
   }
   for (const OldFieldRule& rule : rules) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,11 @@ struct OldSaveContext {
   const nlohmann::json& catalog;
   const formats::SaveOrigin& origin;
   std::string& error;
+  // Rule look-ups by table, occurrence and name: thousands of objects share
+  // the same few hundred field names.
+  std::unordered_map<std::string, OldFieldMatch> rule_cache = {};
+
+  const OldFieldMatch& FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n);
 
   bool Fail(std::string message) {
     error = std::move(message);
