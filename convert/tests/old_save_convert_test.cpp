@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/save_check.h"
+#include "content_testsupport/fixture_catalog.h"
 #include "content_testsupport/fixture_pack.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert_testsupport/fixture_old_save.h"
@@ -122,6 +123,108 @@ TEST(OldSaveCompose, PlaceSaveValueKeepsListsInOrder) {
   EXPECT_FALSE(PlaceSaveValue(target, "x.y.z.w", {}, 7));  // through a number
   EXPECT_FALSE(PlaceSaveValue(target, "list[]", {}, 7));   // no index left
   EXPECT_EQ(target.dump(), R"({"jobs":[{"a":1,"b":2},{"a":5}],"x":{"y":{"z":6}}})");
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+class OldSaveComposeTest : public ::testing::Test {
+ protected:
+  OldSaveComposeTest() {
+    catalog_ = nlohmann::json::parse(nlohmann::ordered_json(
+        testsupport::CatalogIndexDocument(testsupport::CatalogFixture{})).dump());
+    origin_.language = "en";
+    origin_.file = "slot.dat";
+    origin_.texts["fixture_title"] = "A Fixture Resort";
+  }
+
+  bool Compose(const testsupport::OldSlotFixture& fixture, const std::function<void(OldSaveBody&)>& edit,
+               nlohmann::ordered_json& document, std::string& error) {
+    bytes_ = testsupport::OldSlotBytes(fixture);
+    OldSaveBody body;
+    if (!ReadOldSaveBody(bytes_, body, error)) return false;
+    edit(body);
+    return OldSaveDocument(body, catalog_, origin_, document, error);
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  nlohmann::json catalog_;
+  formats::SaveOrigin origin_;
+};
+
+TEST_F(OldSaveComposeTest, Refusals) {
+  struct Case {
+    const char* name;
+    std::function<void(OldSaveBody&)> edit;
+    std::string error;
+  };
+  const auto cash = [](OldSaveBody& b) { return b.sections[4].fields.back(); };
+  const Case cases[] = {
+      {"cash twice", [&](OldSaveBody& b) { b.sections[4].fields.push_back(cash(b)); }, "Player.Cash: written twice"},
+      {"unknown player field",
+       [&](OldSaveBody& b) {
+         auto field = cash(b);
+         field.label = "Foo";
+         b.sections[4].fields.push_back(field);
+       },
+       "Player.Foo: no vux.save field and not dropped"},
+      {"no player", [](OldSaveBody& b) { b.sections[4].name = "Spieler"; }, "no Player section"},
+      {"one height short", [](OldSaveBody& b) { b.sections[1].fields.pop_back(); },
+       "WorldMap: 16 cells are not a square grid"},
+      {"objects swapped", [](OldSaveBody& b) { std::swap(b.objects[0], b.objects[1]); },
+       "ObjectManager.m_dwObjectIDList[0]: not the id of object 0"},
+      {"repair jobs out of order",
+       [](OldSaveBody& b) {
+         for (auto& f : b.sections[7].fields) {
+           if (f.label.starts_with("BuildingJob[0].")) f.label.replace(12, 1, "1");
+         }
+       },
+       "RepairManager.BuildingJob[1].RepairID: written twice or list element out of order"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::ordered_json document;
+    std::string error;
+    EXPECT_FALSE(Compose({}, c.edit, document, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(OldSaveComposeTest, HeaderTitleAndScenario) {
+  struct Case {
+    const char* title;
+    bool sandbox;
+    std::int32_t scenario;
+    const char* language;
+    bool has_title;
+    std::string title_text;
+    const char* scenario_text;
+  };
+  const Case cases[] = {
+      {"fixture_title", false, 4, "en", true, "A Fixture Resort", "s5"},
+      {"unknown_key", true, 4, "en", true, "unknown_key", "sandbox5"},
+      {"Two words", false, 0, "en", false, "Two words", "s1"},
+      {"\x8C\x81", false, 0, "pl", false, "\xC5\x9A\xC2\x81", "s1"},
+      {"\x8C\x81", false, 0, "en", false, "\xC5\x92\xC2\x81", "s1"},
+      {"", false, 0, "en", false, "", "s1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    testsupport::OldSlotFixture fixture;
+    fixture.title = c.title;
+    fixture.sandbox = c.sandbox;
+    fixture.scenario = c.scenario;
+    origin_.language = c.language;
+    nlohmann::ordered_json document;
+    std::string error;
+    ASSERT_TRUE(Compose(fixture, [](OldSaveBody&) {}, document, error)) << error;
+    EXPECT_EQ(document["header"].contains("title"), c.has_title);
+    EXPECT_EQ(document["header"]["title_text"], c.title_text);
+    EXPECT_EQ(document["header"]["scenario"], c.scenario_text);
+  }
 }
 
 }  // namespace
