@@ -229,3 +229,79 @@ TEST_F(OldSaveComposeTest, HeaderTitleAndScenario) {
 
 }  // namespace
 }  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+// Overwrites element `index` of the first (or `occurrence`-th) field `label`
+// of a block read from the test's own bytes.
+void SetField(OldBlock& block, std::string_view label, std::uint32_t value, std::size_t index = 0, int occurrence = 0) {
+  for (OldField& field : block.fields) {
+    if (field.label != label || occurrence-- > 0) continue;
+    auto* p = const_cast<std::uint8_t*>(field.record.data) + index * SaveTagWidth(field.record.tag);
+    for (std::uint32_t i = 0; i < SaveTagWidth(field.record.tag); ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return;
+  }
+  throw std::runtime_error("no field " + std::string(label));
+}
+
+TEST_F(OldSaveComposeTest, WorldAndObjectFieldRefusals) {
+  struct Case {
+    const char* name;
+    std::function<void(OldSaveBody&)> edit;
+    std::string error;  // after the object's context where it has one
+  };
+  const Case cases[] = {
+      {"count above the ids", [](OldSaveBody& b) { SetField(b.sections[0], "m_NumValidBuildings", 129); },
+       "World.m_NumValidBuildings: 129 of 128"},
+      {"building listed twice",
+       [](OldSaveBody& b) {
+         SetField(b.sections[0], "m_NumValidBuildings", 2);
+         SetField(b.sections[0], "m_ValidBuildingIDs", 1, 1);
+       },
+       "World.m_ValidBuildingIDs: building building_1 listed twice"},
+      {"id without catalog key", [](OldSaveBody& b) { SetField(b.sections[0], "m_ValidBuildingIDs", 7); },
+       "World.m_ValidBuildingIDs[0]: no catalog building 7"},
+      {"bool value 2", [](OldSaveBody& b) { SetField(b.sections[0], "m_bPaused", 2); }, "World.m_bPaused: bool value 2"},
+      {"rotation 4", [](OldSaveBody& b) { SetField(b.objects[0], "sprite.m_iCurrDir", 4); },
+       ": building rotation out of range"},
+      {"type byte", [](OldSaveBody& b) { SetField(b.objects[2], "m_bType", 9); }, ".m_bType: 9 is not the object type"},
+      {"second day arrived", [](OldSaveBody& b) { SetField(b.objects[1], "m_DayArrived", 4, 0, 1); },
+       ".m_DayArrived: differs from the first"},
+      {"thought length", [](OldSaveBody& b) { SetField(b.objects[0], "m_ThoughtList[0].TextLength", 5); },
+       ".m_ThoughtList[0].TextLength: not the length of the text with its terminator"},
+      {"beer outside the catalog", [](OldSaveBody& b) { SetField(b.objects[0], "m_BeerType", 9); },
+       ".m_BeerType: no catalog beers entry 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::ordered_json document;
+    std::string error;
+    EXPECT_FALSE(Compose({}, c.edit, document, error));
+    EXPECT_TRUE(error.ends_with(c.error)) << error;
+  }
+}
+
+TEST_F(OldSaveComposeTest, ObjectIdentityAndReferences) {
+  nlohmann::ordered_json document;
+  std::string error;
+  ASSERT_TRUE(Compose({}, [](OldSaveBody& b) { SetField(b.objects[1], "m_dwBuildingID", 77); }, document, error))
+      << error;
+  const auto& objects = document["objects"];
+  EXPECT_EQ(objects[0]["dir"], "e");
+  EXPECT_FALSE(objects[0]["sprite"].contains("dir"));
+  EXPECT_EQ(objects[1]["moving"]["building"], -1);  // 77 names no object
+  EXPECT_EQ(objects[1]["moving"]["group"], 0);
+  EXPECT_EQ(objects[2]["type"], "beach_hut");
+  EXPECT_FALSE(objects[2].contains("created_as"));
+  EXPECT_EQ(objects.back()["class"], "aerobic");
+  // The waiter (type 19) needs no catalog entry.
+  bool waiter = false;
+  for (const auto& object : objects) waiter = waiter || object["class"] == "waiter";
+  EXPECT_TRUE(waiter);
+  EXPECT_EQ(document["view"]["camera"], nlohmann::ordered_json::array({3, 4}));
+  EXPECT_EQ(document["view"]["position"], (nlohmann::ordered_json{{"x", 1.5}, {"y", 2.5}}));  // the file's record form
+}
+
+}  // namespace
+}  // namespace vux::convert
