@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/png_read.h"
+#include "testsupport/png_fixture.h"
 
 #if VUX_BENCH_LIBPNG
 #include <png.h>
@@ -21,18 +22,6 @@ namespace {
 
 constexpr std::uint32_t kSide = 4096;
 constexpr std::size_t kChannels = 4;
-
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-  PutBe32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t at = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutBe32(out, static_cast<std::uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(out.size() - at))));
-}
 
 int Paeth(int a, int b, int c) {
   const int p = a + b - c;
@@ -89,24 +78,15 @@ std::vector<std::uint8_t> BuildFile(Picture picture) {
       raw.push_back(static_cast<std::uint8_t>(row[i] - predicted));
     }
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    std::abort();
-  packed.resize(packed_size);
-
-  std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  std::vector<std::uint8_t> header;
-  PutBe32(header, kSide);
-  PutBe32(header, kSide);
-  header.insert(header.end(), {8, 6, 0, 0, 0});
-  PutChunk(file, "IHDR", header);
+  namespace pf = vux::png_fixture;
+  const std::vector<std::uint8_t> packed = pf::Deflate(raw, Z_DEFAULT_COMPRESSION);
+  std::vector<pf::Chunk> chunks{pf::Ihdr(kSide, kSide, 8, 6)};
   // IDAT in 64 KiB pieces, as common encoders write it.
   for (std::size_t at = 0; at < packed.size(); at += 65536)
-    PutChunk(file, "IDAT", std::vector<std::uint8_t>(packed.begin() + static_cast<std::ptrdiff_t>(at),
-                                                     packed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 65536, packed.size()))));
-  PutChunk(file, "IEND", {});
-  return file;
+    chunks.push_back({"IDAT", std::vector<std::uint8_t>(packed.begin() + static_cast<std::ptrdiff_t>(at),
+                                                        packed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 65536, packed.size())))});
+  chunks.push_back(pf::Iend());
+  return pf::File(chunks);
 }
 
 const std::vector<std::uint8_t>& File(Picture picture) {

@@ -1,4 +1,4 @@
-// Checking the largest save the game can hold: 500 buildings, 1500 guests,
+// Checking and loading the largest save the game can hold: 500 buildings, 1500 guests,
 // 16500 other objects on the 128 x 128 map, each record with every member the
 // section writers produce.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
+#include "content/save_load.h"
 #include "content_testsupport/fixture_save.h"
 #include "content_testsupport/save_schemas.h"
 
@@ -34,7 +35,7 @@ struct Records {
 Records GroupRecords() {
   nlohmann::ordered_json full = vux::testsupport::FullSaveDocument();
   vux::formats::SlotsToRecords(full);
-  const json objects = json::parse(full["objects"].dump());
+  const json objects(full["objects"]);
   Records records{objects[0], objects[1], objects[2]};
   json& building = records.building["building"];
   for (json& slot : building["events"]["slots"]) {
@@ -114,19 +115,21 @@ void BM_ValidateMaximalSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateMaximalSave)->Unit(benchmark::kMillisecond);
 
-// The rest of a load's document work: defaults, then the engine's form.
-void BM_DefaultsAndSlotsOfMaximalSave(benchmark::State& state) {
+// A whole load of the parsed document: the checks, the defaults, then the engine's form.
+void BM_LoadMaximalSave(benchmark::State& state) {
   const json& doc = MaximalSave();
+  const vux::formats::SaveOrigin origin = BasePackOrigin();
   json copy;
   for (auto _ : state) {
     state.PauseTiming();
     copy = doc;  // copying, and freeing the last copy, are not timed
     state.ResumeTiming();
-    vux::formats::FillSaveDefaults(copy, EmbeddedSchemas());
-    vux::formats::RecordsToSlots(copy);
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!vux::formats::LoadVuxSaveDocument(copy, origin, 128, warnings, error)) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(copy);
   }
 }
-BENCHMARK(BM_DefaultsAndSlotsOfMaximalSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMaximalSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/png_encode.h"
+#include "zlib_stream.h"
 
 namespace {
 

@@ -21,9 +21,6 @@ if(VUX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# All engine libraries, for test and benchmark programs that need several.
-add_library(vux_all INTERFACE)
-
 # vux_library(<name> [DEPS <targets>...])
 # Sources: src/*.cpp of the calling folder; public headers: include/.
 function(vux_library name)
@@ -33,7 +30,6 @@ function(vux_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vux_options)
-  target_link_libraries(vux_all INTERFACE ${name})
 endfunction()
 
 # vux_tests(<name> [DEPS <targets>...])
@@ -57,9 +53,10 @@ endfunction()
 
 # vux_testsupport_library(<name> [DEPS <targets>...])
 # A folder's own test fixtures from testsupport/src/*.cpp with public headers
-# in testsupport/include; later layers' tests may link it.
+# in testsupport/include; later layers' tests, and the benchmarks and fuzz
+# targets, may link it.
 function(vux_testsupport_library name)
-  if(NOT VUX_TESTS)
+  if(NOT VUX_TESTS AND NOT VUX_BENCH AND NOT VUX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -26,46 +26,37 @@
 
 #include "content/map_pack.h"
 #include "content/scenario_load.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path g_root;
-
-void RemoveRoot() {
-  std::error_code ec;
-  fs::remove_all(g_root, ec);
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using vux::testsupport::WriteFile;
 
 const char* const kFiles[] = {"maps/isle_a/map.json",  "maps/isle_a/terrain.png",     "maps/isle_a/height.png",
                               "maps/water/2.png",      "scenarios/s1/scenario.json", "scenarios/campaign.json"};
 
-const fs::path& Pack() {
-  if (g_root.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "vux-fuzz-map-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    g_root = pattern;
-    std::atexit(RemoveRoot);
-    const fs::path pack = g_root / "packs" / "base";
-    WriteBytes(pack / kFiles[0], R"({"format": "vux.map", "version": 2, "size_px": [4096, 4096], "cell_px": 32,
+// The scratch pack with its defaults, removed when the run ends.
+fs::path MakePack(const vux::testsupport::TempDir& root) {
+  const fs::path pack = root / "packs" / "base";
+  WriteFile(pack / kFiles[0], R"({"format": "vux.map", "version": 2, "size_px": [4096, 4096], "cell_px": 32,
       "cells": [128, 128], "event_area": [2884, 5054, 3951, 6962], "terrain": "terrain.png",
       "terrain_types": [{"index": 0, "type": "grass"}], "color": "color.png", "depth": "depth.png",
       "height_scale": 0.5, "height": "height.png", "depth_plane_offset": 0, "depth_slant_offset": 16,
       "water_anim": "water/2"})");
-    WriteBytes(pack / kFiles[4], R"({"format": "vux.scenario", "version": 1, "id": "s1", "kind": "campaign",
+  WriteFile(pack / kFiles[4], R"({"format": "vux.scenario", "version": 1, "id": "s1", "kind": "campaign",
       "title": "T", "map": "isle_a", "start_view": [0, 0], "catalog": "catalog/index.json", "guests": "g",
       "available_buildings": ["bar"], "script": "world.wsc"})");
-    WriteBytes(pack / kFiles[5], R"({"format": "vux.campaign", "version": 1, "campaign": [{"scenario": "s1"}],
+  WriteFile(pack / kFiles[5], R"({"format": "vux.campaign", "version": 1, "campaign": [{"scenario": "s1"}],
       "unlock": "sequential", "sandboxes": [{"scenario": "sandbox1"}], "initially_available": ["s1"]})");
-  }
-  return g_root;
+  return pack;
+}
+
+const fs::path& Pack() {
+  static const vux::testsupport::TempDir root;
+  static const fs::path pack = MakePack(root);
+  return pack;
 }
 
 }  // namespace
@@ -73,9 +64,9 @@ const fs::path& Pack() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const unsigned selector = data[0] % 6;
-  const fs::path pack = Pack() / "packs" / "base";
+  const fs::path& pack = Pack();
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  WriteBytes(pack / kFiles[selector], rest);
+  WriteFile(pack / kFiles[selector], rest);
 
   namespace mp = vux::map_pack;
   const char* grid = "data/Scenario/isle_a/isle_agrid.dat";
@@ -86,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mp::ReadEventArea(pack, grid, area, error);
       bool has = false;
       mp::HasHeightMap(pack, grid, has, error);
-      // Scenario loads build a schema registry each time: only for some inputs.
+      // Scenario loads are slow: only for some inputs.
       if (data[0] >= 128) {
         vux::scenario_load::Setup setup;
         vux::scenario_load::LoadPack(pack, "s1", setup, error);

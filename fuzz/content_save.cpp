@@ -13,6 +13,7 @@
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
+#include "content/save_load.h"
 #include "content/save_states.h"
 #include "content_testsupport/save_schemas.h"
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::length_error&) {
   }
   try {
-    nlohmann::ordered_json engine = nlohmann::ordered_json::parse(document.dump());
+    nlohmann::ordered_json engine(document);
     vux::formats::SlotsToRecords(engine);
   } catch (const json::exception&) {
   }
@@ -75,13 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vux::formats::SaveStateNumber(static_cast<vux::formats::SaveStateSet>(set), document, &origin.states);
   }
 
-  // The loader's path: a document that passes must load and write back validly.
+  // The load path: a document that passes the checks must convert, and write
+  // back validly. No grid, so that the small seed maps pass the checks.
   std::vector<std::string> warnings;
   std::string error;
-  if (!vux::formats::ValidateVuxSaveDocument(document, origin, EmbeddedSchemas(), warnings, error, 128)) return 0;
-  vux::formats::FillSaveDefaults(document, EmbeddedSchemas());
-  vux::formats::RecordsToSlots(document);  // cannot throw after the checks
-  nlohmann::ordered_json again = nlohmann::ordered_json::parse(document.dump());
+  if (!vux::formats::LoadVuxSaveDocument(document, origin, 0, warnings, error)) {
+    if (error.starts_with(vux::formats::kSaveConversionError)) std::abort();
+    return 0;
+  }
+  nlohmann::ordered_json again(document);
   vux::formats::SlotsToRecords(again);
   if (!vux::formats::ValidateDocument(EmbeddedSchemas(), "vux.save", again, error)) std::abort();
   return 0;

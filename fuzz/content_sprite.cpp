@@ -19,32 +19,20 @@
 #include <vector>
 
 #include "content/sprite_pack.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path g_root;
-
-void RemoveRoot() {
-  std::error_code ec;
-  fs::remove_all(g_root, ec);
-}
-
-const fs::path& Root() {
-  if (g_root.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "vux-fuzz-sprite-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    g_root = pattern;
-    fs::create_directories(g_root / "packs" / "base" / "sprites");
-    std::atexit(RemoveRoot);
-  }
-  return g_root;
+// The scratch directory, removed when the run ends.
+const vux::testsupport::TempDir& Root() {
+  static const vux::testsupport::TempDir root;
+  return root;
 }
 
 void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  vux::testsupport::WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Takes a 16-bit length and that many bytes (or what is left).

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs the whole test suite.
+# Installs the dependencies, checks the layer order, builds everything and runs
+# the whole test suite.
 #   scripts/test.sh             g++ Release build in build/
 #   scripts/test.sh --sanitize  clang build with AddressSanitizer and UBSan in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# No folder may include or link one above it in the layer order.
+python3 scripts/check_layers.py
 if [ "${1:-}" = "--sanitize" ]; then
   build=${VUX_BUILD_DIR:-build-asan}
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

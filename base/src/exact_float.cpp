@@ -9,15 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
+
 namespace vux::json_float {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Rounds a double to float as IEEE-754 does: beyond the float range (past the
 // halfway point above FLT_MAX) the result is an infinity.
@@ -56,7 +51,7 @@ std::optional<std::uint32_t> ParseBits(const nlohmann::json& value) {
   if (text.size() != 12 || text.compare(0, 4, "f32:") != 0) return std::nullopt;
   std::uint32_t bits = 0;
   for (std::size_t i = 4; i < 12; ++i) {
-    const int digit = HexDigit(text[i]);
+    const int digit = ascii::HexValue(text[i]);
     if (digit < 0) return std::nullopt;
     bits = (bits << 4) | static_cast<std::uint32_t>(digit);
   }

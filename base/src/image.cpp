@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ascii.h"
 #include "base/os.h"
 #include "base/png_read.h"
 
@@ -395,10 +396,8 @@ bool LoadPng(const std::string& path, Image& out, std::string& error) {
 }
 
 std::string PackPath(std::string path) {
-  for (char& c : path) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\\') c = '/';
-  }
+  path = ascii::ToLower(path);
+  std::replace(path.begin(), path.end(), '\\', '/');
   if (path.starts_with("./")) path.erase(0, 2);
   if (path == "data/cursor.tga") return "packs/base/images/cursor.png";
 
@@ -406,10 +405,7 @@ std::string PackPath(std::string path) {
   constexpr std::string_view kTga = ".tga";
   if (path.starts_with(kScreens) && path.ends_with(kTga) && path.size() > kScreens.size() + kTga.size()) {
     const std::string name = path.substr(kScreens.size(), path.size() - kScreens.size() - kTga.size());
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
-    if (plain) return "packs/base/images/screens/" + name + ".png";
+    if (ascii::IsKey(name)) return "packs/base/images/screens/" + name + ".png";
   }
 
   constexpr std::string_view kHaze = "data/haze/wibble_0";

@@ -5,13 +5,14 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/log.h"
 #include "base/os.h"
 
 namespace vux::ini {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -20,13 +21,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return ascii::EqualsNoCase(Trim(a), Trim(b));
 }
 
 // One line: [begin, end) is its text, `next` the start of the following line.
@@ -131,7 +126,7 @@ std::optional<std::string> ReadText(const std::filesystem::path& file) {
 
 // Writes `text` beside `file` and renames it into place, so that a failed or
 // interrupted write leaves the old file whole.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::string& write_error) {
   std::filesystem::path target = file;
   std::error_code error;
   // Edit the file a symbolic link points to, not the link.
@@ -139,7 +134,6 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
     const auto canonical = std::filesystem::canonical(target, error);
     if (!error) target = canonical;
   }
-  std::string write_error;
   return vux::os::WriteFileAtomically(target, text, write_error);
 }
 
@@ -226,13 +220,9 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
   std::uint32_t number = 0;  // wraps like the original's unsigned accumulator
   if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
     for (std::size_t i = 2; i < value.size(); ++i) {
-      const char c = value[i];
-      std::uint32_t digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else break;
-      number = number * 16u + digit;
+      const int digit = ascii::HexValue(value[i]);
+      if (digit < 0) break;
+      number = number * 16u + static_cast<std::uint32_t>(digit);
     }
   } else {
     for (char c : value) {
@@ -245,17 +235,28 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
 }
 
 bool WriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                 std::string_view value) {
+                 std::string_view value, std::string& error) {
   std::optional<std::string> text = ReadText(file);
   if (!text) {
     // Only a missing file starts from nothing; one that exists but cannot be
     // read would otherwise be replaced by a single key.
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(file, error);
-    if (status.type() != std::filesystem::file_type::not_found) return false;
+    std::error_code status_error;
+    const auto status = std::filesystem::symlink_status(file, status_error);
+    if (status.type() != std::filesystem::file_type::not_found) {
+      error = "cannot read " + file.string();
+      return false;
+    }
     text.emplace();
   }
-  return ReplaceFile(file, Set(*text, section, key, value));
+  return ReplaceFile(file, Set(*text, section, key, value), error);
+}
+
+bool WriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  std::string error;
+  if (WriteString(file, section, key, value, error)) return true;
+  vux::log::Write("%s", error.c_str());
+  return false;
 }
 
 }  // namespace vux::ini

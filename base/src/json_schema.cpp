@@ -6,19 +6,27 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "simple_regex.h"
+#include "base/ascii.h"
+#include "json_values.h"
+#include "schema_pattern.h"
 
 namespace vux::json_schema {
 namespace {
 
 using json = nlohmann::json;
+using detail::CompilePattern;
+using detail::JsonEqual;
+using detail::JsonHash;
+using detail::Pattern;
+using detail::Search;
+using detail::Utf8Length;
+using detail::ValueExcerpt;
 
 // Keyword sets of the supported subset.
 using NameSet = std::set<std::string, std::less<>>;
@@ -118,287 +126,6 @@ std::string EscapeToken(std::string_view name) {
   return out;
 }
 
-// --- JSON equality: numbers by exact numeric value across their forms ---
-
-bool IntegerEqualsDouble(const json& integer, double d) {
-  if (!std::isfinite(d) || std::floor(d) != d) return false;
-  if (integer.is_number_unsigned()) {
-    if (d < 0.0 || d >= 18446744073709551616.0) return false;
-    return static_cast<std::uint64_t>(d) == integer.get<std::uint64_t>();
-  }
-  if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) return false;
-  return static_cast<std::int64_t>(d) == integer.get<std::int64_t>();
-}
-
-bool NumberEqual(const json& a, const json& b) {
-  const bool a_float = a.is_number_float();
-  const bool b_float = b.is_number_float();
-  if (a_float && b_float) return a.get<double>() == b.get<double>();
-  if (a_float) return IntegerEqualsDouble(b, a.get<double>());
-  if (b_float) return IntegerEqualsDouble(a, b.get<double>());
-  const bool a_unsigned = a.is_number_unsigned();
-  const bool b_unsigned = b.is_number_unsigned();
-  if (a_unsigned == b_unsigned) {
-    return a_unsigned ? a.get<std::uint64_t>() == b.get<std::uint64_t>()
-                      : a.get<std::int64_t>() == b.get<std::int64_t>();
-  }
-  const json& s = a_unsigned ? b : a;
-  const json& u = a_unsigned ? a : b;
-  const std::int64_t signed_value = s.get<std::int64_t>();
-  return signed_value >= 0 && static_cast<std::uint64_t>(signed_value) == u.get<std::uint64_t>();
-}
-
-bool ScalarEqual(const json& a, const json& b) {
-  if (a.is_number() && b.is_number()) return NumberEqual(a, b);
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case json::value_t::null:
-      return true;
-    case json::value_t::boolean:
-      return a.get<bool>() == b.get<bool>();
-    case json::value_t::string:
-      return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
-    default:
-      return a == b;
-  }
-}
-
-// Iterative, so that deeply nested documents cannot exhaust the stack.
-bool JsonEqual(const json& a, const json& b) {
-  if (!a.is_structured() || !b.is_structured()) return ScalarEqual(a, b);
-  std::vector<std::pair<const json*, const json*>> pending{{&a, &b}};
-  while (!pending.empty()) {
-    const auto [x, y] = pending.back();
-    pending.pop_back();
-    if (x->type() != y->type() || !x->is_structured()) {
-      if (!ScalarEqual(*x, *y)) return false;
-      continue;
-    }
-    if (x->size() != y->size()) return false;
-    if (x->is_array()) {
-      const auto& xs = x->get_ref<const json::array_t&>();
-      const auto& ys = y->get_ref<const json::array_t&>();
-      for (std::size_t i = 0; i < xs.size(); ++i) pending.emplace_back(&xs[i], &ys[i]);
-    } else {
-      const auto& xs = x->get_ref<const json::object_t&>();
-      const auto& ys = y->get_ref<const json::object_t&>();
-      for (auto xi = xs.begin(), yi = ys.begin(); xi != xs.end(); ++xi, ++yi) {
-        if (xi->first != yi->first) return false;
-        pending.emplace_back(&xi->second, &yi->second);
-      }
-    }
-  }
-  return true;
-}
-
-// A hash that agrees with JsonEqual (equal values hash alike); it looks only a
-// few levels deep.
-std::size_t HashCombine(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-}
-
-std::size_t JsonHash(const json& value, int depth) {
-  const std::hash<std::uint64_t> hash_u64;
-  switch (value.type()) {
-    case json::value_t::null:
-      return 1;
-    case json::value_t::boolean:
-      return value.get<bool>() ? 2 : 3;
-    case json::value_t::string:
-      return std::hash<std::string_view>{}(value.get_ref<const std::string&>());
-    case json::value_t::number_unsigned:
-      return hash_u64(value.get<std::uint64_t>());
-    case json::value_t::number_integer: {
-      const std::int64_t v = value.get<std::int64_t>();
-      return v >= 0 ? hash_u64(static_cast<std::uint64_t>(v))
-                    : HashCombine(7, hash_u64(static_cast<std::uint64_t>(v)));
-    }
-    case json::value_t::number_float: {
-      const double d = value.get<double>();
-      if (std::isfinite(d) && std::floor(d) == d) {
-        if (d >= 0.0 && d < 18446744073709551616.0) return hash_u64(static_cast<std::uint64_t>(d));
-        if (d < 0.0 && d >= -9223372036854775808.0) {
-          return HashCombine(7, hash_u64(static_cast<std::uint64_t>(static_cast<std::int64_t>(d))));
-        }
-      }
-      return std::hash<double>{}(d);
-    }
-    case json::value_t::array: {
-      std::size_t h = HashCombine(11, value.size());
-      if (depth > 0) {
-        for (const json& element : value.get_ref<const json::array_t&>()) {
-          h = HashCombine(h, JsonHash(element, depth - 1));
-        }
-      }
-      return h;
-    }
-    case json::value_t::object: {
-      std::size_t h = HashCombine(13, value.size());
-      if (depth > 0) {
-        for (const auto& [name, member] : value.get_ref<const json::object_t&>()) {
-          h = HashCombine(h, std::hash<std::string_view>{}(name));
-          h = HashCombine(h, JsonHash(member, depth - 1));
-        }
-      }
-      return h;
-    }
-    default:
-      return 0;
-  }
-}
-
-// --- Message excerpts ---
-
-// The compact JSON text of a value, cut to its first 37 bytes and "..." when
-// longer than 40 bytes. Only the first 41 bytes are ever produced, so huge or
-// deeply nested values cost nothing extra.
-class ExcerptWriter {
- public:
-  std::string Take(const json& value) {
-    Write(value);
-    if (out_.size() > 40) {
-      out_.resize(37);
-      out_ += "...";
-    }
-    return std::move(out_);
-  }
-
- private:
-  static constexpr std::size_t kEnough = 41;
-
-  bool Full() const { return out_.size() >= kEnough; }
-
-  void Write(const json& value) {
-    if (Full()) return;
-    switch (value.type()) {
-      case json::value_t::object: {
-        out_ += '{';
-        bool first = true;
-        for (const auto& [name, member] : value.get_ref<const json::object_t&>()) {
-          if (Full()) return;
-          if (!first) out_ += ',';
-          first = false;
-          WriteString(name);
-          out_ += ':';
-          Write(member);
-        }
-        out_ += '}';
-        return;
-      }
-      case json::value_t::array: {
-        out_ += '[';
-        bool first = true;
-        for (const json& element : value.get_ref<const json::array_t&>()) {
-          if (Full()) return;
-          if (!first) out_ += ',';
-          first = false;
-          Write(element);
-        }
-        out_ += ']';
-        return;
-      }
-      case json::value_t::string:
-        WriteString(value.get_ref<const std::string&>());
-        return;
-      default:
-        out_ += value.dump();
-        return;
-    }
-  }
-
-  // The JSON writer's escapes; other bytes (UTF-8 included) are written as is.
-  void WriteString(const std::string& text) {
-    out_ += '"';
-    for (const char c : text) {
-      if (Full()) return;
-      const auto byte = static_cast<unsigned char>(c);
-      switch (byte) {
-        case '"':
-          out_ += "\\\"";
-          break;
-        case '\\':
-          out_ += "\\\\";
-          break;
-        case '\b':
-          out_ += "\\b";
-          break;
-        case '\f':
-          out_ += "\\f";
-          break;
-        case '\n':
-          out_ += "\\n";
-          break;
-        case '\r':
-          out_ += "\\r";
-          break;
-        case '\t':
-          out_ += "\\t";
-          break;
-        default:
-          if (byte < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out_ += "\\u00";
-            out_ += kHex[byte >> 4];
-            out_ += kHex[byte & 0xf];
-          } else {
-            out_ += c;
-          }
-      }
-    }
-    out_ += '"';
-  }
-
-  std::string out_;
-};
-
-std::string ValueExcerpt(const json& value) { return ExcerptWriter().Take(value); }
-
-std::size_t Utf8Length(const std::string& text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-// --- Patterns ---
-
-// One compiled pattern. Simple patterns are matched by SimpleRegex, several
-// times faster than std::regex. Otherwise matching uses libstdc++'s
-// breadth-first executor where the pattern allows it (no back-references):
-// its default depth-first executor recurses once per character and overflows
-// the stack on strings of some ten thousand characters.
-struct Pattern {
-  std::string text;
-  std::regex regex;
-  std::optional<detail::SimpleRegex> simple;
-};
-
-std::unique_ptr<Pattern> CompilePattern(const std::string& text) {
-  if (!detail::RegexNumbersFit(text)) return nullptr;
-  std::unique_ptr<Pattern> pattern;
-#if defined(__GLIBCXX__)
-  try {
-    pattern = std::make_unique<Pattern>(Pattern{
-        text, std::regex(text, std::regex::ECMAScript | std::regex_constants::__polynomial), {}});
-  } catch (const std::regex_error&) {
-    // Back-references need the depth-first executor; anything else fails
-    // below as well.
-  }
-#endif
-  if (!pattern) {
-    try {
-      pattern = std::make_unique<Pattern>(Pattern{text, std::regex(text, std::regex::ECMAScript), {}});
-    } catch (const std::regex_error&) {
-      return nullptr;
-    }
-  }
-  pattern->simple = detail::SimpleRegex::Compile(text);
-  return pattern;
-}
-
-bool Search(const Pattern& pattern, const std::string& text) {
-  if (pattern.simple) return pattern.simple->Search(text);
-  return std::regex_search(text, pattern.regex);
-}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,23 +16,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 
 namespace vux::os {
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool ExistsAsWritten(const std::string& path) {
   struct stat info;
@@ -45,7 +37,7 @@ std::string FindFolded(const std::string& directory, const std::string& componen
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!EqualsFolded(name, component)) continue;
+    if (!ascii::EqualsNoCase(name, component)) continue;
     if (best.empty() || name < best) best = name;
   }
   ::closedir(dir);
@@ -56,8 +48,8 @@ std::string FindFolded(const std::string& directory, const std::string& componen
 bool ListingLess(const DirEntry& a, const DirEntry& b) {
   const std::size_t n = std::min(a.name.size(), b.name.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Upper(a.name[i]));
-    const auto y = static_cast<unsigned char>(Upper(b.name[i]));
+    const auto x = static_cast<unsigned char>(ascii::ToUpper(a.name[i]));
+    const auto y = static_cast<unsigned char>(ascii::ToUpper(b.name[i]));
     if (x != y) return x < y;
   }
   if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
@@ -155,15 +147,8 @@ std::vector<DirEntry> ListDirectory(const std::string& directory) {
 bool MatchesPattern(const std::string& name, const char* prefix, const char* suffix) {
   const std::string_view head = prefix ? prefix : "";
   const std::string_view tail = suffix ? suffix : "";
-  if (name.size() < head.size() + tail.size()) return false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (Lower(name[i]) != Lower(head[i])) return false;
-  }
-  const std::size_t offset = name.size() - tail.size();
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    if (Lower(name[offset + i]) != Lower(tail[i])) return false;
-  }
-  return true;
+  return name.size() >= head.size() + tail.size() && ascii::StartsWithNoCase(name, head) &&
+         ascii::EndsWithNoCase(name, tail);
 }
 
 std::string CurrentDirectory() {
@@ -190,6 +175,72 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out) { return
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// "<pid>-<sequence>": what WriteFileAtomically puts behind the mark.
+std::optional<long> TemporaryOwner(std::string_view tail) {
+  const std::size_t dash = tail.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == tail.size()) return std::nullopt;
+  long pid = 0;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (i == dash) continue;
+    if (!ascii::IsDigit(tail[i])) return std::nullopt;
+    if (i < dash && pid < 100000000) pid = pid * 10 + (tail[i] - '0');
+  }
+  return pid;
+}
+
+// A temporary file is stale when the process named in it is gone and no
+// writer holds its lock (writers in another process namespace show only by
+// the lock). Our own process's temporaries always belong to a live writer.
+bool IsStaleTemporary(const std::string& file, long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return stale;
+}
+
+// Removes what writers of `path` that were killed mid-way left behind.
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  const std::string prefix = path.filename().string() + std::string(kTemporaryMark);
+  const std::filesystem::path directory = path.parent_path();
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::optional<long> pid = TemporaryOwner(name.substr(prefix.size()));
+    const std::string file = (directory / std::string(name)).string();
+    if (pid && IsStaleTemporary(file, *pid)) stale.push_back(file);
+  }
+  ::closedir(dir);
+  for (const std::string& file : stale) ::unlink(file.c_str());
+}
+
+// Makes the rename durable: a rename lives in the directory, not in the file.
+// Best effort, as some file systems cannot sync a directory.
+void SyncDirectoryOf(const std::filesystem::path& path) {
+  const std::filesystem::path directory = path.parent_path();
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool IsAtomicWriteTemporary(std::string_view name) {
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  return mark != std::string_view::npos && mark > 0 && TemporaryOwner(name.substr(mark + kTemporaryMark.size()));
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
   const auto fail = [&](const char* step) {
     error = "cannot write " + path.string() + ": " + step + ": " + std::strerror(errno);
@@ -197,6 +248,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   };
   struct stat old_info;
   const bool had_file = ::stat(path.c_str(), &old_info) == 0;
+  RemoveStaleTemporaries(path);
 
   // A name of its own for every attempt: two writers of the same file never
   // share a temporary file, and a stale one from a crash is never reused.
@@ -205,11 +257,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence);
+    temporary += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(++sequence);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return fail("cannot create a temporary file");
   }
   if (fd < 0) return fail("cannot create a temporary file");
+  // Held until the descriptor closes, so that no other writer takes the file for stale.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
 
   const char* failed_step = nullptr;
   int failed_errno = 0;
@@ -234,7 +288,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (failed_step == nullptr && ::fsync(fd) != 0) note("sync failed");
   if (::close(fd) != 0) note("close failed");
   if (failed_step == nullptr && ::rename(temporary.c_str(), path.c_str()) != 0) note("cannot rename the temporary file");
-  if (failed_step == nullptr) return true;
+  if (failed_step == nullptr) {
+    SyncDirectoryOf(path);
+    return true;
+  }
   ::unlink(temporary.c_str());
   errno = failed_errno;
   return fail(failed_step);

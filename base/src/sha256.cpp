@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ascii.h"
 #include "sha256_blocks.h"
 
 namespace vux::sha256 {
@@ -64,10 +65,9 @@ std::string Hasher::HexDigest() {
   Compress(state_, block_.data(), 1);
   buffered_ = 0;
 
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex(64, '0');
   for (int i = 0; i < 8; ++i) {
-    for (int k = 0; k < 8; ++k) hex[8 * i + k] = kDigits[(state_[i] >> (28 - 4 * k)) & 0xf];
+    for (int k = 0; k < 8; ++k) hex[8 * i + k] = ascii::HexDigit(state_[i] >> (28 - 4 * k));
   }
   return hex;
 }

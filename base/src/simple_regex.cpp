@@ -2,6 +2,8 @@
 
 #include <bitset>
 
+#include "base/ascii.h"
+
 namespace vux::json_schema::detail {
 namespace {
 
@@ -35,8 +37,7 @@ bool IsSpecial(char c) {
 // after a backslash have meanings of their own.
 bool IsIdentityEscape(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte > 0x20 && byte < 0x7f && !(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') &&
-         !(c >= 'A' && c <= 'Z') && c != '_';
+  return byte > 0x20 && byte < 0x7f && !ascii::IsAlnum(c) && c != '_';
 }
 
 ByteSet Digits() {

@@ -140,204 +140,229 @@ void PutCharacter(Sink<Unit>& sink, unsigned int value, long long width, bool le
   if (left) sink.Fill(Unit(' '), fill);
 }
 
-// Walks the format. `narrow` selects the byte twin's defaults ('%s' and '%c'
-// take bytes); `widen` writes three-digit exponents.
+// One directive after its '%': flags, width, precision, size and conversion.
+struct Directive {
+  bool left = false;
+  bool zero = false;
+  std::string flags;  // of " #+", each once
+  long long width = 0;
+  int precision = -1;  // -1: none
+  Size size = Size::kNone;
+  unsigned int conversion = 0;  // 0: the format ended inside the directive
+};
+
+template <typename F>
+void ReadFlags(const F*& p, Directive& directive) {
+  for (;; ++p) {
+    const unsigned int c = At(p);
+    if (c == '-') {
+      directive.left = true;
+    } else if (c == '0') {
+      directive.zero = true;
+    } else if (c == ' ' || c == '#' || c == '+') {
+      // Repeats change nothing in C; keeping one of each bounds the text.
+      if (directive.flags.find(static_cast<char>(c)) == std::string::npos) {
+        directive.flags.push_back(static_cast<char>(c));
+      }
+    } else {
+      return;
+    }
+  }
+}
+
+template <typename F>
+void ReadWidth(const F*& p, Args& args, Directive& directive) {
+  if (At(p) == '*') {
+    const int value = va_arg(args.list, int);
+    if (value < 0) {
+      directive.left = true;
+      directive.width = -static_cast<long long>(value);
+    } else {
+      directive.width = value;
+    }
+    ++p;
+    return;
+  }
+  int digits = 0;
+  while (IsDigit(At(p))) digits = AddDigit(digits, At(p++));
+  directive.width = digits;
+}
+
+template <typename F>
+void ReadPrecision(const F*& p, Args& args, Directive& directive) {
+  if (At(p) != '.') return;
+  ++p;
+  if (At(p) == '*') {
+    const int value = va_arg(args.list, int);
+    directive.precision = value < 0 ? -1 : value;
+    ++p;
+    return;
+  }
+  directive.precision = 0;
+  while (IsDigit(At(p))) directive.precision = AddDigit(directive.precision, At(p++));
+}
+
+// Size prefixes of C and of the Windows runtime ("w", "I64", "I32").
+template <typename F>
+void ReadSize(const F*& p, Directive& directive) {
+  for (;;) {
+    const unsigned int c = At(p);
+    if (c == 'h' || c == 'l') {
+      ++p;
+      const bool doubled = At(p) == c;
+      if (doubled) ++p;
+      directive.size = c == 'h' ? (doubled ? Size::k8 : Size::k16) : (doubled ? Size::k64 : Size::k32);
+    } else if (c == 'j') {
+      ++p;
+      directive.size = Size::k64;
+    } else if (c == 'w') {
+      ++p;
+      directive.size = Size::kWide;
+    } else if (c == 'I') {
+      ++p;
+      if (At(p) == '6' && At(p + 1) == '4') {
+        p += 2;
+        directive.size = Size::k64;
+      } else if (At(p) == '3' && At(p + 1) == '2') {
+        p += 2;
+      }
+    } else if (c == 'L' || c == 't' || c == 'z') {
+      ++p;
+    } else {
+      return;
+    }
+  }
+}
+
+template <typename F>
+Directive ReadDirective(const F*& p, Args& args) {
+  Directive directive;
+  ReadFlags(p, directive);
+  ReadWidth(p, args, directive);
+  ReadPrecision(p, args, directive);
+  if (directive.left) directive.zero = false;
+  ReadSize(p, directive);
+  directive.conversion = At(p);
+  if (directive.conversion != 0) ++p;
+  return directive;
+}
+
+long long SignedArgument(Size size, Args& args) {
+  switch (size) {
+    case Size::k8: return static_cast<signed char>(va_arg(args.list, int));
+    case Size::k16: return static_cast<short>(va_arg(args.list, int));
+    case Size::k64: return va_arg(args.list, long long);
+    default: return va_arg(args.list, int);
+  }
+}
+
+unsigned long long UnsignedArgument(Size size, Args& args) {
+  switch (size) {
+    case Size::k8: return static_cast<unsigned char>(va_arg(args.list, unsigned int));
+    case Size::k16: return static_cast<unsigned short>(va_arg(args.list, unsigned int));
+    case Size::k64: return va_arg(args.list, unsigned long long);
+    default: return va_arg(args.list, unsigned int);
+  }
+}
+
+// Whether '%c'/'%s' (`lower` true) or '%C'/'%S' take bytes: the size picks
+// the other width than the conversion's default, which the twin decides.
+bool TakesBytes(const Directive& directive, bool lower, bool narrow) {
+  const bool byte_default = lower == narrow;
+  return byte_default ? !(directive.size == Size::k32 || directive.size == Size::kWide)
+                      : (directive.size == Size::k8 || directive.size == Size::k16);
+}
+
+// A number through the C library's own conversion of `c_conversion`.
+template <typename Unit>
+void PutCNumber(Sink<Unit>& sink, const Directive& directive, const std::string& c_conversion, auto value,
+                bool widen = false) {
+  const bool has_precision = directive.precision >= 0;
+  const int precision = directive.precision > kMaxNumberPrecision ? kMaxNumberPrecision : directive.precision;
+  const std::string c_format =
+      "%" + directive.flags + (directive.zero ? "0" : "") + (has_precision ? ".*" : "") + c_conversion;
+  std::string text = NumberText(c_format, precision, has_precision, value);
+  if (widen) WidenExponent(text);
+  PutNumber(sink, text, directive.width, directive.left, directive.zero);
+}
+
+// Writes one conversion, taking its argument. `narrow` selects the byte
+// twin's defaults ('%s' and '%c' take bytes); `widen` writes three-digit exponents.
+template <typename Unit>
+void PutConversion(Sink<Unit>& sink, const Directive& directive, Args& args, bool narrow, bool widen) {
+  const char conversion = static_cast<char>(directive.conversion);
+  switch (directive.conversion) {
+    case 'd':
+    case 'i':
+      PutCNumber(sink, directive, "lld", SignedArgument(directive.size, args));
+      break;
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+      PutCNumber(sink, directive, std::string("ll") + conversion, UnsignedArgument(directive.size, args));
+      break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      PutCNumber(sink, directive, std::string(1, conversion), va_arg(args.list, double), widen);
+      break;
+    case 'p': {
+      const void* pointer = va_arg(args.list, void*);
+      char text[kNumberBytes];
+      std::snprintf(text, sizeof text, "%0*llX", 16,
+                    static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+      PutNumber(sink, text, directive.width, directive.left, directive.zero);
+      break;
+    }
+    case 'c':
+    case 'C': {
+      const int value = va_arg(args.list, int);
+      const unsigned int unit = TakesBytes(directive, conversion == 'c', narrow) ? static_cast<unsigned char>(value)
+                                                                                  : static_cast<char16_t>(value);
+      PutCharacter(sink, unit, directive.width, directive.left);
+      break;
+    }
+    case 's':
+    case 'S':
+      if (TakesBytes(directive, conversion == 's', narrow)) {
+        PutString(sink, va_arg(args.list, const char*), directive.precision, directive.width, directive.left);
+      } else {
+        PutString(sink, va_arg(args.list, const char16_t*), directive.precision, directive.width, directive.left);
+      }
+      break;
+    case 'n':
+      // The pointer is consumed but never written: format texts come from
+      // packs, and a store through an argument would be theirs to aim.
+      (void)va_arg(args.list, void*);
+      break;
+    default:
+      break;  // unknown conversion: consumed, no text
+  }
+}
+
+// Walks the format.
 template <typename F, typename Unit>
 void Run(Sink<Unit>& sink, const F* format, Args& args, bool narrow, bool widen) {
   const F* p = format;
   for (;;) {
-    unsigned int c = At(p);
+    const unsigned int c = At(p);
     if (c == 0) return;
+    ++p;
     if (c != '%') {
       sink.Put(static_cast<Unit>(c));
-      ++p;
-      continue;
-    }
-    ++p;
-    if (At(p) == '%') {
+    } else if (At(p) == '%') {
       sink.Put(Unit('%'));
       ++p;
-      continue;
-    }
-
-    bool left = false;
-    bool zero = false;
-    std::string flags;
-    for (;; ++p) {
-      c = At(p);
-      if (c == '-') {
-        left = true;
-      } else if (c == '0') {
-        zero = true;
-      } else if (c == ' ' || c == '#' || c == '+') {
-        // Repeats change nothing in C; keeping one of each bounds the text.
-        if (flags.find(static_cast<char>(c)) == std::string::npos) flags.push_back(static_cast<char>(c));
-      } else {
-        break;
-      }
-    }
-
-    long long width = 0;
-    if (c == '*') {
-      const int value = va_arg(args.list, int);
-      if (value < 0) {
-        left = true;
-        width = -static_cast<long long>(value);
-      } else {
-        width = value;
-      }
-      ++p;
     } else {
-      int digits = 0;
-      while (IsDigit(At(p))) digits = AddDigit(digits, At(p++));
-      width = digits;
-    }
-
-    int precision = -1;
-    if (At(p) == '.') {
-      ++p;
-      if (At(p) == '*') {
-        const int value = va_arg(args.list, int);
-        precision = value < 0 ? -1 : value;
-        ++p;
-      } else {
-        precision = 0;
-        while (IsDigit(At(p))) precision = AddDigit(precision, At(p++));
-      }
-    }
-    if (left) zero = false;
-
-    Size size = Size::kNone;
-    for (;;) {
-      c = At(p);
-      if (c == 'h') {
-        ++p;
-        if (At(p) == 'h') {
-          ++p;
-          size = Size::k8;
-        } else {
-          size = Size::k16;
-        }
-      } else if (c == 'l') {
-        ++p;
-        if (At(p) == 'l') {
-          ++p;
-          size = Size::k64;
-        } else {
-          size = Size::k32;
-        }
-      } else if (c == 'j') {
-        ++p;
-        size = Size::k64;
-      } else if (c == 'w') {
-        ++p;
-        size = Size::kWide;
-      } else if (c == 'I') {
-        ++p;
-        if (At(p) == '6' && At(p + 1) == '4') {
-          p += 2;
-          size = Size::k64;
-        } else if (At(p) == '3' && At(p + 1) == '2') {
-          p += 2;
-        }
-      } else if (c == 'L' || c == 't' || c == 'z') {
-        ++p;
-      } else {
-        break;
-      }
-    }
-
-    const unsigned int conversion = At(p);
-    if (conversion == 0) return;  // directive cut short by the end of the format
-    ++p;
-
-    const bool has_precision = precision >= 0;
-    const int number_precision = precision > kMaxNumberPrecision ? kMaxNumberPrecision : precision;
-    std::string c_format = "%" + flags + (zero ? "0" : "") + (has_precision ? ".*" : "");
-
-    switch (conversion) {
-      case 'd':
-      case 'i': {
-        long long value;
-        switch (size) {
-          case Size::k8: value = static_cast<signed char>(va_arg(args.list, int)); break;
-          case Size::k16: value = static_cast<short>(va_arg(args.list, int)); break;
-          case Size::k64: value = va_arg(args.list, long long); break;
-          default: value = va_arg(args.list, int); break;
-        }
-        PutNumber(sink, NumberText(c_format + "lld", number_precision, has_precision, value), width, left, zero);
-        break;
-      }
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X': {
-        unsigned long long value;
-        switch (size) {
-          case Size::k8: value = static_cast<unsigned char>(va_arg(args.list, unsigned int)); break;
-          case Size::k16: value = static_cast<unsigned short>(va_arg(args.list, unsigned int)); break;
-          case Size::k64: value = va_arg(args.list, unsigned long long); break;
-          default: value = va_arg(args.list, unsigned int); break;
-        }
-        PutNumber(sink,
-                  NumberText(c_format + "ll" + static_cast<char>(conversion), number_precision, has_precision,
-                             value),
-                  width, left, zero);
-        break;
-      }
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A': {
-        const double value = va_arg(args.list, double);
-        std::string text =
-            NumberText(c_format + static_cast<char>(conversion), number_precision, has_precision, value);
-        if (widen) WidenExponent(text);
-        PutNumber(sink, text, width, left, zero);
-        break;
-      }
-      case 'p': {
-        const void* pointer = va_arg(args.list, void*);
-        char text[kNumberBytes];
-        std::snprintf(text, sizeof text, "%0*llX", 16,
-                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
-        PutNumber(sink, text, width, left, zero);
-        break;
-      }
-      case 'c':
-      case 'C': {
-        // The size picks the other width than the conversion's default.
-        const bool byte_default = (conversion == 'c') == narrow;
-        const bool takes_byte = byte_default ? !(size == Size::k32 || size == Size::kWide)
-                                             : (size == Size::k8 || size == Size::k16);
-        const int value = va_arg(args.list, int);
-        const unsigned int unit = takes_byte ? static_cast<unsigned char>(value) : static_cast<char16_t>(value);
-        PutCharacter(sink, unit, width, left);
-        break;
-      }
-      case 's':
-      case 'S': {
-        const bool byte_default = (conversion == 's') == narrow;
-        const bool takes_bytes = byte_default ? !(size == Size::k32 || size == Size::kWide)
-                                              : (size == Size::k8 || size == Size::k16);
-        if (takes_bytes) {
-          PutString(sink, va_arg(args.list, const char*), precision, width, left);
-        } else {
-          PutString(sink, va_arg(args.list, const char16_t*), precision, width, left);
-        }
-        break;
-      }
-      case 'n':
-        // The pointer is consumed but never written: format texts come from
-        // packs, and a store through an argument would be theirs to aim.
-        (void)va_arg(args.list, void*);
-        break;
-      default:
-        break;  // unknown conversion: consumed, no text
+      const Directive directive = ReadDirective(p, args);
+      if (directive.conversion == 0) return;  // directive cut short by the end of the format
+      PutConversion(sink, directive, args, narrow, widen);
     }
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "png_fixture.h"
+#include "testsupport/png_fixture.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

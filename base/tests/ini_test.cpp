@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "base/log.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -116,6 +117,24 @@ TEST(IniFiles, WriteStringReplacesTheFileAsAWhole) {
     ++files;
   }
   EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+TEST(IniFiles, FailedWriteSaysWhy) {
+  TempDir dir;
+  fs::create_directories(dir / "folder.ini");
+  std::string error;
+  EXPECT_FALSE(vux::ini::WriteString(dir / "folder.ini", "A", "k", "v", error));
+  EXPECT_EQ(error, "cannot read " + (dir / "folder.ini").string());
+  const fs::path missing = dir / "no" / "dir.ini";
+  EXPECT_FALSE(vux::ini::WriteString(missing, "A", "k", "v", error));
+  EXPECT_EQ(error, "cannot write " + missing.string() + ": cannot create a temporary file: No such file or directory");
+
+  // Without an error out-parameter the reason goes to the log.
+  static std::string logged;
+  vux::log::SetTap([](const char* message) { logged = message; });
+  EXPECT_FALSE(vux::ini::WriteString(missing, "A", "k", "v"));
+  vux::log::SetTap(nullptr);
+  EXPECT_EQ(logged, error);
 }
 
 TEST(IniFiles, FailedWriteLeavesNothingBehind) {

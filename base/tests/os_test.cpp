@@ -1,7 +1,11 @@
 #include "base/os.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -201,6 +205,56 @@ TEST(WholeFiles, AtomicWriteReplacesOrKeepsTheOldFileAndReadsItBack) {
   std::string text;
   EXPECT_FALSE(vux::os::ReadWholeFile("/nonexistent/vux/file", text));
   EXPECT_FALSE(vux::os::WriteFileAtomically("/nonexistent/vux/file", "x", text));
+}
+
+// The pid of a process that has ended.
+pid_t DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(WholeFiles, AtomicWriteRemovesOnlyStaleTemporariesOfItsTarget) {
+  TempDir dir;
+  const std::string dead = std::to_string(DeadPid());
+  const std::string live = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+  dir.Write("f.tmp-" + dead + "-1", "killed writer");
+  dir.Write("f.tmp-" + dead + "-2", "killed writer, file still locked");
+  dir.Write("f.tmp-" + live + "-3", "writer still running");
+  dir.Write("f.tmp-" + own + "-4", "a writer of this process");
+  dir.Write("g.tmp-" + dead + "-5", "another target's");
+  dir.Write("f.tmp-x-6", "not a temporary name");
+  const int held = ::open((dir / ("f.tmp-" + dead + "-2")).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  std::string error;
+  ASSERT_TRUE(vux::os::WriteFileAtomically(dir / "f", "new", error)) << error;
+  ::close(held);
+  const std::vector<std::string> expected = {"f", "f.tmp-" + dead + "-2", "f.tmp-" + live + "-3",
+                                             "f.tmp-" + own + "-4", "f.tmp-x-6", "g.tmp-" + dead + "-5"};
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(Names(dir.path()), sorted);
+
+  // Once the lock is gone, the next write takes the last stale one away.
+  ASSERT_TRUE(vux::os::WriteFileAtomically(dir / "f", "newer", error)) << error;
+  EXPECT_FALSE(fs::exists(dir / ("f.tmp-" + dead + "-2")));
+}
+
+TEST(WholeFiles, AtomicWriteTemporaryNames) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"pack.json.tmp-123-4", true}, {"a.tmp-1-1", true},       {"pack.json", false},
+      {".tmp-1-2", false},           {"a.tmp-12", false},       {"a.tmp--2", false},
+      {"a.tmp-1-", false},           {"a.tmp-1-2x", false},     {"a.tmp-x-2", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vux::os::IsAtomicWriteTemporary(c.name), c.temporary) << c.name;
 }
 
 int g_allocations = 0;

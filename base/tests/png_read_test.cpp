@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "png_fixture.h"
+#include "testsupport/png_fixture.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "command_fields.h"
 #include "number_text.h"
 
@@ -187,7 +188,6 @@ std::optional<Command> Parse(std::string_view text, std::string* error) {
 }
 
 std::string EncodeString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
@@ -196,8 +196,8 @@ std::string EncodeString(std::string_view text) {
       out += ch;
     } else {
       out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      out += ascii::HexDigitUpper(b >> 4);
+      out += ascii::HexDigitUpper(b);
     }
   }
   return out;
@@ -210,8 +210,8 @@ std::optional<std::string> DecodeString(std::string_view text) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
-      int hi = detail::HexDigit(text[i + 1]);
-      int lo = detail::HexDigit(text[i + 2]);
+      int hi = ascii::HexValue(text[i + 1]);
+      int lo = ascii::HexValue(text[i + 2]);
       if (hi < 0 || lo < 0) return std::nullopt;
       out += static_cast<char>((hi << 4) | lo);
       i += 2;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace vux::command::detail {
 
 inline std::optional<std::uint64_t> ReadDigits(std::string_view text, std::uint64_t limit) {
@@ -33,19 +35,12 @@ inline std::optional<std::int32_t> ReadInt32(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*v) : static_cast<std::int64_t>(*v));
 }
 
-inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Exactly `digits` hexadecimal digits of either case.
 inline std::optional<std::uint64_t> ReadHexExact(std::string_view text, std::size_t digits) {
   if (text.size() != digits) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
-    int d = HexDigit(c);
+    int d = ascii::HexValue(c);
     if (d < 0) return std::nullopt;
     value = (value << 4) | static_cast<std::uint64_t>(d);
   }

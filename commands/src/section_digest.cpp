@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ascii.h"
 #include "number_text.h"
 
 namespace vux {
@@ -112,10 +113,9 @@ SectionDigests DigestSections(std::string_view text) {
 }
 
 std::string FormatSectionDigest(const SectionDigest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out(8, '0');
   std::uint32_t h = digest.hash;
-  for (int i = 7; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+  for (int i = 7; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = ascii::HexDigit(h);
   out += '/';
   out += std::to_string(digest.fields);
   return out;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/ascii.h"
+
 namespace vux {
 namespace {
 
@@ -75,10 +77,9 @@ bool IsDropped(const SnapshotEntry& e) {
 struct HexPairs {
   std::array<char, 512> chars{};
   constexpr HexPairs() {
-    constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) {
-      chars[2 * i] = kHex[i >> 4];
-      chars[2 * i + 1] = kHex[i & 15];
+    for (unsigned i = 0; i < 256; ++i) {
+      chars[2 * i] = ascii::HexDigit(i >> 4);
+      chars[2 * i + 1] = ascii::HexDigit(i);
     }
   }
 };
@@ -120,11 +121,8 @@ void WorldSnapshot::Add(const char* field, unsigned char type, const void* value
 }
 
 void WorldSnapshot::String(const char* field, const char* text) {
-  std::string copy(text);
-  for (char& c : copy) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    else if (c == ' ') c = '_';
-  }
+  std::string copy = ascii::ToLower(text);
+  std::replace(copy.begin(), copy.end(), ' ', '_');
   Add(field, snapshot_type::kText, copy.data(), copy.size());
 }
 
@@ -133,124 +131,169 @@ void WorldSnapshot::Reserve(std::size_t entries, std::size_t value_bytes) {
   values_.reserve(value_bytes);
 }
 
-void WorldSnapshot::Normalize() {
-  const std::size_t n = entries_.size();
-  auto read_u32 = [&](const SnapshotEntry& e) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, values_.data() + e.value_offset, 4);
-    return v;
-  };
-  auto zero = [&](const SnapshotEntry& e) {
-    std::fill_n(values_.begin() + e.value_offset, e.value_length, std::uint8_t{0});
-  };
-  auto all_zero = [&](const SnapshotEntry& e) {
-    const auto* p = values_.data() + e.value_offset;
-    return std::all_of(p, p + e.value_length, [](std::uint8_t b) { return b == 0; });
-  };
-  auto is_object_type = [&](const SnapshotEntry& e) {
-    return e.class_name == kObjectManager && e.field == kObjectType;
-  };
+namespace {
 
-  // 1. Ids of the vehicle objects in the snapshot.
-  std::vector<std::uint32_t> vehicle_ids;
-  for (std::size_t i = 0; i < n; ++i) {
-    const SnapshotEntry& e = entries_[i];
-    if (!is_object_type(e) || e.value_length != 1 || values_[e.value_offset] != 4) continue;
-    for (std::size_t j = i + 1; j < n && entries_[j].class_name == kObjectManager && entries_[j].field != kObjectType;
-         ++j) {
-      if (entries_[j].field == "base.id" && entries_[j].value_length == 4) vehicle_ids.push_back(read_u32(entries_[j]));
+// The value bytes of a snapshot, seen through its entries.
+class EntryValues {
+ public:
+  explicit EntryValues(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::uint32_t U32(const SnapshotEntry& e) const {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes_.data() + e.value_offset, 4);
+    return v;
+  }
+  std::uint8_t First(const SnapshotEntry& e) const { return bytes_[e.value_offset]; }
+  void Fill(const SnapshotEntry& e, std::size_t length, std::uint8_t byte) {
+    std::fill_n(bytes_.begin() + e.value_offset, length, byte);
+  }
+  void Zero(const SnapshotEntry& e) { Fill(e, e.value_length, 0); }
+  bool AllZero(const SnapshotEntry& e) const {
+    const auto* p = bytes_.data() + e.value_offset;
+    return std::all_of(p, p + e.value_length, [](std::uint8_t b) { return b == 0; });
+  }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+};
+
+bool IsObjectType(const SnapshotEntry& e) { return e.class_name == kObjectManager && e.field == kObjectType; }
+
+// The end of the run of entries of class `class_name` that starts at `begin`,
+// up to the next entry whose field is `first_field`.
+std::size_t RunEnd(const std::vector<SnapshotEntry>& entries, std::size_t begin, std::string_view class_name,
+                   std::string_view first_field) {
+  std::size_t end = begin + 1;
+  while (end < entries.size() && entries[end].class_name == class_name && entries[end].field != first_field) ++end;
+  return end;
+}
+
+// The ids of the vehicle objects, sorted.
+std::vector<std::uint32_t> VehicleIds(const std::vector<SnapshotEntry>& entries, const EntryValues& values) {
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const SnapshotEntry& e = entries[i];
+    if (!IsObjectType(e) || e.value_length != 1 || values.First(e) != 4) continue;
+    const std::size_t end = RunEnd(entries, i, kObjectManager, kObjectType);
+    for (std::size_t j = i + 1; j < end; ++j) {
+      if (entries[j].field == "base.id" && entries[j].value_length == 4) ids.push_back(values.U32(entries[j]));
     }
   }
-  std::sort(vehicle_ids.begin(), vehicle_ids.end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
-  // 2. Object runs: staff slots past the counts do not count; a guest's
-  //    vehicle that is not in the snapshot reads as none.
-  for (std::size_t i = 0; i < n;) {
-    if (!is_object_type(entries_[i])) {
+// One object's run: staff slots past the counts do not count; a guest's
+// vehicle that is not in the snapshot reads as none.
+void TrimObjectRun(std::vector<SnapshotEntry>& entries, std::size_t begin, std::size_t end, EntryValues& values,
+                   const std::vector<std::uint32_t>& vehicle_ids) {
+  std::uint64_t male = 0, female = 0, non_serve = 0;
+  for (std::size_t j = begin; j < end; ++j) {
+    const SnapshotEntry& e = entries[j];
+    if (e.value_length != 4) continue;
+    if (e.field == "building.male_staff") male = values.U32(e);
+    else if (e.field == "building.female_staff") female = values.U32(e);
+    else if (e.field == "building.non_serve_staff_count") non_serve = values.U32(e);
+  }
+  auto shorten = [](SnapshotEntry& e, std::uint64_t length) {
+    if (length < e.value_length) e.value_length = static_cast<std::uint32_t>(length);
+  };
+  for (std::size_t j = begin; j < end; ++j) {
+    SnapshotEntry& e = entries[j];
+    if (e.field == "building.staff") {
+      shorten(e, (male + female) * 4);
+    } else if (e.field == "building.staff_busy") {
+      shorten(e, male + female);
+    } else if (e.field == "building.non_serve_staff") {
+      shorten(e, non_serve * 4);
+    } else if (e.field == "guest.vehicle" && e.value_length == 4 &&
+               !std::binary_search(vehicle_ids.begin(), vehicle_ids.end(), values.U32(e))) {
+      values.Fill(e, 4, 0xFF);
+    }
+  }
+}
+
+void TrimObjectRuns(std::vector<SnapshotEntry>& entries, EntryValues& values) {
+  const std::vector<std::uint32_t> vehicle_ids = VehicleIds(entries, values);
+  for (std::size_t i = 0; i < entries.size();) {
+    if (!IsObjectType(entries[i])) {
       ++i;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < n && entries_[end].class_name == kObjectManager && entries_[end].field != kObjectType) ++end;
-    std::uint64_t male = 0, female = 0, non_serve = 0;
-    for (std::size_t j = i; j < end; ++j) {
-      const SnapshotEntry& e = entries_[j];
-      if (e.value_length != 4) continue;
-      if (e.field == "building.male_staff") male = read_u32(e);
-      else if (e.field == "building.female_staff") female = read_u32(e);
-      else if (e.field == "building.non_serve_staff_count") non_serve = read_u32(e);
-    }
-    auto shorten = [](SnapshotEntry& e, std::uint64_t length) {
-      if (length < e.value_length) e.value_length = static_cast<std::uint32_t>(length);
-    };
-    for (std::size_t j = i; j < end; ++j) {
-      SnapshotEntry& e = entries_[j];
-      if (e.field == "building.staff") {
-        shorten(e, (male + female) * 4);
-      } else if (e.field == "building.staff_busy") {
-        shorten(e, male + female);
-      } else if (e.field == "building.non_serve_staff") {
-        shorten(e, non_serve * 4);
-      } else if (e.field == "guest.vehicle" && e.value_length == 4) {
-        if (!std::binary_search(vehicle_ids.begin(), vehicle_ids.end(), read_u32(e))) {
-          std::fill_n(values_.begin() + e.value_offset, 4, std::uint8_t{0xFF});
-        }
-      }
-    }
+    const std::size_t end = RunEnd(entries, i, kObjectManager, kObjectType);
+    TrimObjectRun(entries, i, end, values, vehicle_ids);
     i = end;
   }
+}
 
-  // 3. A boat that sails every day keeps no day.
-  for (std::size_t i = 1; i < n; ++i) {
-    const SnapshotEntry& e = entries_[i];
+// A boat that sails every day keeps no day.
+void ClearEverydayFerryDays(const std::vector<SnapshotEntry>& entries, EntryValues& values) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const SnapshotEntry& e = entries[i];
     if (e.class_name == "FerryManager" && e.field == "time_flags" && e.value_length == 4 &&
-        (values_[e.value_offset] & 1) != 0 && entries_[i - 1].field == "day") {
-      zero(entries_[i - 1]);
+        (values.First(e) & 1) != 0 && entries[i - 1].field == "day") {
+      values.Zero(entries[i - 1]);
     }
   }
+}
 
-  // 4. Weather runs (the weather block is written under "ConstructionManager"):
-  //    values that only matter while their control field is set.
-  for (std::size_t i = 0; i < n;) {
-    const SnapshotEntry& start = entries_[i];
+// One weather run: values that only matter while their control field is set;
+// a strike's height never counts.
+void ClearIdleWeather(const std::vector<SnapshotEntry>& entries, std::size_t begin, std::size_t end,
+                      EntryValues& values) {
+  auto control_zero = [&](std::string_view name) {
+    for (std::size_t j = begin; j < end; ++j) {
+      if (entries[j].field == name) return values.AllZero(entries[j]);
+    }
+    return false;
+  };
+  const bool no_flash = control_zero("light_flash");
+  const bool no_strike = control_zero("strike_time");
+  const bool no_strikes = control_zero("strikes");
+  const bool no_event = control_zero("next_event");
+  for (std::size_t j = begin; j < end; ++j) {
+    const std::string_view f = entries[j].field;
+    if ((f == "flash_time" && no_flash) || (f.starts_with("strike_point.") && no_strike) ||
+        f == "strike_point.z" || (f.starts_with("strike_area.") && no_strikes) || (f == "time" && no_event)) {
+      values.Zero(entries[j]);
+    }
+  }
+}
+
+// The weather block is written under "ConstructionManager", one run per "light_index".
+void ClearIdleWeatherRuns(const std::vector<SnapshotEntry>& entries, EntryValues& values) {
+  for (std::size_t i = 0; i < entries.size();) {
+    const SnapshotEntry& start = entries[i];
     if (start.class_name != "ConstructionManager" || start.field != "light_index") {
       ++i;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < n && entries_[end].class_name == "ConstructionManager" && entries_[end].field != "light_index") ++end;
-    auto control_zero = [&](std::string_view name) {
-      for (std::size_t j = i; j < end; ++j) {
-        if (entries_[j].field == name) return all_zero(entries_[j]);
-      }
-      return false;
-    };
-    const bool no_flash = control_zero("light_flash");
-    const bool no_strike = control_zero("strike_time");
-    const bool no_strikes = control_zero("strikes");
-    const bool no_event = control_zero("next_event");
-    for (std::size_t j = i; j < end; ++j) {
-      const SnapshotEntry& e = entries_[j];
-      const std::string_view f = e.field;
-      if ((f == "flash_time" && no_flash) || (f.starts_with("strike_point.") && no_strike) ||
-          f == "strike_point.z" || (f.starts_with("strike_area.") && no_strikes) || (f == "time" && no_event)) {
-        zero(e);
-      }
-    }
+    const std::size_t end = RunEnd(entries, i, "ConstructionManager", "light_index");
+    ClearIdleWeather(entries, i, end, values);
     i = end;
   }
+}
 
-  // 5. Work points without a direction are unused; their position does not count.
-  for (std::size_t i = 2; i < n; ++i) {
-    const SnapshotEntry& e = entries_[i];
+// Work points without a direction are unused; their position does not count.
+void ClearUnusedWorkPoints(const std::vector<SnapshotEntry>& entries, EntryValues& values) {
+  for (std::size_t i = 2; i < entries.size(); ++i) {
+    const SnapshotEntry& e = entries[i];
     if (e.class_name == "ConstructionManager" && e.field == "work_points[].dir" &&
-        entries_[i - 2].field == "work_points[].x" && entries_[i - 1].field == "work_points[].y" && all_zero(e)) {
-      zero(entries_[i - 2]);
-      zero(entries_[i - 1]);
+        entries[i - 2].field == "work_points[].x" && entries[i - 1].field == "work_points[].y" && values.AllZero(e)) {
+      values.Zero(entries[i - 2]);
+      values.Zero(entries[i - 1]);
     }
   }
+}
 
-  // 6. Drop the entries that never count; the value bytes stay where they are.
+}  // namespace
+
+void WorldSnapshot::Normalize() {
+  EntryValues values(values_);
+  TrimObjectRuns(entries_, values);
+  ClearEverydayFerryDays(entries_, values);
+  ClearIdleWeatherRuns(entries_, values);
+  ClearUnusedWorkPoints(entries_, values);
+  // The value bytes of dropped entries stay where they are.
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), IsDropped), entries_.end());
 }
 
@@ -319,9 +362,8 @@ std::string WorldSnapshot::HashOf(std::string_view text) {
     }
     p = line_end;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = ascii::HexDigit(static_cast<unsigned>(h));
   return out;
 }
 

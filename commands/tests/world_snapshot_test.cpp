@@ -166,6 +166,13 @@ TEST(WorldSnapshot, NormalizeServicesAndDrops) {
   AddU32(s, "flash_time", 0x66666666, st::kFloat);
   AddU8(s, "next_event", 0);
   AddU32(s, "time", 0x77777777, st::kFloat);
+  AddU32(s, "light_index", 5);  // a strike under way: only its height is zeroed
+  AddU32(s, "strike_time", 0x3F800000, st::kFloat);
+  AddU32(s, "strike_point.x", 0x22222222, st::kFloat);
+  AddU32(s, "strike_point.y", 0x23232323, st::kFloat);
+  AddU32(s, "strike_point.z", 0x33333333, st::kFloat);
+  AddU8(s, "strikes", 2);
+  AddU32(s, "strike_area.left", 0x44444444, st::kInt32);
   s.Normalize();
   const std::vector<std::string> expected = {
       "World\tclass\t0\t576f726c64",
@@ -199,6 +206,13 @@ TEST(WorldSnapshot, NormalizeServicesAndDrops) {
       "ConstructionManager\tflash_time\t3\t66666666",
       "ConstructionManager\tnext_event\t2\t00",
       "ConstructionManager\ttime\t3\t00000000",
+      "ConstructionManager\tlight_index\t6\t05000000",
+      "ConstructionManager\tstrike_time\t3\t0000803f",
+      "ConstructionManager\tstrike_point.x\t3\t22222222",
+      "ConstructionManager\tstrike_point.y\t3\t23232323",
+      "ConstructionManager\tstrike_point.z\t3\t00000000",
+      "ConstructionManager\tstrikes\t2\t02",
+      "ConstructionManager\tstrike_area.left\t4\t44444444",
   };
   EXPECT_EQ(Lines(s), expected);
 }

@@ -1,4 +1,4 @@
-#include "content/building_def.h"
+#include "building_def.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,12 +75,27 @@ std::shared_ptr<BuildingFootprint> ReadFootprint(const json& footprint) {
   return fp;
 }
 
-}  // namespace
+// A list of references of `kind` into `out` from index 0; `overflow` when it
+// holds more than `capacity`. Gives the count.
+template <class Out>
+std::int32_t ReadReferences(const LoaderState& state, Kind kind, const json& list, std::size_t capacity,
+                            const char* overflow, Out& out) {
+  if (list.size() > capacity) throw ReadError(overflow);
+  for (std::size_t i = 0; i < list.size(); ++i) out[i] = ReadReference(state, kind, list.at(i));
+  return static_cast<std::int32_t>(list.size());
+}
 
-std::span<const char* const> BuildingBehaviors() { return kBehaviors; }
+// An optional list member of at most `capacity` entries (`overflow` beyond);
+// its length goes to `count`.
+const json& BoundedList(const json& d, const char* name, std::size_t capacity, const char* overflow,
+                        std::int32_t& count) {
+  const json& list = OptionalList(d, name);
+  if (list.size() > capacity) throw ReadError(overflow);
+  count = static_cast<std::int32_t>(list.size());
+  return list;
+}
 
-void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) {
-  // 1-2: texts.
+void ReadTexts(const json& d, BuildingDef& def) {
   def.name = ReadBoundedText(d, "/name", 128);
   def.sprite = ReadBoundedText(d, "/sprite", 256);
   def.prerequisite = ReadBoundedText(d, "/requires", 64);
@@ -90,35 +105,30 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
   def.has_construction_animation = construction.is_object() && construction.contains("anim");
   def.male_staff_file = ReadBoundedText(d, "/staff_files/male", 64);
   def.female_staff_file = ReadBoundedText(d, "/staff_files/female", 64);
+}
 
-  // 3-4: category and behaviour.
-  def.category = ReadEnum(d.at("category"), kCategories);
-  {
-    const json& behavior = d.at("behavior");
-    const std::string name = behavior.get<std::string>();
-    std::int32_t value = -1;
-    for (std::size_t i = 0; i < std::size(kBehaviors); ++i) {
-      if (name == kBehaviors[i]) {
-        value = static_cast<std::int32_t>(i);
-        break;
-      }
-    }
-    if (value < 0) throw ReadError("unrecognized behavior " + behavior.dump());
-    def.behavior = value;
+std::int32_t ReadBehavior(const json& behavior) {
+  const std::string name = behavior.get<std::string>();
+  for (std::size_t i = 0; i < std::size(kBehaviors); ++i) {
+    if (name == kBehaviors[i]) return static_cast<std::int32_t>(i);
   }
+  throw ReadError("unrecognized behavior " + behavior.dump());
+}
 
-  // 5: costs, construction, size, terrain.
+void ReadCostsAndSize(const json& d, BuildingDef& def) {
   def.icon = ReadInt32(d.at("icon"));
   const json& cost = d.at("cost");
   def.build_cost = ReadInt32(cost.at("build"));
   def.refund = ReadInt32(cost.at("refund"));
+  const json& construction = d.at("construction");
   def.build_time = ReadInt32(construction.at("build_time"));
   def.demolish_time = ReadInt32(construction.at("demolish_time"));
   def.max_builders = ReadFloat(construction.at("max_builders"));
   ReadSize(d, def.width, def.height);
   def.build_on = ReadTerrainSet(d.at("build_on"));
+}
 
-  // 6: points.
+void ReadPoints(const json& d, BuildingDef& def) {
   const json& points = d.at("points");
   def.serve_point = ReadShortPoint(points.at("serve"));
   def.staff_point = ReadShortPoint(points.at("staff"));
@@ -130,14 +140,16 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
     for (const json& p : *walk) walk_points.push_back(ReadFloatPoint(p));
     def.walk_points = std::move(walk_points);
   }
+}
 
-  // 7: base plates.
+void ReadBaseplates(const json& d, BuildingDef& def) {
   const json& baseplates = OptionalList(d, "baseplates");
   def.baseplate_count = static_cast<std::int32_t>(baseplates.size());
   def.baseplates.clear();
   for (const json& b : baseplates) def.baseplates.push_back(ReadInt32(b));
+}
 
-  // 8: operation.
+void ReadOperation(const LoaderState& state, const json& d, BuildingDef& def) {
   const json& operation = d.at("operation");
   def.guest_capacity = ReadInt32(operation.at("guest_capacity"));
   def.max_instances = ReadInt32(operation.at("max_instances"));
@@ -147,15 +159,13 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
   def.attractor = ReadReference(state, kCommodityFamilies, operation.at("attractor"));
   const json& staff = operation.at("staff");
   def.staff_max = ReadInt32(staff.at("max"));
-  const json& types = staff.at("types");
-  if (types.size() > tables::kBuildingStaffTypes) throw ReadError("staff: engine slot capacity exceeded");
-  def.staff_type_count = static_cast<std::int32_t>(types.size());
-  for (std::size_t i = 0; i < types.size(); ++i) def.staff_types[i] = ReadReference(state, kStaff, types.at(i));
+  def.staff_type_count = ReadReferences(state, kStaff, staff.at("types"), tables::kBuildingStaffTypes,
+                                        "staff: engine slot capacity exceeded", def.staff_types);
+}
 
-  // 9: commodity slots.
-  const json& commodities = OptionalList(d, "commodities");
-  if (commodities.size() > tables::kBuildingCommoditySlots) throw ReadError("too many building commodities");
-  def.commodity_slot_count = static_cast<std::int32_t>(commodities.size());
+void ReadCommoditySlots(const LoaderState& state, const json& d, BuildingDef& def) {
+  const json& commodities = BoundedList(d, "commodities", tables::kBuildingCommoditySlots,
+                                       "too many building commodities", def.commodity_slot_count);
   for (std::size_t k = 0; k < commodities.size(); ++k) {
     const json& slot = commodities.at(k);
     def.slot_commodities[k] = ReadReference(state, kCommodities, slot.at("commodity"));
@@ -167,47 +177,38 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
     def.slot_daily_price_factors[k] = ReadFloat(slot.at("daily_price_factor"));
     def.slot_costs[k] = ReadFloat(slot.at("cost"));
   }
+}
 
-  // 10: breakdowns.
+void ReadBreakdowns(const json& d, BuildingDef& def) {
   const json& failure = d.at("failure");
   def.failure_average_time = ReadFloat(failure.at("average_time"));
   def.failure_percent = ReadInt32(failure.at("percent"));
   def.failure_age = ReadInt32(failure.at("age"));
+}
 
-  // 11-12: vehicles and event slots.
-  const json& vehicles = OptionalList(d, "vehicles");
-  if (vehicles.size() > tables::kBuildingVehicleSlots) throw ReadError("vehicles: engine slot capacity exceeded");
-  def.vehicle_count = static_cast<std::int32_t>(vehicles.size());
-  for (std::size_t i = 0; i < vehicles.size(); ++i) def.vehicles[i] = ReadReference(state, kVehicles, vehicles.at(i));
-  const json& events = OptionalList(d, "events");
-  if (events.size() > tables::kBuildingEventSlots) throw ReadError("events: engine slot capacity exceeded");
-  def.event_count = static_cast<std::int32_t>(events.size());
-  for (std::size_t i = 0; i < events.size(); ++i) def.events[i] = ReadReference(state, kEvents, events.at(i));
-
-  // 13: vehicle places.
-  const json& places = OptionalList(d, "vehicle_places");
-  if (places.size() > tables::kBuildingVehiclePlaces) throw ReadError("too many vehicle places");
-  def.vehicle_place_count = static_cast<std::int32_t>(places.size());
+void ReadVehiclePlaces(const json& d, BuildingDef& def) {
+  const json& places = BoundedList(d, "vehicle_places", tables::kBuildingVehiclePlaces, "too many vehicle places",
+                                  def.vehicle_place_count);
   for (std::size_t l = 0; l < places.size(); ++l) {
     const json& place = places.at(l);
     def.vehicle_place_directions[l] = ReadInt32(place.at("dir"));
     def.vehicle_place_offsets[l] = ReadIntPoint(place.at("offset"));
   }
+}
 
-  // 14: tables.
-  const json& table_list = OptionalList(d, "tables");
-  if (table_list.size() > tables::kBuildingTableSlots) throw ReadError("too many building tables");
-  def.table_count = static_cast<std::int32_t>(table_list.size());
+void ReadTables(const LoaderState& state, const json& d, BuildingDef& def) {
+  const json& table_list = BoundedList(d, "tables", tables::kBuildingTableSlots, "too many building tables",
+                                      def.table_count);
   for (std::size_t m = 0; m < table_list.size(); ++m) {
     const json& entry = table_list.at(m);
     def.tables[m] = ReadReference(state, kTables, entry.at("table"));
     def.table_positions[m] = ReadFloatPoint(entry.at("pos"));
   }
+}
 
-  // 15: animations.
-  const json& anims = OptionalList(d, "anims");
-  if (anims.size() > tables::kBuildingAnims) throw ReadError("too many building animations");
-  def.animation_count = static_cast<std::int32_t>(anims.size());
+void ReadAnimations(const json& d, BuildingDef& def) {
+  const json& anims = BoundedList(d, "anims", tables::kBuildingAnims, "too many building animations",
+                                 def.animation_count);
   def.animations.assign(anims.size(), tables::BuildingAnim{});
   for (std::size_t i = 0; i < anims.size(); ++i) {
     const json& anim = anims.at(i);
@@ -220,8 +221,29 @@ void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) 
     }
     out.flag = ReadBool(anim.at("flag"));
   }
+}
 
-  // 16: footprint.
+}  // namespace
+
+std::span<const char* const> BuildingBehaviors() { return kBehaviors; }
+
+void ReadBuildingDef(const LoaderState& state, BuildingDef& def, const json& d) {
+  ReadTexts(d, def);
+  def.category = ReadEnum(d.at("category"), kCategories);
+  def.behavior = ReadBehavior(d.at("behavior"));
+  ReadCostsAndSize(d, def);
+  ReadPoints(d, def);
+  ReadBaseplates(d, def);
+  ReadOperation(state, d, def);
+  ReadCommoditySlots(state, d, def);
+  ReadBreakdowns(d, def);
+  def.vehicle_count = ReadReferences(state, kVehicles, OptionalList(d, "vehicles"), tables::kBuildingVehicleSlots,
+                                     "vehicles: engine slot capacity exceeded", def.vehicles);
+  def.event_count = ReadReferences(state, kEvents, OptionalList(d, "events"), tables::kBuildingEventSlots,
+                                   "events: engine slot capacity exceeded", def.events);
+  ReadVehiclePlaces(d, def);
+  ReadTables(state, d, def);
+  ReadAnimations(d, def);
   if (const auto footprint = d.find("footprint"); footprint != d.end()) def.footprint = ReadFootprint(*footprint);
 }
 

@@ -5,12 +5,14 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "base/codepage.h"
 #include "base/pack_path.h"
-#include "content/building_def.h"
+#include "building_def.h"
+#include "catalog_readers.h"
 #include "content_registry.h"
 
 namespace vux::catalog {
@@ -68,136 +70,196 @@ std::int64_t ReadBoundedInteger(const json& value, std::int64_t lo, std::int64_t
   ThrowNotNumber(value);
 }
 
-void ReadCommodityFamily(const LoaderState&, const json& d, tables::CommodityFamilyDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-}
+// One member of a catalog record and how the document gives it: texts and
+// fixed texts by JSON pointer below the document, numbers and flags by member
+// name; the few members that need more are read by a function of their own.
+// The fields are read in list order, so the first failure is the same one a
+// hand-written reader would find first.
+template <class R>
+using ReadSpecial = void (*)(const LoaderState& state, const json& d, R& r);
 
-void ReadCommodity(const LoaderState& s, const json& d, tables::CommodityDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  r.family = ReadReference(s, kCommodityFamilies, d.at("family"));
-}
+template <class R>
+struct Field {
+  const char* name;
+  std::variant<std::string R::*, tables::FixedText R::*, float R::*, std::int32_t R::*, bool R::*, ReadSpecial<R>>
+      read;
+};
 
-void ReadOpeningHours(const LoaderState&, const json& d, tables::OpeningHoursDef& r) {
-  r.key = ReadText(d, "/key");
-  r.open = ReadFloat(d.at("open"));
-  r.close = ReadFloat(d.at("close"));
-}
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
-void ReadDesire(const LoaderState& s, const json& d, tables::DesireDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  const json& families = d.at("families");
-  r.family_count = static_cast<std::uint32_t>(families.size());
-  for (const json& f : families) r.families.push_back(ReadReference(s, kCommodityFamilies, f));
-}
-
-void ReadDesireSlot(const LoaderState&, const json& d, tables::DesireSlotDef& r) {
-  r.key = ReadText(d, "/key");
-  r.script_name = ReadText(d, "/script_name");
-}
-
-void ReadStaff(const LoaderState&, const json& d, tables::StaffDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  r.sprite = ReadText(d, "/sprite");
-  r.script = ReadText(d, "/script");
-  r.menu = ReadText(d, "/menu");
-  r.gender = d.at("gender") == "f" ? 1 : 0;
-  r.wage = ReadInt32(d.at("wage"));
-  r.recommended_wage = ReadInt32(d.at("recommended_wage"));
-  r.scale = ReadFloat(d.at("scale"));
-  r.expectation_growth = ReadFloat(d.at("expectation_growth"));
-  r.initial_happiness = ReadFloat(d.at("initial_happiness"));
-  const json& hours = d.at("hours");
-  r.shift_start_hour = ReadInt32(hours.at(0));
-  r.shift_end_hour = ReadInt32(hours.at(1));
-}
-
-void ReadEvent(const LoaderState&, const json& d, tables::EventDef& r) {
-  r.key = ReadText(d, "/key");
-  r.cost = ReadFloat(d.at("cost"));
-  r.price = ReadFloat(d.at("price"));
-  const json& intensity = d.at("intensity");
-  r.intensity_men = ReadFloat(intensity.at(0));
-  r.intensity_women = ReadFloat(intensity.at(1));
-  // Shows are offered only once the world script switches them on.
-  r.available = false;
-}
-
-void ReadBeer(const LoaderState&, const json& d, tables::BeerDef& r) {
-  r.key = ReadText(d, "/key");
-  r.brand = ReadFixedText(d, "/brand");
-  r.cocktail = ReadFixedText(d, "/cocktail");
-  r.base_cost = ReadFloat(d.at("base_cost"));
-  r.strength_cost = ReadFloat(d.at("strength_cost"));
-  r.alcohol_strength = ReadFloat(d.at("alcohol_strength"));
-  r.price = ReadFloat(d.at("price"));
-  r.effect = ReadEnum(d.at("effect"), kBeerEffects);
-  r.available = true;
-}
-
-void ReadFine(const LoaderState&, const json& d, tables::FineDef& r) {
-  r.key = ReadText(d, "/key");
-  r.cost = ReadFloat(d.at("cost"));
-}
-
-void ReadVehicle(const LoaderState& s, const json& d, tables::VehicleDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  r.sprite = ReadText(d, "/sprite");
-  r.towed = ReadText(d, "/towed");
-  r.anim_set = ReadText(d, "/anim_set");
-  ReadSize(d, r.width, r.height);
-  r.capacity = ReadInt32(d.at("capacity"));
-  r.max_speed = ReadFloat(d.at("max_speed"));
-  r.force = ReadFloat(d.at("force"));
-  r.mass = ReadFloat(d.at("mass"));
-  r.move_type = ReadEnum(d.at("move_type"), kMoveTypes) + 1;
-  if (const auto it = d.find("staff"); it != d.end()) {
-    r.staff_count = static_cast<std::int32_t>(it->size());
-    for (const json& k : *it) r.staff.push_back(ReadReference(s, kStaff, k));
+template <class R>
+void ReadFields(const LoaderState& state, const json& d, R& r, std::span<const Field<R>> fields) {
+  for (const Field<R>& field : fields) {
+    std::visit(Overloaded{
+                   [&](std::string R::*m) { r.*m = ReadText(d, std::string("/") + field.name); },
+                   [&](tables::FixedText R::*m) { r.*m = ReadFixedText(d, std::string("/") + field.name); },
+                   [&](float R::*m) { r.*m = ReadFloat(d.at(field.name)); },
+                   [&](std::int32_t R::*m) { r.*m = ReadInt32(d.at(field.name)); },
+                   [&](bool R::*m) { r.*m = ReadBool(d.at(field.name)); },
+                   [&](ReadSpecial<R> special) { special(state, d, r); },
+               },
+               field.read);
   }
-  r.creation_point = ReadFloatPoint(d.at("creation_point"));
 }
 
-void ReadTable(const LoaderState&, const json& d, tables::TableDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  r.table_sprite = ReadText(d, "/table_sprite");
-  r.chair_sprite = ReadText(d, "/chair_sprite");
-  r.sit_down_anim = ReadText(d, "/sit_down_anim");
-  r.get_up_anim = ReadText(d, "/get_up_anim");
-  ReadSize(d, r.width, r.height);
+using tables::BeerDef;
+using tables::BuildingDef;
+using tables::CommodityDef;
+using tables::CommodityFamilyDef;
+using tables::DesireDef;
+using tables::DesireSlotDef;
+using tables::EventDef;
+using tables::FineDef;
+using tables::OpeningHoursDef;
+using tables::SceneryDef;
+using tables::StaffDef;
+using tables::TableDef;
+using tables::VehicleDef;
 
-  const json& walk = d.at("walk_points");
-  r.walk_point_count = static_cast<std::uint32_t>(walk.size());
-  for (const json& p : walk) r.walk_points.push_back(ReadFloatPoint(p));
+constexpr Field<CommodityFamilyDef> kCommodityFamilyFields[] = {
+    {"key", &CommodityFamilyDef::key},
+    {"name", &CommodityFamilyDef::name},
+};
 
+constexpr Field<CommodityDef> kCommodityFields[] = {
+    {"key", &CommodityDef::key},
+    {"name", &CommodityDef::name},
+    {"family", +[](const LoaderState& s, const json& d, CommodityDef& r) {
+       r.family = ReadReference(s, kCommodityFamilies, d.at("family"));
+     }},
+};
+
+constexpr Field<OpeningHoursDef> kOpeningHoursFields[] = {
+    {"key", &OpeningHoursDef::key},
+    {"open", &OpeningHoursDef::open},
+    {"close", &OpeningHoursDef::close},
+};
+
+constexpr Field<DesireDef> kDesireFields[] = {
+    {"key", &DesireDef::key},
+    {"name", &DesireDef::name},
+    {"families", +[](const LoaderState& s, const json& d, DesireDef& r) {
+       const json& families = d.at("families");
+       r.family_count = static_cast<std::uint32_t>(families.size());
+       for (const json& f : families) r.families.push_back(ReadReference(s, kCommodityFamilies, f));
+     }},
+};
+
+constexpr Field<DesireSlotDef> kDesireSlotFields[] = {
+    {"key", &DesireSlotDef::key},
+    {"script_name", &DesireSlotDef::script_name},
+};
+
+constexpr Field<StaffDef> kStaffFields[] = {
+    {"key", &StaffDef::key},
+    {"name", &StaffDef::name},
+    {"sprite", &StaffDef::sprite},
+    {"script", &StaffDef::script},
+    {"menu", &StaffDef::menu},
+    {"gender", +[](const LoaderState&, const json& d, StaffDef& r) { r.gender = d.at("gender") == "f" ? 1 : 0; }},
+    {"wage", &StaffDef::wage},
+    {"recommended_wage", &StaffDef::recommended_wage},
+    {"scale", &StaffDef::scale},
+    {"expectation_growth", &StaffDef::expectation_growth},
+    {"initial_happiness", &StaffDef::initial_happiness},
+    {"hours", +[](const LoaderState&, const json& d, StaffDef& r) {
+       const json& hours = d.at("hours");
+       r.shift_start_hour = ReadInt32(hours.at(0));
+       r.shift_end_hour = ReadInt32(hours.at(1));
+     }},
+};
+
+constexpr Field<EventDef> kEventFields[] = {
+    {"key", &EventDef::key},
+    {"cost", &EventDef::cost},
+    {"price", &EventDef::price},
+    {"intensity", +[](const LoaderState&, const json& d, EventDef& r) {
+       const json& intensity = d.at("intensity");
+       r.intensity_men = ReadFloat(intensity.at(0));
+       r.intensity_women = ReadFloat(intensity.at(1));
+       // Shows are offered only once the world script switches them on.
+       r.available = false;
+     }},
+};
+
+constexpr Field<BeerDef> kBeerFields[] = {
+    {"key", &BeerDef::key},
+    {"brand", &BeerDef::brand},
+    {"cocktail", &BeerDef::cocktail},
+    {"base_cost", &BeerDef::base_cost},
+    {"strength_cost", &BeerDef::strength_cost},
+    {"alcohol_strength", &BeerDef::alcohol_strength},
+    {"price", &BeerDef::price},
+    {"effect", +[](const LoaderState&, const json& d, BeerDef& r) {
+       r.effect = ReadEnum(d.at("effect"), kBeerEffects);
+       r.available = true;
+     }},
+};
+
+constexpr Field<FineDef> kFineFields[] = {
+    {"key", &FineDef::key},
+    {"cost", &FineDef::cost},
+};
+
+constexpr Field<VehicleDef> kVehicleFields[] = {
+    {"key", &VehicleDef::key},
+    {"name", &VehicleDef::name},
+    {"sprite", &VehicleDef::sprite},
+    {"towed", &VehicleDef::towed},
+    {"anim_set", &VehicleDef::anim_set},
+    {"size", +[](const LoaderState&, const json& d, VehicleDef& r) { ReadSize(d, r.width, r.height); }},
+    {"capacity", &VehicleDef::capacity},
+    {"max_speed", &VehicleDef::max_speed},
+    {"force", &VehicleDef::force},
+    {"mass", &VehicleDef::mass},
+    {"move_type", +[](const LoaderState&, const json& d, VehicleDef& r) {
+       r.move_type = ReadEnum(d.at("move_type"), kMoveTypes) + 1;
+     }},
+    {"staff", +[](const LoaderState& s, const json& d, VehicleDef& r) {
+       const auto it = d.find("staff");
+       if (it == d.end()) return;
+       r.staff_count = static_cast<std::int32_t>(it->size());
+       for (const json& k : *it) r.staff.push_back(ReadReference(s, kStaff, k));
+     }},
+    {"creation_point", +[](const LoaderState&, const json& d, VehicleDef& r) {
+       r.creation_point = ReadFloatPoint(d.at("creation_point"));
+     }},
+};
+
+// A chair's position, direction, walk list and, for the first chairs, serve point.
+void ReadChair(const json& chair, std::uint32_t j, TableDef& r) {
+  r.chair_positions[j] = ReadFloatPoint(chair.at("pos"));
+  r.chair_directions[j] = ReadEnum(chair.at("dir"), kDirections);
+  const json& indices = chair.at("walk_points");
+  std::vector<std::int32_t>& list = r.chair_walk_lists[j];
+  list.push_back(static_cast<std::int32_t>(indices.size()));
+  for (const json& i : indices) list.push_back(ReadInt32(i));
+  r.walk_list_stride = static_cast<std::int32_t>(list.size());
+  if (const auto sp = chair.find("serve_point"); sp != chair.end()) {
+    if (j != static_cast<std::uint32_t>(r.serve_point_count)) throw ReadError("chair serve points must form a prefix");
+    if (r.serve_points.empty()) r.serve_points.resize(r.chair_count);
+    r.serve_points[j] = ReadFloatPoint(*sp);
+    ++r.serve_point_count;
+  }
+}
+
+void ReadChairs(const LoaderState&, const json& d, TableDef& r) {
   const json& chairs = d.at("chairs");
   const auto chair_count = static_cast<std::uint32_t>(chairs.size());
   r.chair_count = r.chair_count_2 = r.chair_count_3 = r.chair_count_4 = chair_count;
   r.chair_positions.resize(chair_count);
   r.chair_directions.resize(chair_count);
   r.chair_walk_lists.resize(chair_count);
-  for (std::uint32_t j = 0; j < chair_count; ++j) {
-    const json& chair = chairs.at(j);
-    r.chair_positions[j] = ReadFloatPoint(chair.at("pos"));
-    r.chair_directions[j] = ReadEnum(chair.at("dir"), kDirections);
-    const json& indices = chair.at("walk_points");
-    std::vector<std::int32_t>& list = r.chair_walk_lists[j];
-    list.push_back(static_cast<std::int32_t>(indices.size()));
-    for (const json& i : indices) list.push_back(ReadInt32(i));
-    r.walk_list_stride = static_cast<std::int32_t>(list.size());
-    if (const auto sp = chair.find("serve_point"); sp != chair.end()) {
-      if (j != static_cast<std::uint32_t>(r.serve_point_count)) throw ReadError("chair serve points must form a prefix");
-      if (r.serve_points.empty()) r.serve_points.resize(chair_count);
-      r.serve_points[j] = ReadFloatPoint(*sp);
-      ++r.serve_point_count;
-    }
-  }
+  for (std::uint32_t j = 0; j < chair_count; ++j) ReadChair(chairs.at(j), j, r);
+}
 
+// The members a table may leave out.
+void ReadTableOptions(const LoaderState&, const json& d, TableDef& r) {
   if (const auto it = d.find("sat_down_anims"); it != d.end()) {
     r.sat_down_anim_count = static_cast<std::uint32_t>(it->size());
     for (std::size_t i = 0; i < it->size(); ++i) r.sat_down_anims.push_back(ReadText(d, "/sat_down_anims/" + std::to_string(i)));
@@ -205,40 +267,59 @@ void ReadTable(const LoaderState&, const json& d, tables::TableDef& r) {
   if (const auto it = d.find("serve_table"); it != d.end()) r.serve_table = ReadBool(*it);
   if (const auto it = d.find("has_waiter"); it != d.end()) r.has_waiter = ReadBool(*it);
   if (const auto it = d.find("table_offset"); it != d.end()) r.table_offset = ReadIntPoint(*it);
-  r.waiter_sprite = ReadText(d, "/waiter/sprite");
-  r.waiter_walk_anim = ReadText(d, "/waiter/walk_anim");
-  r.waiter_serve_anim = ReadText(d, "/waiter/serve_anim");
-  r.waiter_call_anim = ReadText(d, "/waiter/call_anim");
-  r.waiter_wait_anim = ReadText(d, "/waiter/wait_anim");
 }
 
-void ReadScenery(const LoaderState&, const json& d, tables::SceneryDef& r) {
-  r.key = ReadText(d, "/key");
-  r.name = ReadText(d, "/name");
-  r.sprite = ReadText(d, "/sprite");
-  r.anim = ReadText(d, "/anim");
-  r.menu = ReadText(d, "/menu");
-  r.category = ReadEnum(d.at("category"), kSceneryCategories);
-  ReadSize(d, r.width, r.height);
-  r.cost = ReadInt32(d.at("cost"));
-  r.icon = ReadInt32(d.at("icon"));
-  r.capacity = ReadInt32(d.at("capacity"));
-  r.rating = ReadFloat(d.at("rating"));
-  r.path_flag = ReadInt32(d.at("path_flag"));
-  r.build_on = ReadTerrainSet(d.at("build_on"));
-  r.collide = ReadBool(d.at("collide"));
-  r.clean = ReadBool(d.at("clean"));
-  r.repair = ReadBool(d.at("repair"));
-  r.burn = ReadBool(d.at("burn"));
-  r.user_remove = ReadBool(d.at("user_remove"));
-  r.vegetation = ReadBool(d.at("vegetation"));
-  r.water = ReadBool(d.at("water"));
-}
+constexpr Field<TableDef> kTableFields[] = {
+    {"key", &TableDef::key},
+    {"name", &TableDef::name},
+    {"table_sprite", &TableDef::table_sprite},
+    {"chair_sprite", &TableDef::chair_sprite},
+    {"sit_down_anim", &TableDef::sit_down_anim},
+    {"get_up_anim", &TableDef::get_up_anim},
+    {"size", +[](const LoaderState&, const json& d, TableDef& r) { ReadSize(d, r.width, r.height); }},
+    {"walk_points", +[](const LoaderState&, const json& d, TableDef& r) {
+       const json& walk = d.at("walk_points");
+       r.walk_point_count = static_cast<std::uint32_t>(walk.size());
+       for (const json& p : walk) r.walk_points.push_back(ReadFloatPoint(p));
+     }},
+    {"chairs", ReadChairs},
+    {"options", ReadTableOptions},
+    {"waiter/sprite", &TableDef::waiter_sprite},
+    {"waiter/walk_anim", &TableDef::waiter_walk_anim},
+    {"waiter/serve_anim", &TableDef::waiter_serve_anim},
+    {"waiter/call_anim", &TableDef::waiter_call_anim},
+    {"waiter/wait_anim", &TableDef::waiter_wait_anim},
+};
 
-void ReadBuilding(const LoaderState& s, const json& d, tables::BuildingDef& r) {
-  r.key = ReadText(d, "/key");
-  ReadBuildingDef(s, r, d);
-}
+constexpr Field<SceneryDef> kSceneryFields[] = {
+    {"key", &SceneryDef::key},
+    {"name", &SceneryDef::name},
+    {"sprite", &SceneryDef::sprite},
+    {"anim", &SceneryDef::anim},
+    {"menu", &SceneryDef::menu},
+    {"category", +[](const LoaderState&, const json& d, SceneryDef& r) {
+       r.category = ReadEnum(d.at("category"), kSceneryCategories);
+     }},
+    {"size", +[](const LoaderState&, const json& d, SceneryDef& r) { ReadSize(d, r.width, r.height); }},
+    {"cost", &SceneryDef::cost},
+    {"icon", &SceneryDef::icon},
+    {"capacity", &SceneryDef::capacity},
+    {"rating", &SceneryDef::rating},
+    {"path_flag", &SceneryDef::path_flag},
+    {"build_on", +[](const LoaderState&, const json& d, SceneryDef& r) { r.build_on = ReadTerrainSet(d.at("build_on")); }},
+    {"collide", &SceneryDef::collide},
+    {"clean", &SceneryDef::clean},
+    {"repair", &SceneryDef::repair},
+    {"burn", &SceneryDef::burn},
+    {"user_remove", &SceneryDef::user_remove},
+    {"vegetation", &SceneryDef::vegetation},
+    {"water", &SceneryDef::water},
+};
+
+constexpr Field<BuildingDef> kBuildingFields[] = {
+    {"key", &BuildingDef::key},
+    {"definition", +[](const LoaderState& s, const json& d, BuildingDef& r) { ReadBuildingDef(s, r, d); }},
+};
 
 std::filesystem::path DocumentPath(const std::filesystem::path& pack, Kind kind, const std::string& key) {
   return pack_path::Resolve(pack, std::filesystem::path("catalog") / kKinds[kind].name / (key + ".json"));
@@ -246,16 +327,16 @@ std::filesystem::path DocumentPath(const std::filesystem::path& pack, Kind kind,
 
 // Converts every document of one kind into `records` and sets `count`;
 // `context` follows the document being converted.
-template <typename Record, typename Reader>
+template <typename Record, std::size_t N>
 void ConvertKind(const LoaderState& state, Kind kind, std::uint32_t& count, std::vector<Record>& records,
-                 Reader read, std::string& context) {
+                 const Field<Record> (&fields)[N], std::string& context) {
   const std::vector<json>& docs = state.documents[kind];
   count = static_cast<std::uint32_t>(docs.size());
   records.assign(docs.size(), Record{});
   for (std::size_t i = 0; i < docs.size(); ++i) {
     context = DocumentPath(state.pack, kind, docs[i].at("key").get<std::string>()).string();
     records[i].id = static_cast<std::int32_t>(i);
-    read(state, docs[i], records[i]);
+    ReadFields<Record>(state, docs[i], records[i], fields);
   }
 }
 
@@ -375,23 +456,23 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
     }
 
     tables::WorldParams& t = *temp;
-    ConvertKind(state, kCommodityFamilies, t.commodity_family_count, t.commodity_families, ReadCommodityFamily, context);
-    ConvertKind(state, kCommodities, t.commodity_count, t.commodities, ReadCommodity, context);
-    ConvertKind(state, kOpeningHours, t.opening_hours_count, t.opening_hours, ReadOpeningHours, context);
-    ConvertKind(state, kDesires, t.desire_count, t.desires, ReadDesire, context);
+    ConvertKind(state, kCommodityFamilies, t.commodity_family_count, t.commodity_families, kCommodityFamilyFields, context);
+    ConvertKind(state, kCommodities, t.commodity_count, t.commodities, kCommodityFields, context);
+    ConvertKind(state, kOpeningHours, t.opening_hours_count, t.opening_hours, kOpeningHoursFields, context);
+    ConvertKind(state, kDesires, t.desire_count, t.desires, kDesireFields, context);
     if (state.documents[kDesireSlots].size() != tables::kDesireSlotCount) {
       throw ReadError("desire_slots: every guest desire slot must be listed");
     }
     std::uint32_t desire_slot_count = 0;  // the record keeps no count of its own
-    ConvertKind(state, kDesireSlots, desire_slot_count, t.desire_slots, ReadDesireSlot, context);
-    ConvertKind(state, kStaff, t.staff_count, t.staff, ReadStaff, context);
-    ConvertKind(state, kEvents, t.event_count, t.events, ReadEvent, context);
-    ConvertKind(state, kBeers, t.beer_count, t.beers, ReadBeer, context);
-    ConvertKind(state, kFines, t.fine_count, t.fines, ReadFine, context);
-    ConvertKind(state, kVehicles, t.vehicle_count, t.vehicles, ReadVehicle, context);
-    ConvertKind(state, kTables, t.table_count, t.tables, ReadTable, context);
-    ConvertKind(state, kScenery, t.scenery_count, t.scenery, ReadScenery, context);
-    ConvertKind(state, kBuildings, t.building_count, t.buildings, ReadBuilding, context);
+    ConvertKind(state, kDesireSlots, desire_slot_count, t.desire_slots, kDesireSlotFields, context);
+    ConvertKind(state, kStaff, t.staff_count, t.staff, kStaffFields, context);
+    ConvertKind(state, kEvents, t.event_count, t.events, kEventFields, context);
+    ConvertKind(state, kBeers, t.beer_count, t.beers, kBeerFields, context);
+    ConvertKind(state, kFines, t.fine_count, t.fines, kFineFields, context);
+    ConvertKind(state, kVehicles, t.vehicle_count, t.vehicles, kVehicleFields, context);
+    ConvertKind(state, kTables, t.table_count, t.tables, kTableFields, context);
+    ConvertKind(state, kScenery, t.scenery_count, t.scenery, kSceneryFields, context);
+    ConvertKind(state, kBuildings, t.building_count, t.buildings, kBuildingFields, context);
 
     params = std::move(t);
     return true;

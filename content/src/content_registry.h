@@ -11,12 +11,9 @@ class Registry;
 
 namespace vux::content_detail {
 
-// The registry of the content schemas (each added in order, no reference
-// check), built once per thread on first use and kept for the thread's life:
-// loads run at every world creation, and compiling the schemas again each time
-// would cost more than the loads themselves. A registry's const operations fill
-// its caches, so it is never shared between threads. Throws std::runtime_error
-// with the registry's message when a schema cannot be added.
+// The thread's registry of the embedded schemas (formats::EmbeddedRegistry),
+// for readers that report failures by exception. Throws std::runtime_error
+// with the registry's message when the schemas cannot be loaded.
 const json_schema::Registry& ContentRegistry();
 
 // Reads `path` and validates it against `schema_id`; throws std::runtime_error

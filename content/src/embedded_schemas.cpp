@@ -1,6 +1,7 @@
 #include "content/embedded_schemas.h"
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
@@ -38,6 +39,21 @@ bool LoadEmbeddedSchemas(json_schema::Registry& registry, std::string& error) {
     return false;
   }
   return true;
+}
+
+const json_schema::Registry* EmbeddedRegistry(std::string& error) {
+  struct Cached {
+    std::unique_ptr<json_schema::Registry> registry;
+    std::string failure;
+  };
+  thread_local const Cached cached = [] {
+    Cached built;
+    auto registry = std::make_unique<json_schema::Registry>();
+    if (LoadEmbeddedSchemas(*registry, built.failure)) built.registry = std::move(registry);
+    return built;
+  }();
+  if (!cached.registry) error = cached.failure;
+  return cached.registry.get();
 }
 
 bool LoadSchemaDirectory(const fs::path& directory, json_schema::Registry& registry, std::string& error) {

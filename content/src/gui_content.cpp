@@ -1,13 +1,12 @@
 #include "content/gui_content.h"
 
-#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_schema.h"
 #include "base/pack_path.h"
-#include "content_registry.h"
+#include "content/embedded_schemas.h"
 #include "pack_file.h"
 #include "schemas/embedded.h"
 
@@ -34,26 +33,6 @@ constexpr std::string_view kFilterNames[kFilterKinds] = {
 };
 
 constexpr const char* kListNames[kListCount] = {"guest", "building", "cell", "staff", "hire", "event"};
-
-// The two schemas, compiled once per thread (a registry is not shareable).
-const json_schema::Registry* GuiRegistry(std::string& error) {
-  thread_local std::unique_ptr<json_schema::Registry> registry;
-  thread_local std::string failure;
-  if (!registry && failure.empty()) {
-    auto r = std::make_unique<json_schema::Registry>();
-    for (const std::string_view text : {kBrowserSchema, kCreditsSchema}) {
-      json schema = json::parse(text, nullptr, false);
-      if (schema.is_discarded()) {
-        failure = "embedded schema: not valid JSON";
-        break;
-      }
-      if (!r->Add(std::move(schema), failure)) break;
-    }
-    if (failure.empty()) registry = std::move(r);
-  }
-  if (!registry) error = failure;
-  return registry.get();
-}
 
 bool Validate(const json_schema::Registry& registry, const char* id, const json& document, std::string& message) {
   const std::vector<std::string> errors = registry.Validate(id, document);
@@ -101,20 +80,6 @@ bool ReadItem(int list, const json& item, Entry& entry, std::string& message) {
   return true;
 }
 
-bool ReadDocument(const std::filesystem::path& path, json& document, std::string& message) {
-  std::string text;
-  if (!pack_file::ReadText(path, text)) {
-    message = "cannot open " + path.string();
-    return false;
-  }
-  document = json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
-    message = "invalid JSON in " + path.string();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::string_view kBrowserSchema = EmbeddedText("vux.object_browser");
@@ -135,7 +100,7 @@ int FilterId(std::string_view name) {
 bool Parse(const json& object_browser, const json& credits, Content& content, std::string& message) {
   message.clear();
   try {
-    const json_schema::Registry* registry = GuiRegistry(message);
+    const json_schema::Registry* registry = formats::EmbeddedRegistry(message);
     if (registry == nullptr) return false;
     if (!Validate(*registry, "vux.object_browser", object_browser, message)) return false;
     if (!Validate(*registry, "vux.credits", credits, message)) return false;
@@ -188,8 +153,8 @@ bool LoadPack(const std::filesystem::path& pack_directory, Content& content, std
   message.clear();
   json browser;
   json credits;
-  if (!ReadDocument(pack_path::Resolve(pack_directory, "gui/object_browser.json"), browser, message)) return false;
-  if (!ReadDocument(pack_path::Resolve(pack_directory, "gui/credits.json"), credits, message)) return false;
+  if (!pack_file::ReadJson(pack_path::Resolve(pack_directory, "gui/object_browser.json"), browser, message)) return false;
+  if (!pack_file::ReadJson(pack_path::Resolve(pack_directory, "gui/credits.json"), credits, message)) return false;
   return Parse(browser, credits, content, message);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
 #include "pack_file.h"
@@ -17,17 +18,14 @@ namespace {
 
 constexpr const char* kRemedy = " (Import the game data again)";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The last component of a Windows-style path, lower-cased, with `suffix`
 // removed; empty unless the rest is a non-empty run of [a-z0-9_].
 std::string IdWithSuffix(std::string_view path, std::string_view suffix) {
   const std::size_t slash = path.find_last_of("/\\");
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  for (char& c : name) c = LowerAscii(c);
+  std::string name = ascii::ToLower(slash == std::string_view::npos ? path : path.substr(slash + 1));
   if (name.size() <= suffix.size() || !name.ends_with(suffix)) return {};
   name.resize(name.size() - suffix.size());
-  return pack_file::IsKey(name) ? name : std::string();
+  return ascii::IsKey(name) ? name : std::string();
 }
 
 // Reads a file of the map named by a legacy grid path.
@@ -137,7 +135,7 @@ bool ReadIslandPlane(const fs::path& path, std::int32_t channels, std::int32_t b
 }  // namespace
 
 bool ReadIslandPlanes(const fs::path& pack, std::string_view map_id, IslandPlanes& planes, std::string& error) {
-  if (!pack_file::IsKey(map_id)) {
+  if (!ascii::IsKey(map_id)) {
     error = std::string(map_id) + ": not a map id";
     return false;
   }

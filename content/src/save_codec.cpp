@@ -10,6 +10,7 @@
 #include "base/pack_path.h"
 #include "base/sha256.h"
 #include "content/embedded_schemas.h"
+#include "content/text_table.h"
 
 namespace vux::formats {
 
@@ -30,24 +31,6 @@ bool ReadJsonObject(const fs::path& file, json& value) {
 std::string TextMember(const json& object, const char* name) {
   const auto it = object.find(name);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// A BCP 47 tag as "pack.json" allows it: [a-z]{2,3}(-[A-Za-z0-9]{2,8})*. The
-// language names a file of the pack, so nothing else may reach the path.
-bool IsLanguageTag(std::string_view tag) {
-  std::size_t i = 0;
-  while (i < tag.size() && tag[i] >= 'a' && tag[i] <= 'z') ++i;
-  if (i < 2 || i > 3) return false;
-  while (i < tag.size()) {
-    if (tag[i] != '-') return false;
-    std::size_t n = 0;
-    for (++i; i < tag.size() && tag[i] != '-'; ++i, ++n) {
-      const char c = tag[i];
-      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    if (n < 2 || n > 8) return false;
-  }
-  return true;
 }
 
 // A vocabulary state number: integers keep their low 32 bits, floats inside
@@ -139,7 +122,7 @@ bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::strin
     error = manifest_path.string() + ": no id, content_version or language";
     return false;
   }
-  if (!IsLanguageTag(origin.language)) {
+  if (!text_load::IsLanguageTag(origin.language)) {
     error = manifest_path.string() + ": language \"" + origin.language + "\" is not a language tag";
     return false;
   }

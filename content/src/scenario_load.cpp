@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "base/json_schema.h"
 #include "base/pack_path.h"
 #include "content_registry.h"
@@ -128,7 +129,7 @@ bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::stri
   const fs::path relative = "scenarios/" + std::string(id) + "/scenario.json";
   // The id becomes a directory name: only a content key may name one, and any
   // other id is refused before the mod layer or the pack is probed for it.
-  if (!pack_file::IsKey(id)) {
+  if (!ascii::IsKey(id)) {
     error = (pack / relative).string() + ": scenario id \"" + std::string(id) + "\" is not a content key";
     return false;
   }
@@ -137,7 +138,7 @@ bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::stri
     const json_schema::Registry& registry = content_detail::ContentRegistry();
     const json scenario = content_detail::ReadSchemaDocument(registry, path, "vux.scenario");
     const std::string map_key = scenario.at("map").get<std::string>();
-    if (!pack_file::IsKey(map_key)) throw std::runtime_error("map " + map_key + " is not a content key");
+    if (!ascii::IsKey(map_key)) throw std::runtime_error("map " + map_key + " is not a content key");
     const json map = content_detail::ReadSchemaDocument(
         registry, pack_path::Resolve(pack, fs::path("maps") / map_key / "map.json"), "vux.map");
     setup = Fill(id, scenario, map);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/pack_path.h"
 #include "pack_file.h"
 
@@ -13,18 +14,10 @@ constexpr std::string_view kObjectHeader = "#vux-script 1 object\n";
 constexpr std::string_view kWorldHeader = "#vux-script 1 world\n";
 constexpr std::string_view kScriptSuffix = ".lgc";
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!ascii::IsDigit(c)) return false;
   }
   return true;
 }
@@ -49,7 +42,7 @@ std::string_view Header(Kind kind) { return kind == kWorld ? kWorldHeader : kObj
 bool ScenarioId(std::string_view folder, std::string& id) {
   static constexpr std::string_view kSandbox = "sandscenario";
   static constexpr std::string_view kScenario = "scenario";
-  const std::string name = Lower(folder);
+  const std::string name = ascii::ToLower(folder);
   const std::string_view view(name);
   std::string_view prefix;
   std::string_view digits;
@@ -69,21 +62,21 @@ bool ScenarioId(std::string_view folder, std::string& id) {
 
 std::string PackPath(std::string_view reference, Kind kind) {
   const std::vector<std::string_view> parts = Components(reference);
-  if (parts.size() != 4 || Lower(parts[0]) != "data") return {};
-  const std::string file = Lower(parts[3]);
+  if (parts.size() != 4 || ascii::ToLower(parts[0]) != "data") return {};
+  const std::string file = ascii::ToLower(parts[3]);
   if (file.size() <= kScriptSuffix.size() || !file.ends_with(kScriptSuffix)) return {};
   const std::string stem = file.substr(0, file.size() - kScriptSuffix.size());
   std::string path;
   if (kind == kWorld) {
     std::string id;
-    if (Lower(parts[1]) != "scenario" || !ScenarioId(parts[2], id) || stem != Lower(parts[2])) return {};
+    if (ascii::ToLower(parts[1]) != "scenario" || !ScenarioId(parts[2], id) || stem != ascii::ToLower(parts[2])) return {};
     path = "scenarios/" + id + "/world.wsc";
   } else {
-    if (Lower(parts[1]) != "script" || Lower(parts[2]) != "object") return {};
+    if (ascii::ToLower(parts[1]) != "script" || ascii::ToLower(parts[2]) != "object") return {};
     path = "scripts/object/" + stem + ".obs";
   }
   // The name comes from a script's text: only a plain pack path may be opened.
-  return pack_file::IsPackPath(path) ? path : std::string();
+  return ascii::IsPackPath(path) ? path : std::string();
 }
 
 bool ReadScript(const std::filesystem::path& file, Kind kind, std::string& text, std::string& error) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
 #include "pack_file.h"
@@ -57,16 +58,13 @@ int KindNumber(const json& document) {
 // A sprite name names one file of the sprites directory: a single pack path
 // component (letter case aside, since callers pass Mirtavale's names).
 bool IsSpriteName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower.find('/') == std::string::npos && pack_file::IsPackPath(lower);
+  const std::string lower = ascii::ToLower(name);
+  return lower.find('/') == std::string::npos && ascii::IsPackPath(lower);
 }
 
 void ReadPalettes(const fs::path& dir, const json& document, int colors, bool rgb555, Sprite& sprite) {
   const std::string name = document.at("palettes").get<std::string>();
-  if (!pack_file::IsPackPath(name)) throw std::runtime_error("palettes " + name + " is not a pack path");
+  if (!ascii::IsPackPath(name)) throw std::runtime_error("palettes " + name + " is not a pack path");
   const fs::path path = pack_path::ResolveIn(dir, name);
   std::vector<std::uint8_t> bytes;
   if (!pack_file::ReadBytes(path, bytes)) throw FileError(pack_file::CannotOpen(path));
@@ -125,7 +123,7 @@ void ReadAnim(const json& a, Anim& anim) {
     fail(std::to_string(anim.sheets.size()) + " sheets for " + std::to_string(pages) + " pages");
   }
   for (const std::string& sheet : anim.sheets) {
-    if (!pack_file::IsPackPath(sheet)) fail("sheet " + sheet + " is not a pack path");
+    if (!ascii::IsPackPath(sheet)) fail("sheet " + sheet + " is not a pack path");
   }
   const std::size_t count = std::size_t{anim.directions} * anim.frames;
   if (a.contains("frame_map")) {
@@ -279,7 +277,7 @@ bool EncodeFrames(const fs::path& dir, const Anim& anim, int first, int end, uns
         return false;
       }
       const std::string& name = anim.sheets[static_cast<std::size_t>(page)];
-      if (!pack_file::IsPackPath(name)) {
+      if (!ascii::IsPackPath(name)) {
         error = prefix + "sheet " + name + " is not a pack path";
         return false;
       }

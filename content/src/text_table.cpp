@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 #include "base/pack_path.h"
 #include "content_registry.h"
@@ -15,22 +16,6 @@
 
 namespace vux::text {
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Folded(std::string_view key) {
-  std::string out(key);
-  for (char& c : out) c = FoldAscii(c);
-  return out;
-}
 
 // Gives the new entry the first free slot from its hash on (when there is
 // one) and appends it either way.
@@ -74,10 +59,10 @@ void Append(Parsed& parsed, std::span<const Entry> fallback, unsigned slot_count
   if (parsed.slots.size() != slot_count) parsed.slots.resize(slot_count, -1);
   // Folded keys present so far: membership only, never iterated.
   std::unordered_set<std::string> present;
-  for (const Entry& e : parsed.entries) present.insert(Folded(e.key));
+  for (const Entry& e : parsed.entries) present.insert(ascii::ToLower(e.key));
   for (const Entry& entry : fallback) {
     if (parsed.entries.size() >= max_entries) break;
-    if (!present.insert(Folded(entry.key)).second) continue;
+    if (!present.insert(ascii::ToLower(entry.key)).second) continue;
     Insert(parsed, entry, slot_count);
   }
 }
@@ -97,7 +82,7 @@ Table MakeTable(std::string name, unsigned slot_count, std::span<const Entry> pr
 std::int32_t Table::FindKey(const char* key) const {
   if (key == nullptr) return -1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (EqualFolded(entries[i].key, key)) return static_cast<std::int32_t>(i);
+    if (ascii::EqualsNoCase(entries[i].key, key)) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -111,7 +96,7 @@ const char16_t* Table::Lookup(const char* key, const char16_t* fallback) const {
   for (unsigned step = 0; step < slot_count; ++step) {
     const std::int32_t index = slots[(start + step) % slot_count];
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) continue;
-    if (EqualFolded(entries[static_cast<std::size_t>(index)].key, wanted)) {
+    if (ascii::EqualsNoCase(entries[static_cast<std::size_t>(index)].key, wanted)) {
       return entries[static_cast<std::size_t>(index)].value.c_str();
     }
   }
@@ -120,12 +105,12 @@ const char16_t* Table::Lookup(const char* key, const char16_t* fallback) const {
 
 std::string Narrow(const char16_t* text, std::size_t count) {
   std::size_t n = 0;
-  bool ascii = true;
+  bool plain = true;
   while (n < count && text[n] != u'\0') {
-    if (text[n] >= 128) ascii = false;
+    if (text[n] >= 128) plain = false;
     ++n;
   }
-  if (!ascii) return code_page::Narrow(std::u16string_view(text, n));
+  if (!plain) return code_page::Narrow(std::u16string_view(text, n));
   std::string out(n, '\0');
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(text[i]);
   return out;
@@ -173,7 +158,6 @@ bool HasTable(const std::filesystem::path& pack_dir, const char* code) {
 }
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsAlnum(char c) { return IsLower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
@@ -189,17 +173,15 @@ bool IsLanguageTag(std::string_view name) {
     if (name[i] != '-') return false;
     std::size_t n = 0;
     ++i;
-    while (i < name.size() && IsAlnum(name[i])) ++i, ++n;
+    while (i < name.size() && ascii::IsAlnum(name[i])) ++i, ++n;
     if (n < 2 || n > 8) return false;
   }
   return true;
 }
 
 std::string PackLanguage(const std::filesystem::path& pack_dir) {
-  std::string text;
-  if (!pack_file::ReadText(pack_dir / "pack.json", text)) return {};
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return {};
+  nlohmann::json doc;
+  if (pack_file::ReadJson(pack_dir / "pack.json", doc) != pack_file::JsonRead::kOk || !doc.is_object()) return {};
   const auto it = doc.find("language");
   if (it == doc.end() || !it->is_string()) return {};
   // Only compared with the six codes by the language selection; never a path.

@@ -1,4 +1,4 @@
-#include "content/building_def.h"
+#include "building_def.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "catalog_readers.h"
 #include "content_testsupport/fixture_catalog.h"
 #include "testsupport/temp_dir.h"
 

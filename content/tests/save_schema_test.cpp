@@ -6,6 +6,7 @@
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
+#include "content/save_load.h"
 #include "save_fixture.h"
 #include "content_testsupport/fixture_save.h"
 #include "testsupport/temp_dir.h"
@@ -28,12 +29,10 @@ TEST(SaveSchemaTest, WrittenSavesLoadBackToTheSameEngineDocument) {
   std::string error;
   ASSERT_TRUE(WriteVuxSaveDocument(file_form, dir / "save1.vux.save", EmbeddedSchemas(), error)) << error;
 
-  json loaded = json::parse(testsupport::ReadFile(dir / "save1.vux.save"));
+  json loaded;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ValidateVuxSaveDocument(loaded, BasePackOrigin(), EmbeddedSchemas(), warnings, error, 128)) << error;
+  ASSERT_TRUE(LoadVuxSaveFile(dir / "save1.vux.save", BasePackOrigin(), 128, loaded, warnings, error)) << error;
   EXPECT_THAT(warnings, IsEmpty());
-  FillSaveDefaults(loaded, EmbeddedSchemas());
-  RecordsToSlots(loaded);
   const json expected = json::parse(engine.dump());
   EXPECT_TRUE(loaded == expected) << json::diff(expected, loaded).dump(1);
 }

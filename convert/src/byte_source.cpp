@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/ascii.h"
+
 namespace vux::convert {
 
 namespace fs = std::filesystem;
@@ -125,18 +127,6 @@ class DirectorySource final : public ByteSource {
   mutable std::mutex mutex_;
 };
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenDirectorySource(const fs::path& root) {
@@ -159,7 +149,7 @@ std::optional<std::string> FindFile(const ByteSource& source, std::string_view p
         chosen = &entry;
         break;
       }
-      if (chosen == nullptr && EqualFolded(entry.name, component)) chosen = &entry;
+      if (chosen == nullptr && ascii::EqualsNoCase(entry.name, component)) chosen = &entry;
     }
     if (chosen == nullptr) return std::nullopt;
     if (!resolved.empty()) resolved += '/';

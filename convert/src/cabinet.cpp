@@ -2,11 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
-#include "safe_path.h"
 
 namespace vux::convert {
 
@@ -107,12 +108,11 @@ std::array<std::uint8_t, 16> Md5Of(std::span<const std::uint8_t> bytes) {
 }
 
 std::string HexOf(const std::array<std::uint8_t, 16>& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(32);
   for (std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+    hex += ascii::HexDigit(byte >> 4u);
+    hex += ascii::HexDigit(byte);
   }
   return hex;
 }
@@ -175,116 +175,155 @@ class HeaderBytes {
   const std::vector<std::uint8_t>& bytes_;
 };
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::uint32_t LoadU32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-}  // namespace
+// Where the cab descriptor puts its tables, checked against the header.
+struct Layout {
+  std::uint64_t descriptor = 0;  // offset of the cab descriptor
+  std::uint64_t table = 0;       // offset of the file table
+  std::uint32_t directory_count = 0;
+  std::uint32_t file_count = 0;
+  std::uint64_t descriptors = 0;  // offset of the first file descriptor
+};
 
-std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view header, std::string& error) {
-  error.clear();
-  std::vector<std::uint8_t> bytes;
-  if (!ReadBoundedFile(source, header, kHeaderCap, bytes, error)) return std::nullopt;
-  const std::string prefix = source.Describe(header) + ": ";
-  auto fail = [&](const std::string& message) -> std::optional<Cabinet> {
-    error = prefix + message;
-    return std::nullopt;
-  };
-  const HeaderBytes h(bytes);
+// Names are copied per directory, per file and per group member, so many
+// entries pointing at one long string would let a small header claim
+// gigabytes; what the listing keeps is capped like the header itself.
+class ListingBudget {
+ public:
+  // False once the listing would pass the cap.
+  bool Take(std::size_t bytes) {
+    listed_ += bytes;
+    return listed_ <= Cabinet::kListingCap;
+  }
+  static std::string TooLarge() { return "listing larger than " + std::to_string(Cabinet::kListingCap) + " bytes"; }
 
+ private:
+  std::uint64_t listed_ = 0;
+};
+
+bool ReadLayout(const HeaderBytes& h, Layout& layout, std::string& why) {
   std::uint32_t signature = 0, version = 0;
-  if (!h.U32(0, signature) || signature != kSignature) return fail("not an InstallShield cabinet header");
+  if (!h.U32(0, signature) || signature != kSignature) {
+    why = "not an InstallShield cabinet header";
+    return false;
+  }
   if (!h.U32(4, version) || version != kVersion) {
-    return fail("unsupported InstallShield version (only that of the Mirta Vale CDs is read)");
+    why = "unsupported InstallShield version (only that of the Mirta Vale CDs is read)";
+    return false;
   }
-  std::uint32_t d32 = 0, table32 = 0, directory_count = 0, file_count = 0, first32 = 0;
+  std::uint32_t d32 = 0, table32 = 0, first32 = 0;
   if (!h.U32(12, d32) || d32 < 20 || !h.U32(std::uint64_t{d32} + 0x0C, table32) ||
-      !h.U32(std::uint64_t{d32} + 0x1C, directory_count) || !h.U32(std::uint64_t{d32} + 0x28, file_count) ||
+      !h.U32(std::uint64_t{d32} + 0x1C, layout.directory_count) || !h.U32(std::uint64_t{d32} + 0x28, layout.file_count) ||
       !h.U32(std::uint64_t{d32} + 0x2C, first32)) {
-    return fail("truncated cab descriptor");
+    why = "truncated cab descriptor";
+    return false;
   }
-  if (file_count > h.size() / kDescriptorSize) return fail("truncated file table");
-  const std::uint64_t d = d32;
-  const std::uint64_t table = d + table32;
+  if (layout.file_count > h.size() / kDescriptorSize) {
+    why = "truncated file table";
+    return false;
+  }
+  layout.descriptor = d32;
+  layout.table = layout.descriptor + table32;
+  layout.descriptors = layout.table + first32;
+  return true;
+}
 
-  // Names are copied per directory, per file and per group member, so many
-  // entries pointing at one long string would let a small header claim
-  // gigabytes; what the listing keeps is capped like the header itself.
-  std::uint64_t listed = 0;
-  auto over_cap = [&](std::size_t bytes) {
-    listed += bytes;
-    return listed > kListingCap;
-  };
-  const std::string too_large = "listing larger than " + std::to_string(kListingCap) + " bytes";
-
-  // Directory names; the loop ends at the latest where the entries leave the header.
-  std::vector<std::string> directories;
-  for (std::uint32_t i = 0; i < directory_count; ++i) {
+// Directory names; the loop ends at the latest where the entries leave the header.
+bool ReadDirectories(const HeaderBytes& h, const Layout& layout, ListingBudget& budget,
+                     std::vector<std::string>& directories, std::string& why) {
+  for (std::uint32_t i = 0; i < layout.directory_count; ++i) {
     std::uint32_t name_offset = 0;
     std::string name;
-    if (!h.U32(table + 4 * std::uint64_t{i}, name_offset) || !h.String(table + name_offset, name)) {
-      return fail("bad directory name " + std::to_string(i));
+    if (!h.U32(layout.table + 4 * std::uint64_t{i}, name_offset) || !h.String(layout.table + name_offset, name)) {
+      why = "bad directory name " + std::to_string(i);
+      return false;
     }
-    if (over_cap(name.size())) return fail(too_large);
-    for (char& c : name) {
-      if (c == '\\') c = '/';
+    if (!budget.Take(name.size())) {
+      why = ListingBudget::TooLarge();
+      return false;
     }
+    std::replace(name.begin(), name.end(), '\\', '/');
     directories.push_back(std::move(name));
   }
+  return true;
+}
 
-  // File groups: each chain is bounded by the file count, so a looping chain ends.
-  std::vector<std::string> groups(file_count);
+// One group descriptor of a chain: its name given to the files first..last.
+bool ReadGroup(const HeaderBytes& h, const Layout& layout, std::uint32_t descriptor, ListingBudget& budget,
+               std::vector<std::string>& groups, std::set<std::uint64_t>& named, std::string& why) {
+  const std::uint64_t d = layout.descriptor;
+  std::uint32_t name_offset = 0, first = 0, last = 0;
+  std::string name;
+  const bool read = h.U32(d + descriptor, name_offset) && h.String(d + name_offset, name) &&
+                    h.U32(d + descriptor + 0x16, first) && h.U32(d + descriptor + 0x1A, last);
+  if (!read || first > last || last >= layout.file_count) {
+    why = "bad file group descriptor";
+    return false;
+  }
+  if (name.empty()) {
+    // An unnamed group names nothing: only a clash with a named index
+    // matters, found without walking a range that a looping chain could
+    // bring back once per file.
+    auto clash = named.lower_bound(first);
+    if (clash != named.end() && *clash <= last) {
+      why = "file " + std::to_string(*clash) + " is in two groups";
+      return false;
+    }
+    return true;
+  }
+  for (std::uint64_t index = first; index <= last; ++index) {
+    if (!groups[index].empty()) {
+      why = "file " + std::to_string(index) + " is in two groups";
+      return false;
+    }
+    groups[index] = name;
+    named.insert(index);
+    if (!budget.Take(name.size())) {
+      why = ListingBudget::TooLarge();
+      return false;
+    }
+  }
+  return true;
+}
+
+// File groups: each chain is bounded by the file count, so a looping chain ends.
+bool ReadGroups(const HeaderBytes& h, const Layout& layout, ListingBudget& budget, std::vector<std::string>& groups,
+                std::string& why) {
+  const std::uint64_t d = layout.descriptor;
+  groups.assign(layout.file_count, std::string());
   std::set<std::uint64_t> named;  // the indices that have a group name
   for (int slot = 0; slot < kGroupSlots; ++slot) {
     std::uint32_t node = 0;
-    if (!h.U32(d + 0x3E + 4 * static_cast<std::uint64_t>(slot), node)) return fail("truncated file group table");
+    if (!h.U32(d + 0x3E + 4 * static_cast<std::uint64_t>(slot), node)) {
+      why = "truncated file group table";
+      return false;
+    }
     for (std::uint64_t count = 0; node != 0; ++count) {
       std::uint32_t descriptor = 0, next = 0;
-      if (!h.U32(d + node + 4, descriptor) || !h.U32(d + node + 8, next) || count > file_count) {
-        return fail("bad file group list");
+      if (!h.U32(d + node + 4, descriptor) || !h.U32(d + node + 8, next) || count > layout.file_count) {
+        why = "bad file group list";
+        return false;
       }
-      std::uint32_t name_offset = 0, first = 0, last = 0;
-      std::string name;
-      const bool read = h.U32(d + descriptor, name_offset) && h.String(d + name_offset, name) &&
-                        h.U32(d + descriptor + 0x16, first) && h.U32(d + descriptor + 0x1A, last);
-      if (!read || first > last || last >= file_count) return fail("bad file group descriptor");
-      if (name.empty()) {
-        // An unnamed group names nothing: only a clash with a named index
-        // matters, found without walking a range that a looping chain could
-        // bring back once per file.
-        auto clash = named.lower_bound(first);
-        if (clash != named.end() && *clash <= last) {
-          return fail("file " + std::to_string(*clash) + " is in two groups");
-        }
-      }
-      for (std::uint64_t index = first; !name.empty() && index <= last; ++index) {
-        if (!groups[index].empty()) return fail("file " + std::to_string(index) + " is in two groups");
-        groups[index] = name;
-        named.insert(index);
-        if (over_cap(name.size())) return fail(too_large);
-      }
+      if (!ReadGroup(h, layout, descriptor, budget, groups, named, why)) return false;
       node = next;
     }
   }
+  return true;
+}
 
-  Cabinet cabinet;
-  cabinet.source = &source;
-  const std::uint64_t descriptors = table + first32;
-  for (std::uint32_t i = 0; i < file_count; ++i) {
-    const std::uint64_t at = descriptors + kDescriptorSize * i;
-    if (!h.Has(at, kDescriptorSize)) return fail("truncated file table");
+// The file descriptors; invalid entries are left out.
+bool ReadFiles(const HeaderBytes& h, const std::vector<std::uint8_t>& bytes, const Layout& layout,
+               const std::vector<std::string>& directories, const std::vector<std::string>& groups,
+               ListingBudget& budget, std::vector<CabinetFile>& files, std::string& why) {
+  for (std::uint32_t i = 0; i < layout.file_count; ++i) {
+    const std::uint64_t at = layout.descriptors + kDescriptorSize * i;
+    if (!h.Has(at, kDescriptorSize)) {
+      why = "truncated file table";
+      return false;
+    }
     CabinetFile file;
     std::uint32_t name_offset = 0;
     std::uint16_t directory_index = 0;
@@ -298,19 +337,47 @@ std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view 
     h.U16(at + 62, directory_index);
     h.U16(at + 85, file.volume);
     std::string name;
-    if (!h.String(table + name_offset, name) || directory_index >= directories.size()) {
-      return fail("bad name of file " + std::to_string(i));
+    if (!h.String(layout.table + name_offset, name) || directory_index >= directories.size()) {
+      why = "bad name of file " + std::to_string(i);
+      return false;
     }
     const std::string& directory = directories[directory_index];
     file.path = directory.empty() ? name : directory + "/" + name;
-    if (over_cap(file.path.size())) return fail(too_large);
+    if (!budget.Take(file.path.size())) {
+      why = ListingBudget::TooLarge();
+      return false;
+    }
     // The path comes from the CD and may end up as a path on disk.
-    if (!detail::IsSafeRelativePath(file.path)) return fail("unsafe path in the cabinet: " + file.path);
+    if (!ascii::IsSafeRelativePath(file.path)) {
+      why = "unsafe path in the cabinet: " + file.path;
+      return false;
+    }
     file.group = groups[i];
     file.index = i;
-    cabinet.files.push_back(std::move(file));
+    files.push_back(std::move(file));
   }
+  return true;
+}
 
+}  // namespace
+
+std::optional<Cabinet> Cabinet::Open(const ByteSource& source, std::string_view header, std::string& error) {
+  error.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!ReadBoundedFile(source, header, kHeaderCap, bytes, error)) return std::nullopt;
+  const HeaderBytes h(bytes);
+  Layout layout;
+  ListingBudget budget;
+  std::vector<std::string> directories, groups;
+  Cabinet cabinet;
+  std::string why;
+  if (!ReadLayout(h, layout, why) || !ReadDirectories(h, layout, budget, directories, why) ||
+      !ReadGroups(h, layout, budget, groups, why) ||
+      !ReadFiles(h, bytes, layout, directories, groups, budget, cabinet.files, why)) {
+    error = source.Describe(header) + ": " + why;
+    return std::nullopt;
+  }
+  cabinet.source = &source;
   const std::size_t slash = header.rfind('/');
   cabinet.directory = slash == std::string_view::npos ? std::string() : std::string(header.substr(0, slash));
   return cabinet;
@@ -329,7 +396,7 @@ std::optional<Cabinet> Cabinet::Open(const std::filesystem::path& header, std::s
 const CabinetFile* Cabinet::Find(std::string_view path, std::string& error) const {
   const CabinetFile* found = nullptr;
   for (const CabinetFile& file : files) {
-    if (!EqualFolded(file.path, path)) continue;
+    if (!ascii::EqualsNoCase(file.path, path)) continue;
     if (found != nullptr) {
       error = std::string(path) + " is in more than one file group (" + found->group + ", " + file.group + ")";
       return nullptr;

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/os.h"
-#include "safe_path.h"
 
 namespace vux::convert {
 
@@ -53,7 +53,7 @@ class DirectorySink final : public PackSink {
   explicit DirectorySink(fs::path root) : root_(std::move(root)) {}
 
   bool Write(std::string_view path, std::span<const std::uint8_t> bytes, std::string& error) override {
-    if (!detail::IsSafeRelativePath(path)) {
+    if (!ascii::IsSafeRelativePath(path)) {
       error = "unsafe pack path: " + std::string(path);
       return false;
     }
@@ -73,7 +73,7 @@ class DirectorySink final : public PackSink {
   }
 
   std::optional<std::vector<std::uint8_t>> Read(std::string_view path) const override {
-    if (!detail::IsSafeRelativePath(path)) return std::nullopt;
+    if (!ascii::IsSafeRelativePath(path)) return std::nullopt;
     fs::path full = FullPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return std::nullopt;
@@ -83,7 +83,7 @@ class DirectorySink final : public PackSink {
   }
 
   bool Remove(std::string_view path) override {
-    if (!detail::IsSafeRelativePath(path)) return false;
+    if (!ascii::IsSafeRelativePath(path)) return false;
     std::error_code ec;
     fs::remove(FullPath(path), ec);
     return !ec;
@@ -100,6 +100,8 @@ class DirectorySink final : public PackSink {
       if (ec) break;
       std::error_code entry_ec;
       if (!it->is_regular_file(entry_ec)) continue;
+      // A write killed mid-way may leave its temporary file; it is no pack file.
+      if (os::IsAtomicWriteTemporary(it->path().filename().string())) continue;
       fs::path entry = fs::weakly_canonical(it->path(), entry_ec);
       if (entry_ec) continue;
       paths.push_back(entry.lexically_relative(root).generic_string());

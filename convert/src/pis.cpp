@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace vux::pis {
 
 namespace {
@@ -91,16 +93,7 @@ void Scan(const char* data, int length, Emit&& emit) {
 }
 
 bool KeyMatches(const char* a, const char* b) {
-  std::size_t n = std::strlen(a);
-  if (n != std::strlen(b)) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return ascii::EqualsNoCase(a, b);
 }
 
 template <typename Pick>

@@ -1,5 +1,7 @@
 #include "convert/png_encode.h"
 
+#include "zlib_stream.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

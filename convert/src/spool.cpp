@@ -1,5 +1,7 @@
 #include "convert/spool.h"
 
+#include "directory_spool.h"
+
 #include <cstring>
 #include <fstream>
 #include <limits>

@@ -54,6 +54,17 @@ TEST(DirectorySinkTest, WritesReadsRemovesAndLists) {
   EXPECT_EQ(sink->Describe("x.json"), (dir / "pack" / "x.json").string());
 }
 
+TEST(DirectorySinkTest, LeftoversOfKilledWritesAreNoPackFiles) {
+  TempDir dir;
+  std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
+  std::string error;
+  ASSERT_TRUE(sink->WriteText("sprites/a.json", "a", error)) << error;
+  // What a write killed between creating its temporary file and the rename leaves.
+  dir.Write("sprites/a.json.tmp-2147480000-7", "half");
+  dir.Write("pack.json.tmp-2147480000-8", "half");
+  EXPECT_EQ(sink->Files(), (std::vector<std::string>{"sprites/a.json"}));
+}
+
 TEST(DirectorySinkTest, WritingOverADirectoryFailsWithTheFullPath) {
   TempDir dir;
   fs::create_directories(dir / "pack/images/screens");

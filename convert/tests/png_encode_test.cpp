@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "base/png_read.h"
+#include "testsupport/png_fixture.h"
+#include "zlib_stream.h"
 
 namespace vux::convert {
 namespace {
@@ -19,39 +21,14 @@ namespace {
 // uncompress checks the Adler-32), and a decoder of deflate blocks that keeps
 // the symbols so that the compressor's choices can be checked.
 
-struct Chunk {
-  std::string type;
-  std::vector<std::uint8_t> data;
-};
+using png_fixture::Chunk;
 
-std::uint32_t BE32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+std::uint32_t BE32(const std::uint8_t* p) { return png_fixture::ReadBe32(p); }
 
 std::vector<Chunk> Chunks(const std::vector<std::uint8_t>& png) {
-  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<Chunk> chunks;
-  if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) {
-    ADD_FAILURE() << "no PNG signature";
-    return chunks;
-  }
-  std::size_t at = 8;
-  while (at < png.size()) {
-    if (png.size() - at < 12) {
-      ADD_FAILURE() << "truncated chunk";
-      break;
-    }
-    const std::uint32_t length = BE32(&png[at]);
-    if (png.size() - at - 12 < length) {
-      ADD_FAILURE() << "truncated chunk data";
-      break;
-    }
-    const std::uint8_t* type = &png[at + 4];
-    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, type, length + 4));
-    EXPECT_EQ(crc, BE32(&png[at + 8 + length])) << "CRC of " << std::string(type, type + 4);
-    chunks.push_back(Chunk{std::string(type, type + 4), std::vector<std::uint8_t>(type + 4, type + 4 + length)});
-    at += 12 + length;
-  }
+  std::string error;
+  if (!png_fixture::SplitChunks(png, chunks, error)) ADD_FAILURE() << error;
   return chunks;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "directory_spool.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {

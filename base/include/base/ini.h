@@ -27,8 +27,13 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
             int fallback);
 // Reads the file (missing counts as empty), applies Set and replaces the file
 // atomically (temporary file in the same directory, then rename). True on success;
-// on failure the old file is left untouched.
+// on failure the old file is left untouched and the reason is logged.
 bool WriteString(const std::filesystem::path& file, std::string_view section,
                  std::string_view key, std::string_view value);
+// The same, with the reason in `error` on failure ("cannot read <file>" or
+// os::WriteFileAtomically's message, which tells a full disk apart); nothing
+// is logged.
+bool WriteString(const std::filesystem::path& file, std::string_view section,
+                 std::string_view key, std::string_view value, std::string& error);
 
 }  // namespace vux::ini

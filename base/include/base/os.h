@@ -53,8 +53,16 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 // which gets the permission bits of the file it replaces, is synced to disk
 // and renamed over `path`. A symbolic link at `path` is replaced, not followed.
 // On failure the previous file is untouched, the temporary file is removed and
-// `error` says what failed; no directories are created.
+// `error` says what failed; no directories are created. After the rename the
+// directory is synced, so that the rename survives a power cut. Temporary
+// files of `path` left by writers that were killed mid-way are removed first;
+// one that a live writer holds never is.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// True for the name of a temporary file WriteFileAtomically writes beside its
+// target ("<target name>.tmp-<process>-<number>"): listings of written
+// directories leave such files out.
+bool IsAtomicWriteTemporary(std::string_view name);
 
 }  // namespace vux::os
 

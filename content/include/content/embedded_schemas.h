@@ -20,6 +20,14 @@ namespace vux::formats {
 // references. Schemas added before a failure stay in the registry.
 bool LoadEmbeddedSchemas(json_schema::Registry& registry, std::string& error);
 
+// The thread's registry of every embedded schema, built on first use and kept
+// for the thread's life: every content reader, save load and check of a thread
+// shares it, as compiling the schemas costs more than most loads. A registry
+// fills caches even through const members, so it is never shared between
+// threads. Null with `error` set (the LoadEmbeddedSchemas message) when the
+// embedded schemas cannot be loaded.
+const json_schema::Registry* EmbeddedRegistry(std::string& error);
+
 // Adds every "*.schema.json" file of `directory` (one level, in path order)
 // and checks the references.
 bool LoadSchemaDirectory(const std::filesystem::path& directory, json_schema::Registry& registry,

@@ -48,7 +48,8 @@ class MemorySink : public PackSink {
 // A sink over a directory, created as needed by Write. Only relative paths
 // whose components are neither empty, "." nor "..", without backslashes, are
 // accepted ("unsafe pack path: <path>"); each file is written to a temporary
-// file beside it and renamed into place ("<full path>: cannot write").
+// file beside it and renamed into place ("<full path>: cannot write"). Files
+// lists no such temporary file, even one a killed write left behind.
 std::unique_ptr<PackSink> OpenDirectorySink(const std::filesystem::path& root);
 
 }  // namespace vux::convert

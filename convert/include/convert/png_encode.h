@@ -22,10 +22,4 @@ std::vector<std::uint8_t> EncodeGray16Png(int width, int height, std::span<const
 // 2^31 bytes; larger images give an empty result.
 inline constexpr std::uint64_t kPngDataLimit = std::uint64_t{1} << 31;
 
-namespace detail {
-// The zlib stream (header, deflate data, Adler-32) the encoders put into IDAT;
-// empty when the data reaches kPngDataLimit or memory runs out.
-std::vector<std::uint8_t> CompressZlib(std::span<const std::uint8_t> data);
-}  // namespace detail
-
 }  // namespace vux::convert

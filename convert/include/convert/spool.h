@@ -32,10 +32,4 @@ class Spool {
 std::unique_ptr<Spool> OpenDirectorySpool(const std::filesystem::path& directory, std::string& error);
 std::unique_ptr<Spool> OpenMemorySpool();
 
-namespace detail {
-// OpenDirectorySpool with another random device (tests).
-std::unique_ptr<Spool> OpenDirectorySpool(const std::filesystem::path& directory,
-                                          const std::filesystem::path& random_device, std::string& error);
-}  // namespace detail
-
 }  // namespace vux::convert

@@ -13,9 +13,11 @@ struct SchemaText {
 // Every embedded schema, in ascending byte order of "$id".
 extern const std::span<const SchemaText> kEmbeddedSchemas;
 
-// The content subset that the game's content loaders (catalog, guest sets,
-// texts, scenarios and campaign, GUI layouts) add to a registry of their own,
-// in the order they add them: "vux.common" first, "vux.gui_layouts" last.
+// The content subset: the schemas of the documents the game's content loaders
+// read (catalog, guest sets, texts, scenarios and campaign, GUI layouts), in
+// dependency order: "vux.common" first, "vux.gui_layouts" last. The loaders
+// validate against the thread's registry of every embedded schema, which
+// holds these.
 extern const std::span<const SchemaText> kContentSchemas;
 
 }  // namespace vux::formats

@@ -12,14 +12,11 @@
 
 namespace vux::testsupport {
 
-// The embedded schemas, loaded once.
+// The thread's registry of the embedded schemas.
 inline const json_schema::Registry& EmbeddedSchemas() {
-  static const json_schema::Registry* registry = [] {
-    auto* r = new json_schema::Registry;
-    std::string error;
-    if (!formats::LoadEmbeddedSchemas(*r, error)) throw std::runtime_error(error);
-    return r;
-  }();
+  std::string error;
+  const json_schema::Registry* registry = formats::EmbeddedRegistry(error);
+  if (registry == nullptr) throw std::runtime_error(error);
   return *registry;
 }
 

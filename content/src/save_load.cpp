@@ -1,0 +1,62 @@
+#include "content/save_load.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
+
+#include "base/json_schema.h"
+#include "content/embedded_schemas.h"
+#include "content/save_check.h"
+#include "content/save_forms.h"
+#include "pack_file.h"
+
+namespace vux::formats {
+namespace {
+
+// Parsing without exceptions, as a save file is outside data.
+bool ParseSave(std::string_view text, nlohmann::json& document) {
+  document = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  return !document.is_discarded();
+}
+
+}  // namespace
+
+bool LoadVuxSaveDocument(nlohmann::json& document, const SaveOrigin& origin, std::uint32_t grid,
+                         std::vector<std::string>& warnings, std::string& error) {
+  const json_schema::Registry* registry = EmbeddedRegistry(error);
+  if (registry == nullptr) return false;
+  if (!ValidateVuxSaveDocument(document, origin, *registry, warnings, error, grid)) return false;
+  try {
+    FillSaveDefaults(document, *registry);
+    RecordsToSlots(document);
+  } catch (const std::exception& e) {
+    // The checks refuse every document these conversions cannot take; should
+    // one slip through, the load is refused rather than half done.
+    error = std::string(kSaveConversionError) + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool LoadVuxSaveText(std::string_view text, const SaveOrigin& origin, std::uint32_t grid, nlohmann::json& engine,
+                     std::vector<std::string>& warnings, std::string& error) {
+  nlohmann::json document;
+  if (!ParseSave(text, document)) {
+    error = "invalid JSON";
+    return false;
+  }
+  if (!LoadVuxSaveDocument(document, origin, grid, warnings, error)) return false;
+  engine = std::move(document);
+  return true;
+}
+
+bool LoadVuxSaveFile(const std::filesystem::path& file, const SaveOrigin& origin, std::uint32_t grid,
+                     nlohmann::json& engine, std::vector<std::string>& warnings, std::string& error) {
+  nlohmann::json document;
+  if (!pack_file::ReadJson(file, document, error)) return false;
+  if (!LoadVuxSaveDocument(document, origin, grid, warnings, error)) return false;
+  engine = std::move(document);
+  return true;
+}
+
+}  // namespace vux::formats

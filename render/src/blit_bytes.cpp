@@ -1,0 +1,111 @@
+// The byte kernels (light masks), the 8-bit bitmap copies and the water copy.
+// Rectangles come clipped (ClipRle, ClipBitmap, ClipWater), frames validated.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "blit_frame.h"
+#include "render/blit.h"
+
+namespace vux::blit {
+namespace {
+
+using detail::DrawFrame;
+
+std::uint16_t Foam(std::uint32_t h, std::uint8_t level, Masks m, WaterColors w) {
+  const auto c = static_cast<std::uint16_t>(h);
+  const auto q = static_cast<std::uint16_t>((c >> 2) & (m.quarter() >> 2));
+  const auto f = static_cast<std::uint16_t>((c & m.half() & 0xFFFE) >> 1);
+  switch (level) {
+    case 1:
+      return static_cast<std::uint16_t>(f + q + w.quarter());
+    case 2:
+      return static_cast<std::uint16_t>(f + w.half());
+    case 3:
+      return static_cast<std::uint16_t>(q + w.three_quarter());
+    case 4:
+      return 0xFFFF;
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+void RleToBytes(std::uint8_t* dst, const std::uint8_t* frame, const RleRect& r, bool half_res) {
+  DrawFrame<FrameLayout::kIndexed>(dst, frame, r, half_res,
+                                   [](std::uint8_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t,
+                                      std::int32_t) {
+                                     const int v = static_cast<int>(*idx) - 24;
+                                     if (v > d) d = static_cast<std::uint8_t>(v);
+                                   });
+}
+
+void RleClear(std::uint8_t* dst, const std::uint8_t* frame, const RleRect& r) {
+  DrawFrame<FrameLayout::kShapeOnly>(
+      dst, frame, r, false,
+      [](std::uint8_t& d, const std::uint8_t*, std::int32_t, bool, std::ptrdiff_t, std::int32_t) { d = 0; });
+}
+
+void MaxBytes(std::uint8_t* dst, const std::uint8_t* src, const RleRect& r) {
+  const std::int32_t columns = r.clip_right - r.clip_left;
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(row) * r.width + r.clip_left;
+    std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(r.y + row - r.clip_top) * r.pitch + r.x;
+    for (std::int32_t k = 0; k < columns; ++k) d[k] = std::max(d[k], s[k]);
+  }
+}
+
+void Bitmap(std::uint32_t* dst, const std::uint8_t* src, const std::uint16_t* palette, const BitmapRect& r,
+            bool keyed, std::uint16_t mask) {
+  for (std::int32_t row = 0; row < r.height; ++row) {
+    const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(r.src_y + row) * r.src_pitch + r.src_x;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(r.dst_y + row) * r.dst_pitch + r.dst_x;
+    for (std::int32_t k = 0; k < r.width; ++k) {
+      if (keyed && s[k] == 0) continue;
+      d[k] = (d[k] & 0xFFFF0000u) | (palette[s[k]] & mask);
+    }
+  }
+}
+
+void Bitmap(std::uint16_t* dst, const std::uint8_t* src, const std::uint16_t* palette, const BitmapRect& r) {
+  for (std::int32_t row = 0; row < r.height; ++row) {
+    const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(r.src_y + row) * r.src_pitch + r.src_x;
+    std::uint16_t* d = dst + static_cast<std::ptrdiff_t>(row) * r.dst_pitch + r.dst_x;
+    for (std::int32_t k = 0; k < r.width; ++k)
+      if (s[k] != 0) d[k] = palette[s[k]];
+  }
+}
+
+void Water(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* mask, const WaterRect& r, Masks m,
+           WaterColors w, bool half_res) {
+  if (half_res) {
+    const std::int32_t dx = r.dst_x >> 1;
+    const std::int32_t dy = r.dst_y >> 1;
+    for (std::int32_t i = 0; i < r.height; i += 2) {
+      const std::ptrdiff_t s_at = static_cast<std::ptrdiff_t>(r.src_y + i) * r.src_pitch + r.src_x;
+      std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(dy + i / 2) * r.dst_pitch + dx;
+      for (std::int32_t j = 0; j < r.width; j += 2) {
+        const std::uint32_t h = src[s_at + j];
+        d[j / 2] = (mask != nullptr && (h & 0x10000u) == 0) ? Foam(h, mask[s_at + j], m, w) : h;
+      }
+    }
+    return;
+  }
+  // Bottom row first, so that a copy within one buffer moving down reads its
+  // rows before it overwrites them.
+  for (std::int32_t i = r.height - 1; i >= 0; --i) {
+    const std::ptrdiff_t s_at = static_cast<std::ptrdiff_t>(r.src_y + i) * r.src_pitch + r.src_x;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(r.dst_y + i) * r.dst_pitch + r.dst_x;
+    if (mask == nullptr) {
+      std::memmove(d, src + s_at, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+      continue;
+    }
+    for (std::int32_t j = 0; j < r.width; ++j) {
+      const std::uint32_t h = src[s_at + j];
+      d[j] = (h & 0x10000u) == 0 ? ((h & 0xFFFE0000u) | Foam(h, mask[s_at + j], m, w)) : h;
+    }
+  }
+}
+
+}  // namespace vux::blit

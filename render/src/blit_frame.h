@@ -1,0 +1,97 @@
+#pragma once
+// Row walking over validated run-length frames, shared by the kernels.
+#include <algorithm>
+#include <cstdint>
+
+#include "render/blit.h"
+
+namespace vux::blit::detail {
+
+inline bool IsWhole(const RleRect& r) {
+  return r.clip_left <= 0 && r.clip_top <= 0 && r.clip_right >= r.width && r.clip_bottom >= r.height;
+}
+
+template <FrameLayout kLayout>
+inline const std::uint8_t* SkipRow(const std::uint8_t* p, std::int32_t width) {
+  std::int32_t x = 0;
+  while (x < width) {
+    const int c = static_cast<std::int8_t>(*p++);
+    if (c > 0) {
+      x += c;
+      if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    } else {
+      x -= c;
+    }
+  }
+  return p;
+}
+
+// Calls fn(column, index bytes, count, starts a run, ends a run) for the part of
+// every opaque run of one row that lies in [left, right); returns the next row.
+template <FrameLayout kLayout, class Fn>
+inline const std::uint8_t* VisitRow(const std::uint8_t* p, std::int32_t width, std::int32_t left, std::int32_t right,
+                                    Fn&& fn) {
+  std::int32_t x = 0;
+  while (x < width) {
+    const int c = static_cast<std::int8_t>(*p++);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    const std::int32_t a = std::max(x, left);
+    const std::int32_t b = std::min(x + c, right);
+    if (a < b) fn(a, p + (a - x), b - a, a == x, b == x + c);
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+  }
+  return p;
+}
+
+// Calls row(frame row, destination row, data) -> next data for the clipped rows;
+// rows above the clip are walked through. With half_res, rows whose full-scale
+// destination row is odd are walked through and the destination row is halved.
+template <FrameLayout kLayout, class RowFn>
+inline void ForClippedRows(const std::uint8_t* frame, const RleRect& r, bool half_res, RowFn&& row) {
+  const std::uint8_t* p = frame;
+  for (std::int32_t i = 0; i < r.clip_top; ++i) p = SkipRow<kLayout>(p, r.width);
+  for (std::int32_t i = r.clip_top; i < r.clip_bottom; ++i) {
+    const std::int32_t y = r.y + (i - r.clip_top);
+    if (half_res && (y & 1) != 0) {
+      p = SkipRow<kLayout>(p, r.width);
+      continue;
+    }
+    p = row(i, half_res ? y >> 1 : y, p);
+  }
+}
+
+// Runs plot(destination element, index byte pointer, frame column, starts run,
+// ends run) for every drawn pixel; at half resolution only pixels whose
+// full-scale destination column is even.
+template <FrameLayout kLayout, bool kHalf, class T, class Plot>
+void DrawFrameAt(T* dst, const std::uint8_t* frame, const RleRect& r, Plot& plot) {
+  ForClippedRows<kLayout>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
+    T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
+    const std::ptrdiff_t line_at = static_cast<std::ptrdiff_t>(dy);
+    return VisitRow<kLayout>(p, r.width, r.clip_left, r.clip_right,
+                             [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
+                               const std::int32_t x0 = r.x + (col - r.clip_left);
+                               for (std::int32_t k = 0; k < n; ++k) {
+                                 const std::int32_t x = x0 + k;
+                                 if (kHalf && (x & 1) != 0) continue;
+                                 const std::int32_t dx = kHalf ? x >> 1 : x;
+                                 plot(line[dx], idx + k, row, (k == 0 && first) || (k == n - 1 && last), line_at, dx);
+                               }
+                             });
+  });
+}
+
+template <FrameLayout kLayout, class T, class Plot>
+void DrawFrame(T* dst, const std::uint8_t* frame, const RleRect& r, bool half_res, Plot&& plot) {
+  if (half_res) {
+    DrawFrameAt<kLayout, true>(dst, frame, r, plot);
+  } else {
+    DrawFrameAt<kLayout, false>(dst, frame, r, plot);
+  }
+}
+
+}  // namespace vux::blit::detail

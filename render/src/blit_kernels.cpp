@@ -1,0 +1,211 @@
+// The colour kernels over run-length frames: UI, translucent, type 2, depth,
+// ramp and shadow. Rectangles come clipped (ClipRle), frames validated.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "blit_frame.h"
+#include "render/blit.h"
+
+namespace vux::blit {
+namespace {
+
+using detail::DrawFrame;
+using detail::ForClippedRows;
+using detail::IsWhole;
+using detail::VisitRow;
+
+constexpr auto kIndexed = FrameLayout::kIndexed;
+constexpr auto kShapeOnly = FrameLayout::kShapeOnly;
+constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
+
+inline std::uint16_t Half(std::uint16_t c, Masks m) { return static_cast<std::uint16_t>((c & m.half()) >> 1); }
+inline std::uint16_t Quarter(std::uint16_t c, Masks m) { return static_cast<std::uint16_t>((c & m.quarter()) >> 2); }
+
+// A float to an integer, truncated; 0 when not finite or too large.
+inline std::int64_t Truncate(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0) return 0;
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
+std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
+  const std::uint16_t p = palette[index & 63];
+  switch (index >> 6) {
+    case 0:
+      return p;
+    case 1:
+      return static_cast<std::uint16_t>(Half(p, m) + Quarter(p, m) + Quarter(dst, m));
+    case 2:
+      return static_cast<std::uint16_t>(Half(p, m) + Half(dst, m));
+    default:
+      return static_cast<std::uint16_t>(Quarter(p, m) + Half(dst, m) + Quarter(dst, m));
+  }
+}
+
+void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
+    std::uint16_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
+                                std::uint16_t* d = line + col;
+                                for (std::int32_t k = 0; k < n; ++k) d[k] = palette[idx[k]];
+                              });
+  });
+}
+
+void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
+    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
+                                std::uint32_t* d = line + col;
+                                for (std::int32_t k = 0; k < n; ++k) d[k] = kTopDepth | palette[idx[k]];
+                              });
+  });
+}
+
+void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
+                 Masks m) {
+  DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint16_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
+    d = Blend(*idx, d, palette, m);
+  });
+}
+
+void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
+                 Masks m) {
+  DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
+    d = kTopDepth | Blend(*idx, static_cast<std::uint16_t>(d), palette, m);
+  });
+}
+
+void Type2(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  if (!IsWhole(r)) {
+    Ui(dst, frame, palette, r);
+    return;
+  }
+  DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
+    d = (d & 0xFFFF0000u) | palette[*idx];
+  });
+}
+
+namespace {
+
+// Row depth once frame rows 0..row have each stepped it (+16, or -8 above base row 0).
+inline std::uint16_t RowDepth(DepthKind kind, std::uint32_t start, std::int32_t base_row, std::int32_t row) {
+  if (kind == DepthKind::kType12) return static_cast<std::uint16_t>(start + 16u * static_cast<std::uint32_t>(row + 1));
+  const std::int64_t first_up = std::max<std::int64_t>(0, -std::int64_t{base_row});
+  const std::int64_t ups = std::max<std::int64_t>(0, row - first_up + 1);
+  const std::int64_t downs = row + 1 - ups;
+  return static_cast<std::uint16_t>(start + static_cast<std::uint32_t>(16 * ups) - static_cast<std::uint32_t>(8 * downs));
+}
+
+struct DepthArgs {
+  const std::uint16_t* palette;
+  std::uint32_t start;
+  std::int32_t base_row;
+  Masks masks;
+  std::uint16_t keyline;
+  std::uint8_t* light;
+  std::int32_t light_pitch;
+  bool edges;  // whole frame at full resolution: run edges count
+};
+
+template <DepthKind kKind, bool kHalf>
+void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const DepthArgs& a) {
+  ForClippedRows<kIndexed>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
+    const std::uint16_t rd = RowDepth(kKind, a.start, a.base_row, row);
+    // At half resolution kind 0 raises the depth only on rows above base row 0.
+    const bool opaque_raises = !kHalf || std::int64_t{a.base_row} + row < 0;
+    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
+    std::uint8_t* light_line = kKind == DepthKind::kLit ? a.light + static_cast<std::ptrdiff_t>(dy) * a.light_pitch : nullptr;
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
+      const std::int32_t x0 = r.x + (col - r.clip_left);
+      for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t x = x0 + k;
+        if (kHalf && (x & 1) != 0) continue;
+        const std::int32_t dx = kHalf ? x >> 1 : x;
+        std::uint32_t& d = line[dx];
+        const std::uint32_t stored = d >> 16;
+        auto edge = [&] { return a.edges && ((k == 0 && first) || (k == n - 1 && last)); };
+        if (rd < stored) {
+          if (kKind == DepthKind::kKeyline && edge()) d = a.keyline;
+          continue;
+        }
+        const std::uint8_t index = idx[k];
+        std::uint32_t written = rd;
+        if constexpr (kKind == DepthKind::kPlain) {
+          if (index >= 64 || !opaque_raises) written = stored;
+        } else if constexpr (kKind == DepthKind::kType12 && !kHalf) {
+          if (index >= 64) written = stored;
+        }
+        const std::uint16_t colour =
+            index < 64 ? a.palette[index] : Blend(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
+        d = written << 16 | colour;
+        if constexpr (kKind == DepthKind::kLit) light_line[dx] = edge() ? 4 : 2;
+      }
+    });
+  });
+}
+
+template <DepthKind kKind>
+void DepthAt(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const DepthArgs& a, bool half_res) {
+  if (half_res) {
+    DepthRows<kKind, true>(dst, frame, r, a);
+  } else {
+    DepthRows<kKind, false>(dst, frame, r, a);
+  }
+}
+
+}  // namespace
+
+void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
+           std::uint32_t depth, std::int32_t base_row, Masks m, DepthKind kind, bool half_res, std::uint16_t keyline,
+           std::uint8_t* light, std::int32_t light_pitch) {
+  std::uint32_t start = depth;
+  if (kind == DepthKind::kPlain && half_res && ((r.y - r.clip_top) & 1) != 0) start += 8;
+  start = kind == DepthKind::kType12 ? start - 16u * static_cast<std::uint32_t>(r.height)
+                                     : start - 8u * static_cast<std::uint32_t>(base_row);
+  const DepthArgs a{palette, start, base_row, m, keyline, light, light_pitch, IsWhole(r) && !half_res};
+  switch (kind) {
+    case DepthKind::kPlain:
+      DepthAt<DepthKind::kPlain>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kKeyline:
+      DepthAt<DepthKind::kKeyline>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kType12:
+      DepthAt<DepthKind::kType12>(dst, frame, r, a, half_res);
+      break;
+    case DepthKind::kLit:
+      DepthAt<DepthKind::kLit>(dst, frame, r, a, half_res);
+      break;
+  }
+}
+
+void Ramp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ramp, const std::uint16_t* palette,
+          const RleRect& r, std::uint32_t depth, float scale, Masks m, bool ghost, bool half_res) {
+  const double k = IsWhole(r) ? 0.0 : 1.0;
+  DrawFrame<kIndexed>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
+    const std::uint8_t ramp_value = ramp[idx - frame];
+    const std::int64_t z = Truncate((ramp_value + k) * static_cast<double>(scale) + static_cast<double>(depth));
+    if (z < static_cast<std::int64_t>(d >> 16)) return;
+    const std::uint16_t p = palette[*idx];
+    const std::uint16_t colour = ghost ? static_cast<std::uint16_t>(Half(static_cast<std::uint16_t>(d), m) + Half(p, m)) : p;
+    d = static_cast<std::uint32_t>(z & 0xFFFF) << 16 | colour;
+  });
+}
+
+void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std::uint32_t depth, Masks m,
+            bool half_res) {
+  const std::uint16_t half = static_cast<std::uint16_t>(m.half() & 0xFFFE);
+  DrawFrame<kShapeOnly>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t*, std::int32_t row, bool, std::ptrdiff_t, std::int32_t) {
+    const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
+    if (z < (d >> 16)) return;
+    d = static_cast<std::uint32_t>(z) << 16 | static_cast<std::uint16_t>((d & half) >> 1);
+  });
+}
+
+}  // namespace vux::blit

@@ -1,0 +1,501 @@
+// Every run-length kernel against a plain per-pixel reference, for frames
+// inside the target, half outside each edge, in the corners, clipped inside
+// and wholly outside. Targets are vectors of exactly their size, so under
+// AddressSanitizer any write outside them fails the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/blit.h"
+#include "render/pixel_primitives.h"
+#include "render/renderer.h"
+#include "render/renderer_ops.h"
+
+namespace {
+
+namespace pp = vux::ui::pixel_primitives;
+using vux::blit::DepthKind;
+using vux::blit::FrameLayout;
+
+constexpr int kW = 13;
+constexpr int kH = 11;
+
+// A frame as a grid (-1 transparent) with both run-length encodings built
+// beside it: runs of at most 4 pixels, a no-op 0 byte at the start of every
+// other row, and for every pixel whether it starts or ends its run and where
+// its index byte lies.
+struct TestFrame {
+  int w = 0, h = 0;
+  std::vector<int> px;
+  std::vector<bool> edge;
+  std::vector<std::size_t> at;
+  std::vector<std::uint8_t> indexed, shape, ramp;
+};
+
+TestFrame MakeFrame(int w, int h, std::uint32_t seed) {
+  TestFrame f;
+  f.w = w;
+  f.h = h;
+  f.px.assign(static_cast<std::size_t>(w * h), -1);
+  f.edge.assign(f.px.size(), false);
+  f.at.assign(f.px.size(), 0);
+  for (auto& v : f.px) {
+    seed = seed * 1103515245u + 12345u;
+    v = ((seed >> 16) % 4 == 0) ? -1 : static_cast<int>((seed >> 8) & 0xFF);
+  }
+  for (int r = 0; r < h; ++r) {
+    if (r % 2 == 0) {
+      f.indexed.push_back(0);
+      f.shape.push_back(0);
+    }
+    int c = 0;
+    while (c < w) {
+      const bool opaque = f.px[static_cast<std::size_t>(r * w + c)] >= 0;
+      int n = 1;
+      while (c + n < w && n < 4 && (f.px[static_cast<std::size_t>(r * w + c + n)] >= 0) == opaque) ++n;
+      if (opaque) {
+        f.indexed.push_back(static_cast<std::uint8_t>(n));
+        f.shape.push_back(static_cast<std::uint8_t>(n));
+        for (int k = 0; k < n; ++k) {
+          const auto i = static_cast<std::size_t>(r * w + c + k);
+          f.edge[i] = k == 0 || k == n - 1;
+          f.at[i] = f.indexed.size();
+          f.indexed.push_back(static_cast<std::uint8_t>(f.px[i]));
+        }
+      } else {
+        f.indexed.push_back(static_cast<std::uint8_t>(-n));
+        f.shape.push_back(static_cast<std::uint8_t>(-n));
+      }
+      c += n;
+    }
+  }
+  for (std::size_t i = 0; i < f.indexed.size(); ++i) f.ramp.push_back(static_cast<std::uint8_t>((i * 7) % 23));
+  return f;
+}
+
+std::uint16_t RefHalf(std::uint16_t c) { return static_cast<std::uint16_t>((c & 0x7BDE) >> 1); }
+std::uint16_t RefQuarter(std::uint16_t c) { return static_cast<std::uint16_t>((c & 0x739C) >> 2); }
+
+std::uint16_t RefBlend(int index, std::uint16_t dst, const std::vector<std::uint16_t>& pal) {
+  const std::uint16_t p = pal[static_cast<std::size_t>(index % 64)];
+  if (index < 64) return p;
+  if (index < 128) return static_cast<std::uint16_t>(RefHalf(p) + RefQuarter(p) + RefQuarter(dst));
+  if (index < 192) return static_cast<std::uint16_t>(RefHalf(p) + RefHalf(dst));
+  return static_cast<std::uint16_t>(RefQuarter(p) + RefHalf(dst) + RefQuarter(dst));
+}
+
+struct Buffers {
+  std::vector<std::uint32_t> scene;
+  std::vector<std::uint16_t> surface;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> light;
+  bool operator==(const Buffers&) const = default;
+};
+
+Buffers Initial() {
+  Buffers b;
+  static const std::uint32_t kDepths[] = {0, 100, 884, 892, 900, 0xFFFF};
+  for (int i = 0; i < kW * kH; ++i) {
+    b.scene.push_back(kDepths[i % 6] << 16 | static_cast<std::uint32_t>((i * 2654435761u) >> 17));
+    b.surface.push_back(static_cast<std::uint16_t>(i * 40503u));
+    b.bytes.push_back(static_cast<std::uint8_t>(i * 37));
+    b.light.push_back(static_cast<std::uint8_t>(i % 5));
+  }
+  return b;
+}
+
+// Calls fn(column, row, destination index, run edge) for every frame pixel the
+// reference draws; `all` includes transparent pixels (plain byte images).
+struct Where {
+  bool whole = false;
+};
+Where ForEachDrawn(const TestFrame& f, const pp::Placement& p, bool half, bool all,
+                   const std::function<void(int, int, std::size_t, bool)>& fn) {
+  const int lw = half ? 2 * kW : kW;
+  const int lh = half ? 2 * kH : kH;
+  Where where;
+  where.whole = p.clip_left <= 0 && p.clip_top <= 0 && p.clip_right >= f.w && p.clip_bottom >= f.h &&
+                p.x - p.clip_left >= 0 && p.y - p.clip_top >= 0 && p.x - p.clip_left + f.w <= lw &&
+                p.y - p.clip_top + f.h <= lh;
+  for (int r = std::max(p.clip_top, 0); r < std::min(p.clip_bottom, f.h); ++r) {
+    for (int c = std::max(p.clip_left, 0); c < std::min(p.clip_right, f.w); ++c) {
+      const auto i = static_cast<std::size_t>(r * f.w + c);
+      if (!all && f.px[i] < 0) continue;
+      const int x = p.x + c - p.clip_left;
+      const int y = p.y + r - p.clip_top;
+      if (x < 0 || y < 0 || x >= lw || y >= lh) continue;
+      if (half && ((x & 1) != 0 || (y & 1) != 0)) continue;
+      fn(c, r, static_cast<std::size_t>((half ? y / 2 : y) * kW + (half ? x / 2 : x)), f.edge[i]);
+    }
+  }
+  return where;
+}
+
+std::uint16_t RefRowDepth(DepthKind kind, std::uint32_t depth, int base_row, int height, int row, bool odd_start) {
+  std::uint32_t d = depth + ((kind == DepthKind::kPlain && odd_start) ? 8u : 0u);
+  d = kind == DepthKind::kType12 ? d - 16u * static_cast<std::uint32_t>(height)
+                                 : d - 8u * static_cast<std::uint32_t>(base_row);
+  for (int i = 0; i <= row; ++i) d += (kind == DepthKind::kType12 || base_row + i >= 0) ? 16u : static_cast<std::uint32_t>(-8);
+  return static_cast<std::uint16_t>(d);
+}
+
+struct Kernel {
+  std::string name;
+  bool half;
+  std::function<void(vux::ui::Renderer&, Buffers&, const TestFrame&, const pp::Placement&)> run;
+  std::function<void(Buffers&, const TestFrame&, const pp::Placement&)> reference;
+};
+
+std::vector<std::uint16_t> Palette() {
+  std::vector<std::uint16_t> pal(256);
+  for (int i = 0; i < 256; ++i) pal[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x0421 * (i % 31) + i / 31);
+  return pal;
+}
+
+pp::Target32 T32(Buffers& b) { return {b.scene.data(), kW, kW, kH}; }
+pp::Target16 T16(Buffers& b) { return {b.surface.data(), kW, kW, kH}; }
+pp::Target8 T8(Buffers& b) { return {b.bytes.data(), kW, kW, kH}; }
+
+Kernel DepthKernel(DepthKind kind, bool half, int base_row) {
+  const std::string name = "Depth kind " + std::to_string(static_cast<int>(kind)) + (half ? " half" : "") +
+                           " base " + std::to_string(base_row);
+  auto run = [=](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+    r.light = b.light;
+    pp::DepthFromContext(r, T32(b), f.indexed.data(), Palette().data(), p, 900, base_row, kind, half);
+    b.light = r.light;
+  };
+  auto reference = [=](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+    const auto pal = Palette();
+    const bool odd = half && ((p.y - p.clip_top) & 1) != 0;
+    bool whole = false;
+    whole = ForEachDrawn(f, p, half, false, [](int, int, std::size_t, bool) {}).whole;
+    ForEachDrawn(f, p, half, false, [&](int c, int row, std::size_t i, bool edge) {
+      const int index = f.px[static_cast<std::size_t>(row * f.w + c)];
+      const std::uint16_t rd = RefRowDepth(kind, 900, base_row, f.h, row, odd);
+      const std::uint32_t stored = b.scene[i] >> 16;
+      if (rd < stored) {
+        if (kind == DepthKind::kKeyline && whole && !half && edge) b.scene[i] = 0x7FFF;
+        return;
+      }
+      std::uint32_t written = rd;
+      if (kind == DepthKind::kPlain || kind == DepthKind::kType12) {
+        if (!half && index >= 64) written = stored;
+        if (half && kind == DepthKind::kPlain && !(index < 64 && base_row + row < 0)) written = stored;
+      }
+      b.scene[i] = written << 16 | RefBlend(index, static_cast<std::uint16_t>(b.scene[i]), pal);
+      if (kind == DepthKind::kLit) b.light[i] = (whole && !half && edge) ? 4 : 2;
+    });
+  };
+  return {name, half, run, reference};
+}
+
+Kernel RampKernel(bool ghost, bool half, float scale) {
+  const std::string name = std::string("Ramp") + (ghost ? " ghost" : "") + (half ? " half" : "");
+  auto run = [=](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+    const auto pal = Palette();
+    if (ghost && half) pp::DepthRampGhostZoomOut32(r, T32(b), f.indexed.data(), f.ramp.data(), pal.data(), p, 880, scale);
+    if (ghost && !half) pp::DepthRampGhost32(r, T32(b), f.indexed.data(), f.ramp.data(), pal.data(), p, 880, scale);
+    if (!ghost && half) pp::DepthRampZoomOut32(r, T32(b), f.indexed.data(), f.ramp.data(), pal.data(), p, 880, scale);
+    if (!ghost && !half) pp::DepthRamp32(r, T32(b), f.indexed.data(), f.ramp.data(), pal.data(), p, 880, scale);
+  };
+  auto reference = [=](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+    const auto pal = Palette();
+    const bool whole = ForEachDrawn(f, p, half, false, [](int, int, std::size_t, bool) {}).whole;
+    ForEachDrawn(f, p, half, false, [&](int c, int row, std::size_t i, bool) {
+      const auto at = f.at[static_cast<std::size_t>(row * f.w + c)];
+      const double z = (f.ramp[at] + (whole ? 0.0 : 1.0)) * scale + 880.0;
+      const auto depth = static_cast<long long>(std::trunc(z));
+      if (depth < static_cast<long long>(b.scene[i] >> 16)) return;
+      const std::uint16_t p16 = pal[f.indexed[at]];
+      const std::uint16_t colour =
+          ghost ? static_cast<std::uint16_t>(RefHalf(static_cast<std::uint16_t>(b.scene[i])) + RefHalf(p16)) : p16;
+      b.scene[i] = static_cast<std::uint32_t>(depth & 0xFFFF) << 16 | colour;
+    });
+  };
+  return {name, half, run, reference};
+}
+
+std::vector<Kernel> Kernels() {
+  std::vector<Kernel> k;
+  k.push_back({"Ui16", false,
+               [](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Ui16(T16(b), f.indexed.data(), Palette().data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, false, [&](int c, int r, std::size_t i, bool) {
+                   b.surface[i] = Palette()[static_cast<std::size_t>(f.px[static_cast<std::size_t>(r * f.w + c)])];
+                 });
+               }});
+  k.push_back({"Ui32", false,
+               [](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Ui32(T32(b), f.indexed.data(), Palette().data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, false, [&](int c, int r, std::size_t i, bool) {
+                   b.scene[i] = 0xFFFF0000u | Palette()[static_cast<std::size_t>(f.px[static_cast<std::size_t>(r * f.w + c)])];
+                 });
+               }});
+  k.push_back({"Translucent16", false,
+               [](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Translucent16(r, T16(b), f.indexed.data(), Palette().data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, false, [&](int c, int r, std::size_t i, bool) {
+                   b.surface[i] = RefBlend(f.px[static_cast<std::size_t>(r * f.w + c)], b.surface[i], Palette());
+                 });
+               }});
+  k.push_back({"Translucent32", false,
+               [](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Translucent32(r, T32(b), f.indexed.data(), Palette().data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, false, [&](int c, int r, std::size_t i, bool) {
+                   b.scene[i] = 0xFFFF0000u | RefBlend(f.px[static_cast<std::size_t>(r * f.w + c)],
+                                                       static_cast<std::uint16_t>(b.scene[i]), Palette());
+                 });
+               }});
+  k.push_back({"Type2", false,
+               [](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Type2(T32(b), f.indexed.data(), Palette().data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 const bool whole = ForEachDrawn(f, p, false, false, [](int, int, std::size_t, bool) {}).whole;
+                 ForEachDrawn(f, p, false, false, [&](int c, int r, std::size_t i, bool) {
+                   const std::uint16_t colour = Palette()[static_cast<std::size_t>(f.px[static_cast<std::size_t>(r * f.w + c)])];
+                   b.scene[i] = (whole ? (b.scene[i] & 0xFFFF0000u) : 0xFFFF0000u) | colour;
+                 });
+               }});
+  for (bool half : {false, true}) {
+    for (DepthKind kind : {DepthKind::kPlain, DepthKind::kKeyline, DepthKind::kType12, DepthKind::kLit})
+      k.push_back(DepthKernel(kind, half, -2));
+    k.push_back(DepthKernel(DepthKind::kPlain, half, 3));
+    k.push_back(RampKernel(false, half, 1.5f));
+    k.push_back(RampKernel(true, half, -0.25f));
+    k.push_back({std::string("Shadow") + (half ? " half" : ""), half,
+                 [half](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                   if (half) pp::ShadowZoomOut32(r, T32(b), f.shape.data(), p, 900);
+                   else pp::Shadow32(r, T32(b), f.shape.data(), p, 900);
+                 },
+                 [half](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                   ForEachDrawn(f, p, half, false, [&](int, int r, std::size_t i, bool) {
+                     const auto z = static_cast<std::uint16_t>(900 + 16 * (r + 1 - f.h));
+                     if (z < (b.scene[i] >> 16)) return;
+                     b.scene[i] = static_cast<std::uint32_t>(z) << 16 | ((b.scene[i] & 0x7BDE & 0xFFFE) >> 1);
+                   });
+                 }});
+    k.push_back({std::string("RleToBytes") + (half ? " half" : ""), half,
+                 [half](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                   if (half) pp::RleToBytes8ZoomOut(T8(b), f.indexed.data(), p);
+                   else pp::RleToBytes8(T8(b), f.indexed.data(), p);
+                 },
+                 [half](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                   ForEachDrawn(f, p, half, false, [&](int c, int r, std::size_t i, bool) {
+                     const int v = f.px[static_cast<std::size_t>(r * f.w + c)] - 24;
+                     if (v > b.bytes[i]) b.bytes[i] = static_cast<std::uint8_t>(v);
+                   });
+                 }});
+  }
+  k.push_back({"RleClear", false,
+               [](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::RleCopy32(T8(b), f.shape.data(), p.x, p.y, f.w, f.h,
+                               {p.clip_left, p.clip_top, p.clip_right, p.clip_bottom});
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, false, [&](int, int, std::size_t i, bool) { b.bytes[i] = 0; });
+               }});
+  k.push_back({"MaxBytes", false,
+               [](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 std::vector<std::uint8_t> plain;
+                 for (int v : f.px) plain.push_back(static_cast<std::uint8_t>(v));
+                 pp::MaxBytes8(T8(b), plain.data(), p);
+               },
+               [](Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 ForEachDrawn(f, p, false, true, [&](int c, int r, std::size_t i, bool) {
+                   b.bytes[i] = std::max(b.bytes[i], static_cast<std::uint8_t>(f.px[static_cast<std::size_t>(r * f.w + c)]));
+                 });
+               }});
+  return k;
+}
+
+// Placements of a 9 x 7 frame on a target `lw` x `lh` (full-scale).
+std::vector<std::pair<std::string, pp::Placement>> Placements(int lw, int lh) {
+  const int w = 9, h = 7;
+  auto at = [&](int x, int y) { return pp::Placement{x, y, w, h, 0, 0, w, h}; };
+  return {
+      {"inside", at(2, 2)},
+      {"half outside left", at(-4, 2)},
+      {"half outside right", at(lw - 4, 2)},
+      {"half outside top", at(2, -3)},
+      {"half outside bottom", at(2, lh - 3)},
+      {"top-left corner", at(-5, -4)},
+      {"bottom-right corner", at(lw - 3, lh - 2)},
+      {"clip inside the frame", {3, 3, w, h, 2, 1, 6, 5}},
+      {"clip larger than the frame", {1, 1, w, h, -3, -2, w + 4, h + 3}},
+      {"clip inside, placed off the left", {-3, 4, w, h, 1, 2, 8, 6}},
+      {"empty clip", {2, 2, w, h, 5, 3, 5, 6}},
+      {"wholly outside", at(lw + 1, 2)},
+      {"odd position", at(3, 5)},
+  };
+}
+
+TEST(BlitKernels, MatchTheReferenceAtEveryEdge) {
+  const TestFrame frame = MakeFrame(9, 7, 77);
+  std::string error;
+  ASSERT_EQ(vux::blit::ValidateFrame(frame.indexed, 9, 7, FrameLayout::kIndexed, error), frame.indexed.size()) << error;
+  ASSERT_EQ(vux::blit::ValidateFrame(frame.shape, 9, 7, FrameLayout::kShapeOnly, error), frame.shape.size()) << error;
+  vux::ui::Renderer r;
+  r.width = kW;
+  r.height = kH;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  for (const Kernel& kernel : Kernels()) {
+    for (const auto& [where, placement] : Placements(kernel.half ? 2 * kW : kW, kernel.half ? 2 * kH : kH)) {
+      Buffers got = Initial();
+      Buffers want = got;
+      // Exact-size copies of the frame, so that reading past one is caught too.
+      TestFrame exact = frame;
+      kernel.run(r, got, exact, placement);
+      kernel.reference(want, frame, placement);
+      EXPECT_TRUE(got == want) << kernel.name << ", " << where;
+    }
+  }
+}
+
+TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {
+  // Guards the table above: every kernel changes something when the frame is
+  // inside, so an equal result is not two no-ops.
+  const TestFrame frame = MakeFrame(9, 7, 77);
+  vux::ui::Renderer r;
+  r.width = kW;
+  r.height = kH;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  for (const Kernel& kernel : Kernels()) {
+    Buffers got = Initial();
+    kernel.run(r, got, frame, {2, 2, 9, 7, 0, 0, 9, 7});
+    EXPECT_FALSE(got == Initial()) << kernel.name;
+  }
+}
+
+TEST(BlitBlend, TranslucencyClasses) {
+  std::vector<std::uint16_t> pal(64, 0);
+  const auto masks = vux::blit::MakeMasks(0x7BDE, 0x739C);
+  EXPECT_EQ(vux::blit::Blend(200, 0x7FFF, pal.data(), masks), 0x5AD6);  // three quarters white
+  EXPECT_EQ(vux::blit::Blend(130, 0x7FFF, pal.data(), masks), 0x3DEF);
+  EXPECT_EQ(vux::blit::Blend(70, 0x7FFF, pal.data(), masks), 0x1CE7);
+  pal[6] = 0x1234;
+  EXPECT_EQ(vux::blit::Blend(6, 0x7FFF, pal.data(), masks), 0x1234);
+}
+
+TEST(BlitValidate, RefusesFramesThatDoNotFit) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    int width, height;
+    FrameLayout layout;
+    std::size_t length;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{2, 1, 2, 0xFE}, 4, 1, FrameLayout::kIndexed, 4, ""},
+      {{0, 0, 0xFC}, 4, 1, FrameLayout::kIndexed, 3, ""},
+      {{2, 0xFE}, 4, 1, FrameLayout::kShapeOnly, 2, ""},
+      {{3, 1, 2, 3, 0xFE}, 4, 1, FrameLayout::kIndexed, 0, "frame row 0 runs past the width 4"},
+      {{0xFB}, 4, 1, FrameLayout::kIndexed, 0, "frame row 0 runs past the width 4"},
+      {{2, 1}, 4, 1, FrameLayout::kIndexed, 0, "frame row 0 runs past the data"},
+      {{0xFC}, 4, 2, FrameLayout::kIndexed, 0, "frame row 1 runs past the data"},
+      {{}, 0, 1, FrameLayout::kIndexed, 0, "frame size out of range"},
+      {{0xFC}, 4, 16385, FrameLayout::kIndexed, 0, "frame size out of range"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(vux::blit::ValidateFrame(c.bytes, c.width, c.height, c.layout, error), c.length) << c.error;
+    if (c.length == 0) {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(BlitKernels, FrameClippedAtTheTopStillDecodesTheRowsAbove) {
+  // Row 0 is wide opaque, row 1 one pixel: drawing rows 1.. only must find row 1's data.
+  const std::vector<std::uint8_t> frame = {3, 10, 11, 12, 1, 20, 0xFE};
+  const std::vector<std::uint16_t> pal = Palette();
+  std::vector<std::uint16_t> dst(6, 0);
+  pp::Ui16({dst.data(), 3, 3, 2}, frame.data(), pal.data(), {0, 0, 3, 2, 0, 1, 3, 2});
+  EXPECT_EQ(dst[0], pal[20]);
+  EXPECT_EQ(dst[1], 0);
+  EXPECT_EQ(dst[3], 0);
+}
+
+TEST(BlitWater, FoamLevelsAndMarkedWords) {
+  const std::vector<std::uint32_t> src = {0x00027FFF, 0x00020000, 0x0000421F, 0x00010000, 0x00047C00, 0x00003DEF};
+  const std::vector<std::uint8_t> mask = {4, 4, 2, 4, 9, 0};
+  std::vector<std::uint32_t> dst(6, 0xDEADBEEF);
+  vux::ui::Renderer r;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  pp::WaterFullRes(r, {dst.data(), 6, 6, 1}, src.data(), mask.data(), 6, 1, 0, 0, 0, 0, 6, 1);
+  EXPECT_EQ(dst[0], 0x0002FFFFu);  // level 4 is white whatever the colour
+  EXPECT_EQ(dst[1], 0x0002FFFFu);
+  EXPECT_EQ(dst[2], 0x00000000u | static_cast<std::uint16_t>(((0x421F & 0x7BDE & 0xFFFE) >> 1) + 0x3DEF));
+  EXPECT_EQ(dst[3], 0x00010000u);  // bit 16 set: the mask is ignored
+  EXPECT_EQ(dst[4], 0x00047C00u);  // unknown level: unchanged
+  EXPECT_EQ(dst[5], 0x00003DEFu);
+}
+
+TEST(BlitWater, ClipsToBothBuffersAtBothResolutions) {
+  // A 5 x 4 source copied half off every edge of a 4 x 3 target (the full-
+  // resolution copy reads coordinates as 16-bit values, so its source starts
+  // inside; the half-resolution one starts left of the source).
+  std::vector<std::uint32_t> src(20);
+  for (std::uint32_t i = 0; i < 20; ++i) src[i] = i + 1;
+  vux::ui::Renderer r;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  for (bool half : {false, true}) {
+    for (int dx : {-3, -1, 0, 2, 3}) {
+      for (int dy : {-2, 0, 2}) {
+        std::vector<std::uint32_t> dst(12, 0);
+        const pp::Target32 t{dst.data(), 4, 4, 3};
+        if (half) {
+          pp::WaterHalfRes(r, {dst.data(), 4, 2, 1}, src.data(), nullptr, 5, 4, -1, 0, dx, dy, 6, 4);
+        } else {
+          pp::WaterFullRes(r, t, src.data(), nullptr, 5, 4, 1, 0, dx, dy, 6, 4);
+        }
+        for (int y = 0; y < 3; ++y) {
+          for (int x = 0; x < 4; ++x) {
+            std::uint32_t want = 0;
+            if (!half) {
+              const int sx = 1 + x - dx, sy = y - dy;
+              if (sx >= 0 && sx < 5 && sy >= 0 && sy < 4 && x - dx >= 0 && x - dx < 6) want = src[static_cast<std::size_t>(sy * 5 + sx)];
+            } else if (x < 2 && y < 1) {
+              const int j = 2 * (x - (dx >> 1)), i = 2 * (y - (dy >> 1));
+              const int sx = -1 + j, sy = i;
+              if (j >= 0 && i >= 0 && j < 6 && i < 4 && sx >= 0 && sx < 5 && sy < 4)
+                want = src[static_cast<std::size_t>(sy * 5 + sx)];
+            }
+            EXPECT_EQ(dst[static_cast<std::size_t>(y * 4 + x)], want) << half << " " << dx << "," << dy << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(BlitBitmap, KeyedMaskedAndClipped) {
+  const std::vector<std::uint8_t> src = {0, 1, 2, 3, 4, 5};  // 3 x 2
+  std::vector<std::uint16_t> pal(256);
+  for (int i = 0; i < 256; ++i) pal[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x100 + i);
+  std::vector<std::uint32_t> scene(8, 0x00070000);  // 4 x 2
+  pp::Bitmap8KeyedMasked32({scene.data(), 4, 4, 2}, {src.data(), 3, 2}, pal.data(), 0, 0, 2, 1, 3, 2, 0x0F0F);
+  EXPECT_EQ(scene, (std::vector<std::uint32_t>{0x70000, 0x70000, 0x70000, 0x70000, 0x70000, 0x70000, 0x70000,
+                                               0x70000 | (0x101 & 0x0F0F)}));
+  std::vector<std::uint32_t> opaque(8, 0x00070000);
+  pp::Bitmap8Opaque32({opaque.data(), 4, 4, 2}, {src.data(), 3, 2}, pal.data(), 1, 0, -1, 0, 3, 2);
+  EXPECT_EQ(opaque[0], 0x70000u | 0x102);  // source column 2 lands at 0; column 1 is cut
+  EXPECT_EQ(opaque[4], 0x70000u | 0x105);
+  std::vector<std::uint16_t> surface(4, 9);  // 2 x 2
+  pp::Bitmap8Keyed16({surface.data(), 2, 2, 2}, {src.data(), 3, 2}, pal.data(), 0, 0, 0, 3, 2);
+  EXPECT_EQ(surface, (std::vector<std::uint16_t>{9, 0x101, 0x103, 0x104}));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "scripting/script_runtime.h"
+
+#include <exception>
+#include <string>
+
+#include "base/call_counter.h"
+#include "content/script_pack.h"
+#include "game/fatal_error.h"
+#include "script_module.h"
+#include "scripting/script_parse.h"
+
+namespace vux::object {
+
+using namespace script;
+
+namespace detail {
+
+ScriptModule& Module() {
+  static ScriptModule module;
+  return module;
+}
+
+int GameRand() {
+  auto rand = Module().services.rand;
+  return rand != nullptr ? rand() : 0;
+}
+
+}  // namespace detail
+
+namespace {
+
+test::CallCounter g_load("objects.script-load");
+test::CallCounter g_construct("objects.script-construct");
+test::CallCounter g_destruct("objects.script-destruct-states");
+test::CallCounter g_entry("objects.script-run-on-entry");
+test::CallCounter g_exit("objects.script-run-on-exit");
+test::CallCounter g_update("objects.script-run-on-update");
+test::CallCounter g_receipt("objects.script-run-on-receipt");
+test::CallCounter g_send("objects.script-send-message");
+test::CallCounter g_send_delayed("objects.script-send-message-delayed");
+
+void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
+
+const ScriptState* FindState(const ScriptProgram& program, int id) {
+  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (program.states[i].id == id) return &program.states[i];
+  }
+  return nullptr;
+}
+
+const ScriptHandler* FindHandler(const ScriptState& state, int message, bool needs_send_list) {
+  const std::uint32_t count = state.handler_count < kMaxHandlers ? state.handler_count : kMaxHandlers;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const ScriptHandler& handler = state.handlers[j];
+    if (handler.message == message && (!needs_send_list || handler.on_send != nullptr)) return &handler;
+  }
+  return nullptr;
+}
+
+// Runs the sender's send list for the message type in its current state.
+void RunSendList(const ScriptProgram& program, ScriptObject* sender, const messages::Message& message) {
+  const ScriptState* state = FindState(program, sender->ScriptCurrentState());
+  if (state == nullptr) return;
+  if (const ScriptHandler* handler = FindHandler(*state, message.type, true)) {
+    ExecuteScriptCommands(sender, handler->on_send);
+  }
+}
+
+}  // namespace
+
+void ScriptProgramConstruct(ScriptProgram& program) {
+  Count(g_construct);
+  script_program::Construct(program);
+  if (auto clear = detail::Module().services.clear_scratch) clear();
+}
+
+void ScriptProgramDestructStates(ScriptProgram& program) {
+  Count(g_destruct);
+  script_program::DestructStates(program, script_program::GameMemory());
+}
+
+void ScriptProgramLoad(ScriptProgram& program, const char* path) {
+  Count(g_load);
+  const detail::ScriptModule& module = detail::Module();
+  if (!module.loaded) {
+    game::FatalError("Cannot load scripts/object_vocabulary.json (%s).\r\nImport the game data again",
+                     module.error.c_str());
+  }
+  std::string text;
+  std::string error;
+  if (!script_pack::ReadPackScript(module.pack_directory, path, script_pack::kObject, text, error)) {
+    game::FatalError("%s (%s)", error.c_str(), path);
+  }
+  const unsigned long length = text.size();
+  text += '.';
+  std::string reason;
+  try {
+    script_program::Parse(program, text.data(), length, module.vocabulary, script_program::GameMemory());
+    return;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  game::FatalError("%s (%s)", reason.c_str(), path);
+}
+
+void ScriptProgramRunOnEntry(ScriptProgram& program, ScriptObject* object, int state) {
+  Count(g_entry);
+  if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_entry);
+}
+
+void ScriptProgramRunOnExit(ScriptProgram& program, ScriptObject* object, int state) {
+  Count(g_exit);
+  if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_exit);
+}
+
+void ScriptProgramRunOnUpdate(ScriptProgram& program, ScriptObject* object, int state) {
+  Count(g_update);
+  if (auto paused = detail::Module().services.world_paused; paused != nullptr && paused()) return;
+  if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_update);
+}
+
+bool ScriptProgramRunOnReceipt(ScriptProgram& program, ScriptObject* object, const messages::Message& message) {
+  Count(g_receipt);
+  const int state = object->ScriptCurrentState();
+  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (program.states[i].id != state) continue;
+    if (const ScriptHandler* handler = FindHandler(program.states[i], message.type, false)) {
+      ExecuteScriptCommands(object, handler->on_receipt);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ScriptProgramSendMessage(ScriptProgram& program, ScriptObject* sender, const messages::Message& message) {
+  Count(g_send);
+  const messages::Message copy = message;
+  RunSendList(program, sender, copy);
+  if (auto post = detail::Module().services.post) post(copy);
+}
+
+void ScriptProgramSendMessageDelayed(ScriptProgram& program, ScriptObject* sender, const messages::Message& message,
+                                     float delay) {
+  Count(g_send_delayed);
+  const messages::Message copy = message;
+  RunSendList(program, sender, copy);
+  if (auto post = detail::Module().services.post_delayed) post(copy, delay);
+}
+
+}  // namespace vux::object
+
+namespace vux::script {
+
+void SetRuntimeServices(const RuntimeServices& services) { object::detail::Module().services = services; }
+
+}  // namespace vux::script

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "world/path.h"
+#include "world_fixtures.h"
+
+namespace {
+
+using namespace vux;
+using world_test::GridOf;
+using world_test::Terrain;
+
+constexpr std::uint32_t kLand = 0x80000001u;
+constexpr std::uint32_t kSea = 0x20000008u;
+constexpr std::uint32_t kBlockedLand = 0x80008001u;
+constexpr std::uint32_t kPavement = 0x90000081u;
+
+struct CursorDeleter {
+  void operator()(path::RouteCursor* c) const { path::ReleaseCursor(c); }
+};
+using CursorPtr = std::unique_ptr<path::RouteCursor, CursorDeleter>;
+
+struct PathDeleter {
+  void operator()(path::Path* p) const { path::DestroyPath(p); }
+};
+using PathPtr = std::unique_ptr<path::Path, PathDeleter>;
+
+enum Kind { kLandRoute, kLandOrBlockedRoute, kSeaRoute, kPavementRoute };
+constexpr int kModeOf[] = {path::kLand, path::kLandOrBlocked, path::kSea, path::kPavement};
+
+CursorPtr Request(path::Path& p, Kind kind, unsigned sc, unsigned sr, unsigned gc, unsigned gr, bool& found) {
+  switch (kind) {
+    case kLandRoute: return CursorPtr(p.CreateLandRoute(sc, sr, gc, gr, &found, 0));
+    case kLandOrBlockedRoute: return CursorPtr(p.CreateLandOrBlockedRoute(sc, sr, gc, gr, &found, 1));
+    case kSeaRoute: return CursorPtr(p.CreateSeaRoute(sc, sr, gc, gr, &found));
+    default: return CursorPtr(p.CreatePavementRoute(sc, sr, gc, gr, &found));
+  }
+}
+
+// Land in the west half, sea in the east; a blocked tile, a pavement strip
+// and a walled-off pocket of land.
+world_test::GridPtr MixedMap() {
+  std::vector<std::uint32_t> words = Terrain(kLand);
+  for (int x = 64; x < 128; ++x) {
+    for (int y = 0; y < 128; ++y) words[x * 128 + y] = kSea;
+  }
+  words[20 * 128 + 20] = kBlockedLand;
+  for (int x = 30; x < 40; ++x) words[x * 128 + 50] = kPavement;
+  for (int x = 8; x <= 14; ++x) {  // a ring of sea around land tile (11, 100)
+    for (int y = 97; y <= 103; ++y) words[x * 128 + y] = kSea;
+  }
+  words[11 * 128 + 100] = kLand;
+  return GridOf(words);
+}
+
+TEST(RouteSearch, RouteTable) {
+  world_test::GridPtr grid = MixedMap();
+  PathPtr p(path::CreatePath(grid.get()));
+  struct Case {
+    const char* what;
+    Kind kind;
+    unsigned sc, sr, gc, gr;
+    bool found;
+    int tiles;  // -1: not checked
+  };
+  const Case cases[] = {
+      {"adjacent land tiles leave nothing between", kLandRoute, 10, 10, 10, 11, false, 0},
+      {"adjacent sea tiles keep both", kSeaRoute, 80, 10, 80, 11, true, 2},
+      {"a tile to itself", kSeaRoute, 80, 10, 80, 10, false, 0},
+      {"a blocked goal refuses land", kLandRoute, 20, 30, 20, 20, false, 0},
+      {"a blocked goal takes land-or-blocked", kLandOrBlockedRoute, 20, 30, 20, 20, true, -1},
+      {"a start on the wrong ground", kLandRoute, 80, 10, 10, 10, false, 0},
+      {"no connection", kLandRoute, 11, 100, 30, 100, false, 0},
+      {"pavement along the strip", kPavementRoute, 30, 50, 39, 50, true, -1},
+      {"pavement ends off the strip", kPavementRoute, 30, 50, 30, 60, false, 0},
+      {"a long land route", kLandRoute, 5, 5, 60, 120, true, -1},
+      {"a long sea route", kSeaRoute, 70, 5, 120, 120, true, -1},
+      {"coordinates wrap", kSeaRoute, 80 + 128, 10 + 256, 80, 11, true, 2},
+  };
+  for (const Case& c : cases) {
+    bool found = true;
+    CursorPtr cursor = Request(*p, c.kind, c.sc, c.sr, c.gc, c.gr, found);
+    EXPECT_EQ(found, c.found) << c.what;
+    ASSERT_EQ(cursor != nullptr, c.found) << c.what;
+    if (!cursor) continue;
+    const path::Route& route = *cursor->route;
+    if (c.tiles >= 0) {
+      EXPECT_EQ(static_cast<int>(route.tiles.size()), c.tiles) << c.what;
+    }
+    EXPECT_EQ(route.mode, kModeOf[c.kind]) << c.what;
+    EXPECT_EQ(route.start_column, static_cast<int>(c.sc % 128)) << c.what;
+    EXPECT_EQ(route.goal_row, static_cast<int>(c.gr % 128)) << c.what;
+    EXPECT_EQ(route.fresh, 1) << c.what;
+    EXPECT_EQ(cursor->position, 0);
+    EXPECT_EQ(cursor->reverse, 0);
+  }
+}
+
+// Every route is a chain of neighbours on allowed ground, from beside (or, at
+// sea, on) the start to beside (or on) the goal.
+void ExpectWalkable(const map::Grid& grid, const path::RouteCursor& cursor, Kind kind) {
+  const path::Route& r = *cursor.route;
+  ASSERT_FALSE(r.tiles.empty());
+  const bool sea = kind == kSeaRoute;
+  auto prev = std::make_pair(r.start_column, r.start_row);
+  for (std::size_t i = 0; i < r.tiles.size(); ++i) {
+    const auto [c, row] = r.tiles[i];
+    EXPECT_TRUE(path::TileAllowed(grid.CellAt(c, row).flags, kModeOf[kind])) << c << "," << row;
+    if (sea && i == 0) {
+      EXPECT_EQ(r.tiles[0], prev);
+    } else {
+      EXPECT_TRUE(grid.AreTilesAdjacent(prev.first, prev.second, c, row)) << c << "," << row;
+    }
+    prev = r.tiles[i];
+  }
+  if (sea) {
+    EXPECT_EQ(prev, std::make_pair(r.goal_column, r.goal_row));
+  } else {
+    EXPECT_TRUE(grid.AreTilesAdjacent(prev.first, prev.second, r.goal_column, r.goal_row));
+  }
+}
+
+// Routes of every kind between pseudo-random ends, hashed (FNV-1a over the tiles).
+std::uint64_t RouteHash(path::Path& p, const map::Grid& grid, int count, bool check, int& routes) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 127u;
+  };
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&hash](std::uint32_t v) {
+    hash ^= v;
+    hash *= 1099511628211ull;
+  };
+  for (int i = 0; i < count; ++i) {
+    const Kind kind = static_cast<Kind>(i % 4);
+    // Ends on the kind's own ground where a few draws find it, so most requests search.
+    unsigned sc = 0, sr = 0, gc = 0, gr = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+      sc = next(), sr = next(), gc = next(), gr = next();
+      if (p.IsTileAllowed(sc, sr, kModeOf[kind]) && p.IsTileAllowed(gc, gr, kModeOf[kind])) break;
+    }
+    bool found = true;
+    CursorPtr cursor = Request(p, kind, sc, sr, gc, gr, found);
+    mix(found ? 1 : 0);
+    routes += found ? 1 : 0;
+    if (!cursor) continue;
+    if (check) ExpectWalkable(grid, *cursor, kind);
+    for (const auto& [c, r] : cursor->route->tiles) mix(static_cast<std::uint32_t>(c << 8 | r));
+  }
+  return hash;
+}
+
+// An island with a pavement grid, beach and shallow water, as the benchmark uses.
+world_test::GridPtr IslandMap() {
+  std::vector<std::uint32_t> words = Terrain(kSea);
+  for (int x = 0; x < 128; ++x) {
+    for (int y = 0; y < 128; ++y) {
+      const int dx = x - 64, dy = y - 64;
+      const int d2 = dx * dx + dy * dy;
+      std::uint32_t w = kSea;
+      if (d2 < 50 * 50) w = kLand;
+      else if (d2 < 54 * 54) w = 0x80000002u;
+      else if (d2 < 58 * 58) w = 0x40000004u;
+      if (w == kLand && (x % 9 == 0 || y % 11 == 0)) w = kPavement;
+      if (w == kLand && (x * 7 + y * 3) % 23 == 0) w = kBlockedLand;
+      words[x * 128 + y] = w;
+    }
+  }
+  return GridOf(words);
+}
+
+TEST(RouteSearch, RoutesAreWalkableAndTheSameOnEveryRunAndBuild) {
+  world_test::GridPtr grid = IslandMap();
+  PathPtr a(path::CreatePath(grid.get()));
+  int routes = 0;
+  const std::uint64_t first = RouteHash(*a, *grid, 200, true, routes);
+  EXPECT_GT(routes, 150);
+  EXPECT_EQ(RouteHash(*a, *grid, 200, false, routes), first);  // a reused pool finds the same routes
+  PathPtr b(path::CreatePath(grid.get()));
+  EXPECT_EQ(RouteHash(*b, *grid, 200, false, routes), first);
+  // The same figure in every build type and on every compiler: integer
+  // arithmetic and a fixed order for equal candidates.
+  EXPECT_EQ(first, 0x1a6a2146ae240d0full) << std::hex << first;
+}
+
+TEST(RouteSearch, OfTwoEqualCandidatesTheOneThatJoinedLastGoesFirst) {
+  // From the goal (11, 11) the search meets (11, 10) first (NW) and (10, 11)
+  // last (W); both have f = 6144. Taking the later one first reaches the
+  // start through it.
+  std::vector<std::uint32_t> words = Terrain(0);
+  for (int x = 10; x < 16; ++x) {
+    for (int y = 10; y < 16; ++y) words[x * 128 + y] = kSea;
+  }
+  world_test::GridPtr grid = GridOf(words);
+  PathPtr p(path::CreatePath(grid.get()));
+  bool found = true;
+  CursorPtr cursor = Request(*p, kSeaRoute, 10, 10, 11, 11, found);
+  ASSERT_NE(cursor, nullptr);
+  const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{10, 10}, {10, 11}, {11, 11}};
+  EXPECT_EQ(cursor->route->tiles, expected);
+}
+
+TEST(RouteSearch, AWholeMapWithoutARouteEndsAfterVisitingEveryTileOnce) {
+  std::vector<std::uint32_t> words = Terrain(kLand);
+  words[100 * 128 + 100] = kSea;  // nothing reaches it by land
+  world_test::GridPtr grid = GridOf(words);
+  PathPtr p(path::CreatePath(grid.get()));
+  bool found = true;
+  EXPECT_EQ(Request(*p, kLandRoute, 5, 5, 100, 100, found), nullptr);
+  EXPECT_FALSE(found);
+  // The goal alone walled in: every other tile is searched, then the search gives up.
+  grid->CellAt(100, 100).flags = kLand;
+  for (int d = 0; d < 8; ++d) {
+    const map::Tile n = grid->GetNeighbour(100, 100, d);
+    grid->CellAt(n.column, n.row).flags = kSea;
+  }
+  found = true;
+  EXPECT_EQ(Request(*p, kLandRoute, 5, 5, 100, 100, found), nullptr);
+  EXPECT_FALSE(found);
+  found = true;
+  EXPECT_NE(Request(*p, kLandRoute, 5, 5, 90, 90, found), nullptr);  // the pool is fine afterwards
+  EXPECT_TRUE(found);
+}
+
+TEST(RouteSearch, RoutesCarryTheWorldsGameTime) {
+  world_test::GridPtr grid = MixedMap();
+  PathPtr p(path::CreatePath(grid.get()));
+  bool found = true;
+  EXPECT_EQ(Request(*p, kSeaRoute, 80, 10, 80, 20, found)->route->creation_time, 0.0f);
+  const float now = 12.5f;
+  p->game_time = &now;
+  EXPECT_EQ(Request(*p, kSeaRoute, 80, 10, 80, 20, found)->route->creation_time, 12.5f);
+}
+
+TEST(RouteSearch, TileTestsByMode) {
+  struct Case {
+    std::uint32_t flags;
+    bool pavement, land, shallow_or_land, sea, land_or_blocked;
+  };
+  const Case cases[] = {
+      {0x10000000u, true, false, false, false, false},
+      {0x10008000u, false, false, false, false, true},
+      {0x80000002u, true, true, true, false, true},
+      {0x80000012u, false, true, true, false, true},
+      {0x80008001u, false, false, true, false, true},
+      {0x80u, true, true, false, false, true},
+      {0x40000004u, false, false, true, true, false},
+      {0x40000014u, false, false, true, false, false},
+      {0x4u, false, false, false, true, false},
+      {0x20000008u, false, false, false, true, false},
+      {0x20u, false, false, false, false, false},
+  };
+  world_test::GridPtr grid = GridOf(Terrain(0));
+  PathPtr p(path::CreatePath(grid.get()));
+  for (const Case& c : cases) {
+    grid->CellAt(7, 7).flags = c.flags;
+    const bool expected[] = {c.pavement, c.land, c.shallow_or_land, c.sea, c.land_or_blocked};
+    for (int mode = 0; mode < 5; ++mode) {
+      EXPECT_EQ(p->IsTileAllowed(7 + 128, 7, mode), expected[mode]) << std::hex << c.flags << " mode " << mode;
+    }
+    EXPECT_FALSE(p->IsTileAllowed(7, 7, 5));
+    EXPECT_FALSE(p->IsTileAllowed(7, 7, -1));
+  }
+}
+
+CursorPtr CursorOn(std::vector<std::pair<std::int32_t, std::int32_t>> tiles) {
+  CursorPtr c(new path::RouteCursor);
+  c->route = std::make_shared<path::Route>();
+  c->route->tiles = std::move(tiles);
+  return c;
+}
+
+TEST(RouteSearch, StraightRoutes) {
+  // N from (10, 10) three times: (11, 9), (12, 9), (13, 8).
+  EXPECT_TRUE(path::IsCursorStraight(*CursorOn({{10, 10}, {11, 9}, {12, 9}, {13, 8}})));
+  // N, then NE.
+  EXPECT_FALSE(path::IsCursorStraight(*CursorOn({{10, 10}, {11, 9}, {13, 9}})));
+  // SE (straight down the screen) twice.
+  EXPECT_TRUE(path::IsCursorStraight(*CursorOn({{4, 4}, {4, 5}, {4, 6}})));
+  // W, W, then SW.
+  EXPECT_FALSE(path::IsCursorStraight(*CursorOn({{10, 10}, {9, 9}, {8, 9}, {6, 9}})));
+  EXPECT_TRUE(path::IsCursorStraight(*CursorOn({{1, 1}, {90, 3}})));
+  EXPECT_FALSE(path::IsCursorStraight(*CursorOn({{1, 1}})));
+  EXPECT_FALSE(path::IsCursorStraight(*CursorOn({})));
+}
+
+TEST(RouteSearch, ACursorKeepsItsRouteAfterAnotherIsReleased) {
+  world_test::GridPtr grid = MixedMap();
+  PathPtr p(path::CreatePath(grid.get()));
+  bool found = true;
+  path::RouteCursor* a = p->CreateSeaRoute(80, 10, 90, 20, &found);
+  ASSERT_NE(a, nullptr);
+  auto* b = new path::RouteCursor{a->route, 1, 3};
+  EXPECT_EQ(path::ReleaseCursor(a), nullptr);
+  EXPECT_EQ(b->route.use_count(), 1);
+  EXPECT_FALSE(b->route->tiles.empty());
+  path::ReleaseCursor(b);
+  EXPECT_EQ(path::ReleaseCursor(nullptr), nullptr);
+}
+
+}  // namespace
