@@ -10,6 +10,7 @@
 #include "base/codepage.h"
 #include "content/save_check.h"
 #include "content/save_forms.h"
+#include "content/save_load.h"
 #include "content/save_states.h"
 #include "convert/old_save_json.h"
 #include "convert/old_save_keys.h"
@@ -719,23 +720,18 @@ void ReadHeader(const json& header, const formats::SaveOrigin& origin, std::dequ
 
 }  // namespace
 
-bool OldSaveBodyFromDocument(const json& document, const json& catalog_index, const formats::SaveOrigin& origin,
-                             OldSaveBody& body, std::string& error) {
-  body = OldSaveBody{};
-  json copy = document;
-  auto storage = std::make_shared<std::deque<Bytes>>();
-  try {
-    formats::RecordsToSlots(copy);
-  } catch (const std::exception& e) {
-    error = std::string("vux.save: ") + e.what();
-    return false;
-  }
+namespace {
+
+// The body of a document already in the engine's form.
+bool BodyFromSlotForm(const json& copy, const json& catalog_index, const formats::SaveOrigin& origin, OldSaveBody& body,
+                      std::string& error) {
   const auto format = copy.is_object() ? copy.find("format") : copy.end();
   const bool named = copy.is_object() && format != copy.end() && format->is_string() && *format == "vux.save";
   if (!named || !copy.contains("header") || !copy.contains("objects") || !copy.contains("map")) {
     error = "not an vux.save document";
     return false;
   }
+  auto storage = std::make_shared<std::deque<Bytes>>();
   OldSaveHeader header;
   try {
     ReadHeader(copy.at("header"), origin, *storage, header);
@@ -756,13 +752,28 @@ bool OldSaveBodyFromDocument(const json& document, const json& catalog_index, co
   return true;
 }
 
+}  // namespace
+
+bool OldSaveBodyFromDocument(const json& document, const json& catalog_index, const formats::SaveOrigin& origin,
+                             OldSaveBody& body, std::string& error) {
+  body = OldSaveBody{};
+  json copy = document;
+  try {
+    formats::RecordsToSlots(copy);
+  } catch (const std::exception& e) {
+    error = std::string("vux.save: ") + e.what();
+    return false;
+  }
+  return BodyFromSlotForm(copy, catalog_index, origin, body, error);
+}
+
 bool LoadVuxSaveDocument(const json& document, const json& catalog_index, const formats::SaveOrigin& origin,
-                         const json_schema::Registry& registry, OldSaveBody& body, std::vector<std::string>& warnings,
-                         std::string& error, unsigned options) {
-  if (!formats::ValidateVuxSaveDocument(document, origin, registry, warnings, error, options)) return false;
-  json filled = document;
-  formats::FillSaveDefaults(filled, registry);
-  return OldSaveBodyFromDocument(filled, catalog_index, origin, body, error);
+                         OldSaveBody& body, std::vector<std::string>& warnings, std::string& error, std::uint32_t grid) {
+  // The game's own load path: validate, check, fill defaults, engine form.
+  json copy = document;
+  if (!formats::LoadVuxSaveDocument(copy, origin, grid, warnings, error)) return false;
+  body = OldSaveBody{};
+  return BodyFromSlotForm(copy, catalog_index, origin, body, error);
 }
 
 }  // namespace vux::convert

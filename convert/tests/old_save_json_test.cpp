@@ -50,14 +50,25 @@ TEST_F(OldSaveJsonTest, RoundTripGivesBackTheSlotBytes) {
   OldSaveBody body;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(LoadVuxSaveDocument(document, catalog_, origin_, testsupport::EmbeddedSchemas(), body, warnings, error, 0))
-      << error;
+  ASSERT_TRUE(LoadVuxSaveDocument(document, catalog_, origin_, body, warnings, error, 0)) << error;
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(EncodeOldSave(body, bytes, error)) << error;
   ASSERT_EQ(bytes.size(), slot.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     ASSERT_EQ(bytes[i], slot[i]) << "first difference at offset " << i;
   }
+}
+
+TEST_F(OldSaveJsonTest, RefusedSaveLeavesTheBodyAlone) {
+  json document = Converted(testsupport::OldSlotBytes());
+  document["header"]["packs"][0]["id"] = "elsewhere";
+  OldSaveBody body;
+  body.day = 42;
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_FALSE(LoadVuxSaveDocument(document, catalog_, origin_, body, warnings, error, 0));
+  EXPECT_NE(error.find("header.packs"), std::string::npos) << error;
+  EXPECT_EQ(body.day, 42);
 }
 
 TEST_F(OldSaveJsonTest, DocumentRefusals) {

@@ -12,10 +12,6 @@
 #include "content/save_codec.h"
 #include "convert/old_save_body.h"
 
-namespace vux::json_schema {
-class Registry;
-}
-
 namespace vux::convert {
 
 // Builds `body` (reset first; it owns its payloads) from a "vux.save"
@@ -29,12 +25,14 @@ namespace vux::convert {
 bool OldSaveBodyFromDocument(const nlohmann::json& document, const nlohmann::json& catalog_index,
                              const formats::SaveOrigin& origin, OldSaveBody& body, std::string& error);
 
-// Validates the document (ValidateVuxSaveDocument with `grid`), fills the
-// schema's defaults into a copy and builds the body from it. On a failed
-// validation `body` is untouched.
+// Loads a copy of the document the way the game loads a save
+// (formats::LoadVuxSaveDocument: validation against "vux.save" and the
+// installed pack with `grid`, the schema's defaults, the engine's form) and
+// builds the body from it. On a refused document `body` is untouched and
+// `error` is the load's message.
 bool LoadVuxSaveDocument(const nlohmann::json& document, const nlohmann::json& catalog_index,
-                         const formats::SaveOrigin& origin, const json_schema::Registry& registry, OldSaveBody& body,
-                         std::vector<std::string>& warnings, std::string& error, unsigned options);
+                         const formats::SaveOrigin& origin, OldSaveBody& body, std::vector<std::string>& warnings,
+                         std::string& error, std::uint32_t grid);
 
 // Writes the body as a slot file: the header records, then every section
 // (with its "Class name : " record except "EventManager" and "Weather") and
