@@ -297,7 +297,7 @@ TEST_F(OldSaveComposeTest, ObjectIdentityAndReferences) {
   EXPECT_EQ(objects.back()["class"], "aerobic");
   // The waiter (type 19) needs no catalog entry.
   bool waiter = false;
-  for (const auto& object : objects) waiter = waiter || object["class"] == "waiter";
+  for (const auto& object : objects) waiter = waiter || object.value("class", "") == "waiter";
   EXPECT_TRUE(waiter);
   EXPECT_EQ(document["view"]["camera"], nlohmann::ordered_json::array({3, 4}));
   EXPECT_EQ(document["view"]["position"], (nlohmann::ordered_json{{"x", 1.5}, {"y", 2.5}}));  // the file's record form
