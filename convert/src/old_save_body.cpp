@@ -464,11 +464,11 @@ std::string ElementPrefix(std::string_view prefix, std::string_view name, std::u
   return out;
 }
 
-bool BodyReader::Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldSpec> table) {
-  for (const FieldSpec& spec : table) {
+bool BodyReader::Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldEntry> table) {
+  for (const FieldEntry& entry : table) {
     std::string label(prefix);
-    label += spec.name;
-    if (!Field(block, std::move(label), spec.tag, spec.count)) return false;
+    label += entry.name;
+    if (!Field(block, std::move(label), entry.tag, entry.count)) return false;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 
 namespace vux::convert::detail {
 
-struct FieldSpec {
+struct FieldEntry {
   const char* name;
   SaveTag tag;
   std::uint32_t count;  // 0: any count
@@ -25,7 +25,7 @@ class BodyReader {
   bool Field(OldBlock& block, std::string label, SaveTag tag, std::uint32_t count = 1, SaveRecord* out = nullptr) {
     return source_.ReadField(block, std::move(label), tag, count, out);
   }
-  bool Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldSpec> table);
+  bool Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldEntry> table);
   // A list count record: bounded by what the input can still hold, with
   // `per_element` records (2 bytes at least each) per element.
   bool Count(OldBlock& block, const std::string& label, SaveTag tag, std::uint32_t per_element, std::uint32_t& count);
