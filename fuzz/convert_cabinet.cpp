@@ -1,7 +1,9 @@
 // InstallShield cabinet reader: the input is a 2-byte little-endian header
 // length, the header "data1.hdr", and the rest as the volume "data1.cab".
-// Every listed path must be safe, and every extraction that succeeds must
-// match its listed size and digest.
+// Every listed path is '/'-separated without doubled separators, an entry
+// says it is safe exactly when the path stays inside a directory, an unsafe
+// entry is never found or extracted, and every extraction that succeeds
+// matches its listed size and digest.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t tried = 0;
   for (const CabinetFile& file : cabinet->files) {
-    if (!Safe(file.path)) __builtin_trap();
+    if (file.path.find('\\') != std::string::npos || file.path.find("//") != std::string::npos) __builtin_trap();
+    if (file.HasSafePath() != Safe(file.path)) __builtin_trap();
     if (++tried > 32) break;
+    if (!file.HasSafePath()) {
+      const std::string refused = "unsafe path in the cabinet: " + file.path;
+      bool sunk = false;
+      if (cabinet->Extract(file, [&](std::span<const std::uint8_t>) { return sunk = true; }, error) || sunk ||
+          error != refused) {
+        __builtin_trap();
+      }
+      std::vector<std::uint8_t> bytes;
+      if (cabinet->ExtractToMemory(file, bytes, error, 1 << 20) || error != refused) __builtin_trap();
+      if (cabinet->Find(file.path, error) != nullptr) __builtin_trap();
+      continue;
+    }
     error.clear();
     const CabinetFile* found = cabinet->Find(file.path, error);
     if (found == nullptr && error.empty()) __builtin_trap();

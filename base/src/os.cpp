@@ -241,7 +241,26 @@ bool IsAtomicWriteTemporary(std::string_view name) {
   return mark != std::string_view::npos && mark > 0 && TemporaryOwner(name.substr(mark + kTemporaryMark.size()));
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+namespace {
+
+bool WriteAllTo(int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// `produce(fd, produce_error)` writes the content: 0 done, 1 a write failed
+// (errno set), 2 the producer gave up with its own message.
+template <class Produce>
+bool WriteAtomicallyWith(const std::filesystem::path& path, Produce&& produce, std::string& error) {
   const auto fail = [&](const char* step) {
     error = "cannot write " + path.string() + ": " + step + ": " + std::strerror(errno);
     return false;
@@ -273,20 +292,19 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
       failed_errno = errno;
     }
   };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      note("write failed");
-      break;
-    }
-    written += static_cast<std::size_t>(n);
+  std::string produce_error;
+  const int produced = produce(fd, produce_error);
+  if (produced == 1) note("write failed");
+  if (failed_step == nullptr && produced == 0 && had_file && ::fchmod(fd, old_info.st_mode & 07777) != 0) {
+    note("cannot keep the permissions");
   }
-  if (failed_step == nullptr && had_file && ::fchmod(fd, old_info.st_mode & 07777) != 0) note("cannot keep the permissions");
-  if (failed_step == nullptr && ::fsync(fd) != 0) note("sync failed");
+  if (failed_step == nullptr && produced == 0 && ::fsync(fd) != 0) note("sync failed");
   if (::close(fd) != 0) note("close failed");
+  if (produced == 2) {
+    ::unlink(temporary.c_str());
+    error = produce_error;
+    return false;
+  }
   if (failed_step == nullptr && ::rename(temporary.c_str(), path.c_str()) != 0) note("cannot rename the temporary file");
   if (failed_step == nullptr) {
     SyncDirectoryOf(path);
@@ -295,6 +313,33 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   ::unlink(temporary.c_str());
   errno = failed_errno;
   return fail(failed_step);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  return WriteAtomicallyWith(
+      path,
+      [&](int fd, std::string&) {
+        return WriteAllTo(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ? 0 : 1;
+      },
+      error);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::size_t piece_size, const PieceFiller& next,
+                         std::string& error) {
+  return WriteAtomicallyWith(
+      path,
+      [&](int fd, std::string& produce_error) {
+        std::vector<std::uint8_t> piece(std::max<std::size_t>(piece_size, 1));
+        while (true) {
+          std::size_t length = 0;
+          if (!next(piece, length, produce_error)) return 2;
+          if (length == 0) return 0;
+          if (!WriteAllTo(fd, piece.data(), std::min(length, piece.size()))) return 1;
+        }
+      },
+      error);
 }
 
 }  // namespace vux::os

@@ -245,7 +245,6 @@ bool ReadDirectories(const HeaderBytes& h, const Layout& layout, ListingBudget& 
       why = ListingBudget::TooLarge();
       return false;
     }
-    std::replace(name.begin(), name.end(), '\\', '/');
     directories.push_back(std::move(name));
   }
   return true;
@@ -314,6 +313,23 @@ bool ReadGroups(const HeaderBytes& h, const Layout& layout, ListingBudget& budge
   return true;
 }
 
+// Directory and name as one '/'-separated path. A backslash in either is the
+// separator it is on Windows, and the empty components that doubled or
+// trailing directory separators make are dropped. A leading separator stays,
+// and so does a trailing one after an empty name: such paths are unsafe and
+// refused file by file, never for the whole cabinet.
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  std::string joined = directory.empty() ? name : directory + "/" + name;
+  std::replace(joined.begin(), joined.end(), '\\', '/');
+  std::string path;
+  path.reserve(joined.size());
+  for (char c : joined) {
+    if (c == '/' && !path.empty() && path.back() == '/') continue;
+    path += c;
+  }
+  return path;
+}
+
 // The file descriptors; invalid entries are left out.
 bool ReadFiles(const HeaderBytes& h, const std::vector<std::uint8_t>& bytes, const Layout& layout,
                const std::vector<std::string>& directories, const std::vector<std::string>& groups,
@@ -341,15 +357,9 @@ bool ReadFiles(const HeaderBytes& h, const std::vector<std::uint8_t>& bytes, con
       why = "bad name of file " + std::to_string(i);
       return false;
     }
-    const std::string& directory = directories[directory_index];
-    file.path = directory.empty() ? name : directory + "/" + name;
+    file.path = JoinPath(directories[directory_index], name);
     if (!budget.Take(file.path.size())) {
       why = ListingBudget::TooLarge();
-      return false;
-    }
-    // The path comes from the CD and may end up as a path on disk.
-    if (!ascii::IsSafeRelativePath(file.path)) {
-      why = "unsafe path in the cabinet: " + file.path;
       return false;
     }
     file.group = groups[i];
@@ -393,6 +403,14 @@ std::optional<Cabinet> Cabinet::Open(const std::filesystem::path& header, std::s
   return cabinet;
 }
 
+bool CabinetFile::HasSafePath() const { return ascii::IsSafeRelativePath(path); }
+
+namespace {
+
+std::string UnsafePath(const CabinetFile& file) { return "unsafe path in the cabinet: " + file.path; }
+
+}  // namespace
+
 const CabinetFile* Cabinet::Find(std::string_view path, std::string& error) const {
   const CabinetFile* found = nullptr;
   for (const CabinetFile& file : files) {
@@ -403,7 +421,12 @@ const CabinetFile* Cabinet::Find(std::string_view path, std::string& error) cons
     }
     found = &file;
   }
-  if (found == nullptr) error = std::string(path) + " is not in the cabinet";
+  if (found == nullptr) {
+    error = std::string(path) + " is not in the cabinet";
+  } else if (!found->HasSafePath()) {
+    error = UnsafePath(*found);
+    return nullptr;
+  }
   return found;
 }
 
@@ -439,6 +462,11 @@ bool Cabinet::Extract(const CabinetFile& file, const std::function<bool(std::spa
     error = file.path + ": " + message;
     return false;
   };
+  // The path comes from the CD and may end up as a path on disk.
+  if (!file.HasSafePath()) {
+    error = UnsafePath(file);
+    return false;
+  }
   const bool compressed = (file.flags & CabinetFile::kCompressed) != 0;
   if (!compressed && file.offset == 0) return fail("not stored in the cabinet (it lies next to it on the CD)");
   if (file.flags & (CabinetFile::kSplit | CabinetFile::kObfuscated)) {
@@ -527,6 +555,10 @@ bool Cabinet::Extract(const CabinetFile& file, const std::function<bool(std::spa
 bool Cabinet::ExtractToMemory(const CabinetFile& file, std::vector<std::uint8_t>& bytes, std::string& error,
                               std::uint64_t cap) const {
   bytes.clear();
+  if (!file.HasSafePath()) {
+    error = UnsafePath(file);
+    return false;
+  }
   if (cap < file.expanded_size) {
     error = file.path + ": " + std::to_string(file.expanded_size) + " bytes is too large to extract into memory";
     return false;

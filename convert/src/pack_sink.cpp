@@ -1,5 +1,6 @@
 #include "convert/pack_sink.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -14,6 +15,15 @@ std::string PackSink::Describe(std::string_view path) const { return std::string
 bool PackSink::WriteText(std::string_view path, std::string_view text, std::string& error) {
   return Write(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                error);
+}
+
+bool PackSink::WriteFrom(std::string_view path, std::uint64_t size, const PieceReader& read, std::string& error) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::uint64_t at = 0; at < size; at += kCopyPieceBytes) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPieceBytes, size - at));
+    if (!read(at, std::span<std::uint8_t>(bytes.data() + at, length), error)) return false;
+  }
+  return Write(path, bytes, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -67,6 +77,35 @@ class DirectorySink final : public PackSink {
     if (!os::WriteFileAtomically(
             full, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), write_error)) {
       error = full.string() + ": cannot write";
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteFrom(std::string_view path, std::uint64_t size, const PieceReader& read, std::string& error) override {
+    if (!ascii::IsSafeRelativePath(path)) {
+      error = "unsafe pack path: " + std::string(path);
+      return false;
+    }
+    fs::path full = FullPath(path);
+    std::error_code ec;
+    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
+    std::uint64_t at = 0;
+    bool read_failed = false;
+    std::string read_error;
+    const auto next = [&](std::span<std::uint8_t> piece, std::size_t& length, std::string& e) {
+      length = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - at));
+      if (length != 0 && !read(at, piece.first(length), e)) {
+        read_failed = true;
+        read_error = e;
+        return false;
+      }
+      at += length;
+      return true;
+    };
+    std::string write_error;
+    if (!os::WriteFileAtomically(full, kCopyPieceBytes, next, write_error)) {
+      error = read_failed ? read_error : full.string() + ": cannot write";
       return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "convert/pack_sink.h"
@@ -32,6 +33,15 @@ std::vector<std::uint8_t> Repetitive(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>("beach resort "[i % 13]);
   return v;
 }
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& h, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = v << 8 | h[at + k];
+  return v;
+}
+
+// D: where the header's cab descriptor lies.
+std::size_t DescriptorOffset(const std::vector<std::uint8_t>& header) { return Get32(header, 12); }
 
 void AddTo(MemorySource& source, const CabinetFixture& fixture, const std::string& dir = "") {
   const std::string prefix = dir.empty() ? "" : dir + "/";
@@ -283,7 +293,7 @@ TEST(CabinetTest, BrokenHeadersAreRefused) {
     files[i].bytes = Text("x");
   }
   const std::vector<std::uint8_t> good = BuildCabinetFixture(files).header;
-  const std::size_t d = 20;
+  const std::size_t d = DescriptorOffset(good);
   struct Case {
     const char* name;
     std::vector<std::uint8_t> header;
@@ -377,12 +387,8 @@ TEST(CabinetTest, OpeningStaysBoundedForHugeHeaders) {
     }
     return files;
   };
-  const std::size_t d = 20;
-  auto get32 = [](const std::vector<std::uint8_t>& h, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = v << 8 | h[at + k];
-    return v;
-  };
+  const std::size_t d = DescriptorOffset(BuildCabinetFixture(many_files(1, "")).header);
+  const auto get32 = Get32;
   // 65 files whose directory, or whose group, is renamed to one name of 1 MiB.
   auto long_name = [&](bool group) {
     std::vector<std::uint8_t> h = BuildCabinetFixture(many_files(65, "Program Files")).header;
@@ -472,55 +478,89 @@ TEST(CabinetTest, EmptyStoredFilePassesAgainstTheEmptyDigest) {
   EXPECT_TRUE(bytes.empty());
 }
 
-// Paths come from the CD: one that would leave an output directory refuses
-// the whole cabinet, so nothing of it can be written anywhere.
-TEST(CabinetTest, RefusesUnsafePaths) {
+// Paths come from the CD. A backslash is a separator and doubled or trailing
+// separators are dropped; a path that would leave an output directory is
+// refused for that entry alone, so the rest of the CD still lists and
+// extracts.
+TEST(CabinetTest, RefusesUnsafePathsEntryByEntry) {
   struct Case {
     const char* directory;
     const char* name;
-    const char* path;
+    const char* path;  // as listed
+    bool safe;
   } cases[] = {
-      {"..", "evil.dll", "../evil.dll"},
-      {"Data\\..\\..", "evil.dll", "Data/../../evil.dll"},
-      {"\\Windows", "evil.dll", "/Windows/evil.dll"},
-      {"", "..", ".."},
-      {"Data\\", "x.bin", "Data//x.bin"},
-      {"Data\\.", "x.bin", "Data/./x.bin"},
-      {"Data", "a\\..\\..\\x.bin", "Data/a\\..\\..\\x.bin"},
-      {"", "", ""},
+      {"..", "evil.dll", "../evil.dll", false},
+      {"Data\\..\\..", "evil.dll", "Data/../../evil.dll", false},
+      {"\\Windows", "evil.dll", "/Windows/evil.dll", false},
+      {"", "\\evil.dll", "/evil.dll", false},
+      {"", "..", "..", false},
+      {"Data\\.", "x.bin", "Data/./x.bin", false},
+      {"Data", "a\\..\\..\\x.bin", "Data/a/../../x.bin", false},
+      {"Data", "", "Data/", false},
+      {"", "", "", false},
+      {"Data\\", "x.bin", "Data/x.bin", true},
+      {"Data\\\\Maps\\", "b.map", "Data/Maps/b.map", true},
+      {"Data", "sub\\file.txt", "Data/sub/file.txt", true},
+      {"Data/Maps", "c.map", "Data/Maps/c.map", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     TempDir dir;
-    std::vector<CabinetFixtureFile> files(2);
+    std::vector<CabinetFixtureFile> files(3);
     files[0].directory = "Data";
     files[0].name = "good.bin";
     files[0].bytes = Text("good");
     files[1].directory = c.directory;
     files[1].name = c.name;
-    files[1].bytes = Text("evil");
+    files[1].bytes = Text("odd");
+    files[2].name = "after.bin";
+    files[2].bytes = Text("after");
+    files[2].compressed = false;
     BuildCabinetFixture(files).Write(dir / "cd");
     std::string error;
-    EXPECT_FALSE(Cabinet::Open(dir / "cd/data1.hdr", error)) << c.path;
-    EXPECT_EQ(error, (dir / "cd/data1.hdr").string() + ": unsafe path in the cabinet: " + c.path);
-  }
+    std::optional<Cabinet> cabinet = Cabinet::Open(dir / "cd/data1.hdr", error);
+    ASSERT_TRUE(cabinet) << error;
+    ASSERT_EQ(cabinet->files.size(), 3u);
+    EXPECT_EQ(cabinet->files[0].path, "Data/good.bin");
+    EXPECT_EQ(cabinet->files[1].path, c.path);
+    EXPECT_EQ(cabinet->files[2].path, "after.bin");
+    EXPECT_EQ(cabinet->files[1].HasSafePath(), c.safe);
 
-  // The extraction loop of a caller, over a safe cabinet, stays in its directory.
-  TempDir dir;
-  std::vector<CabinetFixtureFile> files(1);
-  files[0].directory = "Data\\Maps";
-  files[0].name = "Beach.map";
-  files[0].bytes = Text("map");
-  BuildCabinetFixture(files).Write(dir / "cd");
-  std::string error;
-  std::optional<Cabinet> cabinet = Cabinet::Open(dir / "cd/data1.hdr", error);
-  ASSERT_TRUE(cabinet) << error;
-  std::unique_ptr<PackSink> out = OpenDirectorySink(dir / "out");
-  for (const CabinetFile& file : cabinet->files) {
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(cabinet->ExtractToMemory(file, bytes, error, 1 << 20)) << error;
-    ASSERT_TRUE(out->Write(file.path, bytes, error)) << error;
+    // The caller's extraction loop: every safe entry lands in the output
+    // directory, the unsafe one is refused by name and nothing else appears.
+    std::unique_ptr<PackSink> out = OpenDirectorySink(dir / "out/inner");
+    for (const CabinetFile& file : cabinet->files) {
+      std::vector<std::uint8_t> bytes;
+      const bool extracted = cabinet->ExtractToMemory(file, bytes, error, 1 << 20);
+      EXPECT_EQ(extracted, file.HasSafePath()) << file.path << ": " << error;
+      if (extracted) {
+        ASSERT_TRUE(out->Write(file.path, bytes, error)) << error;
+        continue;
+      }
+      EXPECT_EQ(error, std::string("unsafe path in the cabinet: ") + c.path);
+      bool sunk = false;
+      EXPECT_FALSE(cabinet->Extract(file, [&](std::span<const std::uint8_t>) { return sunk = true; }, error));
+      EXPECT_EQ(error, std::string("unsafe path in the cabinet: ") + c.path);
+      EXPECT_FALSE(sunk);
+      EXPECT_EQ(cabinet->Find(file.path, error), nullptr);
+      EXPECT_EQ(error, std::string("unsafe path in the cabinet: ") + c.path);
+    }
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file()) written.push_back(fs::relative(entry.path(), dir.path()).generic_string());
+    }
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> expected = {"cd/data1.cab", "cd/data1.hdr", "out/inner/Data/good.bin",
+                                         "out/inner/after.bin"};
+    if (c.safe) expected.push_back("out/inner/" + std::string(c.path));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    if (c.safe) {
+      EXPECT_EQ(testsupport::ReadFile(dir / "out/inner" / c.path), "odd");
+    }
+    const CabinetFile* after = cabinet->Find("AFTER.BIN", error);
+    ASSERT_NE(after, nullptr) << error;
   }
-  EXPECT_EQ(testsupport::ReadFile(dir / "out/Data/Maps/Beach.map"), "map");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,14 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 // files of `path` left by writers that were killed mid-way are removed first;
 // one that a live writer holds never is.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// The same for a file too large to hold in memory: `next` is called again and
+// again to fill `piece` with the following bytes, setting `length` to how
+// many it gave; a length of 0 ends the file. When `next` returns false the
+// file is not replaced and `error` keeps the message `next` put there.
+using PieceFiller = std::function<bool(std::span<std::uint8_t> piece, std::size_t& length, std::string& error)>;
+bool WriteFileAtomically(const std::filesystem::path& path, std::size_t piece_size, const PieceFiller& next,
+                         std::string& error);
 
 // True for the name of a temporary file WriteFileAtomically writes beside its
 // target ("<target name>.tmp-<process>-<number>"): listings of written

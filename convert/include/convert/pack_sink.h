@@ -2,6 +2,7 @@
 // The writable pack the converters fill: a directory on disk or files in memory.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,7 +32,16 @@ class PackSink {
 
   // Write of the text's bytes, unchanged.
   bool WriteText(std::string_view path, std::string_view text, std::string& error);
+
+  // Stores a file of `size` bytes that `read(offset, piece, error)` hands
+  // over in pieces of at most kCopyPieceBytes, in order, so that a large file
+  // need not be held whole; when a read fails nothing is stored and its
+  // message is kept. The default gathers the pieces and calls Write.
+  using PieceReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> piece, std::string& error)>;
+  virtual bool WriteFrom(std::string_view path, std::uint64_t size, const PieceReader& read, std::string& error);
 };
+
+inline constexpr std::size_t kCopyPieceBytes = std::size_t{1} << 20;
 
 class MemorySink : public PackSink {
  public:

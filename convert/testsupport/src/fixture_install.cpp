@@ -2,10 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
+#include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
@@ -26,7 +28,8 @@ void FixtureInstall::Write(const fs::path& root) const {
 
 FixtureInstall DefaultFixtureInstall() {
   FixtureInstall install;
-  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=0\r\n");
+  // French: the installation carries the French and Polish text tables.
+  install.Set("Mirtavale.ini", "[Language]\r\nLanguage=1\r\n");
   install.Set("Data/Script/GameParameters.pis",
               "// Game tuning\r\n"
               "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
@@ -37,12 +40,15 @@ FixtureInstall DefaultFixtureInstall() {
               "'Map' \"Data\\Maps\\Beach1.map\"\r\n"
               "'StartCash' 25000\r\n");
   // Placeholders: the sprite archive and the sound bank.
-  install.Set("Data/Sprites/MVSprite.hdr", "sprite header placeholder");
+  // The header starts with the build stamp of the EU data revision.
+  install.Set("Data/Sprites/MVSprite.hdr",
+              std::string("2002:08:20 14:19:21", 19) + std::string(1, '\0') + "sprite header placeholder");
   install.Set("Data/Sprites/MVSprite.dat", "sprite data placeholder");
   install.Set("Data/Sounds/mvsnd.hdr", "sound header placeholder");
   install.Set("Data/Sounds/mvsnd.spf", "sound data placeholder");
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
+  AddAssetFixtures(install);
   return install;
 }
 
@@ -96,15 +102,20 @@ std::array<std::uint8_t, 16> FixtureMd5(std::span<const std::uint8_t> bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// Cabinets
+// Cabinets, laid out as the version-6 headers and volumes of real CDs are, so
+// that independent readers accept them too.
 
 namespace {
 
 constexpr std::uint32_t kSignature = 0x28635349;
 constexpr std::uint32_t kVersion = 0x0100600C;
-constexpr std::size_t kDescriptorOffset = 20;  // D: the smallest the reader accepts
-constexpr std::size_t kDescriptorBytes = 0x3E + 71 * 4;
+constexpr std::size_t kDescriptorOffset = 0x200;     // D: where real headers put the cab descriptor
+constexpr std::size_t kCabDescriptorBytes = 0x276;   // through 71 file group and 71 component offsets
+constexpr std::size_t kGroupSlotsAt = 0x3E;
+constexpr std::size_t kComponentSlotsAt = 0x15A;
+constexpr std::size_t kGroupDescriptorBytes = 0x1E;  // name, ..., first and last file index
 constexpr std::size_t kFileDescriptorBytes = 87;
+constexpr std::size_t kVolumeHeadBytes = 20 + 64;    // common header and the version-6 volume header
 
 // Appends a NUL-terminated string; returns its position.
 std::size_t PutString(std::vector<std::uint8_t>& b, std::string_view s) {
@@ -145,57 +156,117 @@ std::vector<std::uint8_t> Chunks(const CabinetFixtureFile& file) {
   return stored;
 }
 
-std::vector<std::uint8_t> VolumeHead() {
-  std::vector<std::uint8_t> head;
-  PutLE32(head, 0, kSignature);
-  PutLE32(head, 4, kVersion);
-  head.resize(20, 0);
-  return head;
+std::string VolumeName(std::uint16_t volume) { return "data" + std::to_string(volume) + ".cab"; }
+
+bool IsDamaged(const CabinetFixtureOptions& options, std::size_t i, CabinetDamage damage) {
+  return options.damage == damage && options.damaged_file == i;
 }
 
-}  // namespace
+// Where a file's bytes went: the offset in its volume and how many were stored.
+struct Stored {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
 
-CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files, const CabinetFixtureOptions& options) {
-  if (options.damage != CabinetDamage::kNone && options.damaged_file >= files.size()) {
-    throw std::invalid_argument("damaged_file is not in the list");
-  }
-  CabinetFixture fixture;
-  std::vector<std::uint8_t>& h = fixture.header;
-
-  // Stored bytes, volume by volume, in list order.
-  struct Stored {
-    std::uint64_t offset = 0;
-    std::uint64_t compressed_size = 0;
-  };
+// Fills every volume with its files' stored bytes, in list order, behind room
+// for the volume's two headers.
+std::vector<Stored> StoreFiles(const std::vector<CabinetFixtureFile>& files, const CabinetFixtureOptions& options,
+                               CabinetFixture& fixture) {
   std::vector<Stored> stored(files.size());
-  fixture.stored_offsets.resize(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const CabinetFixtureFile& file = files[i];
-    if (file.beside_cabinet) continue;
-    std::string volume_name = "data" + std::to_string(file.volume) + ".cab";
-    std::vector<std::uint8_t>& volume = fixture.volumes[volume_name];
-    if (volume.empty()) volume = VolumeHead();
+    if (file.beside_cabinet) {
+      stored[i].size = file.bytes.size();
+      continue;
+    }
+    std::vector<std::uint8_t>& volume = fixture.volumes[VolumeName(file.volume)];
+    if (volume.empty()) volume.resize(kVolumeHeadBytes, 0);
     std::vector<std::uint8_t> bytes = file.compressed ? Chunks(file) : file.bytes;
-    const bool damaged = options.damage != CabinetDamage::kNone && options.damaged_file == i;
-    if (damaged && options.damage == CabinetDamage::kFlipStoredByte) {
+    if (IsDamaged(options, i, CabinetDamage::kFlipStoredByte)) {
       if (bytes.empty()) throw std::invalid_argument("cannot flip a byte of an empty file");
       bytes[bytes.size() / 2] ^= 0x5A;
     }
-    if (damaged && options.damage == CabinetDamage::kStrayChunkByte) bytes.push_back(0);
-    stored[i].offset = volume.size();
-    stored[i].compressed_size = file.compressed ? bytes.size() : 0;
-    fixture.stored_offsets[i] = volume.size();
+    if (IsDamaged(options, i, CabinetDamage::kStrayChunkByte)) bytes.push_back(0);
+    stored[i] = Stored{volume.size(), bytes.size()};
     volume.insert(volume.end(), bytes.begin(), bytes.end());
   }
+  return stored;
+}
 
-  // Common header and cab descriptor.
-  const std::size_t d = kDescriptorOffset;
-  PutLE32(h, 0, kSignature);
-  PutLE32(h, 4, kVersion);
-  PutLE32(h, 12, static_cast<std::uint32_t>(d));
-  h.resize(d + kDescriptorBytes, 0);
+// The common header and the version-6 volume header: where the data starts and
+// the first and last file the volume holds (which files continue from or
+// into a neighbouring volume; ours never do).
+void WriteVolumeHeads(const std::vector<CabinetFixtureFile>& files, const std::vector<Stored>& stored,
+                      CabinetFixture& fixture) {
+  for (auto& [name, volume] : fixture.volumes) {
+    std::size_t first = files.size(), last = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].beside_cabinet || VolumeName(files[i].volume) != name) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    auto expanded = [&](std::size_t i) -> std::uint64_t { return files[i].bytes.size(); };
+    PutLE32(volume, 0, kSignature);
+    PutLE32(volume, 4, kVersion);
+    PutLE64(volume, 20, kVolumeHeadBytes);
+    PutLE32(volume, 28, static_cast<std::uint32_t>(first));
+    PutLE32(volume, 32, static_cast<std::uint32_t>(last));
+    PutLE64(volume, 36, stored[first].offset);
+    PutLE64(volume, 44, expanded(first));
+    PutLE64(volume, 52, stored[first].size);
+    PutLE64(volume, 60, stored[last].offset);
+    PutLE64(volume, 68, expanded(last));
+    PutLE64(volume, 76, stored[last].size);
+  }
+}
 
-  // File groups: one slot per run of equal names, each a chain of one node.
+// The directory entries, the names and the file descriptors, at the end of
+// the header; returns the offset of the first descriptor.
+std::size_t WriteFileTable(const std::vector<CabinetFixtureFile>& files, const std::vector<Stored>& stored,
+                           const CabinetFixtureOptions& options, std::vector<std::uint8_t>& h, std::size_t table,
+                           std::size_t& directory_count) {
+  std::vector<std::string> directories;
+  std::vector<std::uint16_t> directory_of(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::size_t k = 0;
+    while (k < directories.size() && directories[k] != files[i].directory) ++k;
+    if (k == directories.size()) directories.push_back(files[i].directory);
+    directory_of[i] = static_cast<std::uint16_t>(k);
+  }
+  directory_count = directories.size();
+  h.resize(table + 4 * directories.size(), 0);
+  for (std::size_t k = 0; k < directories.size(); ++k) {
+    PutLE32(h, table + 4 * k, static_cast<std::uint32_t>(PutString(h, directories[k]) - table));
+  }
+  std::vector<std::size_t> names(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) names[i] = PutString(h, files[i].name) - table;
+  const std::size_t first_descriptor = h.size();
+  h.resize(first_descriptor + kFileDescriptorBytes * files.size(), 0);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const CabinetFixtureFile& file = files[i];
+    const std::size_t at = first_descriptor + kFileDescriptorBytes * i;
+    std::uint16_t flags = 0;
+    if (file.compressed && !file.beside_cabinet) flags |= 4;
+    if (file.invalid) flags |= 8;
+    std::uint64_t expanded = file.bytes.size();
+    if (IsDamaged(options, i, CabinetDamage::kExpandedSizePlusOne)) ++expanded;
+    std::array<std::uint8_t, 16> md5 = FixtureMd5(file.bytes);
+    if (IsDamaged(options, i, CabinetDamage::kWrongMd5)) md5[0] ^= 1;
+    PutLE16(h, at, flags);
+    PutLE64(h, at + 2, expanded);
+    PutLE64(h, at + 10, stored[i].size);  // a stored file's expanded size, as real headers keep it
+    PutLE64(h, at + 18, stored[i].offset);
+    std::memcpy(h.data() + at + 26, md5.data(), 16);
+    PutLE32(h, at + 58, static_cast<std::uint32_t>(names[i]));
+    PutLE16(h, at + 62, directory_of[i]);
+    PutLE16(h, at + 85, file.volume);
+  }
+  return first_descriptor;
+}
+
+// One slot per run of equal group names, each a chain of one node: the
+// group's name, its descriptor, no next node.
+void WriteGroups(const std::vector<CabinetFixtureFile>& files, std::vector<std::uint8_t>& h, std::size_t d) {
   struct Group {
     std::string name;
     std::size_t first, last;
@@ -214,67 +285,64 @@ CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const std::size_t node = h.size();
     const std::size_t descriptor = node + 12;
-    h.resize(descriptor + 0x1E, 0);
-    const std::size_t name = PutString(h, groups[g].name);
+    h.resize(descriptor + kGroupDescriptorBytes, 0);
+    const auto name = static_cast<std::uint32_t>(PutString(h, groups[g].name) - d);
+    PutLE32(h, node, name);
     PutLE32(h, node + 4, static_cast<std::uint32_t>(descriptor - d));
     PutLE32(h, node + 8, 0);
-    PutLE32(h, descriptor, static_cast<std::uint32_t>(name - d));
+    PutLE32(h, descriptor, name);
     PutLE32(h, descriptor + 0x16, static_cast<std::uint32_t>(groups[g].first));
     PutLE32(h, descriptor + 0x1A, static_cast<std::uint32_t>(groups[g].last));
-    PutLE32(h, d + 0x3E + 4 * g, static_cast<std::uint32_t>(node - d));
+    PutLE32(h, d + kGroupSlotsAt + 4 * g, static_cast<std::uint32_t>(node - d));
   }
+}
 
-  // File table: directory entries, names, then the file descriptors.
-  std::vector<std::string> directories;
-  std::vector<std::uint16_t> directory_of(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    std::size_t k = 0;
-    while (k < directories.size() && directories[k] != files[i].directory) ++k;
-    if (k == directories.size()) directories.push_back(files[i].directory);
-    directory_of[i] = static_cast<std::uint16_t>(k);
+void Damage(const std::vector<CabinetFixtureFile>& files, const CabinetFixtureOptions& options,
+            CabinetFixture& fixture) {
+  if (options.damage != CabinetDamage::kBadVolumeSignature && options.damage != CabinetDamage::kTruncateVolume) return;
+  const CabinetFixtureFile& file = files[options.damaged_file];
+  if (file.beside_cabinet) throw std::invalid_argument("the damaged file has no volume");
+  std::vector<std::uint8_t>& volume = fixture.volumes[VolumeName(file.volume)];
+  if (options.damage == CabinetDamage::kBadVolumeSignature) volume[0] ^= 0xFF;
+  else volume.pop_back();
+}
+
+}  // namespace
+
+CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files, const CabinetFixtureOptions& options) {
+  if (options.damage != CabinetDamage::kNone && options.damaged_file >= files.size()) {
+    throw std::invalid_argument("damaged_file is not in the list");
   }
+  CabinetFixture fixture;
+  const std::vector<Stored> stored = StoreFiles(files, options, fixture);
+  WriteVolumeHeads(files, stored, fixture);
+  fixture.stored_offsets.resize(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) fixture.stored_offsets[i] = stored[i].offset;
+
+  // Common header, the cab descriptor with empty component slots, the file
+  // table behind it and the file groups last.
+  std::vector<std::uint8_t>& h = fixture.header;
+  const std::size_t d = kDescriptorOffset;
+  PutLE32(h, 0, kSignature);
+  PutLE32(h, 4, kVersion);
+  PutLE32(h, 12, static_cast<std::uint32_t>(d));
+  h.resize(d + kCabDescriptorBytes, 0);
   const std::size_t table = h.size();
-  h.resize(table + 4 * directories.size(), 0);
-  for (std::size_t k = 0; k < directories.size(); ++k) {
-    PutLE32(h, table + 4 * k, static_cast<std::uint32_t>(PutString(h, directories[k]) - table));
-  }
-  std::vector<std::size_t> names(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) names[i] = PutString(h, files[i].name) - table;
-  const std::size_t first_descriptor = h.size();
-  h.resize(first_descriptor + kFileDescriptorBytes * files.size(), 0);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const CabinetFixtureFile& file = files[i];
-    const std::size_t at = first_descriptor + kFileDescriptorBytes * i;
-    const bool damaged = options.damage != CabinetDamage::kNone && options.damaged_file == i;
-    std::uint16_t flags = 0;
-    if (file.compressed && !file.beside_cabinet) flags |= 4;
-    if (file.invalid) flags |= 8;
-    std::uint64_t expanded = file.bytes.size();
-    if (damaged && options.damage == CabinetDamage::kExpandedSizePlusOne) ++expanded;
-    std::array<std::uint8_t, 16> md5 = FixtureMd5(file.bytes);
-    if (damaged && options.damage == CabinetDamage::kWrongMd5) md5[0] ^= 1;
-    PutLE16(h, at, flags);
-    PutLE64(h, at + 2, expanded);
-    PutLE64(h, at + 10, stored[i].compressed_size);
-    PutLE64(h, at + 18, file.beside_cabinet ? 0 : stored[i].offset);
-    std::memcpy(h.data() + at + 26, md5.data(), 16);
-    PutLE32(h, at + 58, static_cast<std::uint32_t>(names[i]));
-    PutLE16(h, at + 62, directory_of[i]);
-    PutLE16(h, at + 85, file.volume);
-  }
+  std::size_t directory_count = 0;
+  const std::size_t first_descriptor = WriteFileTable(files, stored, options, h, table, directory_count);
+  const auto table_size = static_cast<std::uint32_t>(h.size() - table);
+  WriteGroups(files, h, d);
 
   PutLE32(h, d + 0x0C, static_cast<std::uint32_t>(table - d));
-  PutLE32(h, d + 0x1C, static_cast<std::uint32_t>(directories.size()));
+  PutLE32(h, d + 0x14, table_size);
+  PutLE32(h, d + 0x18, table_size);
+  PutLE32(h, d + 0x1C, static_cast<std::uint32_t>(directory_count));
   PutLE32(h, d + 0x28, static_cast<std::uint32_t>(files.size()));
   PutLE32(h, d + 0x2C, static_cast<std::uint32_t>(first_descriptor - table));
+  PutLE32(h, 16, static_cast<std::uint32_t>(h.size() - d));  // the cab descriptor's size
+  static_assert(kComponentSlotsAt + 71 * 4 == kCabDescriptorBytes);
 
-  if (options.damage == CabinetDamage::kBadVolumeSignature || options.damage == CabinetDamage::kTruncateVolume) {
-    const CabinetFixtureFile& file = files[options.damaged_file];
-    if (file.beside_cabinet) throw std::invalid_argument("the damaged file has no volume");
-    std::vector<std::uint8_t>& volume = fixture.volumes["data" + std::to_string(file.volume) + ".cab"];
-    if (options.damage == CabinetDamage::kBadVolumeSignature) volume[0] ^= 0xFF;
-    else volume.pop_back();
-  }
+  Damage(files, options, fixture);
   return fixture;
 }
 

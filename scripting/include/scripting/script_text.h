@@ -10,8 +10,9 @@ inline constexpr std::uint32_t kHandleTag = 0x7E000000u;
 inline constexpr std::uint32_t kHandleTagMask = 0xFF000000u;
 inline constexpr std::uint32_t kHandleIndexMask = 0x00FFFFFFu;
 
-// The handle of `text` (interned on first use); 0 for null. The text must
-// outlive the table (program literals, static names).
+// The handle of `text` (interned on first use); 0 for null. The text
+// need not outlive the table: the table keeps its own copy, and a pointer
+// that returns with another text gets a new handle.
 std::uint32_t ScriptStringHandle(const char* text);
 
 // The text of a handle, or null when the top byte is not 0x7E or the index is

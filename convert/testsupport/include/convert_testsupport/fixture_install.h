@@ -69,9 +69,13 @@ struct CabinetFixture {
   void Write(const std::filesystem::path& directory) const;
 };
 
-// Lays out a header of the supported InstallShield version: the files in
-// list order, one directory entry per distinct directory, one file group per
-// run of equal group names, correct sizes and MD5 digests unless damaged.
+// Lays out a header and volumes of the supported InstallShield version as
+// real CDs have them (cab descriptor at 0x200 with its size, empty component
+// slots, version-6 volume headers, stored files listing their size as the
+// compressed size too): the files in list order, one directory entry per
+// distinct directory, one file group per run of equal group names, correct
+// sizes and MD5 digests unless damaged. Names are written byte for byte, so
+// Windows-1252 names are given as such.
 // Throws std::invalid_argument for a list it cannot lay out.
 CabinetFixture BuildCabinetFixture(const std::vector<CabinetFixtureFile>& files,
                                    const CabinetFixtureOptions& options = {});

@@ -1,0 +1,224 @@
+#include "convert/import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/sha256.h"
+#include "content/embedded_schemas.h"
+#include "content/text_table.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert/byte_source.h"
+#include "convert/pack_sink.h"
+#include "convert/spool.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_install.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::convert {
+namespace {
+
+void AddAll(MemorySource& source, const testsupport::FixtureInstall& install) {
+  for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
+}
+
+class ImportTest : public testing::Test {
+ protected:
+  ImportTest() {
+    demo_digest_ = sha256::Hex(testsupport::FixtureExecutable());
+    known_ = {KnownExe{demo_digest_, ExeBuild::kDigital2002_10}};
+    options_.known_exes = known_;
+    options_.on_stage = [this](std::string_view stage) { stages_.emplace_back(stage); };
+  }
+
+  bool Import(const testsupport::FixtureInstall& install, MemorySink& sink) {
+    MemorySource source;
+    AddAll(source, install);
+    stages_.clear();
+    return ImportPack(source, sink, testsupport::EmbeddedSchemas(), options_, error_);
+  }
+
+  std::string demo_digest_;
+  std::vector<KnownExe> known_;
+  ImportOptions options_;
+  std::vector<std::string> stages_;
+  std::string error_;
+};
+
+TEST_F(ImportTest, AMissingStageEndsTheImportWithoutAManifest) {
+  MemorySink sink;
+  ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
+  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
+  EXPECT_EQ(error_, "maps: the maps converter is not part of this build yet");
+  EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps"}));
+  EXPECT_TRUE(sink.Read("gui/credits.json"));
+  EXPECT_TRUE(sink.Read("rules/game_parameters.json"));
+  EXPECT_FALSE(sink.Read("pack.json"));
+}
+
+TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
+  options_.skip_missing_stages = true;
+  std::string chosen;
+  options_.chosen_language = &chosen;
+  std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> progress;
+  options_.progress = [&](std::string_view stage, std::int64_t done, std::int64_t total) {
+    progress.emplace_back(std::string(stage), done, total);
+  };
+  MemorySink sink;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  const std::vector<std::string_view> names = ImportStageNames();
+  const std::vector<std::string> all(names.begin(), names.end());
+  EXPECT_EQ(stages_, all);
+  EXPECT_EQ(chosen, "fr");  // the installed language
+
+  const nlohmann::ordered_json manifest = nlohmann::ordered_json::parse(*sink.Read("pack.json"));
+  EXPECT_EQ(manifest["id"], "mirtavale-2002");
+  EXPECT_EQ(manifest["language"], "fr");
+  std::vector<std::string> listed;
+  for (const auto& [path, entry] : manifest["files"].items()) listed.push_back(path);
+  std::vector<std::string> files = sink.Files();
+  std::erase(files, "pack.json");
+  EXPECT_EQ(listed, files);  // every file, sorted
+  EXPECT_TRUE(manifest["files"].contains("text/pl.json"));
+  EXPECT_TRUE(manifest["files"].contains("scripts/object/guestlogic.obs"));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
+                                             std::int64_t(files.size())));
+
+  // The same installation from its CD makes the same pack, byte for byte.
+  std::unique_ptr<Spool> spool = OpenMemorySpool();
+  options_.spool = spool.get();
+  MemorySink from_cd;
+  ASSERT_TRUE(Import(testsupport::FixtureCd(testsupport::DefaultFixtureInstall()), from_cd)) << error_;
+  ASSERT_EQ(from_cd.Files(), sink.Files());
+  for (const std::string& path : sink.Files()) EXPECT_EQ(*from_cd.Read(path), *sink.Read(path)) << path;
+}
+
+TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> language;
+    std::optional<std::string> preferred;
+    std::string ini;  // empty: no Mirtavale.ini
+    bool drop_texts;
+    std::string error;  // empty: succeeds with `chosen`
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"explicit without table", "de", std::nullopt, "", false,
+       "your copy of the game has no texts in the language \"de\"; choose another language", ""},
+      {"explicit wins", "pl", "fr", "", false, "", "pl"},
+      {"no ini", std::nullopt, std::nullopt, "", false,
+       "Mirtavale.ini has no valid Language.Language; choose the language", ""},
+      {"installed language preferred", std::nullopt, "pl", "[Language]\r\nLanguage=1\r\n", false, "", "fr"},
+      {"preferred when installed one is absent", std::nullopt, "pl", "[Language]\r\nLanguage=3\r\n", false, "",
+       "pl"},
+      {"no tables at all", std::nullopt, "fr", "", true, "your copy of the game has no text tables", ""},
+      {"installed language without table", std::nullopt, std::nullopt, "[Language]\r\nLanguage=0\r\n", false,
+       "your copy of the game has no texts in the language \"en\"; choose another language", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+    install.files.erase("Mirtavale.ini");
+    if (!c.ini.empty()) install.Set("Mirtavale.ini", c.ini);
+    if (c.drop_texts) {
+      install.files.erase("Data/text_french.mvx");
+      install.files.erase("Data/text_polish.mvx");
+    }
+    std::string chosen = "unchanged";
+    options_.chosen_language = &chosen;
+    options_.language = c.language;
+    options_.preferred_language = c.preferred;
+    MemorySink sink;
+    EXPECT_FALSE(Import(install, sink));  // the maps stage is still missing
+    if (!c.error.empty()) {
+      EXPECT_EQ(error_, c.error);
+      EXPECT_TRUE(stages_.empty());
+      EXPECT_EQ(chosen, "unchanged");
+    } else {
+      EXPECT_EQ(chosen, c.chosen);
+      EXPECT_EQ(stages_.size(), 4u);
+    }
+  }
+}
+
+TEST_F(ImportTest, WithoutExecutableTheFirstStageFails) {
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase("Mirtavale.exe");
+  install.files.erase("Data/text_french.mvx");
+  install.files.erase("Data/text_polish.mvx");
+  options_.preferred_language = "fr";
+  MemorySink sink;
+  EXPECT_FALSE(Import(install, sink));
+  EXPECT_EQ(error_, "gui-tables: Mirtavale.exe not found");
+}
+
+TEST_F(ImportTest, ACdNeedsASpoolAndAHeader) {
+  MemorySink sink;
+  EXPECT_FALSE(Import(testsupport::FixtureCd(testsupport::DefaultFixtureInstall()), sink));
+  EXPECT_EQ(error_, "a CD import needs a spool");
+  std::unique_ptr<Spool> spool = OpenMemorySpool();
+  options_.spool = spool.get();
+  testsupport::FixtureInstall cd;
+  cd.Set("data1.hdr", "not a cabinet");
+  EXPECT_FALSE(Import(cd, sink));
+  EXPECT_FALSE(error_.empty());
+  EXPECT_TRUE(stages_.empty());
+  EXPECT_TRUE(sink.Files().empty());
+}
+
+TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
+  options_.known_exes = {};
+  options_.skip_missing_stages = true;
+  MemorySink sink;
+  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
+  EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
+  EXPECT_FALSE(sink.Read("pack.json"));
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+// The demo pack on disk: every document with a schema validates, and the
+// game's own readers take the manifest and the texts.
+TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
+  testsupport::TempDir dir;
+  std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
+  MemorySource source;
+  AddAll(source, testsupport::DefaultFixtureInstall());
+  options_.skip_missing_stages = true;
+  ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
+
+  const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
+                                                "vux.world_script_vocabulary"};
+  int validated = 0;
+  for (const std::string& path : sink->Files()) {
+    if (!path.ends_with(".json")) continue;
+    SCOPED_TRACE(path);
+    std::ifstream in(dir / path);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
+    const std::string format = document.value("format", "");
+    if (without_schema.count(format) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
+    ++validated;
+  }
+  EXPECT_GE(validated, 23);
+
+  EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
+  std::vector<text::Entry> entries;
+  std::string error;
+  ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
+  EXPECT_EQ(entries.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vux::convert

@@ -1,0 +1,92 @@
+#pragma once
+// Fixture files of the installation's loose assets, built from their formats:
+// TGA and indexed TIFF pictures, bitmap fonts, the sound bank and its sound
+// script, the sprite archive, MP3 tracks and the intro movie.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert_testsupport/fixture_install.h"
+
+namespace vux::testsupport {
+
+// A TGA: 18-byte header, no image ID, a colour map of `map_length` 24-bit
+// entries (BGR of entry i: i, 2i, 3i, each mod 256) for colour-mapped types,
+// then `pixels` exactly as given (raw pixel bytes, or packets for RLE types).
+struct TgaFixture {
+  int type = 1;  // 1 mapped, 2 true colour, 9 and 10 their RLE forms
+  int width = 2;
+  int height = 2;
+  int depth = 8;
+  int descriptor = 0;
+  int map_first = 0;
+  int map_length = 4;
+  std::vector<std::uint8_t> pixels = {0, 1, 2, 3};
+};
+std::vector<std::uint8_t> BuildTga(const TgaFixture& tga);
+
+// One IFD entry; count is values.size() unless `count` is set.
+struct TiffEntry {
+  std::uint16_t tag = 0;
+  std::uint16_t type = 3;  // 3 SHORT, 4 LONG
+  std::vector<std::uint32_t> values;
+  std::uint32_t count = 0;
+};
+// A little-endian TIFF with the entries in the order given; values that do not
+// fit the entry are stored after the IFD. StripOffsets (273) and
+// StripByteCounts (279), when not among `entries`, are added (LONG) for
+// `strips`, which are stored after everything else.
+std::vector<std::uint8_t> BuildTiff(const std::vector<TiffEntry>& entries,
+                                    const std::vector<std::vector<std::uint8_t>>& strips);
+// An indexed TIFF of `bits` (4 or 8) per pixel, one index per pixel given,
+// uncompressed or PackBits (literal runs only), `rows_per_strip` rows a strip
+// (0: the tag is left out), with a grey colour map when `color_map`.
+std::vector<std::uint8_t> IndexedTiff(int width, int height, int bits, const std::vector<std::uint8_t>& indices,
+                                      bool packbits = false, int rows_per_strip = 0, bool color_map = true);
+
+// 2056 bytes of font metrics: size, bold flag, and rectangle b of every byte
+// [b % 4, 0, b % 4 + 1, 2] (inside a 4 x 2 atlas).
+std::vector<std::uint8_t> FontMetrics(std::uint32_t size, std::uint32_t bold);
+// A 4 x 2 atlas whose 8 pixels are the coverage levels 0, 1, 2, 3, 3, 2, 1, 0.
+std::vector<std::uint8_t> FontAtlas();
+
+// A RIFF/WAVE file of `data_bytes` sample bytes (8-bit mono 11025 Hz).
+std::vector<std::uint8_t> WaveFile(std::size_t data_bytes, std::uint8_t fill = 0x80);
+struct SoundBankFixture {
+  std::vector<std::uint8_t> index;  // "mvsnd.hdr"
+  std::vector<std::uint8_t> bank;   // "mvsnd.spf"
+};
+// The samples back to back in the bank, one 40-byte record each.
+SoundBankFixture BuildSoundBank(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& samples);
+// One index record.
+std::vector<std::uint8_t> SampleRecord(std::uint32_t offset, std::uint32_t size, const std::string& name);
+
+// Each byte complemented, as the installation stores ".mvx" files.
+std::vector<std::uint8_t> Complemented(const std::string& text);
+
+struct SpriteFixture {
+  std::string name;
+  std::uint32_t type = 3;
+  std::vector<std::string> animations;
+};
+struct SpriteArchiveFixture {
+  std::vector<std::uint8_t> header;  // "MVSprite.hdr"
+  std::vector<std::uint8_t> data;    // "MVSprite.dat"
+};
+// Stamp "fixture", version 1; each sprite with one palette, each animation
+// one direction of one 2 x 1 opaque frame whose block lies in the data file.
+SpriteArchiveFixture BuildSpriteArchive(const std::vector<SpriteFixture>& sprites);
+
+// `frames` MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes each).
+std::vector<std::uint8_t> Mp3Track(int frames, bool id3 = false);
+// A pack start code, a pack header and the program end code.
+std::vector<std::uint8_t> MpegProgramStream();
+
+// The asset files of a complete installation: palette modifiers, cursor,
+// three screens, six haze frames, the fonts "arial" and "arialpol", the sound
+// bank (splash, cheer, gull_cry), "Sounds.mvx", the sprite archive (gull,
+// bar), two tracks and the intro movie. Replaces files of the same paths.
+void AddAssetFixtures(FixtureInstall& install);
+
+}  // namespace vux::testsupport

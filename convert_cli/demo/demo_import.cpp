@@ -1,0 +1,94 @@
+// Writes the synthetic demo installation (the converter's fixture
+// installation) into <directory>/installation and imports it through the
+// converter library into <directory>/packs/base, the pack the game selects by
+// default. The demo executable is not a released one, so its digest is
+// passed as the one known executable; stages whose converter this build does
+// not have yet are skipped and listed.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/json_schema.h"
+#include "base/sha256.h"
+#include "content/embedded_schemas.h"
+#include "convert/byte_source.h"
+#include "convert/import.h"
+#include "convert/pack_sink.h"
+#include "convert/spool.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vux::convert;
+
+bool IsMissing(std::string_view stage) {
+  for (std::string_view missing : MissingImportStages()) {
+    if (missing == stage) return true;
+  }
+  return false;
+}
+
+void PrintPack(const PackSink& sink) {
+  std::map<std::string, int> folders;
+  const std::vector<std::string> files = sink.Files();
+  for (const std::string& path : files) {
+    const std::size_t slash = path.find('/');
+    ++folders[slash == std::string::npos ? path : path.substr(0, slash + 1)];
+  }
+  std::printf("the pack holds %zu files:\n", files.size());
+  for (const auto& [folder, count] : folders) std::printf("  %-28s %d\n", folder.c_str(), count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vux-convert-demo <directory>\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const fs::path installation = root / "installation";
+  const fs::path pack = root / "packs" / "base";
+  std::error_code ec;
+  fs::remove_all(pack, ec);
+  vux::testsupport::DefaultFixtureInstall().Write(installation);
+  std::printf("demo installation written to %s\n", installation.string().c_str());
+
+  vux::json_schema::Registry registry;
+  std::string error;
+  if (!vux::formats::LoadEmbeddedSchemas(registry, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string digest = vux::sha256::Hex(vux::testsupport::FixtureExecutable());
+  const KnownExe known[] = {{digest, ExeBuild::kDigital2002_10}};
+  std::unique_ptr<ByteSource> source = OpenDirectorySource(installation);
+  std::unique_ptr<PackSink> sink = OpenDirectorySink(pack);
+  std::unique_ptr<Spool> spool = OpenMemorySpool();
+  std::string language;
+  ImportOptions options;
+  options.known_exes = known;
+  options.spool = spool.get();
+  options.chosen_language = &language;
+  options.skip_missing_stages = true;
+  options.on_stage = [](std::string_view stage) {
+    std::printf("  %.*s%s\n", static_cast<int>(stage.size()), stage.data(),
+                IsMissing(stage) ? ": not available yet (skipped)" : "");
+  };
+  if (!ImportPack(*source, *sink, registry, options, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("pack written to %s (language %s)\n", pack.string().c_str(), language.c_str());
+  PrintPack(*sink);
+  std::printf("stages not available yet:");
+  for (std::string_view stage : MissingImportStages()) {
+    std::printf(" %.*s", static_cast<int>(stage.size()), stage.data());
+  }
+  std::printf("\n");
+  return 0;
+}

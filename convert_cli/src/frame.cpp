@@ -1,0 +1,125 @@
+#include "frame.h"
+
+#include <cstdarg>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "content/embedded_schemas.h"
+#include "convert/spool.h"
+#include "convert_cli/vux_convert.h"
+#include "usage.h"
+
+namespace vux::cli {
+
+namespace fs = std::filesystem;
+
+int Fail(Io& io, const std::string& message) {
+  std::fprintf(io.err, "error: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+int Usage(Io& io) {
+  std::fputs(kUsage, io.err);
+  return kExitUsage;
+}
+
+void Report(Io& io, const char* format, ...) {
+  va_list list;
+  va_start(list, format);
+  std::vfprintf(io.out, format, list);
+  va_end(list);
+}
+
+bool ReadOptionPairs(const Args& args, std::size_t first, const std::set<std::string_view>& allowed,
+                     std::map<std::string, std::string>& options) {
+  if (args.size() < first || (args.size() - first) % 2 != 0) return false;
+  for (std::size_t i = first; i < args.size(); i += 2) {
+    if (allowed.count(args[i]) == 0) return false;
+    options[args[i]] = args[i + 1];
+  }
+  return true;
+}
+
+bool ParseJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) return false;
+  jobs = value;
+  return true;
+}
+
+int DefaultJobs() {
+  const unsigned threads = std::thread::hardware_concurrency();
+  return threads > 1 ? static_cast<int>(threads) : 1;
+}
+
+bool LoadRegistry(const std::optional<fs::path>& directory, json_schema::Registry& registry, std::string& error) {
+  if (directory) return formats::LoadSchemaDirectory(*directory, registry, error);
+  return formats::LoadEmbeddedSchemas(registry, error);
+}
+
+fs::path SpoolDirectoryFor(const fs::path& directory) {
+  fs::path path = fs::absolute(directory).lexically_normal();
+  if (path.filename().empty()) path = path.parent_path();
+  return path.parent_path() / (path.filename().string() + ".spool");
+}
+
+std::unique_ptr<SpoolBeside> SpoolBeside::Open(const fs::path& directory, std::string& error) {
+  std::unique_ptr<SpoolBeside> beside(new SpoolBeside());
+  beside->directory_ = SpoolDirectoryFor(directory);
+  beside->spool_ = convert::OpenDirectorySpool(beside->directory_, error);
+  if (!beside->spool_) return nullptr;
+  return beside;
+}
+
+SpoolBeside::~SpoolBeside() {
+  spool_.reset();
+  std::error_code ignored;
+  fs::remove(directory_, ignored);  // only when empty; a failure changes nothing
+}
+
+namespace {
+
+int Dispatch(Io& io, const Args& args) {
+  const std::size_t n = args.size();
+  if (n == 0) return Usage(io);
+  const std::string& command = args[0];
+  io.stage = command;
+  if (n >= 3 && IsAssetCommand(command)) return AssetCommand(io, args);
+  if (n == 3 && command == "cabinet" && (args[1] == "list" || args[1] == "verify")) {
+    return CabinetCommand(io, args[1], {args[2]});
+  }
+  if (n == 3 && command == "gui-tables") return GuiTablesCommand(io, args[1], args[2]);
+  if (n == 2 && command == "identify") return IdentifyCommand(io, args[1]);
+  if (n == 2 && command == "footprints") return FootprintsCommand(io, args[1]);
+  if (n == 2 && command == "gui-tables") return GuiTablesCommand(io, args[1], "");
+  if (n == 5 && command == "cabinet" && args[1] == "extract") {
+    return CabinetCommand(io, "extract", {args[2], args[3], args[4]});
+  }
+  if (n >= 3 && command == "import") return Import(io, args);
+  if (n >= 3 && command == "pack") return PackCommand(io, args);
+  if (n >= 4 && command == "save") return SaveCommand(io, args);
+  if (n == 3 && command == "save-info" && args[2] == "--objects") return SaveInfoCommand(io, args[1], true);
+  if (n == 2 && command == "save-info") return SaveInfoCommand(io, args[1], false);
+  return Usage(io);
+}
+
+}  // namespace
+
+int RunVuxConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Io io{out, err, {}};
+  try {
+    return Dispatch(io, args);
+  } catch (const std::exception& e) {
+    return Fail(io, io.stage + ": " + e.what());
+  } catch (...) {
+    return Fail(io, io.stage + ": unexpected failure");
+  }
+}
+
+}  // namespace vux::cli

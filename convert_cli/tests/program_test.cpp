@@ -1,0 +1,378 @@
+// Runs the real vux-convert program and checks its exit codes and output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_install.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program in `dir` with `args`.
+Result RunProgram(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(VUX_CONVERT_PROGRAM);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " >" + Quote((dir / ".stdout").string()) + " 2>" + Quote((dir / ".stderr").string());
+  const int status = std::system(command.c_str());
+  Result result;
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = Slurp(dir / ".stdout");
+  result.err = Slurp(dir / ".stderr");
+  fs::remove(dir / ".stdout");
+  fs::remove(dir / ".stderr");
+  return result;
+}
+
+std::string UsageText() {
+  TempDir dir;
+  return RunProgram(dir, {}).err;
+}
+
+TEST(ProgramTest, NoArgumentsPrintsTheUsageText) {
+  TempDir dir;
+  Result r = RunProgram(dir, {});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.size(), 4822u);
+  EXPECT_TRUE(r.err.starts_with("usage: vux-convert footprints <installation>\n"));
+  EXPECT_EQ(r.err.find("usage: ", 1), std::string::npos);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 55);
+}
+
+TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
+  const std::string usage = UsageText();
+  const std::vector<std::vector<std::string>> cases = {
+      {"fonts"},
+      {"fonts", "inst"},
+      {"fonts", "inst", "out", "--jobs", "4"},
+      {"maps", "inst", "out", "--jobs"},
+      {"maps", "inst", "out", "--jobs", "0"},
+      {"maps", "inst", "out", "--jobs", "0000"},
+      {"maps", "inst", "out", "--jobs", "-1"},
+      {"maps", "inst", "out", "--jobs", "+4"},
+      {"maps", "inst", "out", "--jobs", "12345"},
+      {"maps", "inst", "out", "--filter", "a"},
+      {"texts", "inst", "out", "--language", "fr"},
+      // "media" and "resources" refuse "--schemas" even when the directory is unusable.
+      {"media", "inst", "out", "--schemas", "no-such-dir"},
+      {"resources", "inst", "out", "--schemas", "no-such-dir"},
+      {"save-info", "s.dat", "x"},
+      {"save-info"},
+      {"save", "s.dat", "pack", "out.json", "--schema", "dir"},
+      {"save", "s.dat", "pack", "out.json", "--schemas"},
+      {"cabinet", "extract", "data1.hdr", "G"},
+      {"cabinet", "list", "data1.hdr", "x"},
+      {"cabinet", "remove", "data1.hdr"},
+      {"identify"},
+      {"import", "inst", "pack", "--schemas", "dir"},
+      {"import", "inst", "pack", "--jobs", "0"},
+      {"pack", "inst", "pack", "--jobs", "2"},
+      {"pack", "inst", "pack", "--language"},
+      {"Fonts", "inst", "out"},
+      {"unknown"},
+  };
+  TempDir dir;
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    Result r = RunProgram(dir, args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, usage);
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  EXPECT_FALSE(fs::exists(dir / "out.spool"));
+}
+
+TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
+  TempDir dir;
+  testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
+      {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
+       "error: the sprites converter is not part of this build yet\n"},
+      {{"fonts", "inst", "out"}, "error: the fonts converter is not part of this build yet\n"},
+      {{"footprints", "inst"}, "error: the building list converter is not part of this build yet\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.spool"));
+}
+
+TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.Write(dir / "inst");
+  testsupport::FixtureCd(install).Write(dir / "cd");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string file;  // one file the command wrote
+  };
+  const Case cases[] = {
+      {{"texts", "inst", "out"}, "2 text asset files written\n", "out/text/fr.json"},
+      {{"scripts", "inst", "out/", "--schemas", "ignored-dir"}, "", ""},  // a bad schema directory fails
+      {{"scripts", "inst", "out/"}, "4 script files written\n", "out/scripts/object/cleaner.obs"},
+      {{"game-parameters", "inst", "out"}, "rules/game_parameters.json written\n", "out/rules/game_parameters.json"},
+      {{"guests", "inst", "out"}, "15 guest sets written\n", "out/guests/campaign_01.json"},
+      {{"resources", "inst", "out"}, "8 icon and cursor files written\n", "out/icon.ico"},
+      {{"texts", "cd", "cd-out"}, "2 text asset files written\n", "cd-out/text/pl.json"},
+      {{"gui-layouts", "cd", "cd-out"}, "", "cd-out/gui/layouts.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args);
+    if (c.file.empty()) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.code, 0) << r.err;
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir / c.file));
+  }
+  // The spool beside the output is gone after every run, CD or not.
+  EXPECT_FALSE(fs::exists(dir / "out.spool"));
+  EXPECT_FALSE(fs::exists(dir / "cd-out.spool"));
+}
+
+TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
+  TempDir dir;
+  testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  fs::create_directories(dir / "pack");
+  testsupport::WriteFile(dir / "pack/pack.json", "{}\n");  // from an earlier import
+  Result r = RunProgram(dir, {"import", "inst", "pack", "--jobs", "2"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "gui-tables\ngame-parameters\nscripts\nmaps\n");
+  EXPECT_EQ(r.err, "error: maps: the maps converter is not part of this build yet\n");
+  EXPECT_TRUE(fs::exists(dir / "pack/gui/credits.json"));
+  EXPECT_FALSE(fs::exists(dir / "pack/pack.json"));
+  EXPECT_FALSE(fs::exists(dir / "pack.spool"));
+
+  r = RunProgram(dir, {"import", "inst", "pack2", "--language", "de"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: your copy of the game has no texts in the language \"de\"; choose another language\n");
+}
+
+TEST(ProgramTest, PackAndIdentifyReportTheirFailures) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.Write(dir / "inst");
+  install.files.erase("Mirtavale.ini");
+  install.Set("Mirtavale.ini", "[Language]\r\n");
+  install.Write(dir / "no-language");
+  fs::create_directories(dir / "pack");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // a prefix
+  };
+  const Case cases[] = {
+      {{"pack", "no-language", "missing-dir"},
+       "error: Mirtavale.ini has no valid Language.Language; set it or pass --language <lang>\n"},
+      {{"pack", "inst", "missing-dir", "--schemas", "no-such-dir"}, "error: missing-dir: not a directory\n"},
+      {{"pack", "inst", "pack", "--schemas", "no-such-dir"}, "error: "},
+      {{"pack", "inst", "pack"}, "error: inst/Mirtavale.exe is not a supported"},
+      {{"identify", "inst"}, "error: inst/Mirtavale.exe is not a supported"},
+      {{"identify", "missing"}, "error: Mirtavale.exe not found under "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "pack/pack.json"));
+}
+
+TEST(ProgramTest, GuiTablesListOrWrite) {
+  TempDir dir;
+  dir.Write("Mirtavale.exe", testsupport::FixtureExecutable());
+  Result r = RunProgram(dir, {"gui-tables", "Mirtavale.exe"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("guest filters (")) << r.out;
+  EXPECT_NE(r.out.find("\ncredits (5 rows)\n  font "), std::string::npos);
+  r = RunProgram(dir, {"gui-tables", "Mirtavale.exe", ""});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.starts_with("guest filters ("));
+  r = RunProgram(dir, {"gui-tables", "Mirtavale.exe", "out"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "GUI tables written to out/gui\n");
+  EXPECT_TRUE(fs::exists(dir / "out/gui/object_browser.json"));
+  r = RunProgram(dir, {"gui-tables", "missing.exe"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "error: cannot read missing.exe\n");
+  dir.Write("bad.exe", "not an executable");
+  r = RunProgram(dir, {"gui-tables", "bad.exe"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "error: bad.exe: not an MZ executable\n");
+}
+
+}  // namespace
+}  // namespace vux::cli
+
+namespace vux::cli {
+namespace {
+
+testsupport::CabinetFixtureFile CabFile(std::string dir, std::string name, std::string text, std::string group) {
+  testsupport::CabinetFixtureFile file;
+  file.directory = std::move(dir);
+  file.name = std::move(name);
+  file.bytes.assign(text.begin(), text.end());
+  file.group = std::move(group);
+  return file;
+}
+
+TEST(ProgramCabinetTest, ListVerifyAndExtract) {
+  TempDir dir;
+  std::vector<testsupport::CabinetFixtureFile> files = {CabFile("Data\\Sprites", "MVSprite.hdr", "header", "G"),
+                                                        CabFile("Data", "b.bin", "bbbb", "G"),
+                                                        CabFile("", "setup.ini", "x", "Setup")};
+  files[2].beside_cabinet = true;
+  files[2].compressed = false;
+  testsupport::BuildCabinetFixture(files).Write(dir / "cd");
+
+  Result r = RunProgram(dir, {"cabinet", "list", "cd/data1.hdr"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  char line[200];
+  std::snprintf(line, sizeof line, "%-30s %10llu %s%s\n", "Setup", 1ull, "setup.ini", "  (next to the cabinet)");
+  EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("3 files\n"));
+
+  r = RunProgram(dir, {"cabinet", "verify", "cd/data1.hdr"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "2 files checked, 0 failed\n");
+
+  r = RunProgram(dir, {"cabinet", "extract", "cd/data1.hdr", "G", "out"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "2 files extracted\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "out/Data/b.bin"), "bbbb");
+
+  struct Case {
+    std::string group;
+    std::string err;
+  };
+  const Case failures[] = {
+      {"g", "error: no stored files in group \"g\" (see cabinet list)\n"},  // group names keep their case
+      {"Setup", "error: no stored files in group \"Setup\" (see cabinet list)\n"},
+  };
+  for (const Case& c : failures) {
+    r = RunProgram(dir, {"cabinet", "extract", "cd/data1.hdr", c.group, "out2"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A file where a directory must go: the parent cannot be created.
+  dir.Write("blocked/Data", "a file");
+  r = RunProgram(dir, {"cabinet", "extract", "cd/data1.hdr", "G", "blocked"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("error: cannot create blocked/Data")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out2"));
+}
+
+TEST(ProgramCabinetTest, DamageAndUnsafePathsAreReported) {
+  TempDir dir;
+  std::vector<testsupport::CabinetFixtureFile> files = {CabFile("Data", "a.bin", "aaaa", "G"),
+                                                        CabFile("Data", "b.bin", "bbbb", "G")};
+  testsupport::BuildCabinetFixture(files, {testsupport::CabinetDamage::kWrongMd5, 1}).Write(dir / "damaged");
+  Result r = RunProgram(dir, {"cabinet", "verify", "damaged/data1.hdr"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "2 files checked, 1 failed\n");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  EXPECT_TRUE(r.err.starts_with("error: "));
+
+  files[1] = CabFile("Data\\..\\..", "evil.bin", "x", "G");
+  testsupport::BuildCabinetFixture(files).Write(dir / "unsafe");
+  r = RunProgram(dir, {"cabinet", "extract", "unsafe/data1.hdr", "G", "out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("unsafe path in the cabinet: Data/../../evil.bin\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));  // not even the safe first file
+  EXPECT_FALSE(fs::exists(dir / "evil.bin"));
+
+  r = RunProgram(dir, {"cabinet", "list", "missing/data1.hdr"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("error: "));
+}
+
+TEST(ProgramSaveTest, OldSaveCommands) {
+  TempDir dir;
+  dir.Write("empty.dat", "");
+  dir.Write("slot.dat", "slot");
+  fs::create_directories(dir / "pack/sub");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"save-info", "missing.dat"}, "error: missing.dat: cannot read missing.dat\n"},
+      {{"save-info", "empty.dat"}, "error: empty.dat: the old-save converter is not part of this build yet\n"},
+      {{"save-info", "empty.dat", "--objects"},
+       "error: empty.dat: the old-save converter is not part of this build yet\n"},
+      {{"save", "slot.dat", "pack", "pack/out.json"},
+       "error: pack/out.json: inside the pack directory pack; write the output outside it\n"},
+      {{"save", "slot.dat", "pack/", "pack/sub/../x.json"},
+       "error: pack/sub/../x.json: inside the pack directory pack/; write the output outside it\n"},
+      {{"save", "slot.dat", "pack", "pack"}, "error: pack: inside the pack directory pack; write the output outside it\n"},
+      {{"save", "slot.dat", "pack", "out.json"}, "error: the old-save converter is not part of this build yet\n"},
+      {{"save", "slot.dat", "pack", "package.json"}, "error: the old-save converter is not part of this build yet\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  Result r = RunProgram(dir, {"save", "slot.dat", "pack", "out.json", "--schemas", "no-such-dir"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
+  EXPECT_EQ(r.err.find("old-save"), std::string::npos);  // fails before the slot is read
+  EXPECT_FALSE(fs::exists(dir / "out.json"));
+}
+
+}  // namespace
+}  // namespace vux::cli

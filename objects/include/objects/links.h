@@ -1,0 +1,78 @@
+#pragma once
+// What the object model needs of the layers above it: the World's clock and
+// weather, the map view's terrain and projection, and building and scenery
+// answers (walk points, serve positions). The game fills ObjectServices once;
+// every missing entry answers 0, false or "no such point".
+//
+// ObjectSprite is the object's drawable as the object model uses it; the
+// sprite bank's instances implement it (tests use a fake). The object owns its
+// sprite; destroying the sprite releases it to the bank.
+#include <cstdint>
+
+namespace vux::object {
+
+class Base;
+
+class ObjectSprite {
+ public:
+  struct Animation {
+    const char* name = "";
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t anchor_x = 0;
+    std::int32_t anchor_y = 0;
+  };
+  virtual ~ObjectSprite() = default;
+  virtual std::int32_t Direction() const = 0;
+  virtual void SetDirectionFromVector(float x, float y) = 0;
+  virtual void FaceTowards(const float from[3], const float to[3]) = 0;
+  virtual void SetKeyline(std::uint8_t on) = 0;
+  virtual std::uint8_t Keyline() const = 0;
+  // Horizontal draw offset of the current frame.
+  virtual std::int32_t DrawOffsetX() const = 0;
+  // False when the sprite has no current animation.
+  virtual bool CurrentAnimation(Animation& out) const = 0;
+  // Makes the first animation named exactly `name` current (restarted when it
+  // changes); false when there is none.
+  virtual bool SelectAnimationExact(const char* name) = 0;
+  // Moves the current animation's anchor (shared by every instance of the
+  // sprite); nothing without a current animation.
+  virtual void SetAnchor(std::int32_t x, std::int32_t y) = 0;
+  // Draws the current frame depth-tested at a world position.
+  virtual void DrawInWorld(const float position[3], float time) = 0;
+  // Opaque pixel of the current frame at a frame-relative point.
+  virtual bool HitTest(std::int32_t x, std::int32_t y) const = 0;
+  // First opaque pixel of the current frame; false when none.
+  virtual bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const = 0;
+};
+
+struct ObjectServices {
+  float (*game_time)() = nullptr;
+  float (*delta_time)() = nullptr;  // game seconds of this tick
+  float (*day_time)() = nullptr;    // hours of the day
+  bool (*world_startup)() = nullptr;
+  bool (*world_paused)() = nullptr;
+  std::int32_t (*weather_state)() = nullptr;
+  // Terrain height at whole world coordinates.
+  float (*terrain_height)(std::int32_t x, std::int32_t y) = nullptr;
+  // Screen point of a world point and whether the object's frame is in view.
+  void (*world_to_screen)(const float xyz[3], std::int32_t out[2]) = nullptr;
+  bool (*object_in_view)(const Base& object) = nullptr;
+  // The software cursor's position and the renderer's zoom scale (default 1).
+  void (*cursor_position)(std::int32_t out[2]) = nullptr;
+  float (*zoom_scale)() = nullptr;
+  // Buildings and scenery (answers for other objects are not asked).
+  std::int32_t (*building_kind)(const Base& building) = nullptr;  // behaviour kind, -1 none
+  std::int32_t (*walk_point_count)(const Base& building) = nullptr;
+  bool (*walk_point)(const Base& building, std::int32_t index, float out[2]) = nullptr;
+  // The serve position; the queue tail when `serve` is false. Missing: the
+  // building's own position.
+  bool (*building_point)(const Base& building, bool serve, float out[3]) = nullptr;
+  bool (*building_entrance)(const Base& building, float out[2]) = nullptr;
+  bool (*scenery_approach)(const Base& scenery, float out[3]) = nullptr;
+};
+
+void SetObjectServices(const ObjectServices& services);
+const ObjectServices& Services();
+
+}  // namespace vux::object

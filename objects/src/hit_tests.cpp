@@ -1,0 +1,107 @@
+#include <cmath>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "objects/manager.h"
+#include "objects/object.h"
+#include "objects/object_queries.h"
+
+namespace vux::object {
+namespace {
+
+void ScreenPointOf(const Base& o, std::int32_t out[2]) {
+  out[0] = out[1] = 0;
+  if (Services().world_to_screen) Services().world_to_screen(o.position, out);
+}
+
+float ZoomScale() { return Services().zoom_scale ? Services().zoom_scale() : 1.0f; }
+
+bool InView(const Base& o) { return Services().object_in_view ? Services().object_in_view(o) : true; }
+
+// The cursor on an opaque pixel of the current frame. An object without a
+// sprite or animation has nothing to hit.
+bool PixelTest(Base& o) {
+  if (!o.sprite) return false;
+  ObjectSprite::Animation anim;
+  if (!o.sprite->CurrentAnimation(anim)) return false;
+  std::int32_t s[2];
+  ScreenPointOf(o, s);
+  std::int32_t cursor[2] = {0, 0};
+  if (Services().cursor_position) Services().cursor_position(cursor);
+  const float zoom = ZoomScale();
+  const auto cx = static_cast<std::int64_t>(static_cast<float>(cursor[0]) / zoom);
+  const auto cy = static_cast<std::int64_t>(static_cast<float>(cursor[1]) / zoom);
+  const std::int64_t lx = cx - (std::int64_t{s[0]} + o.sprite->DrawOffsetX());
+  if (lx < 0 || lx >= anim.width) return false;
+  const std::int64_t ly = cy - (std::int64_t{s[1]} + anim.anchor_y);
+  if (ly < 0 || ly >= anim.height) return false;
+  return o.sprite->HitTest(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly));
+}
+
+}  // namespace
+
+bool HitTestCursor(Base* o) {
+  if (!o->IsSelectable()) return false;
+  if (!InView(*o) || !o->visible) return false;
+  if (o->type == kBuilding && o->sprite) {
+    ObjectSprite::Animation anim;
+    const bool current_is_pick = o->sprite->CurrentAnimation(anim) && std::strcmp(anim.name, "pick") == 0;
+    if (!current_is_pick) o->sprite->SelectAnimationExact("pick");
+  }
+  return PixelTest(*o);
+}
+
+bool HitTestCursorUnselectable(Base* o) {
+  if (!InView(*o) || !o->visible) return false;
+  return PixelTest(*o);
+}
+
+bool HitTestSelectionRegion(const int anchor[2], const int point[2]) {
+  const double s = ZoomScale();
+  const auto px = static_cast<std::int64_t>(point[0] * s), py = static_cast<std::int64_t>(point[1] * s);
+  const auto ax = static_cast<std::int64_t>(anchor[0] * s), ay = static_cast<std::int64_t>(anchor[1] * s);
+  const auto r = static_cast<std::int64_t>(25.0 * s);
+  return ax - r < px && px < ax + r && py > ay - r && static_cast<double>(ay) + 2.5 * static_cast<double>(r) > py;
+}
+
+bool Person::TrySelectAtScreenPoint(int point[2]) {
+  if (!visible) return false;
+  if (!sprite) fatal::UnhandledInput("Person::TrySelectAtScreenPoint", "a visible object has no sprite");
+  std::int32_t s[2];
+  ScreenPointOf(*this, s);
+  std::int32_t fx = 0, fy = 0;
+  if (!sprite->FindFirstOpaque(fx, fy)) fx = fy = 0;
+  ObjectSprite::Animation anim;
+  sprite->CurrentAnimation(anim);
+  const int anchor[2] = {s[0] + fx + sprite->DrawOffsetX(), s[1] + fy + anim.anchor_y};
+  if (!HitTestSelectionRegion(anchor, point)) return false;
+  OnSelect(1, 0);
+  return true;
+}
+
+namespace {
+
+bool DeliverToObject(void* context, std::int32_t receiver, messages::Message& message) {
+  if (receiver < 0) return false;
+  Base* o = object_manager::ObjectById(static_cast<Manager*>(context), static_cast<unsigned>(receiver));
+  return o != nullptr && o->ReceiveMessage(&message);
+}
+
+void BuildingsOfKind(void* context, int kind, std::vector<std::int32_t>& out) {
+  const auto* m = static_cast<Manager*>(context);
+  if (!Services().building_kind) return;
+  for (Base* b : m->active_buildings)
+    if (b && b->type == kBuilding && Services().building_kind(*b) == kind) out.push_back(static_cast<std::int32_t>(b->id));
+}
+
+}  // namespace
+
+void LinkMessageHandler(messages::Handler& handler, Manager& manager) {
+  handler.links.context = &manager;
+  handler.links.game_time = [](void*) { return Services().game_time ? Services().game_time() : 0.0f; };
+  handler.links.world_paused = [](void*) { return Services().world_paused ? Services().world_paused() : false; };
+  handler.links.deliver_to_object = DeliverToObject;
+  handler.links.buildings_of_kind = BuildingsOfKind;
+}
+
+}  // namespace vux::object

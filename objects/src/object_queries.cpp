@@ -1,0 +1,174 @@
+#include "objects/object_queries.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/ascii.h"
+#include "base/call_counter.h"
+#include "game/context.h"
+#include "world/map.h"
+
+namespace vux::object::object_manager {
+namespace {
+
+test::CallCounter g_queries("objects.object-manager-queries");
+
+bool IsPerson(unsigned type) { return type == kGuest || (type >= kServiceStaff && type <= kSecurityGuard); }
+bool IsListedStaff(unsigned type) { return type >= kLifeguard && type <= kSecurityGuard; }
+
+template <class F>
+void ForEachObject(Manager* m, F&& f) {
+  for (auto* list : {&m->active_buildings, &m->active_guests, &m->active_others})
+    for (std::size_t i = 0; i < list->size(); ++i)
+      if (Base* object = (*list)[i]) f(*object);
+}
+
+const std::uint32_t* FindId(const std::vector<std::uint32_t>& ids, unsigned id) {
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  return at == ids.end() ? nullptr : &*at;
+}
+
+}  // namespace
+
+bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
+
+Base* ObjectById(Manager* m, unsigned id) {
+  ++g_queries.calls;
+  const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
+      {&m->active_buildings, &m->building_ids}, {&m->active_guests, &m->guest_ids}, {&m->active_others, &m->other_ids}};
+  for (const auto& [objects, ids] : lists) {
+    if (const std::uint32_t* at = FindId(*ids, id)) return (*objects)[static_cast<std::size_t>(at - ids->data())];
+  }
+  return nullptr;
+}
+
+std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
+  ++g_queries.calls;
+  std::vector<Base*> out;
+  const std::string_view wanted = name ? name : "";
+  ForEachObject(m, [&](Base& o) {
+    if (ascii::EqualsNoCase(std::string_view(o.name), wanted)) out.push_back(&o);
+  });
+  return out;
+}
+
+unsigned CountByName(Manager* m, const char* name) {
+  return static_cast<unsigned>(FindObjectsByName(m, name).size());
+}
+
+std::vector<Base*> GetListByClass(Manager* m, int type) {
+  ++g_queries.calls;
+  if (type == kBuilding) return m->active_buildings;
+  if (type == kGuest) return m->active_guests;
+  const auto byte = static_cast<std::uint8_t>(type);
+  std::vector<Base*> out;
+  ForEachObject(m, [&](Base& o) {
+    if (o.type == byte) out.push_back(&o);
+  });
+  return out;
+}
+
+std::vector<Base*> GetNonServiceStaffList(Manager* m) {
+  ++g_queries.calls;
+  std::vector<Base*> out;
+  for (Base* o : m->active_others)
+    if (o && IsListedStaff(o->type)) out.push_back(o);
+  return out;
+}
+
+unsigned CountByClass(Manager* m, int type) {
+  ++g_queries.calls;
+  const auto byte = static_cast<std::uint8_t>(type);
+  unsigned n = 0;
+  ForEachObject(m, [&](Base& o) { n += o.type == byte ? 1u : 0u; });
+  return n;
+}
+
+std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
+  ++g_queries.calls;
+  std::vector<Base*> out;
+  map::Grid* grid = game::GetContext().map_grid;
+  if (grid == nullptr || grid->cells.empty()) return out;
+  const std::int64_t last = static_cast<std::int64_t>(map::kMapTiles) - 1;
+  const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{y} - radius, 0), r1 = std::int64_t{y} + radius;
+  const std::int64_t c0 = std::max<std::int64_t>(std::int64_t{x} - radius, 0), c1 = std::int64_t{x} + radius;
+  for (std::int64_t row = r0; row <= std::min(r1, last); ++row) {
+    for (std::int64_t column = c0; column <= std::min(c1, last); ++column) {
+      const auto& ids = grid->CellAt(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)).object_ids;
+      for (std::int32_t id : ids) {
+        const auto found = m->by_id.find(static_cast<std::uint32_t>(id));
+        if (found == m->by_id.end() || found->second == nullptr) continue;
+        if (IsPerson(found->second->type)) out.push_back(found->second);
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<Base*> FilterByCursorPredicate(Manager* m, bool (*predicate)(Base*)) {
+  ++g_queries.calls;
+  std::vector<Base*> out;
+  ForEachObject(m, [&](Base& o) {
+    if (predicate(&o)) out.push_back(&o);
+  });
+  return out;
+}
+
+std::vector<Base*> GetObjectsUnderCursor(Manager* m) { return FilterByCursorPredicate(m, HitTestCursor); }
+std::vector<Base*> GetObjectsUnderCursorUnselectable(Manager* m) {
+  return FilterByCursorPredicate(m, HitTestCursorUnselectable);
+}
+
+std::vector<Base*> GetObjectsInRectangle(Manager* m, unsigned type, const float low[2], const float high[2]) {
+  ++g_queries.calls;
+  const std::vector<Base*>& list = type == kBuilding ? m->active_buildings
+                                   : type == kGuest  ? m->active_guests
+                                                     : m->active_others;
+  const bool any_type = type == kBuilding || type == kGuest;
+  const float hx = static_cast<float>(static_cast<double>(low[0]) + (static_cast<double>(high[0]) - low[0]));
+  const float hy = static_cast<float>(static_cast<double>(low[1]) + (static_cast<double>(high[1]) - low[1]));
+  std::vector<Base*> out;
+  for (Base* o : list) {
+    if (o == nullptr || (!any_type && o->type != static_cast<std::uint8_t>(type))) continue;
+    const float x = o->position[0], y = o->position[1];
+    if (low[0] <= x && x <= hx && low[1] <= y && y <= hy) out.push_back(o);
+  }
+  return out;
+}
+
+void ClearSelectionByClass(Manager* m, unsigned type) {
+  if (g_clearSelectionProbe && g_clearSelectionProbe(m, type)) return;
+  ++g_queries.calls;
+  std::vector<Base*>* list = type == kBuilding ? &m->active_buildings
+                             : type == kGuest  ? &m->active_guests
+                                               : &m->active_others;
+  const bool any_type = type == kBuilding || type == kGuest;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    Base* o = (*list)[i];
+    if (o && (any_type || o->type == static_cast<std::uint8_t>(type))) o->ClearSelection();
+  }
+}
+
+void NotifyAllObjects(Manager* m) {
+  ++g_queries.calls;
+  ForEachObject(m, [](Base& o) { o.ClearSelection(); });
+}
+
+void ClearStaffSelection(Manager* m) {
+  ++g_queries.calls;
+  for (std::size_t i = 0; i < m->active_others.size(); ++i) {
+    Base* o = m->active_others[i];
+    if (o && IsListedStaff(o->type)) o->ClearSelection();
+  }
+}
+
+void SetKeyline(Manager* m, unsigned char on) {
+  ++g_queries.calls;
+  for (Base* o : m->active_guests)
+    if (o && o->sprite) o->sprite->SetKeyline(on);
+  for (Base* o : m->active_others)
+    if (o && IsListedStaff(o->type) && o->sprite) o->sprite->SetKeyline(on);
+  m->keyline = on;
+}
+
+}  // namespace vux::object::object_manager

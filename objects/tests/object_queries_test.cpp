@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "objects_fixtures.h"
+
+namespace vux::object {
+namespace {
+
+using namespace object_manager;
+using object_test::SmallWorld;
+
+std::vector<std::uint32_t> IdsOf(const std::vector<Base*>& list) {
+  std::vector<std::uint32_t> ids;
+  for (const Base* o : list) ids.push_back(o->id);
+  return ids;
+}
+
+class Selectable : public Person {
+ public:
+  using Person::Person;
+  bool HasState(unsigned) override { return true; }
+  bool OnEnterState(unsigned) override { return true; }
+  bool OnExitState() override { return true; }
+  void ClearSelection() override { select_level = 0; }
+};
+
+TEST(ObjectQueries, ByIdNameAndClass) {
+  SmallWorld w;
+  w.Create("Beach Bar", kBuilding);   // 0
+  w.Create("guest", kGuest);          // 1
+  w.Create("Lifeguard", kLifeguard);  // 2
+  w.Create("beach bar", kScenery);    // 3
+  w.Create("Lifeguard", kLifeguard);  // 4
+  w.Create("snooty", kSnootyStaff);   // 5
+  EXPECT_EQ(ObjectById(w.manager, static_cast<unsigned>(-1)), nullptr);
+  EXPECT_EQ(ObjectById(w.manager, 3)->id, 3u);
+  EXPECT_EQ(IdsOf(FindObjectsByName(w.manager, "BEACH BAR")), (std::vector<std::uint32_t>{0, 3}));
+  EXPECT_EQ(CountByName(w.manager, "Beach"), 0u);  // a prefix is no match
+  EXPECT_EQ(IdsOf(GetListByClass(w.manager, 7)), (std::vector<std::uint32_t>{2, 4}));
+  EXPECT_EQ(IdsOf(GetListByClass(w.manager, 2)), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(CountByClass(w.manager, 7 + 256), 2u);  // the low byte counts
+  EXPECT_EQ(IdsOf(GetNonServiceStaffList(w.manager)), (std::vector<std::uint32_t>{2, 4}));
+}
+
+TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {
+  SmallWorld w;
+  Base* guest = w.Create("g", kGuest);
+  Base* bar = w.Create("b", kBuilding);
+  Base* shark = w.Create("s", kShark);
+  Base* cleaner = w.Create("c", kCleaner);
+  for (Base* o : {guest, bar, shark}) w.grid->CellAt(1, 1).object_ids.push_back(static_cast<std::int32_t>(o->id));
+  w.grid->CellAt(127, 127).object_ids.push_back(static_cast<std::int32_t>(cleaner->id));
+  w.grid->CellAt(2, 2).object_ids.push_back(99);  // no such object
+  EXPECT_EQ(IdsOf(GetObjectsNearTile(w.manager, 0, 0, 2)), (std::vector<std::uint32_t>{guest->id}));
+  EXPECT_EQ(IdsOf(GetObjectsNearTile(w.manager, 127, 127, 1)), (std::vector<std::uint32_t>{cleaner->id}));
+  // The square does not wrap to the far side of the map.
+  EXPECT_TRUE(GetObjectsNearTile(w.manager, 0, 0, 1).size() == 1);
+  EXPECT_TRUE(GetObjectsNearTile(w.manager, 126, 0, 1).empty());
+}
+
+TEST(ObjectQueries, RectangleBoundsAreInclusiveAndNotReordered) {
+  SmallWorld w;
+  Base* g = w.Create("g", kGuest);
+  g->SetWorldPosition(100.5f, 200.25f, 0.0f);
+  const float exact[2] = {100.5f, 200.25f};
+  EXPECT_EQ(GetObjectsInRectangle(w.manager, kGuest, exact, exact).size(), 1u);
+  const float low[2] = {0.0f, 0.0f}, high[2] = {1000.0f, 1000.0f};
+  EXPECT_EQ(GetObjectsInRectangle(w.manager, kGuest, high, low).size(), 0u);
+  EXPECT_EQ(GetObjectsInRectangle(w.manager, kLifeguard, low, high).size(), 0u);
+}
+
+TEST(ObjectQueries, SweepsAndKeyline) {
+  SmallWorld w;
+  SetObjectFactory(kGuest, [](const char* n) -> std::unique_ptr<Base> { return std::make_unique<Selectable>(n); });
+  Base* g = w.Create("g", kGuest);
+  Base* service = w.Create("waiter", kServiceStaff);
+  Base* guard = w.Create("guard", kSecurityGuard);
+  for (Base* o : {g, service, guard}) o->sprite = std::make_unique<object_test::FakeSprite>();
+  SetKeyline(w.manager, 1);
+  EXPECT_EQ(g->sprite->Keyline(), 1);
+  EXPECT_EQ(guard->sprite->Keyline(), 1);
+  EXPECT_EQ(service->sprite->Keyline(), 0);
+  EXPECT_EQ(w.manager->keyline, 1);
+
+  g->select_level = 2;
+  g_clearSelectionProbe = [](Manager*, unsigned) { return true; };
+  ClearSelectionByClass(w.manager, kGuest);
+  EXPECT_EQ(g->select_level, 2u);
+  g_clearSelectionProbe = nullptr;
+  ClearSelectionByClass(w.manager, kGuest);
+  EXPECT_EQ(g->select_level, 0u);
+  SetObjectFactory(kGuest, GetObjectFactory(kServiceStaff));
+}
+
+}  // namespace
+}  // namespace vux::object
