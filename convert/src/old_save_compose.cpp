@@ -1,0 +1,398 @@
+// The frame of a JSON save composed from an old save, the placement of old
+// fields by the rule tables, and the sections without code of their own.
+#include "old_save_compose.h"
+
+#include <cmath>
+#include <map>
+
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "content/save_states.h"
+#include "convert/old_save_convert.h"
+
+namespace vux::convert {
+
+using detail::ojson;
+
+bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::uint32_t> indices, ojson value) {
+  ojson* at = &target;
+  std::size_t next_index = 0;
+  for (;;) {
+    if (!at->is_null() && !at->is_object()) return false;
+    const std::size_t dot = path.find('.');
+    const std::size_t list = path.find("[]");
+    if (dot != std::string_view::npos && (list == std::string_view::npos || list > dot)) {
+      ojson& member = (*at)[std::string(path.substr(0, dot))];
+      if (member.is_null()) member = ojson::object();
+      at = &member;
+      path = path.substr(dot + 1);
+      continue;
+    }
+    if (list == std::string_view::npos) {
+      const std::string name(path);
+      if (at->is_object() && at->contains(name)) return false;
+      (*at)[name] = std::move(value);
+      return true;
+    }
+    if (next_index >= indices.size()) return false;
+    const std::uint32_t i = indices[next_index++];
+    ojson& member = (*at)[std::string(path.substr(0, list))];
+    if (member.is_null() && i == 0) member = ojson::array();
+    if (!member.is_array()) return false;
+    const std::size_t size = member.size();
+    const std::string_view rest = path.substr(list + 2);
+    if (rest.empty()) {
+      if (i != size) return false;
+      member.push_back(std::move(value));
+      return true;
+    }
+    if (i > size) return false;
+    if (i == size) member.push_back(ojson::object());
+    at = &member[i];
+    path = rest.substr(1);
+  }
+}
+
+namespace detail {
+namespace {
+
+std::vector<std::uint32_t> LabelIndices(std::string_view name) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '[') continue;
+    std::size_t j = i + 1;
+    std::uint32_t value = 0;
+    while (j < name.size() && ascii::IsDigit(name[j])) value = value * 10 + static_cast<std::uint32_t>(name[j++] - '0');
+    if (j > i + 1 && j < name.size() && name[j] == ']') out.push_back(value);
+  }
+  return out;
+}
+
+ojson FloatValue(std::uint32_t bits) { return formats::SaveFloat(bits); }
+
+// The document value of one field by its rule; false with the error set.
+template <typename ContextOf>
+bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField& field, const OldFieldRule& rule,
+                ojson& value) {
+  const SaveRecord& r = field.record;
+  auto key_of = [&](const char* list) {
+    const auto id = static_cast<std::int32_t>(r.Bits(0));
+    if (id == -1) {
+      value = nullptr;
+      return true;
+    }
+    std::string key = CatalogKey(ctx.catalog, list, id);
+    if (key.empty()) return ctx.Fail(context_of() + ": no catalog " + list + " entry " + std::to_string(id));
+    value = std::move(key);
+    return true;
+  };
+  switch (rule.kind) {
+    case OldFieldKind::kFloat: value = FloatValue(r.Bits(0)); return true;
+    case OldFieldKind::kInt: value = static_cast<std::int32_t>(r.Bits(0)); return true;
+    case OldFieldKind::kUnsigned:
+    case OldFieldKind::kByteFlag: value = r.Bits(0); return true;
+    case OldFieldKind::kBool:
+      if (r.Bits(0) > 1) return ctx.Fail(context_of() + ": bool value " + std::to_string(r.Bits(0)));
+      value = r.Bits(0) == 1;
+      return true;
+    case OldFieldKind::kIntList:
+    case OldFieldKind::kFloatList:
+      value = ojson::array();
+      for (std::uint32_t i = 0; i < r.count; ++i) {
+        if (rule.kind == OldFieldKind::kIntList) {
+          value.push_back(static_cast<std::int32_t>(r.Bits(i)));
+        } else {
+          value.push_back(FloatValue(r.Bits(i)));
+        }
+      }
+      return true;
+    case OldFieldKind::kWideText: value = OldWideTextToUtf8(r); return true;
+    case OldFieldKind::kText:
+    case OldFieldKind::kByteText: value = OldTextToUtf8(UpToNul(r.Text()), ctx.origin); return true;
+    case OldFieldKind::kEventKey: return key_of("events");
+    case OldFieldKind::kBeerKey: return key_of("beers");
+    case OldFieldKind::kBuildingKey: return key_of("buildings");
+    case OldFieldKind::kState:
+      value = formats::SaveStateValue(static_cast<formats::SaveStateSet>(rule.state_set),
+                                      static_cast<std::int32_t>(r.Bits(0)), &ctx.origin.states);
+      return true;
+    case OldFieldKind::kListSize: value = ojson::array(); return true;
+    default: return ctx.Fail(context_of() + ": no vux.save field and not dropped");
+  }
+}
+
+}  // namespace
+
+const OldFieldMatch& OldSaveContext::FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n) {
+  std::string cache_key(reinterpret_cast<const char*>(&rules), sizeof rules);
+  cache_key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  cache_key += name;
+  const auto found = rule_cache.find(cache_key);
+  if (found != rule_cache.end()) return found->second;
+  return rule_cache.emplace(std::move(cache_key), FindOldField(rules, name, n)).first->second;
+}
+
+bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
+                        OldFieldRules rules, ojson& target, const SpecialHandler& special) {
+  std::map<std::string_view, std::uint32_t> seen;
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    const OldField& field = fields[index];
+    const std::uint32_t n = seen[field.label]++;
+    const OldFieldMatch& match = ctx.FindRule(rules, field.label, n);
+    const auto context_of = [&] { return std::string(label) + "." + field.label; };
+    if (match.rule == nullptr) {
+      const std::string context = context_of();
+      return ctx.Fail(context + (n > 0 ? ": written twice" : ": no vux.save field and not dropped"));
+    }
+    const OldFieldKind kind = match.rule->kind;
+    if (kind == OldFieldKind::kDropped) continue;
+    if (kind == OldFieldKind::kSpecial) {
+      if (special && !special(fields, index)) return false;
+      continue;
+    }
+    if (kind == OldFieldKind::kListItem) {
+      if (!target.is_object()) target = ojson::object();
+      ojson& list = target[match.key];
+      if (list.is_null()) list = ojson::array();
+      if (!list.is_array()) return ctx.Fail(context_of() + ": written twice or list element out of order");
+      list.push_back(field.record.Bits(0));
+      continue;
+    }
+    ojson value;
+    if (!FieldValue(ctx, context_of, field, *match.rule, value)) return false;
+    const std::vector<std::uint32_t> indices = LabelIndices(field.label);
+    if (!PlaceSaveValue(target, match.key, indices, std::move(value))) {
+      return ctx.Fail(context_of() + ": written twice or list element out of order");
+    }
+  }
+  for (const OldFieldRule& rule : rules) {
+    if (rule.kind != OldFieldKind::kListItem) continue;
+    if (!target.is_object()) target = ojson::object();
+    if (!target.contains(rule.key)) target[rule.key] = ojson::array();
+  }
+  return true;
+}
+
+const OldBlock* FindSection(const OldSaveBody& body, std::string_view label) {
+  for (const OldBlock& section : body.sections) {
+    if (section.name == label) return &section;
+  }
+  return nullptr;
+}
+
+const OldBlock* RequireSection(OldSaveContext& ctx, std::string_view label) {
+  const OldBlock* section = FindSection(ctx.body, label);
+  if (section == nullptr) ctx.Fail("no " + std::string(label) + " section");
+  return section;
+}
+
+std::span<const std::uint8_t> UpToNul(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0) return bytes.first(i);
+  }
+  return bytes;
+}
+
+std::string OldTextToUtf8(std::span<const std::uint8_t> bytes, const formats::SaveOrigin& origin) {
+  const bool cp1250 = origin.language == "pl";
+  std::u16string units;
+  units.reserve(bytes.size());
+  for (const std::uint8_t byte : bytes) {
+    const unsigned point = code_pages::CodePoint(cp1250, byte);
+    units.push_back(static_cast<char16_t>(point == 0xFFFD ? byte : point));
+  }
+  return code_page::Utf16ToUtf8(units);
+}
+
+std::string OldWideTextToUtf8(const SaveRecord& record) {
+  std::u16string units;
+  const auto text = record.Text();
+  for (std::size_t i = 0; i < record.count && 2 * i + 1 < text.size(); ++i) {
+    const auto unit = static_cast<char16_t>(text[2 * i] | text[2 * i + 1] << 8);
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return code_page::Utf16ToUtf8(units);
+}
+
+std::string CatalogKey(const nlohmann::json& catalog, std::string_view list, std::int32_t id) {
+  if (!catalog.is_object()) return {};
+  const auto it = catalog.find(std::string(list));
+  if (it == catalog.end() || !it->is_array() || id < 0 || static_cast<std::size_t>(id) >= it->size()) return {};
+  const auto& entry = (*it)[static_cast<std::size_t>(id)];
+  return entry.is_string() ? entry.get<std::string>() : std::string();
+}
+
+std::string ContentKeyOf(std::span<const std::uint8_t> name) {
+  std::string key;
+  bool gap = false;
+  for (const std::uint8_t byte : UpToNul(name)) {
+    const char c = static_cast<char>(byte);
+    if (byte < 0x80 && (ascii::IsAlnum(c) || c == '_')) {
+      if (gap && !key.empty()) key += '_';
+      gap = false;
+      key += ascii::ToLower(c);
+    } else {
+      gap = true;
+    }
+  }
+  return key;
+}
+
+namespace {
+
+bool TitleIsKey(std::span<const std::uint8_t> title) {
+  if (title.empty()) return false;
+  for (const std::uint8_t byte : title) {
+    const char c = static_cast<char>(byte);
+    if (byte >= 0x80 || !(ascii::IsAlnum(c) || c == '-' || c == '.' || c == '_')) return false;
+  }
+  return true;
+}
+
+bool WriteHeader(OldSaveContext& ctx, ojson& header) {
+  const OldSaveBody& body = ctx.body;
+  header = ojson::object();
+  header["saved_at"] = body.saved_at;
+  header["scenario"] = std::string(body.sandbox ? "sandbox" : "s") + std::to_string(static_cast<std::int64_t>(body.scenario) + 1);
+  header["sandbox"] = body.sandbox;
+  const auto title = UpToNul(body.title.Text());
+  const std::string title_text(title.begin(), title.end());
+  bool from_texts = false;
+  if (TitleIsKey(title)) {
+    header["title"] = title_text;
+    if (const auto it = ctx.origin.texts.find(title_text); it != ctx.origin.texts.end()) {
+      header["title_text"] = it->second;
+      from_texts = true;
+    }
+  }
+  if (!from_texts) header["title_text"] = OldTextToUtf8(title, ctx.origin);
+  header["day"] = body.day;
+  header["day_time"] = formats::SaveFloat(body.day_time);
+  header["cash"] = formats::SaveFloat(body.cash);
+  if (body.guests < 0) return ctx.Fail("header: negative guest count " + std::to_string(body.guests));
+  header["guests"] = body.guests;
+  header["packs"] = ojson::array({ojson{{"id", ctx.origin.id},
+                                        {"content_version", ctx.origin.content_version},
+                                        {"pack_hash", ctx.origin.pack_hash}}});
+  header["converted_from"] = ojson{{"format", "mirtavale-1.6"}, {"file", ctx.origin.file}};
+  return true;
+}
+
+bool WriteMap(OldSaveContext& ctx, ojson& map) {
+  const OldBlock* section = RequireSection(ctx, "WorldMap");
+  if (section == nullptr) return false;
+  ojson heights = ojson::array();
+  ojson flags = ojson::array();
+  ojson areas = ojson::array();
+  std::int32_t island = 0;
+  for (const OldField& field : section->fields) {
+    if (field.label == "m_usZOffset") {
+      heights.push_back(field.record.Bits(0));
+    } else if (field.label == "m_uiFlags") {
+      flags.push_back(field.record.Bits(0));
+    } else if (field.label.starts_with("m_Points->Closed[")) {
+      areas.push_back(field.record.Bits(0) != 0);
+    } else if (field.label == "m_IslandSize") {
+      island = static_cast<std::int32_t>(field.record.Bits(0));
+    }
+  }
+  const std::size_t n = flags.size();
+  const auto side = static_cast<std::size_t>(std::llround(std::sqrt(static_cast<double>(n))));
+  if (n == 0 || side * side != n || heights.size() != n) {
+    return ctx.Fail("WorldMap: " + std::to_string(n) + " cells are not a square grid");
+  }
+  map = ojson::object();
+  map["cells"] = ojson::array({side, side});
+  map["island_size"] = island;
+  map["areas_open"] = std::move(areas);
+  map["flags"] = std::move(flags);
+  map["heights"] = std::move(heights);
+  return true;
+}
+
+// Mirtavale's id list: buildings from 0, guests from 500, others from 2000.
+bool CheckObjectIds(OldSaveContext& ctx, const OldBlock& manager, const OldField& list) {
+  const std::size_t starts[3] = {0, 500, 2000};
+  const char* counts[3] = {"m_dwNumActiveBuildingObjects", "m_dwNumActiveGuestObjects", "m_dwNumActiveOtherObjects"};
+  std::size_t q = 0;
+  for (int group = 0; group < 3; ++group) {
+    const OldField* count = manager.Find(counts[group]);
+    if (count == nullptr) return ctx.Fail("ObjectManager: no object counts");
+    const std::uint32_t n = count->record.Bits(0);
+    for (std::uint32_t k = 0; k < n; ++k, ++q) {
+      const std::size_t p = starts[group] + k;
+      const OldField* id = q < ctx.body.objects.size() ? ctx.body.objects[q].Find("m_dwID") : nullptr;
+      if (id == nullptr || p >= list.record.count || list.record.Bits(p) != id->record.Bits(0)) {
+        return ctx.Fail("ObjectManager.m_dwObjectIDList[" + std::to_string(p) + "]: not the id of object " +
+                        std::to_string(q));
+      }
+    }
+  }
+  return true;
+}
+
+bool WriteManagerSection(OldSaveContext& ctx, std::string_view label, ojson& target) {
+  const OldBlock* section = RequireSection(ctx, label);
+  return section != nullptr && PlaceSectionFields(ctx, label, section->fields, OldSectionRules(label), target, nullptr);
+}
+
+}  // namespace
+
+bool ComposeSaveDocument(OldSaveContext& ctx, ojson& document) {
+  document = ojson::object();
+  document["format"] = "vux.save";
+  document["version"] = 2;
+  ojson header;
+  if (!WriteHeader(ctx, header)) return false;
+  document["header"] = std::move(header);
+
+  ojson world, player, map, objects = ojson::array(), view, manager_objects;
+  if (!WriteWorldSection(ctx, world)) return false;
+  const OldBlock* section = RequireSection(ctx, "Player");
+  if (section == nullptr ||
+      !PlaceSectionFields(ctx, "Player", section->fields, OldSectionRules("Player"), player, nullptr)) {
+    return false;
+  }
+  if (!WriteMap(ctx, map)) return false;
+  section = RequireSection(ctx, "ObjectManager");
+  if (section == nullptr) return false;
+  const OldBlock& manager = *section;
+  const SpecialHandler id_check = [&](std::span<const OldField> fields, std::size_t index) {
+    return CheckObjectIds(ctx, manager, fields[index]);
+  };
+  if (!PlaceSectionFields(ctx, "ObjectManager", manager.fields, OldSectionRules("ObjectManager"), manager_objects,
+                          id_check)) {
+    return false;
+  }
+  if (!WriteObjects(ctx, objects) || !WriteViewSection(ctx, view)) return false;
+  static constexpr const char* kManagers[] = {"RepairManager", "CleaningManager", "EventManager", "Weather",
+                                               "FerryManager",  "FeedbackManager", "MessageHandler"};
+  ojson parts[7];
+  for (int i = 0; i < 7; ++i) {
+    if (!WriteManagerSection(ctx, kManagers[i], parts[i])) return false;
+  }
+  ojson construction;
+  if (!WriteConstructionSection(ctx, construction)) return false;
+
+  document["world"] = std::move(world);
+  document["player"] = std::move(player);
+  document["map"] = std::move(map);
+  document["objects"] = std::move(objects);
+  ojson managers = ojson::object();
+  managers["objects"] = std::move(manager_objects);
+  managers["repair"] = std::move(parts[0]);
+  managers["cleaning"] = std::move(parts[1]);
+  managers["weather"] = std::move(parts[3]);
+  managers["events"] = std::move(parts[2]);
+  managers["ferry"] = std::move(parts[4]);
+  managers["feedback"] = std::move(parts[5]);
+  managers["messages"] = std::move(parts[6]);
+  managers["construction"] = std::move(construction);
+  document["managers"] = std::move(managers);
+  document["view"] = std::move(view);
+  return true;
+}
+
+}  // namespace detail
+}  // namespace vux::convert

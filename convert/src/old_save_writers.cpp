@@ -1,0 +1,250 @@
+// The JSON save writers with code of their own: the world, the view, the
+// construction manager and the objects.
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "base/ascii.h"
+#include "content/map_pack.h"
+#include "old_save_compose.h"
+
+namespace vux::convert::detail {
+namespace {
+
+std::string TextOf(const SaveRecord& record) {
+  const auto text = UpToNul(record.Text());
+  return std::string(text.begin(), text.end());
+}
+
+struct ObjectKind {
+  const char* kind;
+  const char* list;   // catalog list, or null
+  const char* klass;  // class name, or null
+};
+
+constexpr std::array<ObjectKind, 21> kKinds = {{
+    {nullptr, nullptr, nullptr},          {"scenery", nullptr, nullptr},    {"building", "buildings", nullptr},
+    {"guest", nullptr, nullptr},          {"vehicle", "vehicles", nullptr}, {"table", "tables", nullptr},
+    {"staff", "staff", "service"},        {"staff", "staff", "lifeguard"},  {"staff", "staff", "mechanic"},
+    {"staff", "staff", "rep"},            {"staff", "staff", "builder"},    {"staff", "staff", "cleaner"},
+    {"staff", "staff", "security"},       {"animal", nullptr, nullptr},     {"performer", nullptr, "cabaret"},
+    {"performer", nullptr, "singer"},     {"performer", nullptr, "weightlifter"},
+    {"performer", nullptr, "catwalk"},    {"performer", nullptr, "wettshirt"},
+    {"staff", "staff", "waiter"},         {"performer", nullptr, "aerobic"},
+}};
+
+constexpr std::array<const char*, 4> kCompass = {"n", "e", "s", "w"};
+
+}  // namespace
+
+bool WriteWorldSection(OldSaveContext& ctx, ojson& world) {
+  const OldBlock* section = RequireSection(ctx, "World");
+  if (section == nullptr) return false;
+  std::int32_t valid_count = -1;
+  const SpecialHandler special = [&](std::span<const OldField> fields, std::size_t index) {
+    const OldField& field = fields[index];
+    if (field.label == "m_NumValidBuildings") {
+      valid_count = static_cast<std::int32_t>(field.record.Bits(0));
+      return true;
+    }
+    if (field.label == "m_MapName") {
+      const auto text = UpToNul(field.record.Text());
+      if (text.empty()) return true;
+      const std::string id = map_pack::BizMapId(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+      if (id.empty()) return ctx.Fail("World.m_MapName: not a map path: " + OldTextToUtf8(text, ctx.origin));
+      if (!world.is_object()) world = ojson::object();
+      world["map_id"] = id;
+      return true;
+    }
+    // m_ValidBuildingIDs
+    if (valid_count < 0 || static_cast<std::uint32_t>(valid_count) > field.record.count) {
+      return ctx.Fail("World.m_NumValidBuildings: " + std::to_string(valid_count) + " of " +
+                      std::to_string(field.record.count));
+    }
+    ojson keys = ojson::array();
+    std::set<std::string> seen;
+    for (std::int32_t i = 0; i < valid_count; ++i) {
+      const auto id = static_cast<std::int32_t>(field.record.Bits(static_cast<std::size_t>(i)));
+      std::string key = CatalogKey(ctx.catalog, "buildings", id);
+      if (key.empty()) {
+        return ctx.Fail("World.m_ValidBuildingIDs[" + std::to_string(i) + "]: no catalog building " + std::to_string(id));
+      }
+      if (!seen.insert(key).second) return ctx.Fail("World.m_ValidBuildingIDs: building " + key + " listed twice");
+      keys.push_back(std::move(key));
+    }
+    if (!world.is_object()) world = ojson::object();
+    world["available_buildings"] = std::move(keys);
+    return true;
+  };
+  return PlaceSectionFields(ctx, "World", section->fields, OldSectionRules("World"), world, special);
+}
+
+bool WriteViewSection(OldSaveContext& ctx, ojson& view) {
+  const OldBlock* section = RequireSection(ctx, "Quorbix");
+  if (section == nullptr) return false;
+  std::uint32_t x = 0;
+  const SpecialHandler special = [&](std::span<const OldField> fields, std::size_t index) {
+    const OldField& field = fields[index];
+    const std::uint32_t value = field.record.Bits(0);
+    const char last = field.label.empty() ? '\0' : field.label.back();
+    if (last == 'X' || last == 'x') {
+      x = value;
+      return true;
+    }
+    if (!view.is_object()) view = ojson::object();
+    const auto pair_of_ints = ojson::array({static_cast<std::int32_t>(x), static_cast<std::int32_t>(value)});
+    if (field.label == "m_iMoveMapStartY") {
+      view["move_start"] = pair_of_ints;
+    } else if (field.label == "m_MapPosition.y") {
+      view["position"] = ojson::array({formats::SaveFloat(x), formats::SaveFloat(value)});
+    } else if (field.label == "m_MapVelocity.y") {
+      view["velocity"] = ojson::array({formats::SaveFloat(x), formats::SaveFloat(value)});
+    } else if (field.label == "m_MapY") {
+      view["camera"] = pair_of_ints;
+    } else {
+      view["move_destination"] = pair_of_ints;
+    }
+    return true;
+  };
+  return PlaceSectionFields(ctx, "Quorbix", section->fields, OldSectionRules("Quorbix"), view, special);
+}
+
+bool WriteConstructionSection(OldSaveContext& ctx, ojson& construction) {
+  const OldBlock* section = RequireSection(ctx, "ConstructionManager");
+  if (section == nullptr) return false;
+  const SpecialHandler special = [&](std::span<const OldField> fields, std::size_t index) {
+    const std::uint32_t builders = fields[index].record.Bits(0);
+    if (builders > 50) {
+      return ctx.Fail("ConstructionManager.m_NumberOfBuilders: " + std::to_string(builders) + " over 50");
+    }
+    if (!construction.is_object()) construction = ojson::object();
+    construction["builders"] = ojson::array();
+    return true;
+  };
+  return PlaceSectionFields(ctx, "ConstructionManager", section->fields, OldSectionRules("ConstructionManager"),
+                            construction, special);
+}
+
+namespace {
+
+struct ObjectWriter {
+  OldSaveContext& ctx;
+  std::set<std::uint32_t> ids;
+
+  void ClearMissingRef(ojson& part, const char* member) const {
+    const auto it = part.find(member);
+    if (it == part.end() || !it->is_number_integer()) return;
+    const auto value = static_cast<std::uint32_t>(it->get<std::int64_t>());
+    if (!ids.contains(value)) *it = -1;
+  }
+
+  bool Special(const OldBlock& block, const std::string& context, const std::string& key, ojson& object,
+               std::span<const OldField> fields, std::size_t index) {
+    const OldField& field = fields[index];
+    if (field.label == "m_bType") {
+      if (field.record.Bits(0) != block.type) {
+        return ctx.Fail(context + ".m_bType: " + std::to_string(field.record.Bits(0)) + " is not the object type");
+      }
+      return true;
+    }
+    if (field.label.size() > 10 && field.label.ends_with(".TextLength")) {
+      if (index + 1 >= fields.size() || !fields[index + 1].label.ends_with(".pText") ||
+          static_cast<std::uint64_t>(fields[index + 1].record.count) + 1 != field.record.Bits(0)) {
+        return ctx.Fail(context + "." + field.label + ": not the length of the text with its terminator");
+      }
+      return true;
+    }
+    if (field.label == "m_DayArrived") {
+      const OldField* first = block.Find("m_DayArrived");
+      if (first == nullptr || first->record.Bits(0) != field.record.Bits(0)) {
+        return ctx.Fail(context + ".m_DayArrived: differs from the first");
+      }
+      return true;
+    }
+    const std::string created = ContentKeyOf(field.record.Text());
+    if (created != key) object["created_as"] = created;
+    return true;
+  }
+
+  bool Write(const OldBlock& block, ojson& objects) {
+    const std::string context = block.name + " at " + std::to_string(block.offset);
+    if (block.type < 1 || block.type > 20) return ctx.Fail(context + ": object type " + std::to_string(block.type));
+    const OldField* name = block.Find("m_Name");
+    const OldField* id = block.Find("m_dwID");
+    const OldField* pos[3] = {block.Find("m_WorldXYZ.x"), block.Find("m_WorldXYZ.y"), block.Find("m_WorldXYZ.z")};
+    if (name == nullptr || id == nullptr || pos[0] == nullptr || pos[1] == nullptr || pos[2] == nullptr) {
+      return ctx.Fail(context + ": no Entity fields");
+    }
+    const ObjectKind& kind = kKinds[block.type];
+    const std::string text = TextOf(name->record);
+    const std::string key = ContentKeyOf(name->record.Text());
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return ascii::IsAlnum(c) || c == '_'; });
+    if (kind.list != nullptr && !plain) return ctx.Fail(context + ": name \"" + text + "\" is not a content key");
+    if (key.empty()) return ctx.Fail(context + ": empty name");
+    if (kind.list != nullptr && !InCatalog(kind.list, key) && !(block.type == 19 && key == "waiter")) {
+      return ctx.Fail(context + ": " + key + " is not in catalog " + kind.list);
+    }
+    ojson object = ojson::object();
+    object["id"] = id->record.Bits(0);
+    object["kind"] = kind.kind;
+    object["type"] = key;
+    if (kind.klass != nullptr) object["class"] = kind.klass;
+    object["pos"] = ojson::array({formats::SaveFloat(pos[0]->record.Bits(0)), formats::SaveFloat(pos[1]->record.Bits(0)),
+                                  formats::SaveFloat(pos[2]->record.Bits(0))});
+    const std::size_t s = block.base_index;
+    const std::size_t f = block.fields.size();
+    if (!(1 < s && s < f)) return ctx.Fail(context + ": no shared object layers");
+    const std::span<const OldField> all(block.fields);
+    const OldFieldRules shared = all[s].label == "m_bGridW" ? OldStaticLayerRules() : OldMovingLayerRules();
+    const SpecialHandler special = [&](std::span<const OldField> fields, std::size_t index) {
+      return Special(block, context, key, object, fields, index);
+    };
+    if (!PlaceSectionFields(ctx, context, all.first(2), OldObjectHeaderRules(), object, special) ||
+        !PlaceSectionFields(ctx, context, all.subspan(2, s - 2), OldObjectTypeRules(block.type), object, special) ||
+        !PlaceSectionFields(ctx, context, all.subspan(s), shared, object, special)) {
+      return false;
+    }
+    return Finish(block, context, object, objects);
+  }
+
+  bool Finish(const OldBlock& block, const std::string& context, ojson& object, ojson& objects) {
+    if (auto moving = object.find("moving"); moving != object.end() && moving->is_object()) {
+      ClearMissingRef(*moving, "building");
+      if (moving->contains("group")) (*moving)["group"] = 0;
+    }
+    if (auto scenery = object.find("scenery"); scenery != object.end() && scenery->is_object()) {
+      ClearMissingRef(*scenery, "owner_building");
+    }
+    if (block.type == 2) {
+      const OldField* dir = block.Find("sprite.m_iCurrDir");
+      if (dir == nullptr || dir->record.Bits(0) >= 4) return ctx.Fail(context + ": building rotation out of range");
+      object["dir"] = kCompass[dir->record.Bits(0)];
+      if (auto sprite = object.find("sprite"); sprite != object.end() && sprite->is_object()) sprite->erase("dir");
+    }
+    objects.push_back(std::move(object));
+    return true;
+  }
+
+  bool InCatalog(const char* list, const std::string& key) const {
+    if (!ctx.catalog.is_object()) return false;
+    const auto it = ctx.catalog.find(list);
+    if (it == ctx.catalog.end() || !it->is_array()) return false;
+    return std::any_of(it->begin(), it->end(), [&](const nlohmann::json& e) { return e.is_string() && e.get<std::string>() == key; });
+  }
+};
+
+}  // namespace
+
+bool WriteObjects(OldSaveContext& ctx, ojson& objects) {
+  ObjectWriter writer{ctx, {}};
+  for (const OldBlock& block : ctx.body.objects) {
+    if (const OldField* id = block.Find("m_dwID")) writer.ids.insert(id->record.Bits(0));
+  }
+  objects = ojson::array();
+  for (const OldBlock& block : ctx.body.objects) {
+    if (!writer.Write(block, objects)) return false;
+  }
+  return true;
+}
+
+}  // namespace vux::convert::detail

@@ -1,0 +1,307 @@
+#include "convert/old_save_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/save_check.h"
+#include "content_testsupport/fixture_catalog.h"
+#include "content_testsupport/fixture_pack.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert_testsupport/fixture_old_save.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::convert {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::OldSlotBytes;
+using testsupport::OldSlotFixture;
+
+class OldSaveConvertTest : public ::testing::Test {
+ protected:
+  OldSaveConvertTest() : pack_(temp_.path(), "base") { testsupport::WriteOldSavePack(pack_); }
+
+  fs::path WriteSlot(const OldSlotFixture& fixture = {}) { return temp_.Write("saves/slot.dat", OldSlotBytes(fixture)); }
+
+  testsupport::TempDir temp_;
+  testsupport::FixturePack pack_;
+};
+
+TEST_F(OldSaveConvertTest, ConvertsTheFixtureSlotIntoAValidSave) {
+  const fs::path slot = WriteSlot();
+  const fs::path out = temp_ / "out" / "slot.json";
+  std::string error;
+  ASSERT_TRUE(ConvertOldSave(slot, pack_.dir(), out, testsupport::EmbeddedSchemas(), error)) << error;
+  const auto document = nlohmann::json::parse(testsupport::ReadFile(out));
+  const auto ordered = nlohmann::ordered_json::parse(testsupport::ReadFile(out));
+  std::vector<std::string> members;
+  for (const auto& item : ordered.items()) members.push_back(item.key());
+  EXPECT_EQ(members, (std::vector<std::string>{"format", "version", "header", "world", "player", "map", "objects",
+                                               "managers", "view"}));
+  EXPECT_EQ(ordered["header"]["converted_from"], (nlohmann::ordered_json{{"format", "mirtavale-1.6"}, {"file", "slot.dat"}}));
+  EXPECT_EQ(ordered["header"]["title_text"], "A Fixture Resort");
+  EXPECT_EQ(ordered["header"]["scenario"], "s1");
+  EXPECT_EQ(ordered["world"]["map_id"], "isle_a");
+  EXPECT_EQ(ordered["objects"].size(), 20u);
+  EXPECT_EQ(ordered["objects"][0]["dir"], "e");
+
+  formats::SaveOrigin origin;
+  ASSERT_TRUE(formats::ReadSavePackOrigin(pack_.dir(), origin, error)) << error;
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(formats::ValidateVuxSaveDocument(document, origin, testsupport::EmbeddedSchemas(), warnings, error, 0))
+      << error;
+  EXPECT_TRUE(formats::CheckVuxSaveDocument(document, origin, 0).errors.empty());
+}
+
+TEST_F(OldSaveConvertTest, MissingCatalogIndexLeavesNoOutput) {
+  pack_.Remove("catalog/index.json");
+  const fs::path slot = WriteSlot();
+  const fs::path out = temp_ / "out" / "slot.json";
+  std::string error;
+  EXPECT_FALSE(ConvertOldSave(slot, pack_.dir(), out, testsupport::EmbeddedSchemas(), error));
+  EXPECT_EQ(error, slot.string() + ": cannot read " + (pack_.dir() / "catalog/index.json").string() +
+                       " (convert the catalog first)");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(temp_ / "out"));
+}
+
+TEST_F(OldSaveConvertTest, RefusalsBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(testsupport::FixturePack&)> edit;
+    OldSlotFixture fixture;
+    std::string message;  // after "<slot>: "
+  };
+  auto fixture = [](auto edit) {
+    OldSlotFixture f;
+    edit(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"index not an object", [](auto& p) { p.Write("catalog/index.json", "[1, 2]"); }, OldSlotFixture{},
+       (pack_.dir() / "catalog/index.json").string() + ": not JSON"},
+      {"broken slot before the missing pack", [](auto& p) { p.Remove("pack.json"); },
+       fixture([](OldSlotFixture& f) { f.trailing_byte = true; }), "records after the weather section"},
+      {"building not in the catalog", [](auto& p) {
+         p.Write("catalog/index.json", R"({"format":"vux.catalog_index","version":2,"buildings":["other","other2"]})");
+       }, OldSlotFixture{}, "is not in catalog buildings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteOldSavePack(pack_);
+    c.edit(pack_);
+    const fs::path slot = WriteSlot(c.fixture);
+    std::string error;
+    EXPECT_FALSE(ConvertOldSave(slot, pack_.dir(), temp_ / "out.json", testsupport::EmbeddedSchemas(), error));
+    EXPECT_EQ(error.rfind(slot.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(temp_ / "out.json"));
+  }
+  std::string error;
+  EXPECT_FALSE(ConvertOldSave(WriteSlot(), pack_.dir(), pack_.dir() / "saves" / "x.json", testsupport::EmbeddedSchemas(), error));
+  EXPECT_NE(error.find(": inside the pack directory"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(pack_.dir() / "saves"));
+}
+
+TEST(OldSaveCompose, PlaceSaveValueKeepsListsInOrder) {
+  nlohmann::ordered_json target;
+  const std::uint32_t zero[] = {0};
+  const std::uint32_t one[] = {1};
+  const std::uint32_t two_zero[] = {2, 0};
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].a", zero, 1));
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].b", zero, 2));
+  EXPECT_FALSE(PlaceSaveValue(target, "jobs[].a", zero, 3));       // written twice
+  EXPECT_FALSE(PlaceSaveValue(target, "jobs[].hoardings[].x", two_zero, 4));  // a gap
+  EXPECT_TRUE(PlaceSaveValue(target, "jobs[].a", one, 5));
+  EXPECT_TRUE(PlaceSaveValue(target, "x.y.z", {}, 6));
+  EXPECT_FALSE(PlaceSaveValue(target, "x.y.z", {}, 7));
+  EXPECT_FALSE(PlaceSaveValue(target, "x.y.z.w", {}, 7));  // through a number
+  EXPECT_FALSE(PlaceSaveValue(target, "list[]", {}, 7));   // no index left
+  EXPECT_EQ(target.dump(), R"({"jobs":[{"a":1,"b":2},{"a":5}],"x":{"y":{"z":6}}})");
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+class OldSaveComposeTest : public ::testing::Test {
+ protected:
+  OldSaveComposeTest() {
+    catalog_ = nlohmann::json::parse(nlohmann::ordered_json(
+        testsupport::CatalogIndexDocument(testsupport::CatalogFixture{})).dump());
+    origin_.language = "en";
+    origin_.file = "slot.dat";
+    origin_.texts["fixture_title"] = "A Fixture Resort";
+  }
+
+  bool Compose(const testsupport::OldSlotFixture& fixture, const std::function<void(OldSaveBody&)>& edit,
+               nlohmann::ordered_json& document, std::string& error) {
+    bytes_ = testsupport::OldSlotBytes(fixture);
+    OldSaveBody body;
+    if (!ReadOldSaveBody(bytes_, body, error)) return false;
+    edit(body);
+    return OldSaveDocument(body, catalog_, origin_, document, error);
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  nlohmann::json catalog_;
+  formats::SaveOrigin origin_;
+};
+
+TEST_F(OldSaveComposeTest, Refusals) {
+  struct Case {
+    const char* name;
+    std::function<void(OldSaveBody&)> edit;
+    std::string error;
+  };
+  const auto cash = [](OldSaveBody& b) { return b.sections[4].fields.back(); };
+  const Case cases[] = {
+      {"cash twice", [&](OldSaveBody& b) { b.sections[4].fields.push_back(cash(b)); }, "Player.Cash: written twice"},
+      {"unknown player field",
+       [&](OldSaveBody& b) {
+         auto field = cash(b);
+         field.label = "Foo";
+         b.sections[4].fields.push_back(field);
+       },
+       "Player.Foo: no vux.save field and not dropped"},
+      {"no player", [](OldSaveBody& b) { b.sections[4].name = "Spieler"; }, "no Player section"},
+      {"one height short", [](OldSaveBody& b) { b.sections[1].fields.pop_back(); },
+       "WorldMap: 16 cells are not a square grid"},
+      {"objects swapped", [](OldSaveBody& b) { std::swap(b.objects[0], b.objects[1]); },
+       "ObjectManager.m_dwObjectIDList[0]: not the id of object 0"},
+      {"repair jobs out of order",
+       [](OldSaveBody& b) {
+         for (auto& f : b.sections[7].fields) {
+           if (f.label.starts_with("BuildingJob[0].")) f.label.replace(12, 1, "1");
+         }
+       },
+       "RepairManager.BuildingJob[1].RepairID: written twice or list element out of order"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::ordered_json document;
+    std::string error;
+    EXPECT_FALSE(Compose({}, c.edit, document, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(OldSaveComposeTest, HeaderTitleAndScenario) {
+  struct Case {
+    const char* title;
+    bool sandbox;
+    std::int32_t scenario;
+    const char* language;
+    bool has_title;
+    std::string title_text;
+    const char* scenario_text;
+  };
+  const Case cases[] = {
+      {"fixture_title", false, 4, "en", true, "A Fixture Resort", "s5"},
+      {"unknown_key", true, 4, "en", true, "unknown_key", "sandbox5"},
+      {"Two words", false, 0, "en", false, "Two words", "s1"},
+      {"\x8C\x81", false, 0, "pl", false, "\xC5\x9A\xC2\x81", "s1"},
+      {"\x8C\x81", false, 0, "en", false, "\xC5\x92\xC2\x81", "s1"},
+      {"", false, 0, "en", false, "", "s1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    testsupport::OldSlotFixture fixture;
+    fixture.title = c.title;
+    fixture.sandbox = c.sandbox;
+    fixture.scenario = c.scenario;
+    origin_.language = c.language;
+    nlohmann::ordered_json document;
+    std::string error;
+    ASSERT_TRUE(Compose(fixture, [](OldSaveBody&) {}, document, error)) << error;
+    EXPECT_EQ(document["header"].contains("title"), c.has_title);
+    EXPECT_EQ(document["header"]["title_text"], c.title_text);
+    EXPECT_EQ(document["header"]["scenario"], c.scenario_text);
+  }
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+// Overwrites element `index` of the first (or `occurrence`-th) field `label`
+// of a block read from the test's own bytes.
+void SetField(OldBlock& block, std::string_view label, std::uint32_t value, std::size_t index = 0, int occurrence = 0) {
+  for (OldField& field : block.fields) {
+    if (field.label != label || occurrence-- > 0) continue;
+    auto* p = const_cast<std::uint8_t*>(field.record.data) + index * SaveTagWidth(field.record.tag);
+    for (std::uint32_t i = 0; i < SaveTagWidth(field.record.tag); ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return;
+  }
+  throw std::runtime_error("no field " + std::string(label));
+}
+
+TEST_F(OldSaveComposeTest, WorldAndObjectFieldRefusals) {
+  struct Case {
+    const char* name;
+    std::function<void(OldSaveBody&)> edit;
+    std::string error;  // after the object's context where it has one
+  };
+  const Case cases[] = {
+      {"count above the ids", [](OldSaveBody& b) { SetField(b.sections[0], "m_NumValidBuildings", 129); },
+       "World.m_NumValidBuildings: 129 of 128"},
+      {"building listed twice",
+       [](OldSaveBody& b) {
+         SetField(b.sections[0], "m_NumValidBuildings", 2);
+         SetField(b.sections[0], "m_ValidBuildingIDs", 1, 1);
+       },
+       "World.m_ValidBuildingIDs: building building_1 listed twice"},
+      {"id without catalog key", [](OldSaveBody& b) { SetField(b.sections[0], "m_ValidBuildingIDs", 7); },
+       "World.m_ValidBuildingIDs[0]: no catalog building 7"},
+      {"bool value 2", [](OldSaveBody& b) { SetField(b.sections[0], "m_bPaused", 2); }, "World.m_bPaused: bool value 2"},
+      {"rotation 4", [](OldSaveBody& b) { SetField(b.objects[0], "sprite.m_iCurrDir", 4); },
+       ": building rotation out of range"},
+      {"type byte", [](OldSaveBody& b) { SetField(b.objects[2], "m_bType", 9); }, ".m_bType: 9 is not the object type"},
+      {"second day arrived", [](OldSaveBody& b) { SetField(b.objects[1], "m_DayArrived", 4, 0, 1); },
+       ".m_DayArrived: differs from the first"},
+      {"thought length", [](OldSaveBody& b) { SetField(b.objects[0], "m_ThoughtList[0].TextLength", 5); },
+       ".m_ThoughtList[0].TextLength: not the length of the text with its terminator"},
+      {"beer outside the catalog", [](OldSaveBody& b) { SetField(b.objects[0], "m_BeerType", 9); },
+       ".m_BeerType: no catalog beers entry 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::ordered_json document;
+    std::string error;
+    EXPECT_FALSE(Compose({}, c.edit, document, error));
+    EXPECT_TRUE(error.ends_with(c.error)) << error;
+  }
+}
+
+TEST_F(OldSaveComposeTest, ObjectIdentityAndReferences) {
+  nlohmann::ordered_json document;
+  std::string error;
+  ASSERT_TRUE(Compose({}, [](OldSaveBody& b) { SetField(b.objects[1], "m_dwBuildingID", 77); }, document, error))
+      << error;
+  const auto& objects = document["objects"];
+  EXPECT_EQ(objects[0]["dir"], "e");
+  EXPECT_FALSE(objects[0]["sprite"].contains("dir"));
+  EXPECT_EQ(objects[1]["moving"]["building"], -1);  // 77 names no object
+  EXPECT_EQ(objects[1]["moving"]["group"], 0);
+  EXPECT_EQ(objects[2]["type"], "beach_hut");
+  EXPECT_FALSE(objects[2].contains("created_as"));
+  EXPECT_EQ(objects.back()["class"], "aerobic");
+  // The waiter (type 19) needs no catalog entry.
+  bool waiter = false;
+  for (const auto& object : objects) waiter = waiter || object.value("class", "") == "waiter";
+  EXPECT_TRUE(waiter);
+  EXPECT_EQ(document["view"]["camera"], nlohmann::ordered_json::array({3, 4}));
+  EXPECT_EQ(document["view"]["position"], (nlohmann::ordered_json{{"x", 1.5}, {"y", 2.5}}));  // the file's record form
+}
+
+}  // namespace
+}  // namespace vux::convert
