@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "convert/byte_source.h"
-#include "convert/missing_converters.h"
+#include "convert/old_save_body.h"
+#include "convert/old_save_convert.h"
+#include "convert/old_save_stream.h"
 #include "frame.h"
 
 namespace vux::cli {
@@ -43,16 +45,21 @@ int SaveCommand(Io& io, const Args& args) {
   if (IsInside(output, pack)) {
     return Fail(io, output + ": inside the pack directory " + pack + "; write the output outside it");
   }
-  convert::MissingConverter("old-save", error);
-  return Fail(io, error);
+  if (!convert::ConvertOldSave(args[1], pack, output, registry, error)) return Fail(io, error);
+  Report(io, "%s written\n", output.c_str());
+  return kExitOk;
 }
 
-int SaveInfoCommand(Io& io, const std::string& slot, bool) {
+int SaveInfoCommand(Io& io, const std::string& slot, bool objects) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!convert::ReadBoundedFile(fs::path(slot), kSlotCap, bytes, error)) return Fail(io, slot + ": " + error);
-  convert::MissingConverter("old-save", error);
-  return Fail(io, slot + ": " + error);
+  std::string report;
+  const bool described = objects ? convert::DescribeOldSaveObjects(bytes, report, error)
+                                 : convert::DescribeOldSave(bytes, report, error);
+  if (!described) return Fail(io, slot + ": " + error);
+  Report(io, "%s", report.c_str());
+  return kExitOk;
 }
 
 }  // namespace vux::cli

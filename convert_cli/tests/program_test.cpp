@@ -8,6 +8,7 @@
 
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_old_save.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::cli {
@@ -352,16 +353,13 @@ TEST(ProgramSaveTest, OldSaveCommands) {
   };
   const Case cases[] = {
       {{"save-info", "missing.dat"}, "error: missing.dat: cannot read missing.dat\n"},
-      {{"save-info", "empty.dat"}, "error: empty.dat: the old-save converter is not part of this build yet\n"},
-      {{"save-info", "empty.dat", "--objects"},
-       "error: empty.dat: the old-save converter is not part of this build yet\n"},
+      {{"save-info", "empty.dat"}, "error: empty.dat: offset 0: missing Binary Serial Stream\n"},
+      {{"save-info", "empty.dat", "--objects"}, "error: empty.dat: offset 0: missing Binary Serial Stream\n"},
       {{"save", "slot.dat", "pack", "pack/out.json"},
        "error: pack/out.json: inside the pack directory pack; write the output outside it\n"},
       {{"save", "slot.dat", "pack/", "pack/sub/../x.json"},
        "error: pack/sub/../x.json: inside the pack directory pack/; write the output outside it\n"},
       {{"save", "slot.dat", "pack", "pack"}, "error: pack: inside the pack directory pack; write the output outside it\n"},
-      {{"save", "slot.dat", "pack", "out.json"}, "error: the old-save converter is not part of this build yet\n"},
-      {{"save", "slot.dat", "pack", "package.json"}, "error: the old-save converter is not part of this build yet\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -370,11 +368,37 @@ TEST(ProgramSaveTest, OldSaveCommands) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
-  Result r = RunProgram(dir, {"save", "slot.dat", "pack", "out.json", "--schemas", "no-such-dir"});
+  // A slot that is not an old save: the converter's message, and no output.
+  Result r = RunProgram(dir, {"save", "slot.dat", "pack", "out.json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("error: slot.dat: ")) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = RunProgram(dir, {"save", "slot.dat", "pack", "out.json", "--schemas", "no-such-dir"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
-  EXPECT_EQ(r.err.find("old-save"), std::string::npos);  // fails before the slot is read
+  EXPECT_EQ(r.err.find("slot.dat"), std::string::npos);  // fails before the slot is read
   EXPECT_FALSE(fs::exists(dir / "out.json"));
+}
+
+TEST(ProgramSaveTest, ConvertsAndDescribesARealSlot) {
+  TempDir dir;
+  testsupport::FixturePack pack(dir.path());
+  testsupport::WriteOldSavePack(pack);
+  dir.Write("slot.dat", testsupport::OldSlotBytes());
+  const std::string pack_dir = fs::relative(pack.dir(), dir.path()).string();
+  Result r = RunProgram(dir, {"save", "slot.dat", pack_dir, "out.json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "out.json written\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::exists(dir / "out.json"));
+  for (const char* flag : {"", "--objects"}) {
+    std::vector<std::string> args{"save-info", "slot.dat"};
+    if (*flag != '\0') args.push_back(flag);
+    r = RunProgram(dir, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace
