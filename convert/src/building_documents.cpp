@@ -97,10 +97,10 @@ ordered_json Builder::Building(std::size_t i) {
 
 ordered_json Builder::Operation(const BuildingRecord& b) const {
   return {{"guest_capacity", b.guest_capacity},
-          {"opening_hours", KeyOf(kHours, b.opening_hours)},
+          {"opening_hours", KeyOf(kOpeningHours, b.opening_hours)},
           {"max_instances", b.max_instances},
           {"max_queue", b.max_queue},
-          {"attractor", KeyOf(kFamilies, b.attractor)},
+          {"attractor", KeyOf(kCommodityFamilies, b.attractor)},
           {"power", b.power},
           {"staff", {{"types", KeysOf(kStaff, b.staff)}, {"max", b.max_staff}}}};
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/catalog.h"
 #include "convert/building_list.h"
 #include "convert/catalog.h"
 #include "convert/footprints.h"
@@ -23,36 +24,22 @@ class CatalogError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum CatalogKind : int {
-  kFamilies = 0,
-  kCommodities,
-  kHours,
-  kDesires,
-  kDesireSlots,
-  kStaff,
-  kEvents,
-  kBeers,
-  kFines,
-  kVehicles,
-  kTables,
-  kScenery,
-  kBuildings,
-  kKindCount
-};
-
-struct KindName {
-  const char* name;    // index member and folder
-  const char* format;  // format id and schema
-};
-
-inline constexpr KindName kKindNames[kKindCount] = {
-    {"commodity_families", "vux.commodity_family"}, {"commodities", "vux.commodity"},
-    {"opening_hours", "vux.opening_hours"},         {"desires", "vux.desire"},
-    {"desire_slots", "vux.desire_slot"},            {"staff", "vux.staff"},
-    {"events", "vux.event"},                        {"beers", "vux.beer"},
-    {"fines", "vux.fine"},                          {"vehicles", "vux.vehicle"},
-    {"tables", "vux.table"},                        {"scenery", "vux.scenery"},
-    {"buildings", "vux.building"}};
+// The catalog's kinds, index members, folders and schemas are the game's own.
+using CatalogKind = catalog::Kind;
+using catalog::kBeers;
+using catalog::kBuildings;
+using catalog::kCommodities;
+using catalog::kCommodityFamilies;
+using catalog::kDesires;
+using catalog::kDesireSlots;
+using catalog::kEvents;
+using catalog::kFines;
+using catalog::kKindCount;
+using catalog::kOpeningHours;
+using catalog::kScenery;
+using catalog::kStaff;
+using catalog::kTables;
+using catalog::kVehicles;
 
 // A source name lowered to a content key; "catalog: <label> is not a content
 // key: \"<source>\"" or "catalog: <label> is empty".

@@ -106,7 +106,7 @@ void Builder::MakeKeys() {
       SourceKeys(list_.buildings)};
   ordered_json index = {{"format", "vux.catalog_index"}, {"version", 2}};
   for (int k = 0; k < kKindCount; ++k) {
-    const std::string kind = kKindNames[k].name;
+    const std::string kind = catalog::Kinds()[static_cast<std::size_t>(k)].name;
     std::set<std::string> seen;
     for (const std::string_view source : sources[k]) {
       std::string key = ContentKey(source, kind + " key");
@@ -133,12 +133,12 @@ void Builder::MatchFootprints() {
 
 ordered_json Builder::Start(CatalogKind kind, std::size_t index, std::string_view source_key) {
   entry_ = std::string(source_key);
-  return {{"format", kKindNames[kind].format}, {"version", 2}, {"key", keys_[kind][index]}};
+  return {{"format", catalog::Kinds()[kind].schema_id}, {"version", 2}, {"key", keys_[kind][index]}};
 }
 
 void Builder::File(CatalogKind kind, std::size_t index, ordered_json document) {
   const std::string& key = keys_[kind][index];
-  files_.push_back({std::string("catalog/") + kKindNames[kind].name + "/" + key + ".json", kKindNames[kind].format,
+  files_.push_back({std::string("catalog/") + catalog::Kinds()[kind].name + "/" + key + ".json", catalog::Kinds()[kind].schema_id,
                     std::move(document)});
 }
 
@@ -170,29 +170,29 @@ void Builder::Run() {
 // Families, commodities, opening hours, desires and desire slots.
 void Builder::SimpleKinds() {
   for (std::size_t i = 0; i < list_.families.size(); ++i) {
-    ordered_json d = Start(kFamilies, i, list_.families[i].key);
+    ordered_json d = Start(kCommodityFamilies, i, list_.families[i].key);
     d["name"] = Text(list_.families[i].name);
-    File(kFamilies, i, std::move(d));
+    File(kCommodityFamilies, i, std::move(d));
   }
   for (std::size_t i = 0; i < list_.commodities.size(); ++i) {
     const CommodityRecord& c = list_.commodities[i];
     ordered_json d = Start(kCommodities, i, c.key);
     d["name"] = Text(c.name);
-    d["family"] = KeyOf(kFamilies, c.family);
+    d["family"] = KeyOf(kCommodityFamilies, c.family);
     File(kCommodities, i, std::move(d));
   }
   for (std::size_t i = 0; i < list_.opening_hours.size(); ++i) {
     const OpeningHoursRecord& h = list_.opening_hours[i];
-    ordered_json d = Start(kHours, i, h.key);
+    ordered_json d = Start(kOpeningHours, i, h.key);
     d["open"] = Float(h.open);
     d["close"] = Float(h.close);
-    File(kHours, i, std::move(d));
+    File(kOpeningHours, i, std::move(d));
   }
   for (std::size_t i = 0; i < list_.desires.size(); ++i) {
     const DesireRecord& r = list_.desires[i];
     ordered_json d = Start(kDesires, i, r.key);
     d["name"] = Text(r.name);
-    d["families"] = KeysOf(kFamilies, r.families);
+    d["families"] = KeysOf(kCommodityFamilies, r.families);
     File(kDesires, i, std::move(d));
   }
   for (std::size_t i = 0; i < std::size(kSlotTable); ++i) {

@@ -5,17 +5,7 @@ namespace vux::convert::detail {
 namespace {
 
 using K = OldFieldKind;
-
-constexpr OldFieldRule R(const char* old_name, const char* key, OldFieldKind kind) {
-  return {old_name, key, kind, nullptr, 0, 0};
-}
-constexpr OldFieldRule S(const char* old_name, const char* key, int state_set) {
-  return {old_name, key, OldFieldKind::kState, nullptr, 0, static_cast<std::uint8_t>(state_set)};
-}
-template <std::size_t N>
-constexpr OldFieldRule G(const char* prefix, const char* key, const OldFieldRule (&rules)[N]) {
-  return {prefix, key, OldFieldKind::kGroup, rules, static_cast<std::uint32_t>(N), 0};
-}
+using namespace rule_builders;
 
 // Sprite rules, 10
 constexpr OldFieldRule kSpriteRules[] = {
