@@ -8,31 +8,13 @@
 #include <string_view>
 
 #include "base/json_text.h"
+#include "../base/tests/json_same.h"
 
 namespace {
 
 using nlohmann::json;
 
-bool Same(const json& a, const json& b) {
-  if (a.type() != b.type()) return false;
-  if (a.is_discarded()) return true;  // the library's == never takes a discarded value for equal
-  if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-      if (x.key() != y.key() || !Same(*x, *y)) return false;
-    }
-    return true;
-  }
-  if (a.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!Same(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  if (a.is_number_float()) return a.dump() == b.dump();
-  return a == b;
-}
+using vux::json_same::Same;
 
 // The library compares and prints recursively: deeply nested input is not
 // worth the harness's stack.

@@ -1,4 +1,5 @@
 #include "base/json_text.h"
+#include "json_same.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-// Equal values of the same kinds all the way down (the library's == takes
-// 1, 1u and 1.0 for equal; a reader must keep what the text says).
-bool Same(const json& a, const json& b) {
-  if (a.type() != b.type()) return false;
-  if (a.is_discarded()) return true;  // the library's == never takes a discarded value for equal
-  if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-      if (x.key() != y.key() || !Same(*x, *y)) return false;
-    }
-    return true;
-  }
-  if (a.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!Same(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  if (a.is_number_float()) return a.dump() == b.dump();  // keeps -0.0 apart from 0.0
-  return a == b;
-}
+using json_same::Same;
 
 TEST(JsonTextTest, ReadsWhatTheLibraryReads) {
   const char* const kTexts[] = {

@@ -19,7 +19,6 @@ test::CallCounter g_rle_copy{"ui.blit-calls-rle-copy32"};
 test::CallCounter g_mask_half{"ui.blit-calls-get-mask-half"};
 test::CallCounter g_mask_quarter{"ui.blit-calls-get-mask-quarter"};
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 // The kernel rectangle clipped to the target; false when nothing shows.
 template <class T>
@@ -90,11 +89,11 @@ Target8 LightTarget(Renderer& r) {
 blit::Masks ContextBlendMasks(const Renderer& r) { return r.words.masks(); }
 blit::WaterColors ContextWaterColors(const Renderer& r) { return r.words.water_colors(); }
 std::uint16_t GetMaskHalf(const Renderer& r) {
-  Count(g_mask_half);
+  g_mask_half.Count();
   return r.words.half_mask;
 }
 std::uint16_t GetMaskQuarter(const Renderer& r) {
-  Count(g_mask_quarter);
+  g_mask_quarter.Count();
   return r.words.quarter_mask;
 }
 
@@ -121,7 +120,7 @@ void Translucent32(const Renderer& r, Target32 dst, const std::uint8_t* frame, c
 }
 
 void TranslucentSelect(Renderer& r, const std::uint8_t* frame, const std::uint16_t* palette, const Placement& p) {
-  Count(g_translucent_select);
+  g_translucent_select.Count();
   if (r.draw_to_surface == 0) {
     Translucent32(r, SceneTarget(r), frame, palette, p);
     return;
@@ -135,7 +134,7 @@ void TranslucentSelect(Renderer& r, const std::uint8_t* frame, const std::uint16
 }
 
 void Type2(Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette, const Placement& p) {
-  Count(g_type2);
+  g_type2.Count();
   blit::RleRect rect;
   // Whether the frame is drawn whole is decided before the target cut, so
   // that a frame partly off the target behaves as a clipped one.
@@ -160,7 +159,7 @@ void DepthFromContext(const Renderer& r, Target32 dst, const std::uint8_t* frame
 
 void ActorSelect(const Renderer& r, Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette,
                  const Placement& p, std::uint32_t depth, std::int32_t base_row, bool lit, bool keyline) {
-  Count(g_actor_select);
+  g_actor_select.Count();
   const bool zoomed_out = r.zoom_level == 2;
   const blit::DepthKind kind = lit                      ? blit::DepthKind::kLit
                                : keyline && !zoomed_out ? blit::DepthKind::kKeyline
@@ -170,7 +169,7 @@ void ActorSelect(const Renderer& r, Target32 dst, const std::uint8_t* frame, con
 
 void DepthLitSelect(const Renderer& r, Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette,
                     const Placement& p, std::uint32_t depth, std::int32_t base_row) {
-  Count(g_depth_lit_select);
+  g_depth_lit_select.Count();
   DepthFromContext(r, dst, frame, palette, p, depth, base_row, blit::DepthKind::kLit, r.zoom_level == 2);
 }
 
@@ -240,23 +239,23 @@ void WaterHalfRes(const Renderer& r, Target32 dst, const std::uint32_t* src, con
 }
 
 void RleToBytes8(Target8 dst, const std::uint8_t* frame, const Placement& p) {
-  Count(g_rle_to_bytes);
+  g_rle_to_bytes.Count();
   RleToBytes(dst, frame, p, false);
 }
 void RleToBytes8ZoomOut(Target8 dst, const std::uint8_t* frame, const Placement& p) {
-  Count(g_rle_to_bytes_zoom_out);
+  g_rle_to_bytes_zoom_out.Count();
   RleToBytes(dst, frame, p, true);
 }
 
 void MaxBytes8(Target8 dst, const std::uint8_t* src, const Placement& p) {
-  Count(g_max_bytes);
+  g_max_bytes.Count();
   blit::RleRect rect;
   if (src != nullptr && Clip(dst, p, false, rect)) blit::MaxBytes(dst.pixels, src, rect);
 }
 
 void RleCopy32(Target8 dst, const std::uint8_t* frame, std::int32_t x, std::int32_t y, std::int32_t width,
                std::int32_t height, const screen::Rect& clip) {
-  Count(g_rle_copy);
+  g_rle_copy.Count();
   blit::RleRect rect;
   const Placement p{x, y, width, height, clip.left, clip.top, clip.right, clip.bottom};
   if (Clip(dst, p, false, rect)) blit::RleClear(dst.pixels, frame, rect);

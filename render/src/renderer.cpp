@@ -22,7 +22,6 @@ test::CallCounter g_mode_supported{"RendererIsModeSupported"};
 void (*g_destroyed_observer)() = nullptr;
 const FillObserver* g_fill_observer = nullptr;
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 void AllocateBuffers(Renderer& r) {
   const bool ok = SizeOk(r.width, r.height);
@@ -82,7 +81,7 @@ void ConstructRenderer(Renderer& r, void* window, std::int32_t width, std::int32
   r.gui_bar_height = 56;
   LoadHaze(r);
   r.dirty_tracking = 0;
-  Count(g_construct);
+  g_construct.Count();
   PlaceWindow(r);
 }
 
@@ -93,7 +92,7 @@ void DestructRenderer(Renderer& r) {
   std::vector<std::uint8_t>().swap(r.light);
   r.dirty_rects.clear();
   r.active_surface = -1;
-  Count(g_destruct);
+  g_destruct.Count();
   if (g_destroyed_observer != nullptr) g_destroyed_observer();
 }
 
@@ -134,7 +133,7 @@ bool CreateDisplay(Renderer& r, void*, bool create, std::int32_t width, std::int
 }
 
 bool ChangeResolution(Renderer& r, std::int32_t width, std::int32_t height) {
-  Count(g_change_resolution);
+  g_change_resolution.Count();
   if (!SizeOk(width, height)) return false;
   r.width = width;
   r.height = height;
@@ -151,7 +150,7 @@ bool ChangeResolution(Renderer& r, std::int32_t width, std::int32_t height) {
 }
 
 bool IsModeSupported(const Renderer& r, std::int32_t width) {
-  Count(g_mode_supported);
+  g_mode_supported.Count();
   switch (width) {
     case 640:
       return r.mode_supported[0] != 0;

@@ -23,7 +23,6 @@ test::CallCounter g_draw_keyed{"RendererDrawImageKeyed"};
 test::CallCounter g_draw_masked{"RendererDrawImageMasked"};
 test::CallCounter g_draw_surface{"RendererDrawImageSurface"};
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 bool SceneComplete(const Renderer& r) {
   return SizeOk(r.width, r.height) &&
@@ -83,7 +82,7 @@ void PresentDoubled(const Renderer& r, std::uint16_t* dst, std::int32_t stride, 
 }  // namespace
 
 void PresentWorld(Renderer& r) {
-  Count(g_present_world);
+  g_present_world.Count();
   SetActiveSurface(r, 0);
   RendererSurface* s = SurfaceAt(r, 0);
   if (s == nullptr || !SceneComplete(r)) return;
@@ -112,7 +111,7 @@ void Present(Renderer& r) {
   if (!r.host.headless && r.host.present != nullptr && s != nullptr)
     r.host.present(pixels, static_cast<std::int32_t>(s->pitch), s->width, s->height, r.is555 != 0);
   UnlockSurface(r);
-  Count(g_present);
+  g_present.Count();
 }
 
 void StartFade(Renderer& r) { r.fade = RendererFade{1, 0, 0, 0, 0, 0}; }
@@ -152,12 +151,12 @@ void DrawLoadingBar(Renderer& r, float progress) {
   }
   PresentWorld(r);
   Present(r);
-  Count(g_loading_bar);
+  g_loading_bar.Count();
 }
 
 void DrawImage(Renderer& r, const std::int32_t* point, const std::int32_t* rect, const images::UiImage* image,
                std::int32_t kind, unsigned keyed, unsigned mask) {
-  Count(g_draw_image);
+  g_draw_image.Count();
   if (image == nullptr || image->bits_per_pixel != 8 || image->palette16.size() < 256 ||
       image->pixels.size() < static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
     return;
@@ -175,16 +174,16 @@ void DrawImage(Renderer& r, const std::int32_t* point, const std::int32_t* rect,
   if (kind == 0 && keyed == 0) {
     if (scene_ok && blit::ClipBitmap(b, image->width, image->height, r.width, r.height))
       blit::Bitmap(r.scene.data(), src, palette, b, false, 0xFFFF);
-    Count(g_draw_opaque);
+    g_draw_opaque.Count();
   } else if (kind == 0) {
     if (scene_ok && std::int64_t{y} + (bottom - top) < r.height &&
         blit::ClipBitmap(b, image->width, image->height, r.width, r.height))
       blit::Bitmap(r.scene.data(), src, palette, b, true, 0xFFFF);
-    Count(g_draw_keyed);
+    g_draw_keyed.Count();
   } else if (kind == 10) {
     if (scene_ok && blit::ClipBitmap(b, image->width, image->height, r.width, r.height))
       blit::Bitmap(r.scene.data(), src, palette, b, true, static_cast<std::uint16_t>(mask));
-    Count(g_draw_masked);
+    g_draw_masked.Count();
   } else if (kind == 11) {
     RendererSurface* s = ActiveSurface(r);
     b.dst_x = 0;
@@ -196,7 +195,7 @@ void DrawImage(Renderer& r, const std::int32_t* point, const std::int32_t* rect,
         blit::Bitmap(s->pixels.data(), src, palette, b);
       }
     }
-    Count(g_draw_surface);
+    g_draw_surface.Count();
   }
 }
 

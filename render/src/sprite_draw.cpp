@@ -55,7 +55,6 @@ test::CallCounter g_draw_family{"ui.sprite-instance-draw"};
 test::CallCounter g_draw{"ui.sprite-instance"};
 test::CallCounter g_offset_x{"ui.sprite-instance-get-draw-offset-x"};
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 // Colours a kernel may index: 256 for the plain kernels, 64 for the
 // blending ones (index & 63) and none for shapes.
@@ -154,7 +153,7 @@ std::int32_t ActorOffset(const SpriteInstance& instance, const WorldProjection& 
 
 void SpriteInstance::Draw(Renderer& r, std::int32_t x, std::int32_t y, std::int32_t src_left, std::int32_t src_top,
                           std::int32_t src_right, std::int32_t src_bottom, std::uint32_t depth) {
-  Count(g_draw);
+  g_draw.Count();
   NotifySpriteDraw(this, x, y, src_left, src_top, src_right, src_bottom, depth);
   if (sprite != nullptr && !sprite->anims.empty()) {
     SpriteAnim& current = CurrentAnim();
@@ -172,7 +171,7 @@ void SpriteInstance::Draw(Renderer& r, std::int32_t x, std::int32_t y, std::int3
 }
 
 void SpriteInstance::DrawClipped(Renderer& r, std::int32_t x, std::int32_t y, std::uint32_t depth, float now) {
-  Count(g_draw_family);
+  g_draw_family.Count();
   NotifySpriteDrawClipped(this, x, y, depth, now);
   const SpriteDrawClippedScope scope;
   const Clip c = ClipFrame(r, CurrentAnim(), x, y);
@@ -183,7 +182,7 @@ void SpriteInstance::DrawClipped(Renderer& r, std::int32_t x, std::int32_t y, st
 
 void SpriteInstance::DrawClippedToned(Renderer& r, std::int32_t x, std::int32_t y, std::uint32_t depth, float now,
                                       float tone, float brightness) {
-  Count(g_draw_family);
+  g_draw_family.Count();
   const Clip c = ClipFrame(r, CurrentAnim(), x, y);
   if (!c.visible) return;
   UpdateAnimNoSound(now);
@@ -194,7 +193,7 @@ void SpriteInstance::DrawClippedToned(Renderer& r, std::int32_t x, std::int32_t 
 }
 
 void SpriteInstance::DrawInWorld(Renderer& r, const WorldProjection& view, const float* position, float now) {
-  Count(g_draw_family);
+  g_draw_family.Count();
   std::int32_t x = 0;
   std::int32_t y = 0;
   WorldPlace(*this, view, position, x, y);
@@ -225,7 +224,7 @@ void SpriteInstance::DrawInWorldTonedWithExtra(Renderer& r, const WorldProjectio
 }
 
 std::int32_t SpriteInstance::GetDrawOffsetX() const {
-  Count(g_offset_x);
+  g_offset_x.Count();
   const SpriteAnim& current = CurrentAnim();
   const std::int32_t kind = sprite != nullptr ? sprite->kind : 0;
   if (kind != 4 && kind != 5) return current.hotspot_x;

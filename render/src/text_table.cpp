@@ -33,7 +33,6 @@ std::atomic<text::Table*> g_current{nullptr};
 Sources g_sources;
 std::vector<text::Entry> g_own;
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 std::vector<text::Entry> ReadPackTexts(const char* language, const std::filesystem::path& pack_dir) {
   std::vector<text::Entry> entries;
@@ -112,7 +111,7 @@ void SetSources(const Sources& sources) { g_sources = sources; }
 text::Table* Create(const char* language) { return Create(language, pack_path::Selected()); }
 
 text::Table* Create(const char* language, const std::filesystem::path& pack_dir) {
-  Count(g_construct);
+  g_construct.Count();
   const std::vector<text::Entry> pack = ReadPackTexts(language, pack_dir);
   g_own = OwnTextsFor(language, pack);
   auto* table = new text::Table(
@@ -131,13 +130,13 @@ text::Table* Current() { return g_current.load(); }
 const std::vector<text::Entry>& OwnTexts() { return g_own; }
 
 int FindKey(const text::Table* table, const char* key) {
-  Count(g_find_key);
+  g_find_key.Count();
   return Require(table).FindKey(key != nullptr ? key : "");
 }
 int FindKey(const char* key) { return FindKey(Current(), key); }
 
 const char16_t* GetString(const text::Table* table, int index) {
-  Count(g_get_string);
+  g_get_string.Count();
   const text::Table& t = Require(table);
   if (index < 0 || static_cast<std::size_t>(index) >= t.entries.size()) return kEmptyText;
   return t.entries[static_cast<std::size_t>(index)].value.c_str();
@@ -148,13 +147,13 @@ const char16_t* Lookup(const text::Table* table, const char* key) {
   if (g_sources.resolution_text != nullptr && key != nullptr) {
     if (const char16_t* text = g_sources.resolution_text(key)) return text;
   }
-  Count(g_lookup);
+  g_lookup.Count();
   return Require(table).Lookup(key != nullptr ? key : "", kEmptyText);
 }
 const char16_t* Lookup(const char* key) { return Lookup(Current(), key); }
 
 const char16_t* LookupW(const text::Table* table, const char16_t* key) {
-  Count(g_lookup_wide);
+  g_lookup_wide.Count();
   char narrow[256] = {};
   if (key != nullptr) code_page::Narrow(key, narrow, sizeof narrow);
   return Require(table).Lookup(narrow, kEmptyText);

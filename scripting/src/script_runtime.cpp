@@ -39,7 +39,6 @@ test::CallCounter g_receipt("objects.script-run-on-receipt");
 test::CallCounter g_send("objects.script-send-message");
 test::CallCounter g_send_delayed("objects.script-send-message-delayed");
 
-void Count(test::CallCounter& counter) { counter.calls.fetch_add(1, std::memory_order_relaxed); }
 
 const ScriptState* FindState(const ScriptProgram& program, int id) {
   const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
@@ -70,18 +69,18 @@ void RunSendList(const ScriptProgram& program, ScriptObject* sender, const messa
 }  // namespace
 
 void ScriptProgramConstruct(ScriptProgram& program) {
-  Count(g_construct);
+  g_construct.Count();
   script_program::Construct(program);
   if (auto clear = detail::Module().services.clear_scratch) clear();
 }
 
 void ScriptProgramDestructStates(ScriptProgram& program) {
-  Count(g_destruct);
+  g_destruct.Count();
   script_program::DestructStates(program, script_program::GameMemory());
 }
 
 void ScriptProgramLoad(ScriptProgram& program, const char* path) {
-  Count(g_load);
+  g_load.Count();
   const detail::ScriptModule& module = detail::Module();
   if (!module.loaded) {
     game::FatalError("Cannot load scripts/object_vocabulary.json (%s).\r\nImport the game data again",
@@ -105,23 +104,23 @@ void ScriptProgramLoad(ScriptProgram& program, const char* path) {
 }
 
 void ScriptProgramRunOnEntry(ScriptProgram& program, ScriptObject* object, int state) {
-  Count(g_entry);
+  g_entry.Count();
   if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_entry);
 }
 
 void ScriptProgramRunOnExit(ScriptProgram& program, ScriptObject* object, int state) {
-  Count(g_exit);
+  g_exit.Count();
   if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_exit);
 }
 
 void ScriptProgramRunOnUpdate(ScriptProgram& program, ScriptObject* object, int state) {
-  Count(g_update);
+  g_update.Count();
   if (auto paused = detail::Module().services.world_paused; paused != nullptr && paused()) return;
   if (const ScriptState* s = FindState(program, state)) ExecuteScriptCommands(object, s->on_update);
 }
 
 bool ScriptProgramRunOnReceipt(ScriptProgram& program, ScriptObject* object, const messages::Message& message) {
-  Count(g_receipt);
+  g_receipt.Count();
   const int state = object->ScriptCurrentState();
   const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -135,7 +134,7 @@ bool ScriptProgramRunOnReceipt(ScriptProgram& program, ScriptObject* object, con
 }
 
 void ScriptProgramSendMessage(ScriptProgram& program, ScriptObject* sender, const messages::Message& message) {
-  Count(g_send);
+  g_send.Count();
   const messages::Message copy = message;
   RunSendList(program, sender, copy);
   if (auto post = detail::Module().services.post) post(copy);
@@ -143,7 +142,7 @@ void ScriptProgramSendMessage(ScriptProgram& program, ScriptObject* sender, cons
 
 void ScriptProgramSendMessageDelayed(ScriptProgram& program, ScriptObject* sender, const messages::Message& message,
                                      float delay) {
-  Count(g_send_delayed);
+  g_send_delayed.Count();
   const messages::Message copy = message;
   RunSendList(program, sender, copy);
   if (auto post = detail::Module().services.post_delayed) post(copy, delay);

@@ -17,6 +17,9 @@ class CallCounter {
   CallCounter(const CallCounter&) = delete;
   CallCounter& operator=(const CallCounter&) = delete;
 
+  // Counts one call at the entry of the instrumented function.
+  void Count() { calls.fetch_add(1, std::memory_order_relaxed); }
+
   // Counts one call; a failed check also counts a failure and logs
   // "autotest: FAILED counter-check ..." (with the reason for the first 8).
   void Record(bool ok, const std::string& why);
