@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,16 +18,49 @@ namespace vux::convert::detail {
 
 using ojson = nlohmann::ordered_json;
 
+// A rule found for a field, with its key split where the value goes: `parent`
+// is the dotted path of the object that takes the member `leaf`. `plain` keys
+// name no list element, so the parent can be looked up once for a run of
+// fields.
+struct PlacedRule {
+  OldFieldMatch match;
+  std::string_view parent = {};
+  std::string_view leaf = {};
+  bool plain = false;
+};
+
+struct RuleCacheKey {
+  const OldFieldRule* table;
+  std::uint32_t n;
+  std::string_view name;
+  bool operator==(const RuleCacheKey&) const = default;
+};
+
+struct RuleCacheHash {
+  std::size_t operator()(const RuleCacheKey& key) const {
+    return std::hash<std::string_view>{}(key.name) ^ (std::hash<const void*>{}(key.table) * 31 + key.n);
+  }
+};
+
 struct OldSaveContext {
   const OldSaveBody& body;
   const nlohmann::json& catalog;
   const formats::SaveOrigin& origin;
   std::string& error;
   // Rule look-ups by table, occurrence and name: thousands of objects share
-  // the same few hundred field names.
-  std::unordered_map<std::string, OldFieldMatch> rule_cache = {};
+  // the same few hundred field names. The names are the body's own labels,
+  // which outlive the context.
+  std::unordered_map<RuleCacheKey, PlacedRule, RuleCacheHash> rule_cache = {};
+  // Occurrences of each label in the run being placed; kept to reuse its buckets.
+  std::unordered_map<std::string_view, std::uint32_t> seen = {};
+  // The most members an object at a dotted path (views of rule keys) took
+  // so far, to reserve room for the next object at the same path.
+  std::unordered_map<std::string_view, std::size_t> capacities = {};
+  // The "m_dwID" field of each object, or null; filled on first use.
+  std::vector<const OldField*> object_ids = {};
 
-  const OldFieldMatch& FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n);
+  const PlacedRule& FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n);
+  const OldField* ObjectId(std::size_t object);
 
   bool Fail(std::string message) {
     error = std::move(message);

@@ -185,6 +185,9 @@ struct ObjectWriter {
       return ctx.Fail(context + ": " + key + " is not in catalog " + kind.list);
     }
     ojson object = ojson::object();
+    // Room for every member an object takes, so that growing never copies
+    // the layers already placed.
+    object.get_ref<ojson::object_t&>().reserve(16);
     object["id"] = id->record.Bits(0);
     object["kind"] = kind.kind;
     object["type"] = key;
