@@ -442,7 +442,10 @@ bool WriteManagerSection(OldSaveContext& ctx, std::string_view label, ojson& tar
 }  // namespace
 
 bool ComposeSaveDocument(OldSaveContext& ctx, ojson& document) {
+  // Member lists that grow copy their members whole: the document and its
+  // managers get their room at once.
   document = ojson::object();
+  document.get_ref<ojson::object_t&>().reserve(9);
   document["format"] = "vux.save";
   document["version"] = 2;
   ojson header;
@@ -482,6 +485,7 @@ bool ComposeSaveDocument(OldSaveContext& ctx, ojson& document) {
   document["map"] = std::move(map);
   document["objects"] = std::move(objects);
   ojson managers = ojson::object();
+  managers.get_ref<ojson::object_t&>().reserve(9);
   managers["objects"] = std::move(manager_objects);
   managers["repair"] = std::move(parts[0]);
   managers["cleaning"] = std::move(parts[1]);
