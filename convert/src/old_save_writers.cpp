@@ -2,7 +2,9 @@
 // construction manager and the objects.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
+#include <utility>
 
 #include "base/ascii.h"
 #include "content/map_pack.h"
@@ -169,9 +171,22 @@ struct ObjectWriter {
   bool Write(const OldBlock& block, ojson& objects) {
     const std::string context = block.name + " at " + std::to_string(block.offset);
     if (block.type < 1 || block.type > 20) return ctx.Fail(context + ": object type " + std::to_string(block.type));
-    const OldField* name = block.Find("m_Name");
-    const OldField* id = block.Find("m_dwID");
-    const OldField* pos[3] = {block.Find("m_WorldXYZ.x"), block.Find("m_WorldXYZ.y"), block.Find("m_WorldXYZ.z")};
+    // The Entity fields, each its first occurrence, in one pass.
+    const OldField* name = nullptr;
+    const OldField* id = nullptr;
+    const OldField* pos[3] = {nullptr, nullptr, nullptr};
+    const std::pair<std::string_view, const OldField**> entity[] = {
+        {"m_Name", &name}, {"m_dwID", &id}, {"m_WorldXYZ.x", &pos[0]}, {"m_WorldXYZ.y", &pos[1]}, {"m_WorldXYZ.z", &pos[2]}};
+    std::size_t missing = std::size(entity);
+    for (auto field = block.fields.begin(); missing > 0 && field != block.fields.end(); ++field) {
+      for (const auto& [label, slot] : entity) {
+        if (*slot == nullptr && field->label == label) {
+          *slot = &*field;
+          --missing;
+          break;
+        }
+      }
+    }
     if (name == nullptr || id == nullptr || pos[0] == nullptr || pos[1] == nullptr || pos[2] == nullptr) {
       return ctx.Fail(context + ": no Entity fields");
     }
@@ -240,8 +255,8 @@ struct ObjectWriter {
 
 bool WriteObjects(OldSaveContext& ctx, ojson& objects) {
   ObjectWriter writer{ctx, {}};
-  for (const OldBlock& block : ctx.body.objects) {
-    if (const OldField* id = block.Find("m_dwID")) writer.ids.insert(id->record.Bits(0));
+  for (std::size_t q = 0; q < ctx.body.objects.size(); ++q) {
+    if (const OldField* id = ctx.ObjectId(q)) writer.ids.insert(id->record.Bits(0));
   }
   objects = ojson::array();
   for (const OldBlock& block : ctx.body.objects) {
