@@ -123,11 +123,17 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
 
 }  // namespace
 
-const PlacedRule& OldSaveContext::FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n) {
-  const RuleCacheKey cache_key{rules.data(), n, name};
-  if (const auto found = rule_cache.find(cache_key); found != rule_cache.end()) return found->second;
-  PlacedRule& placed = rule_cache.emplace(cache_key, PlacedRule{FindOldField(rules, name, n)}).first->second;
-  // The views point into the key of the map's own node, which never moves.
+const PlacedRule& OldSaveContext::NextRule(OldFieldRules rules, std::string_view name, std::uint32_t& n) {
+  LabelRules& label = rule_cache[RuleCacheKey{rules.data(), name}];
+  if (label.run != run) {
+    label.run = run;
+    label.seen = 0;
+  }
+  n = label.seen++;
+  if (n < label.by_occurrence.size()) return label.by_occurrence[n];
+  // Occurrences come in order, so the one asked for is the next one stored.
+  PlacedRule& placed = label.by_occurrence.emplace_back(PlacedRule{FindOldField(rules, name, n)});
+  // The views point into the key of the rule itself, which never moves.
   const std::string_view key = placed.match.key;
   placed.plain = !key.empty() && key.find("[]") == std::string_view::npos;
   const std::size_t dot = key.rfind('.');
@@ -225,13 +231,12 @@ class PlainPlacer {
 
 bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
-  std::unordered_map<std::string_view, std::uint32_t>& seen = ctx.seen;
-  seen.clear();
+  ++ctx.run;
   PlainPlacer placer(ctx, target);
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
-    const std::uint32_t n = seen[field.label]++;
-    const PlacedRule& placed = ctx.FindRule(rules, field.label, n);
+    std::uint32_t n = 0;
+    const PlacedRule& placed = ctx.NextRule(rules, field.label, n);
     const OldFieldMatch& match = placed.match;
     const auto context_of = [&] { return std::string(label) + "." + field.label; };
     if (match.rule == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the writers that compose a JSON save from an old save body.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -31,15 +32,22 @@ struct PlacedRule {
 
 struct RuleCacheKey {
   const OldFieldRule* table;
-  std::uint32_t n;
   std::string_view name;
   bool operator==(const RuleCacheKey&) const = default;
 };
 
 struct RuleCacheHash {
   std::size_t operator()(const RuleCacheKey& key) const {
-    return std::hash<std::string_view>{}(key.name) ^ (std::hash<const void*>{}(key.table) * 31 + key.n);
+    return std::hash<std::string_view>{}(key.name) ^ std::hash<const void*>{}(key.table);
   }
+};
+
+// The rules of one label in one table by occurrence, and how often the label
+// came in the run of fields `run`.
+struct LabelRules {
+  std::uint64_t run = 0;
+  std::uint32_t seen = 0;
+  std::deque<PlacedRule> by_occurrence = {};
 };
 
 struct OldSaveContext {
@@ -50,16 +58,17 @@ struct OldSaveContext {
   // Rule look-ups by table, occurrence and name: thousands of objects share
   // the same few hundred field names. The names are the body's own labels,
   // which outlive the context.
-  std::unordered_map<RuleCacheKey, PlacedRule, RuleCacheHash> rule_cache = {};
-  // Occurrences of each label in the run being placed; kept to reuse its buckets.
-  std::unordered_map<std::string_view, std::uint32_t> seen = {};
+  std::unordered_map<RuleCacheKey, LabelRules, RuleCacheHash> rule_cache = {};
+  std::uint64_t run = 0;  // the run of fields being placed
   // The most members an object at a dotted path (views of rule keys) took
   // so far, to reserve room for the next object at the same path.
   std::unordered_map<std::string_view, std::size_t> capacities = {};
   // The "m_dwID" field of each object, or null; filled on first use.
   std::vector<const OldField*> object_ids = {};
 
-  const PlacedRule& FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n);
+  // The rule of the next occurrence of `name` in the current run; `n` gets
+  // the occurrence (0: the first).
+  const PlacedRule& NextRule(OldFieldRules rules, std::string_view name, std::uint32_t& n);
   const OldField* ObjectId(std::size_t object);
 
   bool Fail(std::string message) {
