@@ -68,8 +68,6 @@ std::vector<std::uint32_t> LabelIndices(std::string_view name) {
   return out;
 }
 
-ojson FloatValue(std::uint32_t bits) { return formats::SaveFloat(bits); }
-
 // The document value of one field by its rule; false with the error set.
 template <typename ContextOf>
 bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField& field, const OldFieldRule& rule,
@@ -87,7 +85,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
     return true;
   };
   switch (rule.kind) {
-    case OldFieldKind::kFloat: value = FloatValue(r.Bits(0)); return true;
+    case OldFieldKind::kFloat: value = ctx.Float(r.Bits(0)); return true;
     case OldFieldKind::kInt: value = static_cast<std::int32_t>(r.Bits(0)); return true;
     case OldFieldKind::kUnsigned:
     case OldFieldKind::kByteFlag: value = r.Bits(0); return true;
@@ -102,7 +100,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
         if (rule.kind == OldFieldKind::kIntList) {
           value.push_back(static_cast<std::int32_t>(r.Bits(i)));
         } else {
-          value.push_back(FloatValue(r.Bits(i)));
+          value.push_back(ctx.Float(r.Bits(i)));
         }
       }
       return true;
@@ -148,6 +146,12 @@ const OldField* OldSaveContext::ObjectId(std::size_t object) {
     for (const OldBlock& block : body.objects) object_ids.push_back(block.Find("m_dwID"));
   }
   return object < object_ids.size() ? object_ids[object] : nullptr;
+}
+
+ojson OldSaveContext::Float(std::uint32_t bits) {
+  FloatSlot& slot = floats[(bits ^ bits >> 11 ^ bits >> 23) & (floats.size() - 1)];
+  if (!slot.filled || slot.bits != bits) slot = FloatSlot{bits, true, formats::SaveFloat(bits)};
+  return slot.value;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the writers that compose a JSON save from an old save body.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -63,6 +64,12 @@ struct OldSaveContext {
   // The most members an object at a dotted path (views of rule keys) took
   // so far, to reserve room for the next object at the same path.
   std::unordered_map<std::string_view, std::size_t> capacities = {};
+  struct FloatSlot {
+    std::uint32_t bits = 0;
+    bool filled = false;
+    ojson value = {};
+  };
+  std::array<FloatSlot, 256> floats = {};
   // The "m_dwID" field of each object, or null; filled on first use.
   std::vector<const OldField*> object_ids = {};
 
@@ -70,6 +77,9 @@ struct OldSaveContext {
   // the occurrence (0: the first).
   const PlacedRule& NextRule(OldFieldRules rules, std::string_view name, std::uint32_t& n);
   const OldField* ObjectId(std::size_t object);
+  // formats::SaveFloat, remembered for recent bit patterns: a save repeats
+  // the same few values (zeros above all) hundreds of thousands of times.
+  ojson Float(std::uint32_t bits);
 
   bool Fail(std::string message) {
     error = std::move(message);

@@ -207,8 +207,8 @@ struct ObjectWriter {
     object["kind"] = kind.kind;
     object["type"] = key;
     if (kind.klass != nullptr) object["class"] = kind.klass;
-    object["pos"] = ojson::array({formats::SaveFloat(pos[0]->record.Bits(0)), formats::SaveFloat(pos[1]->record.Bits(0)),
-                                  formats::SaveFloat(pos[2]->record.Bits(0))});
+    object["pos"] = ojson::array({ctx.Float(pos[0]->record.Bits(0)), ctx.Float(pos[1]->record.Bits(0)),
+                                  ctx.Float(pos[2]->record.Bits(0))});
     const std::size_t s = block.base_index;
     const std::size_t f = block.fields.size();
     if (!(1 < s && s < f)) return ctx.Fail(context + ": no shared object layers");
