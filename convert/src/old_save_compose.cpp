@@ -233,14 +233,60 @@ class PlainPlacer {
 
 }  // namespace
 
+// The rules of a run of fields. Blocks of one kind list the same labels in the
+// same order, so the rules of the last run with the same table are taken while
+// the labels agree; from the first label that differs on, the run looks its
+// rules up by name, and it becomes the run remembered.
+class RuleWalk {
+ public:
+  RuleWalk(OldSaveContext& ctx, OldFieldRules rules, std::span<const OldField> fields)
+      : ctx_(ctx), rules_(rules), fields_(fields), last_(ctx.last_runs[rules.data()]) {}
+
+  const PlacedRule& At(std::size_t index, std::uint32_t& n) {
+    const std::string_view label = fields_[index].label;
+    if (following_ && index < last_.size() && last_[index].label == label) {
+      n = last_[index].n;
+      return *last_[index].rule;
+    }
+    if (following_) {
+      // Count the occurrences of the labels passed so far.
+      following_ = false;
+      ++ctx_.run;
+      fresh_.reserve(fields_.size());
+      for (std::size_t j = 0; j < index; ++j) LookUp(j, n);
+    }
+    return LookUp(index, n);
+  }
+
+  // After the whole run was placed.
+  void Remember() {
+    if (!following_) last_ = std::move(fresh_);
+  }
+
+ private:
+  const PlacedRule& LookUp(std::size_t index, std::uint32_t& n) {
+    const std::string_view label = fields_[index].label;
+    const PlacedRule& placed = ctx_.NextRule(rules_, label, n);
+    fresh_.push_back({label, n, &placed});
+    return placed;
+  }
+
+  OldSaveContext& ctx_;
+  OldFieldRules rules_;
+  std::span<const OldField> fields_;
+  std::vector<PlacedField>& last_;
+  std::vector<PlacedField> fresh_;
+  bool following_ = true;
+};
+
 bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
-  ++ctx.run;
   PlainPlacer placer(ctx, target);
+  RuleWalk walk(ctx, rules, fields);
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
     std::uint32_t n = 0;
-    const PlacedRule& placed = ctx.NextRule(rules, field.label, n);
+    const PlacedRule& placed = walk.At(index, n);
     const OldFieldMatch& match = placed.match;
     const auto context_of = [&] { return std::string(label) + "." + field.label; };
     if (match.rule == nullptr) {
@@ -276,6 +322,7 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
     if (!placed_ok) return ctx.Fail(context_of() + ": written twice or list element out of order");
   }
   placer.Forget();
+  walk.Remember();
   for (const OldFieldRule& rule : rules) {
     if (rule.kind != OldFieldKind::kListItem) continue;
     if (!target.is_object()) target = ojson::object();

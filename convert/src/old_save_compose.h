@@ -51,6 +51,13 @@ struct LabelRules {
   std::deque<PlacedRule> by_occurrence = {};
 };
 
+// One field of a run as placed: its label, occurrence and rule.
+struct PlacedField {
+  std::string_view label;
+  std::uint32_t n = 0;
+  const PlacedRule* rule = nullptr;
+};
+
 struct OldSaveContext {
   const OldSaveBody& body;
   const nlohmann::json& catalog;
@@ -61,6 +68,8 @@ struct OldSaveContext {
   // which outlive the context.
   std::unordered_map<RuleCacheKey, LabelRules, RuleCacheHash> rule_cache = {};
   std::uint64_t run = 0;  // the run of fields being placed
+  // The last run placed with each table (labels are the body's own).
+  std::unordered_map<const OldFieldRule*, std::vector<PlacedField>> last_runs = {};
   // The most members an object at a dotted path (views of rule keys) took
   // so far, to reserve room for the next object at the same path.
   std::unordered_map<std::string_view, std::size_t> capacities = {};
