@@ -18,6 +18,7 @@
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
 #include "document_errors.h"
+#include "save_text.h"
 
 namespace vux::formats {
 
@@ -276,7 +277,9 @@ bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path
                           const json_schema::Registry& registry, std::string& error) {
   std::string text;
   try {
-    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+    if (!detail::AppendSaveText(document, text)) {
+      text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+    }
   } catch (const json::exception& e) {
     // Text that is not UTF-8 cannot be written as JSON at all.
     error = UnwritableDocument("vux.save", e.what());

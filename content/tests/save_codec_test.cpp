@@ -202,6 +202,39 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{"save1.vux.save"});
 }
 
+// The written text is the JSON library's own pretty form of the document, byte
+// for byte, whatever the values: escapes, UTF-8, number forms, empty lists.
+TEST(SaveWriteTest, TextIsTheLibrarysIndentedForm) {
+  struct Case {
+    const char* name;
+    const char* pointer;
+    ordered_json value;
+  };
+  const Case cases[] = {
+      {"escapes and control characters", "/header/title_text", "tab\t quote\" slash\\ bell\x07 del\x7f /"},
+      {"UTF-8 of every length", "/header/title_text", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb4"},
+      {"empty text", "/header/title_text", ""},
+      {"float with a fraction", "/world/game_time", 0.1},
+      {"float without one", "/world/game_time", 3.0},
+      {"negative zero", "/world/game_time", -0.0},
+      {"large float", "/world/game_time", 1e21},
+      {"smallest float", "/world/game_time", 5e-324},
+      {"largest float", "/world/game_time", 3.4028234663852886e38},
+      {"large integer", "/world/game_day", std::int64_t{2147483647}},
+      {"empty list", "/map/areas_open", ordered_json::array()},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ordered_json doc = WritableSave();
+    doc[ordered_json::json_pointer(c.pointer)] = c.value;
+    const fs::path file = dir / "save1.vux.save";
+    std::string error;
+    ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
+    EXPECT_EQ(ReadFile(file), doc.dump(1, ' ', false, ordered_json::error_handler_t::strict) + "\n");
+  }
+}
+
 TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   TempDir dir;
   const fs::path file = dir / "save1.vux.save";
@@ -213,8 +246,9 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   EXPECT_EQ(error, "vux.save schema:\n  /version: expected 2, got 3");
 
   doc = WritableSave();
-  doc["header"]["title_text"] = std::string("\xff\xfe", 2);  // not UTF-8: cannot be written as JSON
+  doc["header"]["title_text"] = std::string("ok \xc3\xa9 \xff\xfe", 8);  // not UTF-8: cannot be written as JSON
   EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
+  EXPECT_EQ(error, "vux.save schema:\n  [json.exception.type_error.316] invalid UTF-8 byte at index 6: 0xFF");
   EXPECT_EQ(ReadFile(file), "previous save");
 
   // A directory in the file's place: refused, not thrown.
