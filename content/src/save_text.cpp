@@ -1,13 +1,49 @@
 #include "save_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace vux::formats::detail {
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
+
+// Appends to a string through a cursor: the string grows in large steps and
+// each piece is a copy, not a call into the string.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out), at_(out.size()) {}
+  ~TextSink() { out_.resize(at_); }
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+
+  void Put(std::string_view text) {
+    char* to = Room(text.size());
+    std::memcpy(to, text.data(), text.size());
+    at_ += text.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++at_;
+  }
+  void Spaces(std::size_t n) {
+    std::memset(Room(n), ' ', n);
+    at_ += n;
+  }
+  // Room for `n` characters at the cursor; the caller advances with Advance.
+  char* Room(std::size_t n) {
+    if (out_.size() - at_ < n) out_.resize(std::max(2 * out_.size(), at_ + n + 4096));
+    return out_.data() + at_;
+  }
+  void Advance(std::size_t n) { at_ += n; }
+
+ private:
+  std::string& out_;
+  std::size_t at_;
+};
 
 // Text the library writes unchanged between its quotes.
 bool PlainText(std::string_view text) {
@@ -18,85 +54,88 @@ bool PlainText(std::string_view text) {
   return true;
 }
 
-void AppendString(const std::string& text, std::string& out) {
+void PutString(const std::string& text, TextSink& sink) {
   if (PlainText(text)) {
-    out += '"';
-    out += text;
-    out += '"';
+    char* to = sink.Room(text.size() + 2);
+    to[0] = '"';
+    std::memcpy(to + 1, text.data(), text.size());
+    to[text.size() + 1] = '"';
+    sink.Advance(text.size() + 2);
     return;
   }
   // Escapes and UTF-8 checks are the library's own, errors included.
-  out += ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::strict);
+  sink.Put(ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::strict));
 }
 
 template <typename Number>
-void AppendInteger(Number value, std::string& out) {
-  char buffer[24];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  out.append(buffer, static_cast<std::size_t>(end - buffer));
+void PutInteger(Number value, TextSink& sink) {
+  char* to = sink.Room(24);
+  sink.Advance(static_cast<std::size_t>(std::to_chars(to, to + 24, value).ptr - to));
 }
 
-void AppendFloat(double value, std::string& out) {
+void PutFloat(double value, TextSink& sink) {
   if (!std::isfinite(value)) {
-    out += "null";
+    sink.Put("null");
     return;
   }
   // The library's own shortest form (Grisu2), as its writer calls it.
-  char buffer[64];
-  const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, static_cast<std::size_t>(end - buffer));
+  char* to = sink.Room(64);
+  sink.Advance(static_cast<std::size_t>(nlohmann::detail::to_chars(to, to + 64, value) - to));
 }
 
-bool Append(const ordered_json& value, unsigned indent, std::string& out) {
+bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
   switch (value.type()) {
     case ordered_json::value_t::object: {
       const auto& members = value.get_ref<const ordered_json::object_t&>();
       if (members.empty()) {
-        out += "{}";
+        sink.Put("{}");
         return true;
       }
-      out += "{\n";
+      sink.Put("{\n");
       for (auto it = members.begin(); it != members.end(); ++it) {
-        if (it != members.begin()) out += ",\n";
-        out.append(indent + 1, ' ');
-        AppendString(it->first, out);
-        out += ": ";
-        if (!Append(it->second, indent + 1, out)) return false;
+        if (it != members.begin()) sink.Put(",\n");
+        sink.Spaces(indent + 1);
+        PutString(it->first, sink);
+        sink.Put(": ");
+        if (!Put(it->second, indent + 1, sink)) return false;
       }
-      out += '\n';
-      out.append(indent, ' ');
-      out += '}';
+      sink.Put('\n');
+      sink.Spaces(indent);
+      sink.Put('}');
       return true;
     }
     case ordered_json::value_t::array: {
       const auto& elements = value.get_ref<const ordered_json::array_t&>();
       if (elements.empty()) {
-        out += "[]";
+        sink.Put("[]");
         return true;
       }
-      out += "[\n";
+      sink.Put("[\n");
       for (auto it = elements.begin(); it != elements.end(); ++it) {
-        if (it != elements.begin()) out += ",\n";
-        out.append(indent + 1, ' ');
-        if (!Append(*it, indent + 1, out)) return false;
+        if (it != elements.begin()) sink.Put(",\n");
+        sink.Spaces(indent + 1);
+        if (!Put(*it, indent + 1, sink)) return false;
       }
-      out += '\n';
-      out.append(indent, ' ');
-      out += ']';
+      sink.Put('\n');
+      sink.Spaces(indent);
+      sink.Put(']');
       return true;
     }
-    case ordered_json::value_t::string: AppendString(value.get_ref<const std::string&>(), out); return true;
-    case ordered_json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return true;
-    case ordered_json::value_t::number_integer: AppendInteger(value.get<std::int64_t>(), out); return true;
-    case ordered_json::value_t::number_unsigned: AppendInteger(value.get<std::uint64_t>(), out); return true;
-    case ordered_json::value_t::number_float: AppendFloat(value.get<double>(), out); return true;
-    case ordered_json::value_t::null: out += "null"; return true;
+    case ordered_json::value_t::string: PutString(value.get_ref<const std::string&>(), sink); return true;
+    case ordered_json::value_t::boolean: sink.Put(value.get<bool>() ? "true" : "false"); return true;
+    case ordered_json::value_t::number_integer: PutInteger(value.get<std::int64_t>(), sink); return true;
+    case ordered_json::value_t::number_unsigned: PutInteger(value.get<std::uint64_t>(), sink); return true;
+    case ordered_json::value_t::number_float: PutFloat(value.get<double>(), sink); return true;
+    case ordered_json::value_t::null: sink.Put("null"); return true;
     default: return false;  // binary and discarded values have no JSON text of their own
   }
 }
 
 }  // namespace
 
-bool AppendSaveText(const ordered_json& value, std::string& out) { return Append(value, 0, out); }
+bool AppendSaveText(const ordered_json& value, std::string& out) {
+  TextSink sink(out);
+  return Put(value, 0, sink);
+}
 
 }  // namespace vux::formats::detail
