@@ -149,7 +149,7 @@ const OldField* OldSaveContext::ObjectId(std::size_t object) {
 }
 
 ojson OldSaveContext::Float(std::uint32_t bits) {
-  FloatSlot& slot = floats[(bits ^ bits >> 11 ^ bits >> 23) & (floats.size() - 1)];
+  FloatSlot& slot = floats[(bits ^ (bits >> 11) ^ (bits >> 23)) & (floats.size() - 1)];
   if (!slot.filled || slot.bits != bits) slot = FloatSlot{bits, true, formats::SaveFloat(bits)};
   return slot.value;
 }
