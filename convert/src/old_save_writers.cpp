@@ -176,7 +176,8 @@ struct ObjectWriter {
     const OldField* id = nullptr;
     const OldField* pos[3] = {nullptr, nullptr, nullptr};
     const std::pair<std::string_view, const OldField**> entity[] = {
-        {"m_Name", &name}, {"m_dwID", &id}, {"m_WorldXYZ.x", &pos[0]}, {"m_WorldXYZ.y", &pos[1]}, {"m_WorldXYZ.z", &pos[2]}};
+        {"m_Name", &name},          {"m_dwID", &id},           {"m_WorldXYZ.x", &pos[0]},
+        {"m_WorldXYZ.y", &pos[1]}, {"m_WorldXYZ.z", &pos[2]}};
     std::size_t missing = std::size(entity);
     for (auto field = block.fields.begin(); missing > 0 && field != block.fields.end(); ++field) {
       for (const auto& [label, slot] : entity) {
