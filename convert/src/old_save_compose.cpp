@@ -3,7 +3,6 @@
 #include "old_save_compose.h"
 
 #include <cmath>
-#include <map>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
@@ -231,8 +230,6 @@ class PlainPlacer {
   std::string_view parent_;
 };
 
-}  // namespace
-
 // The rules of a run of fields. Blocks of one kind list the same labels in the
 // same order, so the rules of the last run with the same table are taken while
 // the labels agree; from the first label that differs on, the run looks its
@@ -278,6 +275,8 @@ class RuleWalk {
   std::vector<PlacedField> fresh_;
   bool following_ = true;
 };
+
+}  // namespace
 
 bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
