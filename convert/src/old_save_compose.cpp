@@ -2,7 +2,9 @@
 // fields by the rule tables, and the sections without code of their own.
 #include "old_save_compose.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
