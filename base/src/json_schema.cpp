@@ -111,6 +111,15 @@ bool IsCount(const json& value) {
          (value.is_number_integer() && value.get<std::int64_t>() >= 0);
 }
 
+// std::string's order of names, with most pairs told apart by their first
+// byte without a call.
+int CompareNames(const std::string& a, const std::string& b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+  }
+  return a.compare(b);
+}
+
 std::string EscapeToken(std::string_view name) {
   std::string out;
   out.reserve(name.size());
@@ -749,7 +758,12 @@ void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, con
   // Both the members and "properties" are in ascending byte order of their
   // names, so one pass pairs them.
   auto property = k.properties.begin();
-  for (const auto& [name, value] : members) {
+  for (auto member = members.begin(), next = member; member != members.end(); member = next) {
+    // The walk waits on memory more than on anything else: the step to the
+    // next member starts before this one is validated.
+    next = std::next(member);
+    const std::string& name = member->first;
+    const json& value = member->second;
     const Where step{&where, &name, 0};
     if (k.property_names != nullptr) {
       const json name_value(name);
@@ -757,8 +771,9 @@ void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, con
       if (errors.Done()) return;
     }
     bool matched = false;
-    while (property != k.properties.end() && *property->first < name) ++property;
-    if (property != k.properties.end() && *property->first == name) {
+    int order = 1;
+    while (property != k.properties.end() && (order = CompareNames(*property->first, name)) < 0) ++property;
+    if (property != k.properties.end() && order == 0) {
       matched = true;
       ValidateNode(*property->second, value, step, errors, depth + 1, nullptr);
       if (errors.Done()) return;
