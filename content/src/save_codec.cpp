@@ -160,59 +160,21 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   }
 }
 
-// The plain JSON value that reading `value`'s written text back gives, made
-// without the text: integers without sign read back unsigned, floats that
-// are not finite are written as null, a repeated name keeps its last value.
-// False for what has no such exact copy here (binary, discarded values).
-bool PlainFromWritten(const nlohmann::ordered_json& value, json& out) {
-  using Kind = json::value_t;
-  switch (value.type()) {
-    case Kind::null: out = nullptr; return true;
-    case Kind::boolean: out = value.get<bool>(); return true;
-    case Kind::string: out = value.get_ref<const std::string&>(); return true;
-    case Kind::number_unsigned: out = value.get<std::uint64_t>(); return true;
-    case Kind::number_integer: {
-      const std::int64_t n = value.get<std::int64_t>();
-      if (n >= 0) {
-        out = static_cast<std::uint64_t>(n);
-      } else {
-        out = n;
-      }
-      return true;
+// Whether the document has a written form that reads back to the same
+// values: no binary or discarded values, and shallow enough for the
+// validator's copies of its parts.
+bool HasPlainText(const nlohmann::ordered_json& value, int depth = 256) {
+  if (depth < 0 || value.is_binary() || value.is_discarded()) return false;
+  if (value.is_array()) {
+    for (const nlohmann::ordered_json& element : value) {
+      if (!HasPlainText(element, depth - 1)) return false;
     }
-    case Kind::number_float: {
-      const double d = value.get<double>();
-      if (std::isfinite(d)) {
-        out = d;
-      } else {
-        out = nullptr;
-      }
-      return true;
+  } else if (value.is_object()) {
+    for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
+      if (!HasPlainText(member, depth - 1)) return false;
     }
-    case Kind::array: {
-      out = json::array();
-      json::array_t& elements = out.get_ref<json::array_t&>();
-      elements.resize(value.size());
-      std::size_t i = 0;
-      for (const nlohmann::ordered_json& element : value) {
-        if (!PlainFromWritten(element, elements[i++])) return false;
-      }
-      return true;
-    }
-    case Kind::object: {
-      out = json::object();
-      json::object_t& members = out.get_ref<json::object_t&>();
-      for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
-        json copy;
-        if (!PlainFromWritten(member, copy)) return false;
-        // Members written in name order go in at the end without a search.
-        members.insert_or_assign(members.end(), name, std::move(copy));
-      }
-      return true;
-    }
-    default:
-      return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -282,11 +244,14 @@ bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path
     error = UnwritableDocument("vux.save", e.what());
     return false;
   }
-  // The schema check reads the document as the plain JSON type, whose members
-  // come in name order, so the errors do too.
-  json plain;
-  if (!PlainFromWritten(document, plain)) plain = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!ValidatePlainDocument(registry, "vux.save", plain, error)) return false;
+  // The schema check reads the document as its text reads back, so the errors
+  // come in name order; what has no such reading is read back from the text.
+  if (HasPlainText(document)) {
+    if (!ValidateWrittenDocument(registry, "vux.save", document, error)) return false;
+  } else if (!ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
+                                    error)) {
+    return false;
+  }
   text.push_back('\n');
   return ReplaceFile(file, text, error);
 }
