@@ -160,21 +160,46 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   }
 }
 
-// Whether the document has a written form that reads back to the same
-// values: no binary or discarded values, and shallow enough for the
-// validator's copies of its parts.
-bool HasPlainText(const nlohmann::ordered_json& value, int depth = 256) {
-  if (depth < 0 || value.is_binary() || value.is_discarded()) return false;
+// A bound on the length of the document's written text (one space of indent
+// per level), or nothing when it has no text that reads back to the same
+// values: binary or discarded values, or more levels than the validator's
+// copies of its parts keep.
+std::optional<std::size_t> WrittenSizeBound(const nlohmann::ordered_json& value, std::size_t level = 0) {
+  constexpr std::size_t kMaxLevel = 256;
+  constexpr std::size_t kEscaped = 6;  // the most a byte of a string becomes ("\u001f")
+  constexpr std::size_t kScalar = 32;  // numbers, booleans, null
+  if (level > kMaxLevel || value.is_binary() || value.is_discarded()) return std::nullopt;
+  if (value.is_string()) return 2 + kEscaped * value.get_ref<const std::string&>().size();
+  if (!value.is_structured()) return kScalar;
+  std::size_t size = 2 * (level + 2);  // the brackets on their lines
+  const std::size_t step = level + 1 + 2;  // the indent, the comma and the line feed
   if (value.is_array()) {
     for (const nlohmann::ordered_json& element : value) {
-      if (!HasPlainText(element, depth - 1)) return false;
+      const std::optional<std::size_t> inner = WrittenSizeBound(element, level + 1);
+      if (!inner) return std::nullopt;
+      size += step + *inner;
     }
-  } else if (value.is_object()) {
+  } else {
     for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
-      if (!HasPlainText(member, depth - 1)) return false;
+      const std::optional<std::size_t> inner = WrittenSizeBound(member, level + 1);
+      if (!inner) return std::nullopt;
+      size += step + 2 + kEscaped * name.size() + 2 + *inner;
     }
   }
-  return true;
+  return size;
+}
+
+// The library's own writer, as ordered_json::dump(1) runs it, into a buffer
+// reserved once: a save is tens of megabytes, and growing the text step by
+// step would copy it again and again. Throws what dump throws.
+std::string WrittenText(const nlohmann::ordered_json& document, std::size_t size_bound) {
+  constexpr std::size_t kMostReserved = std::size_t{1} << 30;  // address space only: untouched pages cost nothing
+  std::string text;
+  if (size_bound < kMostReserved) text.reserve(size_bound + 1);
+  nlohmann::detail::serializer<nlohmann::ordered_json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                                              json::error_handler_t::strict);
+  writer.dump(document, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/1);
+  return text;
 }
 
 }  // namespace
@@ -236,9 +261,11 @@ std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_floa
 
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
+  const std::optional<std::size_t> size_bound = WrittenSizeBound(document);
   std::string text;
   try {
-    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+    text = size_bound ? WrittenText(document, *size_bound)
+                      : document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
   } catch (const json::exception& e) {
     // Text that is not UTF-8 cannot be written as JSON at all.
     error = UnwritableDocument("vux.save", e.what());
@@ -246,7 +273,7 @@ bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path
   }
   // The schema check reads the document as its text reads back, so the errors
   // come in name order; what has no such reading is read back from the text.
-  if (HasPlainText(document)) {
+  if (size_bound) {
     if (!ValidateWrittenDocument(registry, "vux.save", document, error)) return false;
   } else if (!ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
                                     error)) {
