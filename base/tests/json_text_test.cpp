@@ -118,10 +118,10 @@ class RandomText {
     return kNumbers[Pick(std::size(kNumbers))];
   }
   std::string String() {
-    static const char* const kPieces[] = {"a", "id", "kind", "\\n", "\\\"", "\\u00e9", "\\ud83d\\ude00",
+    static const char* const kFragments[] = {"a", "id", "kind", "\\n", "\\\"", "\\u00e9", "\\ud83d\\ude00",
                                           "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", " ", "\\/"};
     std::string text = "\"";
-    for (unsigned n = Pick(5); n > 0; --n) text += kPieces[Pick(std::size(kPieces))];
+    for (unsigned n = Pick(5); n > 0; --n) text += kFragments[Pick(std::size(kFragments))];
     return text + "\"";
   }
   std::string Array(int depth) {
