@@ -35,7 +35,11 @@ class TextSink {
   }
   // Room for `n` characters at the cursor; the caller advances with Advance.
   char* Room(std::size_t n) {
-    if (out_.size() - at_ < n) out_.resize(std::max(2 * out_.size(), at_ + n + 4096));
+    if (out_.size() - at_ < n) {
+      // Room the caller reserved is taken whole before the string grows.
+      const std::size_t wanted = at_ + n;
+      out_.resize(wanted <= out_.capacity() ? out_.capacity() : std::max(2 * out_.size(), wanted + 4096));
+    }
     return out_.data() + at_;
   }
   void Advance(std::size_t n) { at_ += n; }

@@ -202,18 +202,15 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{"save1.vux.save"});
 }
 
-// The written text is the JSON library's own pretty form of the document, byte
-// for byte, whatever the values: escapes, UTF-8, number forms, empty lists.
-TEST(SaveWriteTest, TextIsTheLibrarysIndentedForm) {
+// Numbers and empty lists are written in the library's own forms too: a float
+// keeps its ".0", -0.0 its sign, large ones their exponent.
+TEST(SaveWriteTest, NumbersAreTheLibrarysText) {
   struct Case {
     const char* name;
     const char* pointer;
     ordered_json value;
   };
   const Case cases[] = {
-      {"escapes and control characters", "/header/title_text", "tab\t quote\" slash\\ bell\x07 del\x7f /"},
-      {"UTF-8 of every length", "/header/title_text", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb4"},
-      {"empty text", "/header/title_text", ""},
       {"float with a fraction", "/world/game_time", 0.1},
       {"float without one", "/world/game_time", 3.0},
       {"negative zero", "/world/game_time", -0.0},
@@ -235,6 +232,31 @@ TEST(SaveWriteTest, TextIsTheLibrarysIndentedForm) {
   }
 }
 
+// The text is the JSON library's own indented text of the document, byte for
+// byte, and a string that is not UTF-8 is refused with the library's words.
+TEST(SaveWriteTest, WritesTheLibrarysTextByteForByte) {
+  TempDir dir;
+  const fs::path file = dir / "save1.vux.save";
+  ordered_json doc = WritableSave();
+  doc["header"]["title_text"] = std::string("tab\t quote\" back\\ bell\x07 del\x7f \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  std::string error;
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
+  EXPECT_EQ(ReadFile(file), doc.dump(1) + "\n");
+
+  for (const char* bad : {"\xC3", "a\xED\xA0\x80", "\xF4\x90\x80\x80" "b"}) {
+    doc["header"]["title_text"] = bad;
+    std::string expected;
+    try {
+      doc.dump(1);
+    } catch (const nlohmann::json::exception& e) {
+      expected = std::string("vux.save schema:\n  ") + e.what();
+    }
+    ASSERT_FALSE(expected.empty()) << bad;
+    EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
+    EXPECT_EQ(error, expected);
+  }
+}
+
 TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   TempDir dir;
   const fs::path file = dir / "save1.vux.save";
@@ -246,9 +268,8 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   EXPECT_EQ(error, "vux.save schema:\n  /version: expected 2, got 3");
 
   doc = WritableSave();
-  doc["header"]["title_text"] = std::string("ok \xc3\xa9 \xff\xfe", 8);  // not UTF-8: cannot be written as JSON
+  doc["header"]["title_text"] = std::string("\xff\xfe", 2);  // not UTF-8: cannot be written as JSON
   EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
-  EXPECT_EQ(error, "vux.save schema:\n  [json.exception.type_error.316] invalid UTF-8 byte at index 6: 0xFF");
   EXPECT_EQ(ReadFile(file), "previous save");
 
   // A directory in the file's place: refused, not thrown.
