@@ -36,9 +36,12 @@ class TextSink {
   // Room for `n` characters at the cursor; the caller advances with Advance.
   char* Room(std::size_t n) {
     if (out_.size() - at_ < n) {
-      // Room the caller reserved is taken whole before the string grows.
+      // Steps that double the text, within the room the caller reserved
+      // while the text fits in it (the room is a bound, mostly untouched).
       const std::size_t wanted = at_ + n;
-      out_.resize(wanted <= out_.capacity() ? out_.capacity() : std::max(2 * out_.size(), wanted + 4096));
+      std::size_t size = std::max(2 * out_.size(), wanted + 4096);
+      if (size > out_.capacity() && wanted <= out_.capacity()) size = out_.capacity();
+      out_.resize(size);
     }
     return out_.data() + at_;
   }
