@@ -17,6 +17,7 @@
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
+#include "convert/scenarios.h"
 #include "convert/script_convert.h"
 #include "convert/sound_samples.h"
 #include "convert/sound_script.h"
@@ -41,7 +42,7 @@ struct Stage {
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 3> kMissingStages = {"maps", "sprites", "scenarios"};
+constexpr std::array<std::string_view, 2> kMissingStages = {"maps", "sprites"};
 
 bool IsMissing(std::string_view stage) {
   for (std::string_view missing : kMissingStages) {
@@ -114,7 +115,7 @@ std::vector<Stage> BuildStages(StageContext& c) {
   add("catalog", [&c](std::string& e) { return ConvertCatalog(c.source, c.sink, c.registry, c.count, e); });
   add("guests", [&c](std::string& e) { return ConvertGuestSets(c.source, c.sink, c.registry, c.count, e); });
   add("texts", [&c](std::string& e) { return ConvertTexts(c.source, c.sink, c.registry, c.count, e); });
-  add("scenarios", missing("scenarios"));
+  add("scenarios", [&c](std::string& e) { return ConvertScenarios(c.source, c.sink, c.registry, c.count, e); });
   add("pack", [&c](std::string& e) { return PackStage(c, e); });
   return stages;
 }

@@ -85,6 +85,8 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   EXPECT_EQ(listed, files);  // every file, sorted
   EXPECT_TRUE(manifest["files"].contains("text/pl.json"));
   EXPECT_TRUE(manifest["files"].contains("scripts/object/guestlogic.obs"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/sandbox12/scenario.json"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/campaign.json"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
                                              std::int64_t(files.size())));

@@ -15,6 +15,7 @@
 #include "convert/media_convert.h"
 #include "convert/missing_converters.h"
 #include "convert/pack_sink.h"
+#include "convert/scenarios.h"
 #include "convert/script_convert.h"
 #include "convert/sound_samples.h"
 #include "convert/sound_script.h"
@@ -101,7 +102,15 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
        Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertCatalog(r.source, r.sink, r.registry, n, e); },
                "%d catalog files written\n")},
       {"maps", true, false, true, Missing("maps")},
-      {"scenarios", false, false, true, Missing("scenarios")},
+      {"scenarios", false, false, true,
+       [](AssetRun& r, std::string& e) {
+         int count = 0;
+         std::vector<std::string> notes;
+         if (!convert::ConvertScenarios(r.source, r.sink, r.registry, count, e, &notes)) return false;
+         for (const std::string& note : notes) Report(r.io, "%s\n", note.c_str());
+         Report(r.io, "%d scenario files written\n", count);
+         return true;
+       }},
       {"game-parameters", false, false, true,
        [](AssetRun& r, std::string& e) {
          if (!convert::ConvertGameParameters(r.source, r.sink, r.registry, e)) return false;

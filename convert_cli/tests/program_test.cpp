@@ -149,10 +149,18 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
     std::string out;
     std::string file;  // one file the command wrote
   };
+  // Every fixture scenario carries one entry that no rule reads.
+  std::string scenario_report;
+  for (const char* kind : {"s", "sandbox"}) {
+    for (int n = 1; n <= 12; ++n) scenario_report += kind + std::to_string(n) + ": ignored WORLD_START_CASH\n";
+  }
+  scenario_report += "25 scenario files written\n";
   const Case cases[] = {
       {{"texts", "inst", "out"}, "2 text asset files written\n", "out/text/fr.json"},
       {{"scripts", "inst", "out/", "--schemas", "ignored-dir"}, "", ""},  // a bad schema directory fails
-      {{"scripts", "inst", "out/"}, "4 script files written\n", "out/scripts/object/cleaner.obs"},
+      {{"scripts", "inst", "out/"}, "26 script files written\n", "out/scripts/object/cleaner.obs"},
+      {{"scenarios", "inst", "out"}, scenario_report, "out/scenarios/sandbox12/scenario.json"},
+      {{"scenarios", "cd", "cd-out"}, scenario_report, "cd-out/scenarios/campaign.json"},
       {{"game-parameters", "inst", "out"}, "rules/game_parameters.json written\n", "out/rules/game_parameters.json"},
       {{"guests", "inst", "out"}, "15 guest sets written\n", "out/guests/campaign_01.json"},
       {{"resources", "inst", "out"}, "8 icon and cursor files written\n", "out/icon.ico"},
