@@ -23,7 +23,6 @@ namespace {
 using nlohmann::ordered_json;
 using namespace guest_set;
 
-
 bool IsZero(float value) { return std::bit_cast<std::uint32_t>(value) == 0; }
 
 ordered_json RangeJson(const Range& range) { return ordered_json::array({FloatNumber(range[0]), FloatNumber(range[1])}); }

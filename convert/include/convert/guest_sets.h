@@ -27,12 +27,11 @@ namespace vux::convert {
 class ByteSource;
 class PackSink;
 
-// The fifteen guest-set scripts in the order the installation lists them:
-// the script's stem in "Data/Script/" (lower case, without ".mvx") and the
-// guest set key it becomes. Scenarios name their guest set by the script.
+// The fifteen guest-set scripts (in "Data/Script/", without ".mvx") and
+// their guest set keys, in the order every converter reads them.
 struct ScenarioGuestSet {
-  std::string_view script;
-  std::string_view set;
+  const char* script;
+  const char* set;
 };
 inline constexpr std::array<ScenarioGuestSet, 15> kScenarioGuestSets = {{
     {"guests01", "campaign_01"}, {"guests02", "campaign_02"}, {"guests03", "campaign_03"},
