@@ -22,6 +22,7 @@ namespace vux::convert {
 class ByteSource;
 class PackSink;
 class Spool;
+struct UnitExchange;
 
 struct ImportOptions {
   std::optional<std::string> language;            // used unchanged when set
@@ -31,6 +32,9 @@ struct ImportOptions {
   std::function<void(std::string_view stage)> on_stage;
   std::function<void(std::string_view stage, std::int64_t done, std::int64_t total)> progress;
   int jobs = 1;  // worker threads for the map and sprite stages
+  // Splits the map and sprite units over separate workers; vux-convert never
+  // sets one, so every unit is converted here.
+  const UnitExchange* exchange = nullptr;
   bool prepare_sprite_data = false;  // only make the sprite data readable, then return
   std::span<const KnownExe> known_exes;  // empty: SupportedExes()
   // Stages whose converter this build does not have yet are skipped (still
