@@ -211,6 +211,20 @@ TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
   EXPECT_EQ(r.err, "error: your copy of the game has no texts in the language \"de\"; choose another language\n");
 }
 
+TEST(ProgramTest, AFailingScenarioConversionPrintsNoNotes) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase("Data/Scenario/SandScenario12/SandScenario12.pis");
+  install.Write(dir / "inst");
+  Result r = RunProgram(dir, {"scenarios", "inst", "out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: missing scenario SandScenario12\n");
+  EXPECT_TRUE(fs::exists(dir / "out/scenarios/sandbox11/scenario.json"));
+  EXPECT_FALSE(fs::exists(dir / "out/scenarios/campaign.json"));
+  EXPECT_EQ(RunProgram(dir, {"scenarios", "inst", "out", "--jobs", "2"}).code, 2);  // nothing to share out
+}
+
 TEST(ProgramTest, PackAndIdentifyReportTheirFailures) {
   TempDir dir;
   testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
