@@ -10,6 +10,8 @@
 #include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_maps.h"
+#include "convert_testsupport/fixture_path_tiles.h"
 #include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
@@ -42,6 +44,8 @@ FixtureInstall DefaultFixtureInstall() {
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
   AddBuildingListFixture(install);
+  AddMapFixtures(install);
+  AddPathTilesFixture(install);
   AddScenarioFixtures(install);
   return install;
 }
