@@ -295,6 +295,30 @@ SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>&
   return f;
 }
 
+std::vector<ArchiveSpriteFixture> ResortSprites(bool path_tile) {
+  ArchiveAnimFixture fly("Fly", 4, 2, {FramePixels("ab..cdef"), FramePixels(".gh.ij..")});
+  fly.directions = 2;
+  fly.frames = 2;
+  fly.frame_map = {0, 1, 1, 0};
+  fly.hotspot_x = -2;
+  ArchiveAnimFixture wave("Wave", 12, 1, {FramePixels("abcdefghij.."), FramePixels("..........kl")});
+  wave.run_length = 4;
+  ArchiveAnimFixture image("Image", 3, 2, {FramePixels("abcdef")});
+  ArchiveAnimFixture shadow("Shadow", 3, 2, {FramePixels("..xxx.")});
+  shadow.no_indices = true;
+  std::vector<ArchiveSpriteFixture> sprites = {
+      {"Cursor", 1, {ArchiveAnimFixture("Arrow", 2, 2, {FramePixels("a.bc")})}},
+      {"Splash", 2, {wave}},
+      {"Gull", 3, {fly, "Land"}, 2},
+      {"Bar", 5, {image, shadow, "Open"}},
+      {"Umbrella", 6, {"Open"}},
+  };
+  if (path_tile) {
+    sprites.push_back({"PathTile_Sand", 6, {ArchiveAnimFixture("Tiles", 2, 1, {FramePixels("ab"), FramePixels("b.")})}});
+  }
+  return sprites;
+}
+
 void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archive) {
   install.Set("Data/Sprites/MVSprite.hdr", archive.header);
   install.Set("Data/Sprites/MVSprite.dat", archive.data);

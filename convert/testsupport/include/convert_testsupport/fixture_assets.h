@@ -107,6 +107,14 @@ struct SpriteArchiveFixture {
 // block (frame map, frame offsets, coded frames) after the previous one in the
 // data file.
 SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>& sprites);
+// A small resort's sprites, one of each type: "Cursor" (1: "Arrow"),
+// "Splash" (2: "Wave", runs cut at 4), "Gull" (3, two palettes: "Fly" in two
+// directions sharing frames, "Land"), "Bar" (5: "Image", "Shadow" without
+// indices, "Open") and "Umbrella" (6: "Open"); with `path_tile` also
+// "PathTile_Sand" (6: "Tiles"), which needs "Data/pathtiles.mvx".
+std::vector<ArchiveSpriteFixture> ResortSprites(bool path_tile);
+// A path-tile table of two records (masks 255 and 1).
+inline constexpr std::string_view kPathTilesText = "// neighbours N NE E SE S SW W NW, frame\r\n1 1 1 1 1 1 1 1 67\r\n1 0 0 0 0 0 0 0 3\r\n";
 // Both files of `archive` as "Data/Sprites/MVSprite.hdr" and ".dat".
 void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archive);
 // "Data/pathtiles.mvx": `text` complemented, as the installation stores it.
