@@ -13,22 +13,12 @@
 #include "convert/byte_source.h"
 #include "convert/guest_sets.h"
 #include "convert/pack_sink.h"
+#include "convert/path_autotile.h"
 #include "convert/sprite_bank.h"
 #include "convert/sprite_convert.h"
 #include "document_text.h"
 #include "sprite_archive_internal.h"
 
-#if __has_include("convert/path_autotile.h")
-#include "convert/path_autotile.h"
-#else
-namespace vux::convert {
-// Until the path autotile reader is part of this build.
-inline bool ConvertPathAutotile(std::span<const std::uint8_t>, nlohmann::ordered_json&, std::string& error) {
-  error = "pathtiles.mvx: no reader in this build";
-  return false;
-}
-}  // namespace vux::convert
-#endif
 
 namespace vux::convert {
 namespace {

@@ -14,6 +14,7 @@
 #include "convert/pack_sink.h"
 #include "convert/sprite_bank.h"
 #include "convert_testsupport/fixture_assets.h"
+#include "convert_testsupport/fixture_path_tiles.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
@@ -278,6 +279,51 @@ TEST_F(SpriteArchiveTest, TheStampNoticesEverythingTheSpritesDependOn) {
   ASSERT_TRUE(sink.WriteText("sprites/conversion.stamp", old, error_));
   ASSERT_TRUE(Run(sink)) << error_;
   EXPECT_EQ(stats_.sprites, 5);
+}
+
+TEST_F(SpriteArchiveTest, AChangedPathTileTableRefreshesOnlyThePathTileDocuments) {
+  SetSprites(testsupport::ResortSprites(true));
+  testsupport::AddPathTilesFixture(install_);
+  MemorySink sink;
+  ASSERT_TRUE(Run(sink)) << error_;
+  EXPECT_EQ(stats_.sprites, 6);
+  ordered_json tile = Document(sink, "pathtile_sand");
+  EXPECT_EQ(tile["autotile"]["masks"][255], 67);
+  EXPECT_EQ(tile["autotile"]["masks"][2], -1);
+  EXPECT_EQ(tile["autotile"]["full"], 67);
+  EXPECT_FALSE(Document(sink, "umbrella").contains("autotile"));
+  const std::string stamp = Text(sink.Read("sprites/conversion.stamp"));
+  const std::string tiles_line = "path tiles " + sha256::Hex(install_.files["Data/pathtiles.mvx"]) + "\n";
+  EXPECT_TRUE(stamp.ends_with(tiles_line)) << stamp;
+
+  // A path-tile-only run leaves every picture as it is.
+  const std::vector<std::uint8_t> sheet = *sink.Read("sprites/pathtile_sand/tiles.png");
+  ASSERT_TRUE(sink.Remove("sprites/umbrella.json"));
+  install_.Set("Data/pathtiles.mvx", testsupport::Complemented("1 1 1 1 1 1 1 1 12\r\n"));
+  ASSERT_TRUE(Run(sink)) << error_;
+  EXPECT_EQ(stats_.sprites, 1);
+  EXPECT_EQ(stats_.files_written, 1);
+  tile = Document(sink, "pathtile_sand");
+  EXPECT_EQ(tile["autotile"]["masks"][255], 12);
+  EXPECT_EQ(tile["autotile"]["masks"][2], 0);
+  EXPECT_EQ(tile.back(), tile["autotile"]);  // the last member
+  EXPECT_FALSE(sink.Read("sprites/umbrella.json"));
+  EXPECT_EQ(*sink.Read("sprites/pathtile_sand/tiles.png"), sheet);
+  const std::string refreshed = Text(sink.Read("sprites/conversion.stamp"));
+  EXPECT_EQ(refreshed.substr(0, refreshed.find("path tiles")), stamp.substr(0, stamp.find("path tiles")));
+  EXPECT_NE(refreshed, stamp);
+
+  // A refresh that cannot read the document leaves no stamp behind.
+  ASSERT_TRUE(sink.Remove("sprites/pathtile_sand.json"));
+  install_.Set("Data/pathtiles.mvx", testsupport::Complemented("1 1 1 1 1 1 1 1 13\r\n"));
+  EXPECT_FALSE(Run(sink));
+  EXPECT_EQ(error_.rfind("sprites/pathtile_sand.json: ", 0), 0u) << error_;
+  EXPECT_FALSE(sink.Read("sprites/conversion.stamp"));
+
+  MemorySink filtered;
+  ASSERT_TRUE(Run(filtered, "PathTile")) << error_;
+  EXPECT_EQ(progress_, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 6}}));
+  EXPECT_FALSE(filtered.Read("sprites/conversion.stamp"));
 }
 
 TEST_F(SpriteArchiveTest, ShardsAndACoordinatorWriteWhatALocalRunWrites) {

@@ -324,10 +324,6 @@ void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archi
   install.Set("Data/Sprites/MVSprite.dat", archive.data);
 }
 
-void SetPathTiles(FixtureInstall& install, std::string_view text) {
-  install.Set("Data/pathtiles.mvx", Complemented(std::string(text)));
-}
-
 std::vector<std::uint8_t> Mp3Track(int frames, bool id3) {
   std::vector<std::uint8_t> t;
   if (id3) t = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};

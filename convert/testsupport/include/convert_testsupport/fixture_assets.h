@@ -113,12 +113,9 @@ SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>&
 // indices, "Open") and "Umbrella" (6: "Open"); with `path_tile` also
 // "PathTile_Sand" (6: "Tiles"), which needs "Data/pathtiles.mvx".
 std::vector<ArchiveSpriteFixture> ResortSprites(bool path_tile);
-// A path-tile table of two records (masks 255 and 1).
-inline constexpr std::string_view kPathTilesText = "// neighbours N NE E SE S SW W NW, frame\r\n1 1 1 1 1 1 1 1 67\r\n1 0 0 0 0 0 0 0 3\r\n";
 // Both files of `archive` as "Data/Sprites/MVSprite.hdr" and ".dat".
 void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archive);
-// "Data/pathtiles.mvx": `text` complemented, as the installation stores it.
-void SetPathTiles(FixtureInstall& install, std::string_view text);
+
 
 // `frames` MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes each).
 std::vector<std::uint8_t> Mp3Track(int frames, bool id3 = false);
