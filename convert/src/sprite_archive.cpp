@@ -161,8 +161,10 @@ bool SpriteArchive::UpdateAutotiles(PackSink& sink, const json_schema::Registry&
   return true;
 }
 
-bool ConvertSprites(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
-                    std::string_view filter, SpriteConversionStats& stats, std::string& error) {
+namespace {
+
+bool ConvertOrRefresh(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
+                      std::string_view filter, SpriteConversionStats& stats, std::string& error) {
   SpriteArchive archive;
   if (!SpriteArchive::Open(source, archive, error)) return false;
   if (!filter.empty()) return archive.Convert(sink, registry, filter, stats, error);
@@ -181,6 +183,18 @@ bool ConvertSprites(const ByteSource& source, PackSink& sink, const json_schema:
   const bool ok = pictures_current ? archive.UpdateAutotiles(sink, registry, stats, error)
                                    : archive.Convert(sink, registry, "", stats, error);
   return ok && sink.WriteText(kStampPath, stamp, error);
+}
+
+}  // namespace
+
+bool ConvertSprites(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
+                    std::string_view filter, SpriteConversionStats& stats, std::string& error) {
+  try {
+    return ConvertOrRefresh(source, sink, registry, filter, stats, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
 }
 
 }  // namespace vux::convert

@@ -95,8 +95,10 @@ struct SpriteArchive {
 // Opens the archive and converts it. With a filter the stamp is neither read
 // nor written. Otherwise a stamp equal to Stamp() sets `up_to_date` and does
 // nothing; a stamp that differs only after its tone-group line refreshes the
-// path-tile documents (UpdateAutotiles); any other converts everything. The
-// stamp is removed before the work and written only after it succeeded.
+// path-tile documents (UpdateAutotiles); any other, a stamp of an earlier
+// output version included, converts everything. The stamp is removed before
+// the work and written only after it succeeded. Errors: Open's, Convert's,
+// UpdateAutotiles', the sink's, or the text of an exception raised on the way.
 bool ConvertSprites(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
                     std::string_view filter, SpriteConversionStats& stats, std::string& error);
 
