@@ -200,7 +200,7 @@ TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
   options_.exchange = &exchange;
   MemorySink coordinated;
   ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), coordinated)) << error_;
-  EXPECT_EQ(fetched, 2);
+  EXPECT_EQ(fetched, 6);
   EXPECT_TRUE(coordinated.Read("sprites/fetched1.txt"));
   EXPECT_FALSE(coordinated.Read("sprites/conversion.stamp"));
 }

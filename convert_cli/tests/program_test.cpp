@@ -123,14 +123,14 @@ TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {
   install.Write(dir / "inst");
   Result r = RunProgram(dir, {"sprites", "inst", "out", "--jobs", "4"});
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "2 sprites, 3 animations, 3 unique frames, 7 files written\n");
+  EXPECT_EQ(r.out, "6 sprites, 9 animations, 12 unique frames, 21 files written\n");
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(fs::exists(dir / "out/sprites/gull/fly.png"));
   r = RunProgram(dir, {"sprites", "inst", "out"});
   EXPECT_EQ(r.out, "sprites up to date (sprites/conversion.stamp)\n");
-  // The last filter counts, and a filtered run never reports the stamp.
+  // The last filter counts ("b": bar and umbrella), and a filtered run never reports the stamp.
   r = RunProgram(dir, {"sprites", "inst", "out", "--filter", "a", "--filter", "B"});
-  EXPECT_EQ(r.out, "1 sprites, 1 animations, 1 unique frames, 3 files written\n");
+  EXPECT_EQ(r.out, "2 sprites, 4 animations, 4 unique frames, 8 files written\n");
 
   install.files["Data/Sprites/MVSprite.dat"][0] ^= 1;
   install.Write(dir / "other");

@@ -370,7 +370,7 @@ void AddAssetFixtures(FixtureInstall& install) {
                            "SpriteSounds Gull\r\n  Fly Group 1 2 gull_cry 0.5 splash 1\r\n  land 1 splash 0.25\r\nEnd\r\n"
                            "OpinionSounds Male_Vomit Group 3 1 cheer 1 End\r\n"
                            "BuildingSounds Bar cheer 0.8 1 End\r\n"));
-  SetSpriteArchive(install, BuildSpriteArchive({{"Gull", 3, {"Fly", "Land"}}, {"Bar", 5, {"Open"}}}));
+  SetSpriteArchive(install, BuildSpriteArchive(ResortSprites(true)));
   install.Set("Data/Soundtrack/Track01.MP3", Mp3Track(3));
   install.Set("Data/Soundtrack/beach_party.mp3", Mp3Track(2, true));
   install.Set("Data/Movies/QavloMovie.mpg", MpegProgramStream());

@@ -124,8 +124,9 @@ std::vector<std::uint8_t> MpegProgramStream();
 
 // The asset files of a complete installation: palette modifiers, cursor,
 // three screens, six haze frames, the fonts "arial" and "arialpol", the sound
-// bank (splash, cheer, gull_cry), "Sounds.mvx", the sprite archive (gull,
-// bar), two tracks and the intro movie. Replaces files of the same paths.
+// bank (splash, cheer, gull_cry), "Sounds.mvx", the sprite archive
+// (ResortSprites with its path tile), two tracks and the intro movie.
+// Replaces files of the same paths.
 void AddAssetFixtures(FixtureInstall& install);
 
 }  // namespace vux::testsupport
