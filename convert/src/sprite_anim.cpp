@@ -7,19 +7,16 @@
 
 #include "content/sprite_pack.h"
 #include "convert/sprite_bank.h"
+#include "le_bytes.h"
+#include "sprite_layout.h"
 
 namespace vux::convert {
 namespace {
 
 constexpr int kLongestRun = sprite_pack::kDefaultRunLength;
-// One run byte covers at most 128 pixels (-128).
-constexpr std::uint64_t kPixelsPerRunByte = 128;
-
-std::uint16_t LE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t LE32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using detail::LoadLE16;
+using detail::LoadLE32;
+using sprite_layout::kPixelsPerRunByte;
 
 // What one frame's decoding leaves for the checks that follow it.
 struct FrameScan {
@@ -144,7 +141,7 @@ bool DecodeSpriteAnim(const SpriteAnimRecord& anim, std::span<const std::uint8_t
   const std::size_t entries = std::size_t{anim.frames} * anim.directions;
   frame_map.resize(entries);
   for (std::size_t i = 0; i < entries; ++i) {
-    frame_map[i] = LE16(block.data() + 2 * i);
+    frame_map[i] = LoadLE16(block.data() + 2 * i);
     if (frame_map[i] >= anim.unique_frames) {
       error = prefix + "frame index " + std::to_string(frame_map[i]) + " outside " +
               std::to_string(anim.unique_frames) + " unique frames";
@@ -164,7 +161,7 @@ bool DecodeSpriteAnim(const SpriteAnimRecord& anim, std::span<const std::uint8_t
   encoded.reserve(pixels.size());
   int longest = 0;
   for (int n = 0; n < anim.unique_frames; ++n) {
-    const std::size_t offset = LE32(offsets + 4 * static_cast<std::size_t>(n));
+    const std::size_t offset = LoadLE32(offsets + 4 * static_cast<std::size_t>(n));
     FrameScan scan;
     if (!decoder.Scan(n, offset, buffer, scan) || !decoder.Recoded(n, buffer, offset, scan, encoded)) return false;
     longest = std::max(longest, scan.longest);

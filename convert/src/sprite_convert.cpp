@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "content/sprite_pack.h"
 #include "convert/guest_sets.h"
 #include "convert/png_encode.h"
 #include "sprite_layout.h"
@@ -15,8 +16,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr int kDefaultRunLength = 127;
-constexpr std::uint64_t kPixelsPerRunByte = 128;
+using sprite_layout::kPixelsPerRunByte;
 
 const char* KindName(std::int32_t type) {
   switch (type) {
@@ -137,7 +137,7 @@ ordered_json AnimationObject(const SpriteAnimRecord& a, const std::string& key, 
   o["columns"] = placer.layout().columns;
   if (placer.layout().rows_per_sheet < placer.layout().rows_needed) o["rows"] = placer.layout().rows_per_sheet;
   o["unique_frames"] = a.unique_frames;
-  if (run_length != kDefaultRunLength) o["run_length"] = run_length;
+  if (run_length != sprite_pack::kDefaultRunLength) o["run_length"] = run_length;
   if (!IsIdentity(frame_map, a.unique_frames)) o["frame_map"] = frame_map;
   return o;
 }
@@ -147,7 +147,8 @@ ordered_json AnimationObject(const SpriteAnimRecord& a, const std::string& key, 
 // gigabytes; every layout of distinct stored frames passes.
 bool SheetFits(const SpriteAnimRecord& a) {
   const std::uint64_t pixels = sprite_layout::FirstSheetPixels(a);
-  return pixels <= sprite_layout::kSheetSide * sprite_layout::kSheetSide || pixels <= kPixelsPerRunByte * a.pixel_bytes;
+  return pixels <= sprite_layout::kSheetSide * sprite_layout::kSheetSide ||
+         pixels <= kPixelsPerRunByte * a.pixel_bytes;
 }
 
 struct SpriteContext {

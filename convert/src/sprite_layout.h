@@ -9,6 +9,9 @@
 
 namespace vux::convert::sprite_layout {
 
+// One run byte of a coded frame covers at most 128 pixels (-128).
+inline constexpr std::uint64_t kPixelsPerRunByte = 128;
+
 // Neither side of a sheet exceeds this unless a single frame does.
 inline constexpr std::uint64_t kSheetSide = 4096;
 
