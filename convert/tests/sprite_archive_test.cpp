@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,19 @@ class SizelessSource : public ByteSource {
 
  private:
   const ByteSource& inner_;
+};
+
+// A source whose reads of the data file past its head throw.
+class ThrowingSource : public SizelessSource {
+ public:
+  using SizelessSource::SizelessSource;
+  std::optional<std::uint64_t> Size(std::string_view path) const override {
+    return path.ends_with(".dat") ? std::optional<std::uint64_t>(1 << 20) : SizelessSource::Size(path);
+  }
+  bool Read(std::string_view path, std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    if (path.ends_with(".dat") && offset > 0) throw std::runtime_error("the disk went away");
+    return SizelessSource::Read(path, offset, out);
+  }
 };
 
 class SpriteArchiveTest : public testing::Test {
@@ -246,6 +260,20 @@ TEST_F(SpriteArchiveTest, BlocksMustLieInsideTheDataFile) {
   stats_ = SpriteConversionStats{};
   EXPECT_FALSE(ConvertSprites(sizeless, sink, testsupport::EmbeddedSchemas(), "", stats_, error_));
   EXPECT_EQ(error_, "sprite cursor: animation Arrow: block outside MVSprite.dat");
+}
+
+TEST_F(SpriteArchiveTest, AnExceptionWhileConvertingBecomesTheError) {
+  for (int jobs : {1, 4}) {
+    Source();
+    ThrowingSource throwing(*source_);
+    MemorySink sink;
+    stats_ = SpriteConversionStats{};
+    stats_.jobs = jobs;
+    EXPECT_FALSE(ConvertSprites(throwing, sink, testsupport::EmbeddedSchemas(), "", stats_, error_));
+    EXPECT_EQ(error_, "the disk went away") << jobs;
+    EXPECT_EQ(stats_.sprites, 0) << jobs;
+    EXPECT_FALSE(sink.Read("sprites/conversion.stamp"));
+  }
 }
 
 TEST_F(SpriteArchiveTest, TheStampNoticesEverythingTheSpritesDependOn) {
