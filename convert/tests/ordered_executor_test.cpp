@@ -320,7 +320,7 @@ TEST(OrderedExecutor, ACommitThatThrowsLeavesAfterTheWorkersEnd) {
 
 // cost is asked on the workers; an exception there must not escape a worker
 // thread (std::terminate) but stop the run and leave it like produce's does.
-TEST(OrderedExecutor, DISABLED_ACostThatThrowsIsRethrownAfterTheWorkersEnd) {
+TEST(OrderedExecutor, ACostThatThrowsIsRethrownAfterTheWorkersEnd) {
   std::vector<UnitPlan> plan(8);
   for (UnitPlan& u : plan) u.delay_ms = 15;
   Recorder r(plan);
@@ -391,6 +391,7 @@ TEST(OrderedExecutor, AssignShards) {
       {"more shards than units", {1, 2}, 2, 5, {1, 0}},
       {"no units", {}, 0, 3, {}},
       {"only the first units count", {1, 9, 4}, 2, 2, {1, 0}},
+      {"units past the costs cost 0 and still get a shard", {5}, 3, 2, {0, 1, 1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AssignShards(c.costs, c.units, c.count), c.shards) << c.name;

@@ -46,8 +46,8 @@ FixtureInstall DefaultFixtureInstall() {
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
   AddBuildingListFixture(install);
-  AddPathTilesFixture(install);
   AddMapFixtures(install);
+  AddPathTilesFixture(install);
   return install;
 }
 
