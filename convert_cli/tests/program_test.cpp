@@ -117,6 +117,32 @@ TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
   EXPECT_FALSE(fs::exists(dir / "out.spool"));
 }
 
+TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.Write(dir / "inst");
+  Result r = RunProgram(dir, {"sprites", "inst", "out", "--jobs", "4"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "6 sprites, 9 animations, 12 unique frames, 21 files written\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(fs::exists(dir / "out/sprites/gull/fly.png"));
+  r = RunProgram(dir, {"sprites", "inst", "out"});
+  EXPECT_EQ(r.out, "sprites up to date (sprites/conversion.stamp)\n");
+  // The last filter counts ("b": bar and umbrella), and a filtered run never reports the stamp.
+  r = RunProgram(dir, {"sprites", "inst", "out", "--filter", "a", "--filter", "B"});
+  EXPECT_EQ(r.out, "2 sprites, 4 animations, 4 unique frames, 8 files written\n");
+
+  install.files["Data/Sprites/MVSprite.dat"][0] ^= 1;
+  install.Write(dir / "other");
+  r = RunProgram(dir, {"sprites", "other", "fresh"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "error: MVSprite.dat does not start with the stamp and version of MVSprite.hdr (files of different "
+            "revisions)\n");
+  EXPECT_FALSE(fs::exists(dir / "fresh/sprites"));
+}
+
 TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
   TempDir dir;
   testsupport::DefaultFixtureInstall().Write(dir / "inst");
@@ -126,8 +152,6 @@ TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
   };
   const Case cases[] = {
       {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
-      {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
-       "error: the sprites converter is not part of this build yet\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
