@@ -13,6 +13,7 @@
 #include "content/text_table.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
+#include "convert/ordered_executor.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
@@ -85,6 +86,8 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   EXPECT_EQ(listed, files);  // every file, sorted
   EXPECT_TRUE(manifest["files"].contains("text/pl.json"));
   EXPECT_TRUE(manifest["files"].contains("scripts/object/guestlogic.obs"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/sandbox12/scenario.json"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/campaign.json"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
                                              std::int64_t(files.size())));
@@ -179,6 +182,41 @@ TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
   EXPECT_FALSE(sink.Read("pack.json"));
+}
+
+TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
+  options_.skip_missing_stages = true;
+  MemorySink sink;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  EXPECT_TRUE(sink.Read("sprites/gull.json"));
+  EXPECT_TRUE(sink.Read("sprites/conversion.stamp"));
+
+  // A coordinator fetches every sprite; the stamp would claim work done elsewhere.
+  int fetched = 0;
+  UnitExchange exchange;
+  exchange.fetch = [&fetched](std::string_view kind, std::uint64_t, UnitOutputs& outputs) {
+    EXPECT_EQ(kind, "sprites");
+    outputs.files.push_back({"sprites/fetched" + std::to_string(fetched++) + ".txt", {}});
+    return true;
+  };
+  options_.exchange = &exchange;
+  MemorySink coordinated;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), coordinated)) << error_;
+  EXPECT_EQ(fetched, 6);
+  EXPECT_TRUE(coordinated.Read("sprites/fetched1.txt"));
+  EXPECT_FALSE(coordinated.Read("sprites/conversion.stamp"));
+}
+
+TEST_F(ImportTest, PreparingTheSpriteDataOnlyReadsIt) {
+  options_.prepare_sprite_data = true;
+  MemorySink sink;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  EXPECT_TRUE(stages_.empty());
+  EXPECT_TRUE(sink.Files().empty());
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase("Data/Sprites/MVSprite.dat");
+  EXPECT_FALSE(Import(install, sink));
+  EXPECT_EQ(error_, "no readable Data/Sprites/MVSprite.dat under ");
 }
 
 }  // namespace
