@@ -86,11 +86,27 @@ unsigned TypeBitOf(std::string_view name) {
 
 using ordered_json = nlohmann::ordered_json;
 
+// A number instance's value as a double, without the library's checked
+// conversion (a call per value); 0 for anything else.
+template <typename J>
+double NumberOf(const J& value) {
+  switch (value.type()) {
+    case json::value_t::number_float:
+      return *value.template get_ptr<const typename J::number_float_t*>();
+    case json::value_t::number_integer:
+      return static_cast<double>(*value.template get_ptr<const typename J::number_integer_t*>());
+    case json::value_t::number_unsigned:
+      return static_cast<double>(*value.template get_ptr<const typename J::number_unsigned_t*>());
+    default:
+      return 0.0;
+  }
+}
+
 // The kind of an instance value. An order-keeping document is validated as
 // its written text reads back, where a float that is not finite is null.
 json::value_t KindOf(const json& value) { return value.type(); }
 json::value_t KindOf(const ordered_json& value) {
-  if (value.is_number_float() && !std::isfinite(value.get<double>())) return json::value_t::null;
+  if (value.is_number_float() && !std::isfinite(NumberOf(value))) return json::value_t::null;
   return value.type();
 }
 
@@ -123,7 +139,7 @@ unsigned InstanceTypeBits(const J& value) {
     case json::value_t::number_unsigned:
       return kNumberBit | kIntegerBit;
     case json::value_t::number_float: {
-      const double d = value.template get<double>();
+      const double d = NumberOf(value);
       return std::isfinite(d) && std::floor(d) == d ? kNumberBit | kIntegerBit : kNumberBit;
     }
     default:
@@ -211,6 +227,12 @@ struct Registry::Impl {
     bool additional_false = false;
     const Keywords* additional = nullptr;
     const Keywords* property_names = nullptr;
+    // Whether any keyword above looks at an object's members.
+    bool checks_members = false;
+    // Whether any keyword besides "$ref" looks at the value.
+    bool checks_value = false;
+    // The name order of the last order-keeping object checked here.
+    mutable std::vector<std::uint32_t> member_order;
 
     std::vector<const Keywords*> all_of;
     bool has_any_of = false;
@@ -577,9 +599,19 @@ void Registry::Impl::Fill(Keywords& k, const json& node, std::string_view base_i
     }
   }
   if (const json* names = member("propertyNames")) k.property_names = KeywordsOf(names, base_id);
+  k.checks_members = k.min_properties.source != nullptr || k.max_properties.source != nullptr ||
+                     !k.required.empty() || !k.properties.empty() || !k.pattern_properties.empty() ||
+                     k.additional_false || k.additional != nullptr || k.property_names != nullptr;
   schema_list(member("allOf"), k.all_of);
   k.has_any_of = schema_list(member("anyOf"), k.any_of);
   k.has_one_of = schema_list(member("oneOf"), k.one_of);
+  k.checks_value = k.checks_members || k.has_type || k.const_value != nullptr || k.enum_value != nullptr ||
+                   k.minimum.source != nullptr || k.maximum.source != nullptr ||
+                   k.exclusive_minimum.source != nullptr || k.exclusive_maximum.source != nullptr ||
+                   k.min_length.source != nullptr || k.max_length.source != nullptr ||
+                   k.min_items.source != nullptr || k.max_items.source != nullptr || k.pattern != nullptr ||
+                   k.unique_items || !k.prefix_items.empty() || k.items != nullptr || !k.all_of.empty() ||
+                   k.has_any_of || k.has_one_of;
 }
 
 // --- Validation ---
@@ -608,6 +640,8 @@ void Registry::Impl::ValidateNode(const Keywords& k, const J& instance, const Wh
     }
     if (errors.Done()) return;
   }
+  // Most nodes of a large schema are a bare reference: nothing more to do.
+  if (!k.checks_value) return;
 
   if (k.has_type && (k.type_bits & InstanceTypeBits(instance)) == 0) {
     AddError(errors, where, [&] {
@@ -651,17 +685,21 @@ void Registry::Impl::ValidateNode(const Keywords& k, const J& instance, const Wh
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float: {
-      const double value = instance.template get<double>();
-      const auto check = [&](const Keywords::Limit& limit, bool fails, const char* text) {
-        if (limit.source == nullptr || !fails) return;
+      const double value = NumberOf(instance);
+      // The limits are tested here, the message built out of line.
+      const auto report = [&](const Keywords::Limit& limit, const char* text) {
         AddError(errors, where, [&] {
           return "value " + Excerpt(instance) + text + ValueExcerpt(*limit.source);
         });
       };
-      check(k.minimum, value < k.minimum.value, " below minimum ");
-      check(k.maximum, value > k.maximum.value, " above maximum ");
-      check(k.exclusive_minimum, value <= k.exclusive_minimum.value, " not above ");
-      check(k.exclusive_maximum, value >= k.exclusive_maximum.value, " not below ");
+      if (k.minimum.source != nullptr && value < k.minimum.value) report(k.minimum, " below minimum ");
+      if (k.maximum.source != nullptr && value > k.maximum.value) report(k.maximum, " above maximum ");
+      if (k.exclusive_minimum.source != nullptr && value <= k.exclusive_minimum.value) {
+        report(k.exclusive_minimum, " not above ");
+      }
+      if (k.exclusive_maximum.source != nullptr && value >= k.exclusive_maximum.value) {
+        report(k.exclusive_maximum, " not below ");
+      }
       break;
     }
     case json::value_t::string:
@@ -794,7 +832,10 @@ void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, con
 
 void Registry::Impl::ValidateObject(const Keywords& k, const ordered_json& instance, const Where& where,
                                     Errors& errors, int depth) const {
-  const SortedMembers members(instance.get_ref<const ordered_json::object_t&>(), ordered_members);
+  // Sorting the members is most of the cost here: only when they are looked at.
+  if (!k.checks_members) return;
+  const SortedMembers members(instance.get_ref<const ordered_json::object_t&>(), ordered_members,
+                              k.member_order);
   ValidateMembers(k, members, where, errors, depth);
 }
 

@@ -3,6 +3,7 @@
 // ascending byte order of their names, whatever the document type keeps.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -36,12 +37,24 @@ class PlainMembers {
 // The members of an order-keeping object, put in name order (of a repeated
 // name the last) on a stack shared by the objects being validated; taken off
 // again when it goes.
+//
+// Objects checked against one schema node mostly list the same names in the
+// same order, so the caller keeps the last order found (member positions) and
+// it is tried first: strictly ascending names under it prove it sorted and
+// free of repeats, in a single pass and without a sort.
 class SortedMembers {
  public:
   using Member = std::pair<const std::string, nlohmann::ordered_json>;
 
-  SortedMembers(const nlohmann::ordered_json::object_t& members, std::vector<const Member*>& stack)
+  SortedMembers(const nlohmann::ordered_json::object_t& members, std::vector<const Member*>& stack,
+                std::vector<std::uint32_t>& last_order)
       : stack_(stack), base_(stack.size()) {
+    const std::size_t n = members.size();
+    if (n > 1 && last_order.size() == n && Ascending(members, last_order)) {
+      for (const std::uint32_t position : last_order) stack_.push_back(&members.data()[position]);
+      size_ = n;
+      return;
+    }
     for (const Member& member : members) stack_.push_back(&member);
     const auto first = stack_.begin() + static_cast<std::ptrdiff_t>(base_);
     std::stable_sort(first, stack_.end(), [](const Member* a, const Member* b) { return a->first < b->first; });
@@ -52,6 +65,12 @@ class SortedMembers {
     }
     stack_.resize(kept);
     size_ = kept - base_;
+    if (size_ == n && n > 1 && n <= UINT32_MAX) {
+      last_order.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        last_order[i] = static_cast<std::uint32_t>(stack_[base_ + i] - members.data());
+      }
+    }
   }
   ~SortedMembers() { stack_.resize(base_); }
   SortedMembers(const SortedMembers&) = delete;
@@ -74,6 +93,25 @@ class SortedMembers {
   }
 
  private:
+  // Whether the names at these positions (as many as there are members, each
+  // below the count) ascend strictly.
+  static bool Ascending(const nlohmann::ordered_json::object_t& members, const std::vector<std::uint32_t>& order) {
+    const std::size_t n = members.size();
+    if (order[0] >= n) return false;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (order[i] >= n) return false;
+      const std::string& a = members.data()[order[i - 1]].first;
+      const std::string& b = members.data()[order[i]].first;
+      // Most neighbours differ in their first byte.
+      if (!a.empty() && !b.empty() && a[0] != b[0]) {
+        if (static_cast<unsigned char>(a[0]) > static_cast<unsigned char>(b[0])) return false;
+      } else if (!(a < b)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::vector<const Member*>& stack_;
   std::size_t base_;
   std::size_t size_ = 0;

@@ -361,4 +361,33 @@ TEST(JsonSchemaValidate, OrderKeepingDocumentsGiveTheLinesOfTheirText) {
   EXPECT_THAT(registry.Validate("t", documents[1]), IsEmpty());
 }
 
+// Many objects checked against one node: the name order found for one is
+// reused for the next only where it holds, whatever the names and their order.
+TEST(JsonSchemaValidate, OrderKeepingObjectsInAListEachReportInNameOrder) {
+  using nlohmann::ordered_json;
+  const Registry registry = With(R"({"type": "array", "items": {
+    "type": "object", "additionalProperties": false,
+    "properties": {"a": {"type": "integer"}, "b": {"type": "integer"}, "c": {"type": "integer"}}}})");
+  ordered_json list = ordered_json::parse(R"([
+    {"c": 1, "a": 1, "b": 1},
+    {"c": "x", "a": "y", "b": 1},
+    {"b": "x", "a": "y", "c": 1},
+    {"c": 1, "a": 1, "d": "y"},
+    {"c": 1, "d": 1, "b": "z"},
+    {"a": 1, "b": 1}
+  ])");
+  // A repeated name counts once, with its last value, as the text reads back.
+  auto& repeated = list.back().get_ref<ordered_json::object_t&>();
+  repeated.emplace_back("a", "s");
+  list.push_back(list.back());
+
+  EXPECT_EQ(registry.Validate("t", list), registry.Validate("t", json::parse(list.dump())));
+  EXPECT_THAT(registry.Validate("t", list),
+              ElementsAre("/1/a: expected type integer, got \"y\"", "/1/c: expected type integer, got \"x\"",
+                          "/2/a: expected type integer, got \"y\"", "/2/b: expected type integer, got \"x\"",
+                          "/3/d: unrecognized property", "/4/b: expected type integer, got \"z\"",
+                          "/4/d: unrecognized property", "/5/a: expected type integer, got \"s\"",
+                          "/6/a: expected type integer, got \"s\""));
+}
+
 }  // namespace
