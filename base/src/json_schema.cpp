@@ -123,7 +123,7 @@ std::string Excerpt(const json& instance) { return ValueExcerpt(instance); }
 std::string Excerpt(const ordered_json& instance) { return ValueExcerpt(detail::PlainCopy(instance)); }
 
 template <typename J>
-unsigned InstanceTypeBits(const J& value) {
+inline __attribute__((always_inline)) unsigned InstanceTypeBits(const J& value) {
   switch (KindOf(value)) {
     case json::value_t::null:
       return kNullBit;
@@ -720,7 +720,7 @@ void Registry::Impl::ValidateNode(const Keywords& k, const J& instance, const Wh
     ValidateNode(*branch, instance, where, errors, depth + 1, &here);
     if (errors.Done()) return;
   }
-  ValidateBranches(k, instance, where, errors, depth, &here);
+  if (k.has_any_of || k.has_one_of) ValidateBranches(k, instance, where, errors, depth, &here);
 }
 
 template <typename J>
