@@ -80,8 +80,8 @@ bool CheckMapBizTable(std::span<const std::uint8_t> file, std::string& error);
 // Decodes a whole ".biz" file into `island`. The whole table is checked
 // (CheckMapBizTable) before the planes are allocated or any block decoded;
 // then the blocks are decoded row by row through one 65536-byte buffer.
-// Errors: those of CheckMapBizTable, then the first failing block's message
-// (DecodeMapBlock).
+// Errors: those of CheckMapBizTable, "out of memory for the island planes",
+// then the first failing block's message (DecodeMapBlock).
 bool DecodeMapBiz(std::span<const std::uint8_t> file, MapIsland& island, std::string& error);
 
 // Water animation: a uint32 L, 15 frame offsets (from byte 124) and 15 frame

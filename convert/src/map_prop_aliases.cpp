@@ -1,0 +1,109 @@
+// The names under which a world script creates scenery: its
+// "Create Scenery <definition> <placement> ... <name> ;" statements.
+#include <string>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "convert/map_decode.h"
+
+namespace vux::convert {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+class TokenCursor {
+ public:
+  explicit TokenCursor(std::string_view text) : text_(text) {}
+
+  // The next token; empty at the end of the text.
+  std::string_view Next() {
+    SkipBlanksAndComments();
+    if (at_ >= text_.size()) return {};
+    const std::size_t start = at_++;
+    if (text_[start] != ';') {
+      while (at_ < text_.size() && !IsBlank(text_[at_]) && text_[at_] != ';') ++at_;
+    }
+    return text_.substr(start, at_ - start);
+  }
+
+ private:
+  // A "/" where a token would begin hides the rest of its line.
+  void SkipBlanksAndComments() {
+    while (at_ < text_.size()) {
+      if (IsBlank(text_[at_])) {
+        ++at_;
+      } else if (text_[at_] == '/') {
+        const std::size_t line_feed = text_.find('\n', at_);
+        at_ = line_feed == std::string_view::npos ? text_.size() : line_feed;
+      } else {
+        return;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// Whether the token, read as a decimal integer the way atoi reads it (leading
+// white space, one sign, digits up to the first other byte, no digits giving
+// 0), is 0 or more. Only the sign matters, so long digit runs cannot wrap.
+bool ReadsAsNonNegative(std::string_view token) {
+  std::size_t at = 0;
+  while (at < token.size() && ascii::IsSpace(token[at])) ++at;
+  const bool minus = at < token.size() && token[at] == '-';
+  if (at < token.size() && (token[at] == '-' || token[at] == '+')) ++at;
+  for (; at < token.size() && ascii::IsDigit(token[at]); ++at) {
+    if (token[at] != '0') return !minus;
+  }
+  return true;
+}
+
+// Reads the placement after the definition: "random", or x y, then a
+// direction when x is 0 or more. Null on success, else the message.
+const char* SkipPlacement(TokenCursor& cursor) {
+  const std::string_view first = cursor.Next();
+  if (ascii::ToLower(first) == "random") return nullptr;
+  if (cursor.Next().empty()) return "missing scenery coordinate";
+  if (ReadsAsNonNegative(first) && cursor.Next().empty()) return "missing scenery direction";
+  return nullptr;
+}
+
+// One statement after "Create Scenery"; null on success, else the message.
+const char* ReadStatement(TokenCursor& cursor, std::vector<MapPropAlias>& aliases) {
+  const std::string_view scenery = cursor.Next();
+  if (scenery.empty() || scenery == ";") return "missing scenery definition";
+  if (const char* fault = SkipPlacement(cursor)) return fault;
+  std::string_view name;
+  for (;;) {
+    const std::string_view token = cursor.Next();
+    if (token.empty()) return "unterminated Create Scenery";
+    if (token == ";") break;
+    if (token == "Number") {
+      if (cursor.Next().empty()) return "missing scenery count";
+    } else {
+      name = token;
+    }
+  }
+  if (name.empty()) return "empty scenery name";
+  aliases.push_back({std::string(name), std::string(scenery)});
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseMapPropAliases(std::string_view text, std::vector<MapPropAlias>& aliases, std::string& error) {
+  aliases.clear();
+  TokenCursor cursor(text);
+  for (std::string_view token = cursor.Next(); !token.empty(); token = cursor.Next()) {
+    if (token != "Create" || cursor.Next() != "Scenery") continue;
+    if (const char* fault = ReadStatement(cursor, aliases)) {
+      error = fault;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vux::convert
