@@ -10,6 +10,7 @@
 #include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
@@ -44,6 +45,7 @@ FixtureInstall DefaultFixtureInstall() {
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
   AddBuildingListFixture(install);
+  AddMapFixtures(install);
   return install;
 }
 
