@@ -12,6 +12,7 @@
 #include "convert/gui_layouts.h"
 #include "convert/gui_tables.h"
 #include "convert/image_convert.h"
+#include "convert/map_convert.h"
 #include "convert/media_convert.h"
 #include "convert/missing_converters.h"
 #include "convert/pack_manifest.h"
@@ -41,7 +42,7 @@ struct Stage {
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 3> kMissingStages = {"maps", "sprites", "scenarios"};
+constexpr std::array<std::string_view, 2> kMissingStages = {"sprites", "scenarios"};
 
 bool IsMissing(std::string_view stage) {
   for (std::string_view missing : kMissingStages) {
@@ -87,6 +88,11 @@ ManifestProgress PackRelay(const ImportOptions& options) {
   return [&options](int done, int total) { options.progress("pack", done, total); };
 }
 
+MapProgress MapsRelay(const ImportOptions& options) {
+  if (!options.progress) return {};
+  return [&options](int done, int total) { options.progress("maps", done, total); };
+}
+
 bool PackStage(StageContext& c, std::string& error) {
   std::span<const KnownExe> known = c.options.known_exes.empty() ? SupportedExes() : c.options.known_exes;
   if (!IdentifySource(c.source, c.identified, error, known)) return false;
@@ -102,7 +108,10 @@ std::vector<Stage> BuildStages(StageContext& c) {
   add("gui-tables", [&c](std::string& e) { return GuiTablesStage(c.source, c.sink, e); });
   add("game-parameters", [&c](std::string& e) { return ConvertGameParameters(c.source, c.sink, c.registry, e); });
   add("scripts", [&c](std::string& e) { return ConvertScripts(c.source, c.sink, c.count, e); });
-  add("maps", missing("maps"));
+  add("maps", [&c](std::string& e) {
+    return ConvertMaps(c.source, c.sink, c.registry, c.count, e, MapsRelay(c.options), nullptr, c.options.jobs,
+                       c.options.exchange);
+  });
   add("gui-layouts", [&c](std::string& e) { return ConvertGuiLayouts(c.source, c.sink, c.registry, c.count, e); });
   add("sounds", [&c](std::string& e) {
     return ConvertSamples(c.source, c.sink, c.count, e) && ConvertSoundScript(c.source, c.sink, c.registry, c.count, e);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -53,10 +54,12 @@ TEST_F(ImportTest, AMissingStageEndsTheImportWithoutAManifest) {
   MemorySink sink;
   ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
-  EXPECT_EQ(error_, "maps: the maps converter is not part of this build yet");
-  EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps"}));
+  EXPECT_EQ(error_, "sprites: the sprites converter is not part of this build yet");
+  EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps", "gui-layouts",
+                                               "sounds", "images", "media", "sprites"}));
   EXPECT_TRUE(sink.Read("gui/credits.json"));
   EXPECT_TRUE(sink.Read("rules/game_parameters.json"));
+  EXPECT_TRUE(sink.Read("maps/island1/map.json"));
   EXPECT_FALSE(sink.Read("pack.json"));
 }
 
@@ -88,6 +91,10 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
                                              std::int64_t(files.size())));
+  EXPECT_TRUE(manifest["files"].contains("maps/island1/color.png"));
+  EXPECT_TRUE(manifest["files"].contains("maps/conversion.stamp"));
+  const std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> map_steps = {{"maps", 0, 1}, {"maps", 1, 1}};
+  EXPECT_NE(std::search(progress.begin(), progress.end(), map_steps.begin(), map_steps.end()), progress.end());
 
   // The same installation from its CD makes the same pack, byte for byte.
   std::unique_ptr<Spool> spool = OpenMemorySpool();
@@ -135,14 +142,14 @@ TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {
     options_.language = c.language;
     options_.preferred_language = c.preferred;
     MemorySink sink;
-    EXPECT_FALSE(Import(install, sink));  // the maps stage is still missing
+    EXPECT_FALSE(Import(install, sink));  // the sprites stage is still missing
     if (!c.error.empty()) {
       EXPECT_EQ(error_, c.error);
       EXPECT_TRUE(stages_.empty());
       EXPECT_EQ(chosen, "unchanged");
     } else {
       EXPECT_EQ(chosen, c.chosen);
-      EXPECT_EQ(stages_.size(), 4u);
+      EXPECT_EQ(stages_.size(), 9u);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_old_save.h"
 #include "testsupport/temp_dir.h"
 
@@ -125,7 +126,6 @@ TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
     std::string err;
   };
   const Case cases[] = {
-      {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
       {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
        "error: the sprites converter is not part of this build yet\n"},
   };
@@ -184,15 +184,32 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
   EXPECT_FALSE(fs::exists(dir / "cd-out.spool"));
 }
 
-TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
+TEST(ProgramTest, MapsReportTheFilesWrittenThenThatTheyAreUpToDate) {
   TempDir dir;
   testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  Result r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "3"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "8 map files written\n");
+  EXPECT_TRUE(fs::exists(dir / "out/maps/island1/color.png"));
+  r = RunProgram(dir, {"maps", "inst", "out"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "maps up to date (maps/conversion.stamp)\n");
+  fs::remove(dir / "out/maps/water/1.png");
+  r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "1"});
+  EXPECT_EQ(r.out, "8 map files written\n");
+}
+
+TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase(testsupport::kFixtureMapBizPath);
+  install.Write(dir / "inst");
   fs::create_directories(dir / "pack");
   testsupport::WriteFile(dir / "pack/pack.json", "{}\n");  // from an earlier import
   Result r = RunProgram(dir, {"import", "inst", "pack", "--jobs", "2"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "gui-tables\ngame-parameters\nscripts\nmaps\n");
-  EXPECT_EQ(r.err, "error: maps: the maps converter is not part of this build yet\n");
+  EXPECT_EQ(r.err, "error: maps: missing map source: data/maps/island1.biz\n");
   EXPECT_TRUE(fs::exists(dir / "pack/gui/credits.json"));
   EXPECT_FALSE(fs::exists(dir / "pack/pack.json"));
   EXPECT_FALSE(fs::exists(dir / "pack.spool"));
