@@ -14,6 +14,7 @@
 #include "content/text_table.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
+#include "convert/ordered_executor.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
@@ -103,6 +104,24 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   ASSERT_TRUE(Import(testsupport::FixtureCd(testsupport::DefaultFixtureInstall()), from_cd)) << error_;
   ASSERT_EQ(from_cd.Files(), sink.Files());
   for (const std::string& path : sink.Files()) EXPECT_EQ(*from_cd.Read(path), *sink.Read(path)) << path;
+}
+
+TEST_F(ImportTest, TheMapsStageWorksAsTheExchangesShard) {
+  const Shard shard{0, 1};
+  std::vector<std::uint64_t> published;
+  UnitExchange exchange;
+  exchange.shard = &shard;
+  exchange.publish = [&](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
+    EXPECT_EQ(kind, "maps");
+    EXPECT_EQ(outputs.error, "");
+    published.push_back(unit);
+  };
+  options_.exchange = &exchange;
+  options_.jobs = 2;
+  MemorySink sink;
+  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));  // at the sprites stage
+  EXPECT_EQ(published, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+  for (const std::string& path : sink.Files()) EXPECT_FALSE(path.starts_with("maps/")) << path;
 }
 
 TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {

@@ -163,6 +163,22 @@ TEST_F(MapConvertTest, MissingSourcesFailWithTheirPath) {
   }
 }
 
+// A pack whose files cannot be removed.
+class StuckSink : public MemorySink {
+ public:
+  bool Remove(std::string_view) override { return false; }
+};
+
+TEST_F(MapConvertTest, AStampThatCannotBeRemovedStopsTheConversion) {
+  // Converting on would leave the old stamp claiming files that a failed
+  // run may not have written.
+  StuckSink sink;
+  const Outcome run = Convert(sink, 2);
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.error, "cannot remove maps/conversion.stamp");
+  EXPECT_TRUE(sink.Files().empty());
+}
+
 // Records the order of writes and progress calls.
 class RecordingSink : public MemorySink {
  public:
