@@ -187,7 +187,7 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
 TEST(ProgramTest, MapsReportTheFilesWrittenThenThatTheyAreUpToDate) {
   TempDir dir;
   testsupport::DefaultFixtureInstall().Write(dir / "inst");
-  Result r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "3"});
+  Result r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "4"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "8 map files written\n");
   EXPECT_TRUE(fs::exists(dir / "out/maps/island1/color.png"));
