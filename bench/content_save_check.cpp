@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "base/json_text.h"
 #include "content/cell_words.h"
 #include "content/save_check.h"
 #include "content/save_codec.h"
@@ -168,6 +170,33 @@ void BM_WriteMaximalSave(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
 BENCHMARK(BM_WriteMaximalSave)->Unit(benchmark::kMillisecond);
+
+// The text of the maximal save as the writer writes it.
+const std::string& MaximalSaveText() {
+  static const std::string text = MaximalSaveToWrite().dump(1, ' ', false, json::error_handler_t::strict) + "\n";
+  return text;
+}
+
+// Parsing the text alone: our reader against the JSON library's parse, side by side.
+template <bool kLibrary>
+void BM_ParseMaximalSaveText(benchmark::State& state) {
+  const std::string& text = MaximalSaveText();
+  for (auto _ : state) {
+    json document;
+    if (kLibrary) {
+      document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    } else {
+      vux::json_text::Parse(text, document);
+    }
+    if (!document.is_object()) state.SkipWithError("the text did not parse");
+    state.PauseTiming();
+    document = json();  // freeing the document is not timed
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_TEMPLATE(BM_ParseMaximalSaveText, false)->Name("BM_ParseMaximalSaveText/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ParseMaximalSaveText, true)->Name("BM_ParseMaximalSaveText/library")->Unit(benchmark::kMillisecond);
 
 // Loading the maximal save from its file, end to end: read, parse, validate,
 // check, defaults and the engine's form.

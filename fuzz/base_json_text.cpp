@@ -1,10 +1,11 @@
-// JSON text from untrusted files: the save reader's parse must accept exactly
-// what the JSON library's parse accepts and give the same document, kinds of
-// numbers and member order included.
+// JSON text from untrusted files: our reader must accept exactly what the JSON
+// library's parse accepts and give the same document, kinds of numbers and
+// member order included; a refusal says where, inside the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "base/json_text.h"
@@ -28,15 +29,26 @@ bool ShallowEnough(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+std::size_t Lines(const std::uint8_t* data, std::size_t size) {
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i < size; ++i) lines += data[i] == '\n';
+  return lines;
+}
+
+std::size_t LineOf(const std::string& error) { return std::strtoull(error.c_str() + 5, nullptr, 10); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!ShallowEnough(data, size)) return 0;
   const json expected = json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
   json document;
+  std::string error;
   const bool read =
-      vux::json_text::Parse(std::string_view(reinterpret_cast<const char*>(data), size), document);
+      vux::json_text::Parse(std::string_view(reinterpret_cast<const char*>(data), size), document, error);
   if (read == expected.is_discarded()) std::abort();
   if (!Same(document, expected)) std::abort();
+  if (read != error.empty()) std::abort();
+  if (!read && (error.rfind("line ", 0) != 0 || LineOf(error) > Lines(data, size))) std::abort();
   return 0;
 }

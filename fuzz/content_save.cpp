@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_schema.h"
 #include "content/save_check.h"
 #include "content/save_codec.h"
 #include "content/save_forms.h"
@@ -87,5 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nlohmann::ordered_json again(document);
   vux::formats::SlotsToRecords(again);
   if (!vux::formats::ValidateDocument(EmbeddedSchemas(), "vux.save", again, error)) std::abort();
+  // The writer checks the document itself, which must say what checking its
+  // text says.
+  const json written = json::parse(again.dump());
+  if (EmbeddedSchemas().Validate("vux.save", again) != EmbeddedSchemas().Validate("vux.save", written)) std::abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -14,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "json_values.h"
+#include "schema_members.h"
 #include "schema_pattern.h"
 
 namespace vux::json_schema {
@@ -23,6 +25,8 @@ using json = nlohmann::json;
 using detail::CompilePattern;
 using detail::JsonEqual;
 using detail::JsonHash;
+using detail::PlainMembers;
+using detail::SortedMembers;
 using detail::Pattern;
 using detail::Search;
 using detail::Utf8Length;
@@ -80,8 +84,31 @@ unsigned TypeBitOf(std::string_view name) {
   return it == kTypeNames.end() ? 0 : it->second;
 }
 
-unsigned InstanceTypeBits(const json& value) {
-  switch (value.type()) {
+using ordered_json = nlohmann::ordered_json;
+
+// The kind of an instance value. An order-keeping document is validated as
+// its written text reads back, where a float that is not finite is null.
+json::value_t KindOf(const json& value) { return value.type(); }
+json::value_t KindOf(const ordered_json& value) {
+  if (value.is_number_float() && !std::isfinite(value.get<double>())) return json::value_t::null;
+  return value.type();
+}
+
+// Equality, excerpts and hashes of instance values work on the plain type.
+bool EqualsSchemaValue(const json& schema_value, const json& instance) { return JsonEqual(schema_value, instance); }
+bool EqualsSchemaValue(const json& schema_value, const ordered_json& instance) {
+  if (instance.is_string()) {
+    return schema_value.is_string() &&
+           schema_value.get_ref<const std::string&>() == instance.get_ref<const std::string&>();
+  }
+  return JsonEqual(schema_value, detail::PlainCopy(instance));
+}
+std::string Excerpt(const json& instance) { return ValueExcerpt(instance); }
+std::string Excerpt(const ordered_json& instance) { return ValueExcerpt(detail::PlainCopy(instance)); }
+
+template <typename J>
+unsigned InstanceTypeBits(const J& value) {
+  switch (KindOf(value)) {
     case json::value_t::null:
       return kNullBit;
     case json::value_t::boolean:
@@ -96,7 +123,7 @@ unsigned InstanceTypeBits(const json& value) {
     case json::value_t::number_unsigned:
       return kNumberBit | kIntegerBit;
     case json::value_t::number_float: {
-      const double d = value.get<double>();
+      const double d = value.template get<double>();
       return std::isfinite(d) && std::floor(d) == d ? kNumberBit | kIntegerBit : kNumberBit;
     }
     default:
@@ -109,6 +136,15 @@ unsigned InstanceTypeBits(const json& value) {
 bool IsCount(const json& value) {
   return value.is_number_unsigned() ||
          (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+// std::string's order of names, with most pairs told apart by their first
+// byte without a call.
+int CompareNames(const std::string& a, const std::string& b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+  }
+  return a.compare(b);
 }
 
 std::string EscapeToken(std::string_view name) {
@@ -265,18 +301,34 @@ struct Registry::Impl {
   const Keywords* KeywordsOf(const json* node, std::string_view base_id) const;
   void Fill(Keywords& k, const json& node, std::string_view base_id) const;
 
-  void ValidateNode(const Keywords& k, const json& instance, const Where& where, Errors& errors,
-                    int depth, const Chain* chain) const;
-  void ValidateString(const Keywords& k, const std::string& text, const json& instance,
-                      const Where& where, Errors& errors) const;
-  void ValidateArray(const Keywords& k, const json::array_t& elements, const Where& where,
-                     Errors& errors, int depth) const;
-  void ValidateObject(const Keywords& k, const json& instance, const Where& where,
-                      Errors& errors, int depth) const;
-  void ValidateBranches(const Keywords& k, const json& instance, const Where& where,
-                        Errors& errors, int depth, const Chain* chain) const;
-  bool FirstBranchError(const Keywords& branch, const json& instance, const Where& where,
-                        int depth, const Chain* chain, std::string& line) const;
+  template <typename J>
+  void ValidateNode(const Keywords& k, const J& instance, const Where& where, Errors& errors, int depth,
+                    const Chain* chain) const;
+  template <typename J>
+  void ValidateString(const Keywords& k, const std::string& text, const J& instance, const Where& where,
+                      Errors& errors) const;
+  template <typename J>
+  void ValidateArray(const Keywords& k, const std::vector<J>& elements, const Where& where, Errors& errors,
+                     int depth) const;
+  void UniqueItems(const json::array_t& elements, const Where& where, Errors& errors) const;
+  void ValidateObject(const Keywords& k, const json& instance, const Where& where, Errors& errors,
+                      int depth) const;
+  void ValidateObject(const Keywords& k, const ordered_json& instance, const Where& where, Errors& errors,
+                      int depth) const;
+  template <typename Members>
+  void ValidateMembers(const Keywords& k, const Members& members, const Where& where, Errors& errors,
+                       int depth) const;
+  template <typename J>
+  void ValidateBranches(const Keywords& k, const J& instance, const Where& where, Errors& errors, int depth,
+                        const Chain* chain) const;
+  template <typename J>
+  bool FirstBranchError(const Keywords& branch, const J& instance, const Where& where, int depth,
+                        const Chain* chain, std::string& line) const;
+
+  // The members of the order-keeping objects being validated, each object's
+  // in name order, innermost last.
+  using OrderedMember = std::pair<const std::string, ordered_json>;
+  mutable std::vector<const OrderedMember*> ordered_members;
 };
 
 
@@ -532,7 +584,8 @@ void Registry::Impl::Fill(Keywords& k, const json& node, std::string_view base_i
 
 // --- Validation ---
 
-void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const Where& where,
+template <typename J>
+void Registry::Impl::ValidateNode(const Keywords& k, const J& instance, const Where& where,
                                   Errors& errors, int depth, const Chain* chain) const {
   // A node met again on the same instance recurses until the depth limit
   // whatever happens; stop it at once, since with more than one branch the
@@ -561,14 +614,14 @@ void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const
       const std::string type = k.type_value->is_string()
                                    ? k.type_value->get<std::string>()
                                    : k.type_value->dump(-1, ' ', false, json::error_handler_t::replace);
-      return "expected type " + type + ", got " + ValueExcerpt(instance);
+      return "expected type " + type + ", got " + Excerpt(instance);
     });
     return;
   }
 
-  if (k.const_value != nullptr && !JsonEqual(*k.const_value, instance)) {
+  if (k.const_value != nullptr && !EqualsSchemaValue(*k.const_value, instance)) {
     AddError(errors, where, [&] {
-      return "expected " + ValueExcerpt(*k.const_value) + ", got " + ValueExcerpt(instance);
+      return "expected " + ValueExcerpt(*k.const_value) + ", got " + Excerpt(instance);
     });
     if (errors.Done()) return;
   }
@@ -577,10 +630,10 @@ void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const
     bool found = false;
     if (!k.enum_strings.empty()) {
       found = instance.is_string() && std::binary_search(k.enum_strings.begin(), k.enum_strings.end(),
-                                                         std::string_view(instance.get_ref<const std::string&>()));
+                                                         std::string_view(instance.template get_ref<const std::string&>()));
     } else if (k.enum_value->is_array()) {
       for (const json& option : k.enum_value->get_ref<const json::array_t&>()) {
-        if (JsonEqual(option, instance)) {
+        if (EqualsSchemaValue(option, instance)) {
           found = true;
           break;
         }
@@ -588,21 +641,21 @@ void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const
     }
     if (!found) {
       AddError(errors, where, [&] {
-        return "value " + ValueExcerpt(instance) + " is not one of " + ValueExcerpt(*k.enum_value);
+        return "value " + Excerpt(instance) + " is not one of " + ValueExcerpt(*k.enum_value);
       });
       if (errors.Done()) return;
     }
   }
 
-  switch (instance.type()) {
+  switch (KindOf(instance)) {
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float: {
-      const double value = instance.get<double>();
+      const double value = instance.template get<double>();
       const auto check = [&](const Keywords::Limit& limit, bool fails, const char* text) {
         if (limit.source == nullptr || !fails) return;
         AddError(errors, where, [&] {
-          return "value " + ValueExcerpt(instance) + text + ValueExcerpt(*limit.source);
+          return "value " + Excerpt(instance) + text + ValueExcerpt(*limit.source);
         });
       };
       check(k.minimum, value < k.minimum.value, " below minimum ");
@@ -612,10 +665,10 @@ void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const
       break;
     }
     case json::value_t::string:
-      ValidateString(k, instance.get_ref<const std::string&>(), instance, where, errors);
+      ValidateString(k, instance.template get_ref<const std::string&>(), instance, where, errors);
       break;
     case json::value_t::array:
-      ValidateArray(k, instance.get_ref<const json::array_t&>(), where, errors, depth);
+      ValidateArray(k, instance.template get_ref<const typename J::array_t&>(), where, errors, depth);
       break;
     case json::value_t::object:
       ValidateObject(k, instance, where, errors, depth);
@@ -632,8 +685,9 @@ void Registry::Impl::ValidateNode(const Keywords& k, const json& instance, const
   ValidateBranches(k, instance, where, errors, depth, &here);
 }
 
+template <typename J>
 void Registry::Impl::ValidateString(const Keywords& k, const std::string& text,
-                                    const json& instance, const Where& where,
+                                    const J& instance, const Where& where,
                                     Errors& errors) const {
   if (k.min_length.source != nullptr || k.max_length.source != nullptr) {
     const std::size_t length = Utf8Length(text);
@@ -648,12 +702,52 @@ void Registry::Impl::ValidateString(const Keywords& k, const std::string& text,
   }
   if (k.pattern != nullptr && !Search(*k.pattern, text)) {
     AddError(errors, where, [&] {
-      return "string " + ValueExcerpt(instance) + " does not match " + k.pattern->text;
+      return "string " + Excerpt(instance) + " does not match " + k.pattern->text;
     });
   }
 }
 
-void Registry::Impl::ValidateArray(const Keywords& k, const json::array_t& elements,
+void Registry::Impl::UniqueItems(const json::array_t& elements, const Where& where, Errors& errors) const {
+  const std::size_t n = elements.size();
+  const auto report = [&](std::size_t i, std::size_t j) {
+    AddError(errors, where, [&] {
+      return "items " + std::to_string(i) + " and " + std::to_string(j) + " are equal";
+    });
+  };
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n && !errors.Done(); ++i) {
+      for (std::size_t j = i + 1; j < n && !errors.Done(); ++j) {
+        if (JsonEqual(elements[i], elements[j])) report(i, j);
+      }
+    }
+  } else {
+    // Compare only elements of equal hash, then report the pairs in order.
+    std::vector<std::pair<std::size_t, std::size_t>> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {JsonHash(elements[i], 3), i};
+    std::sort(order.begin(), order.end());
+    std::vector<std::pair<std::size_t, std::size_t>> equal;
+    for (std::size_t a = 0; a < n;) {
+      std::size_t b = a + 1;
+      while (b < n && order[b].first == order[a].first) ++b;
+      for (std::size_t x = a; x < b; ++x) {
+        for (std::size_t y = x + 1; y < b; ++y) {
+          if (JsonEqual(elements[order[x].second], elements[order[y].second])) {
+            equal.emplace_back(order[x].second, order[y].second);
+          }
+        }
+      }
+      a = b;
+    }
+    std::sort(equal.begin(), equal.end());
+    for (const auto& [i, j] : equal) {
+      report(i, j);
+      if (errors.Done()) return;
+    }
+  }
+}
+
+template <typename J>
+void Registry::Impl::ValidateArray(const Keywords& k, const std::vector<J>& elements,
                                    const Where& where, Errors& errors, int depth) const {
   const std::size_t n = elements.size();
   if (k.min_items.source != nullptr && n < k.min_items.value) {
@@ -667,40 +761,13 @@ void Registry::Impl::ValidateArray(const Keywords& k, const json::array_t& eleme
   if (errors.Done()) return;
 
   if (k.unique_items && n > 1) {
-    const auto report = [&](std::size_t i, std::size_t j) {
-      AddError(errors, where, [&] {
-        return "items " + std::to_string(i) + " and " + std::to_string(j) + " are equal";
-      });
-    };
-    if (n <= 16) {
-      for (std::size_t i = 0; i < n && !errors.Done(); ++i) {
-        for (std::size_t j = i + 1; j < n && !errors.Done(); ++j) {
-          if (JsonEqual(elements[i], elements[j])) report(i, j);
-        }
-      }
+    if constexpr (std::is_same_v<J, json>) {
+      UniqueItems(elements, where, errors);
     } else {
-      // Compare only elements of equal hash, then report the pairs in order.
-      std::vector<std::pair<std::size_t, std::size_t>> order(n);
-      for (std::size_t i = 0; i < n; ++i) order[i] = {JsonHash(elements[i], 3), i};
-      std::sort(order.begin(), order.end());
-      std::vector<std::pair<std::size_t, std::size_t>> equal;
-      for (std::size_t a = 0; a < n;) {
-        std::size_t b = a + 1;
-        while (b < n && order[b].first == order[a].first) ++b;
-        for (std::size_t x = a; x < b; ++x) {
-          for (std::size_t y = x + 1; y < b; ++y) {
-            if (JsonEqual(elements[order[x].second], elements[order[y].second])) {
-              equal.emplace_back(order[x].second, order[y].second);
-            }
-          }
-        }
-        a = b;
-      }
-      std::sort(equal.begin(), equal.end());
-      for (const auto& [i, j] : equal) {
-        report(i, j);
-        if (errors.Done()) return;
-      }
+      json::array_t plain;
+      plain.reserve(n);
+      for (const J& element : elements) plain.push_back(detail::PlainCopy(element));
+      UniqueItems(plain, where, errors);
     }
     if (errors.Done()) return;
   }
@@ -722,7 +789,18 @@ void Registry::Impl::ValidateArray(const Keywords& k, const json::array_t& eleme
 
 void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, const Where& where,
                                     Errors& errors, int depth) const {
-  const auto& members = instance.get_ref<const json::object_t&>();
+  ValidateMembers(k, PlainMembers(instance.get_ref<const json::object_t&>()), where, errors, depth);
+}
+
+void Registry::Impl::ValidateObject(const Keywords& k, const ordered_json& instance, const Where& where,
+                                    Errors& errors, int depth) const {
+  const SortedMembers members(instance.get_ref<const ordered_json::object_t&>(), ordered_members);
+  ValidateMembers(k, members, where, errors, depth);
+}
+
+template <typename Members>
+void Registry::Impl::ValidateMembers(const Keywords& k, const Members& members, const Where& where,
+                                     Errors& errors, int depth) const {
   const std::size_t n = members.size();
   if (k.min_properties.source != nullptr && n < k.min_properties.value) {
     AddError(errors, where, [&] {
@@ -736,7 +814,7 @@ void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, con
   }
   for (const std::string* name : k.required) {
     if (errors.Done()) return;
-    if (members.find(*name) == members.end()) {
+    if (!members.Has(*name)) {
       AddError(errors, where, [&] { return "missing property \"" + *name + "\""; });
     }
   }
@@ -749,39 +827,42 @@ void Registry::Impl::ValidateObject(const Keywords& k, const json& instance, con
   // Both the members and "properties" are in ascending byte order of their
   // names, so one pass pairs them.
   auto property = k.properties.begin();
-  for (const auto& [name, value] : members) {
+  members.ForEach([&](const std::string& name, const auto& value) {
     const Where step{&where, &name, 0};
     if (k.property_names != nullptr) {
       const json name_value(name);
       ValidateNode(*k.property_names, name_value, step, errors, depth + 1, nullptr);
-      if (errors.Done()) return;
+      if (errors.Done()) return false;
     }
     bool matched = false;
-    while (property != k.properties.end() && *property->first < name) ++property;
-    if (property != k.properties.end() && *property->first == name) {
+    int order = 1;
+    while (property != k.properties.end() && (order = CompareNames(*property->first, name)) < 0) ++property;
+    if (property != k.properties.end() && order == 0) {
       matched = true;
       ValidateNode(*property->second, value, step, errors, depth + 1, nullptr);
-      if (errors.Done()) return;
+      if (errors.Done()) return false;
     }
     for (const auto& [pattern, schema] : k.pattern_properties) {
       if (!Search(*pattern, name)) continue;
       matched = true;
       ValidateNode(*schema, value, step, errors, depth + 1, nullptr);
-      if (errors.Done()) return;
+      if (errors.Done()) return false;
     }
-    if (matched) continue;
+    if (matched) return true;
     if (k.additional_false) {
       AddError(errors, step, [] { return std::string("unrecognized property"); });
-      if (errors.Done()) return;
+      if (errors.Done()) return false;
     } else if (k.additional != nullptr) {
       ValidateNode(*k.additional, value, step, errors, depth + 1, nullptr);
-      if (errors.Done()) return;
+      if (errors.Done()) return false;
     }
-  }
+    return true;
+  });
 }
 
 // The first error line of a branch known not to match.
-bool Registry::Impl::FirstBranchError(const Keywords& branch, const json& instance,
+template <typename J>
+bool Registry::Impl::FirstBranchError(const Keywords& branch, const J& instance,
                                       const Where& where, int depth, const Chain* chain,
                                       std::string& line) const {
   std::vector<std::string> lines;
@@ -792,7 +873,8 @@ bool Registry::Impl::FirstBranchError(const Keywords& branch, const json& instan
   return true;
 }
 
-void Registry::Impl::ValidateBranches(const Keywords& k, const json& instance,
+template <typename J>
+void Registry::Impl::ValidateBranches(const Keywords& k, const J& instance,
                                       const Where& where, Errors& errors, int depth,
                                       const Chain* chain) const {
   // Branches are tried without building messages; only when none matches is
@@ -901,19 +983,31 @@ const nlohmann::json* Registry::Find(std::string_view id) const {
   return it == impl_->schemas.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> Registry::Validate(std::string_view id,
-                                            const nlohmann::json& document) const {
+namespace {
+
+template <typename Impl, typename J>
+std::vector<std::string> ValidateDocument(const Impl& impl, std::string_view id, const J& document) {
   std::vector<std::string> lines;
-  const auto it = impl_->schemas.find(id);
-  if (it == impl_->schemas.end()) {
+  const auto it = impl.schemas.find(id);
+  if (it == impl.schemas.end()) {
     lines.push_back(": no schema with $id " + std::string(id));
     return lines;
   }
-  const Impl::Keywords* root = impl_->KeywordsOf(&it->second, it->first);
-  Impl::Errors errors{&lines, false, false};
-  const Impl::Where where;
-  impl_->ValidateNode(*root, document, where, errors, 0, nullptr);
+  const typename Impl::Keywords* root = impl.KeywordsOf(&it->second, it->first);
+  typename Impl::Errors errors{&lines, false, false};
+  const typename Impl::Where where;
+  impl.ValidateNode(*root, document, where, errors, 0, nullptr);
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> Registry::Validate(std::string_view id, const nlohmann::json& document) const {
+  return ValidateDocument(*impl_, id, document);
+}
+
+std::vector<std::string> Registry::Validate(std::string_view id, const nlohmann::ordered_json& document) const {
+  return ValidateDocument(*impl_, id, document);
 }
 
 }  // namespace vux::json_schema

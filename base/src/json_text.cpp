@@ -1,96 +1,488 @@
 #include "base/json_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <locale.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
+
 namespace vux::json_text {
 namespace {
 
 using json = nlohmann::json;
+using Byte = unsigned char;
 
-// Builds the document as the library's own builder does, except that a
-// member is put in with the end of its object as the hint: a writer's
-// members come in name order, so most go in without walking the tree. A
-// repeated name keeps its last value, as with the library's builder.
-class Builder {
+// Bytes a string holds as they are: printable ASCII but the quote and the
+// backslash.
+struct PlainTable {
+  bool plain[256] = {};
+  constexpr PlainTable() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr PlainTable kPlain;
+
+bool IsDigit(Byte c) { return c >= '0' && c <= '9'; }
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A decimal float as the C library reads it in the "C" locale, for the few
+// texts that std::from_chars leaves (out of a double's range).
+double ReadFloatSlowly(const Byte* begin, const Byte* end) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string copy(begin, end);
+  return c_locale != nullptr ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
+}
+
+// Reads one document straight into the library's type. Containers are read
+// without recursion: the open ones are on `frames_`, and the elements of the
+// open arrays wait on `pending_` until their array closes, so that each
+// array is allocated once at its final size.
+class Reader {
  public:
-  explicit Builder(json& root) : root_(root) {}
+  explicit Reader(std::string_view text)
+      : begin_(reinterpret_cast<const Byte*>(text.data())), p_(begin_), end_(begin_ + text.size()) {}
 
-  bool null() { return Put(nullptr); }
-  bool boolean(bool value) { return Put(value); }
-  bool number_integer(json::number_integer_t value) { return Put(value); }
-  bool number_unsigned(json::number_unsigned_t value) { return Put(value); }
-  bool number_float(json::number_float_t value, const json::string_t&) { return Put(value); }
-  bool string(json::string_t& value) { return Put(value); }
-  bool binary(json::binary_t& value) { return Put(std::move(value)); }
-
-  bool start_object(std::size_t) {
-    stack_.push_back(&Place(json::object()));
-    return true;
-  }
-  bool key(json::string_t& name) {
-    json::object_t& members = stack_.back()->get_ref<json::object_t&>();
-    member_ = &members.try_emplace(members.end(), name)->second;
-    return true;
-  }
-  bool end_object() {
-    stack_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) {
-    stack_.push_back(&Place(json::array()));
-    return true;
-  }
-  bool end_array() {
-    stack_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool Read(json& root);
+  std::string Error() const;
 
  private:
-  template <typename Value>
-  bool Put(Value&& value) {
-    Place(json(std::forward<Value>(value)));
+  struct Frame {
+    json object;              // the object being filled; null for an array
+    json* member = nullptr;   // the member whose value comes next
+    std::size_t first = 0;    // an array's first element on pending_
+    bool is_object = false;
+  };
+
+  // The end of the text reads as a NUL byte: outside strings the library
+  // takes a NUL for the end of the text too.
+  Byte Peek() const { return p_ < end_ ? *p_ : 0; }
+  void SkipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Fail(const Byte* at, const char* what) {
+    error_at_ = at;
+    what_ = what;
+    return false;
+  }
+
+  bool SkipByteOrderMark();
+  bool Open(json& value, bool& complete);
+  bool Continue(json& value, bool& complete, bool& expect_value);
+  bool ReadMemberName(Frame& frame);
+  json CloseArray(const Frame& frame);
+  bool ReadScalar(json& value);
+  bool ReadLiteral(const char* word, std::size_t length);
+  bool ReadNumber(json& value);
+  bool ReadString(std::string_view& text);
+  bool ReadStringRest(std::string_view& text);
+  bool ReadEscape();
+  bool ReadCodeUnit(std::uint32_t& unit);
+  bool ReadUtf8();
+
+  const Byte* begin_;
+  const Byte* p_;
+  const Byte* end_;
+  std::vector<Frame> frames_;
+  std::vector<json> pending_;
+  std::string scratch_;  // a string with escapes or non-ASCII bytes
+  const Byte* error_at_ = nullptr;
+  const char* what_ = "";
+};
+
+bool Reader::Read(json& root) {
+  if (!SkipByteOrderMark()) return false;
+  json value;
+  for (;;) {
+    bool complete = false;
+    if (!Open(value, complete)) return false;
+    if (!complete) continue;
+    // Hand the value to its container, and close what ends with it.
+    bool expect_value = false;
+    while (!expect_value) {
+      if (frames_.empty()) {
+        SkipSpace();
+        if (Peek() != 0) return Fail(p_, "text after the value");
+        root = std::move(value);
+        return true;
+      }
+      if (!Continue(value, complete, expect_value)) return false;
+    }
+  }
+}
+
+bool Reader::SkipByteOrderMark() {
+  if (p_ == end_ || *p_ != 0xEF) return true;
+  if (end_ - p_ < 3 || p_[1] != 0xBB || p_[2] != 0xBF) return Fail(p_, "invalid byte order mark");
+  p_ += 3;
+  return true;
+}
+
+// Reads the start of a value: a whole scalar or empty container (`complete`),
+// or the opening of a container, which goes on the stack.
+bool Reader::Open(json& value, bool& complete) {
+  SkipSpace();
+  const Byte c = Peek();
+  if (c == '[') {
+    ++p_;
+    SkipSpace();
+    if (Peek() == ']') {
+      ++p_;
+      value = json::array();
+      complete = true;
+      return true;
+    }
+    frames_.push_back(Frame{json(), nullptr, pending_.size(), false});
+    complete = false;
     return true;
   }
-
-  json& Place(json&& value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return root_;
+  if (c == '{') {
+    ++p_;
+    SkipSpace();
+    if (Peek() == '}') {
+      ++p_;
+      value = json::object();
+      complete = true;
+      return true;
     }
-    json& parent = *stack_.back();
-    if (parent.is_array()) {
-      json::array_t& elements = parent.get_ref<json::array_t&>();
-      elements.push_back(std::move(value));
-      return elements.back();
-    }
-    *member_ = std::move(value);
-    return *member_;
+    frames_.push_back(Frame{json(json::value_t::object), nullptr, 0, true});
+    complete = false;
+    return ReadMemberName(frames_.back());
   }
+  complete = true;
+  return ReadScalar(value);
+}
 
-  json& root_;
-  std::vector<json*> stack_;
-  json* member_ = nullptr;
-};
+// Puts the finished `value` into the innermost container and reads what
+// follows: a separator (a value is expected next) or the container's end
+// (the container becomes `value`).
+bool Reader::Continue(json& value, bool& complete, bool& expect_value) {
+  Frame& frame = frames_.back();
+  if (frame.is_object) {
+    *frame.member = std::move(value);
+  } else {
+    pending_.push_back(std::move(value));
+  }
+  SkipSpace();
+  const Byte c = Peek();
+  if (c == ',') {
+    ++p_;
+    expect_value = true;
+    if (!frame.is_object) return true;
+    SkipSpace();
+    return ReadMemberName(frame);
+  }
+  if (frame.is_object && c == '}') {
+    ++p_;
+    value = std::move(frame.object);
+  } else if (!frame.is_object && c == ']') {
+    ++p_;
+    value = CloseArray(frame);
+  } else {
+    return Fail(p_, c == 0 ? "unexpected end of text" : frame.is_object ? "expected ',' or '}'" : "expected ',' or ']'");
+  }
+  frames_.pop_back();
+  complete = true;
+  return true;
+}
+
+json Reader::CloseArray(const Frame& frame) {
+  json array = json::array();
+  const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(frame.first);
+  array.get_ref<json::array_t&>().assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+  pending_.erase(first, pending_.end());
+  return array;
+}
+
+// Reads `"name" :` and makes the member; a repeated name keeps its place and
+// takes the new value, as with the library.
+bool Reader::ReadMemberName(Frame& frame) {
+  if (Peek() != '"') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected a member name");
+  std::string_view name;
+  if (!ReadString(name)) return false;
+  SkipSpace();
+  if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
+  ++p_;
+  json::object_t& members = frame.object.get_ref<json::object_t&>();
+  // Members written in name order go in at the end without a search.
+  const auto member = members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                                           std::forward_as_tuple());
+  frame.member = &member->second;
+  return true;
+}
+
+bool Reader::ReadScalar(json& value) {
+  switch (Peek()) {
+    case '"': {
+      std::string_view text;
+      if (!ReadString(text)) return false;
+      value = json::string_t(text);
+      return true;
+    }
+    case 't':
+      value = true;
+      return ReadLiteral("true", 4);
+    case 'f':
+      value = false;
+      return ReadLiteral("false", 5);
+    case 'n':
+      value = nullptr;
+      return ReadLiteral("null", 4);
+    case 0:
+      return Fail(p_, "unexpected end of text");
+    default:
+      if (Peek() == '-' || IsDigit(Peek())) return ReadNumber(value);
+      return Fail(p_, "expected a value");
+  }
+}
+
+bool Reader::ReadLiteral(const char* word, std::size_t length) {
+  if (static_cast<std::size_t>(end_ - p_) < length || std::memcmp(p_, word, length) != 0) {
+    return Fail(p_, "invalid literal");
+  }
+  p_ += length;
+  return true;
+}
+
+// Integers keep the library's kinds: unsigned without a sign, signed with
+// one; one that does not fit 64 bits becomes a float, like any number with a
+// fraction or an exponent.
+bool Reader::ReadNumber(json& value) {
+  const Byte* start = p_;
+  const bool negative = *p_ == '-';
+  if (negative) ++p_;
+  const Byte* digits = p_;
+  if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
+  if (*p_ == '0') {
+    ++p_;
+  } else {
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  }
+  const Byte* digits_end = p_;
+  bool is_float = false;
+  if (p_ < end_ && *p_ == '.') {
+    ++p_;
+    if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+    is_float = true;
+  }
+  if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+    ++p_;
+    if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+    if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+    is_float = true;
+  }
+  if (!is_float && digits_end - digits <= 20) {
+    std::uint64_t magnitude = 0;
+    bool fits = true;
+    for (const Byte* d = digits; d < digits_end; ++d) {
+      fits = fits && !__builtin_mul_overflow(magnitude, 10u, &magnitude) &&
+             !__builtin_add_overflow(magnitude, static_cast<std::uint64_t>(*d - '0'), &magnitude);
+    }
+    constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
+    if (fits && !negative) {
+      value = static_cast<json::number_unsigned_t>(magnitude);
+      return true;
+    }
+    if (fits && magnitude <= kLowest) {
+      value = static_cast<json::number_integer_t>(magnitude == kLowest ? INT64_MIN : -static_cast<std::int64_t>(magnitude));
+      return true;
+    }
+  }
+  double d = 0.0;
+  const auto [end, ec] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p_), d);
+  if (ec != std::errc() || end != reinterpret_cast<const char*>(p_)) d = ReadFloatSlowly(start, p_);
+  if (!std::isfinite(d)) return Fail(start, "number out of range");
+  value = static_cast<json::number_float_t>(d);
+  return true;
+}
+
+// Reads a string at its opening quote; `text` views the input, or scratch_
+// when the string holds escapes or non-ASCII bytes.
+bool Reader::ReadString(std::string_view& text) {
+  const Byte* start = ++p_;
+  const Byte* s = start;
+  while (s < end_ && kPlain.plain[*s]) ++s;
+  if (s < end_ && *s == '"') {
+    text = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(s - start));
+    p_ = s + 1;
+    return true;
+  }
+  scratch_.assign(start, s);
+  p_ = s;
+  return ReadStringRest(text);
+}
+
+bool Reader::ReadStringRest(std::string_view& text) {
+  for (;;) {
+    if (p_ == end_) return Fail(p_, "unterminated string");
+    const Byte c = *p_;
+    if (kPlain.plain[c]) {
+      const Byte* s = p_;
+      while (s < end_ && kPlain.plain[*s]) ++s;
+      scratch_.append(p_, s);
+      p_ = s;
+    } else if (c == '"') {
+      ++p_;
+      text = scratch_;
+      return true;
+    } else if (c == '\\') {
+      if (!ReadEscape()) return false;
+    } else if (c < 0x20) {
+      return Fail(p_, "control character in string");
+    } else if (!ReadUtf8()) {
+      return false;
+    }
+  }
+}
+
+bool Reader::ReadEscape() {
+  const Byte* at = p_++;
+  if (p_ == end_) return Fail(p_, "unterminated string");
+  const Byte c = *p_++;
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      scratch_ += static_cast<char>(c);
+      return true;
+    case 'b':
+      scratch_ += '\b';
+      return true;
+    case 'f':
+      scratch_ += '\f';
+      return true;
+    case 'n':
+      scratch_ += '\n';
+      return true;
+    case 'r':
+      scratch_ += '\r';
+      return true;
+    case 't':
+      scratch_ += '\t';
+      return true;
+    case 'u':
+      break;
+    default:
+      return Fail(at, "invalid escape");
+  }
+  std::uint32_t code = 0;
+  if (!ReadCodeUnit(code)) return false;
+  if (code >= 0xDC00 && code <= 0xDFFF) return Fail(at, "low surrogate without a high one");
+  if (code >= 0xD800 && code <= 0xDBFF) {
+    std::uint32_t low = 0;
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return Fail(at, "high surrogate without a low one");
+    p_ += 2;
+    if (!ReadCodeUnit(low)) return false;
+    if (low < 0xDC00 || low > 0xDFFF) return Fail(at, "high surrogate without a low one");
+    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+  }
+  AppendUtf8(scratch_, code);
+  return true;
+}
+
+// The four hex digits after "\u".
+bool Reader::ReadCodeUnit(std::uint32_t& unit) {
+  unit = 0;
+  for (int i = 0; i < 4; ++i, ++p_) {
+    const int digit = p_ < end_ ? ascii::HexValue(static_cast<char>(*p_)) : -1;
+    if (digit < 0) return Fail(p_, "\\u needs four hex digits");
+    unit = unit << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return true;
+}
+
+// One well-formed UTF-8 sequence of two to four bytes: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool Reader::ReadUtf8() {
+  const Byte c = *p_;
+  std::ptrdiff_t length = 3;
+  Byte low = 0x80;
+  Byte high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c == 0xE0) {
+    low = 0xA0;
+  } else if (c == 0xED) {
+    high = 0x9F;
+  } else if (c >= 0xE1 && c <= 0xEF) {
+  } else if (c == 0xF0) {
+    length = 4;
+    low = 0x90;
+  } else if (c >= 0xF1 && c <= 0xF3) {
+    length = 4;
+  } else if (c == 0xF4) {
+    length = 4;
+    high = 0x8F;
+  } else {
+    return Fail(p_, "invalid UTF-8 in string");
+  }
+  if (end_ - p_ < length || p_[1] < low || p_[1] > high) return Fail(p_, "invalid UTF-8 in string");
+  for (std::ptrdiff_t i = 2; i < length; ++i) {
+    if (p_[i] < 0x80 || p_[i] > 0xBF) return Fail(p_, "invalid UTF-8 in string");
+  }
+  scratch_.append(p_, p_ + length);
+  p_ += length;
+  return true;
+}
+
+std::string Reader::Error() const {
+  std::size_t line = 1;
+  const Byte* line_start = begin_;
+  for (const Byte* b = begin_; b < error_at_; ++b) {
+    if (*b == '\n') {
+      ++line;
+      line_start = b + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(error_at_ - line_start + 1) + ": " + what_;
+}
 
 }  // namespace
 
-bool Parse(std::string_view text, json& document) {
+bool Parse(std::string_view text, json& document, std::string& error) {
+  Reader reader(text);
   json result;
-  Builder builder(result);
-  const char* begin = text.data();
-  if (!json::sax_parse(begin, begin + text.size(), &builder, json::input_format_t::json, /*strict=*/true,
-                       /*ignore_comments=*/false)) {
+  if (!reader.Read(result)) {
     document = json(json::value_t::discarded);
+    error = reader.Error();
     return false;
   }
   document = std::move(result);
+  error.clear();
   return true;
+}
+
+bool Parse(std::string_view text, json& document) {
+  std::string error;
+  return Parse(text, document, error);
 }
 
 }  // namespace vux::json_text

@@ -254,6 +254,46 @@ class ExcerptWriter {
 
 std::string ValueExcerpt(const json& value) { return ExcerptWriter().Take(value); }
 
+json PlainCopy(const nlohmann::ordered_json& value, int depth) {
+  using Kind = json::value_t;
+  if (depth < 0) return json(Kind::discarded);
+  switch (value.type()) {
+    case Kind::null:
+      return nullptr;
+    case Kind::boolean:
+      return value.get<bool>();
+    case Kind::string:
+      return value.get_ref<const std::string&>();
+    case Kind::number_unsigned:
+      return value.get<std::uint64_t>();
+    case Kind::number_integer: {
+      const std::int64_t n = value.get<std::int64_t>();
+      return n >= 0 ? json(static_cast<std::uint64_t>(n)) : json(n);
+    }
+    case Kind::number_float: {
+      const double d = value.get<double>();
+      return std::isfinite(d) ? json(d) : json(nullptr);
+    }
+    case Kind::array: {
+      json out = json::array();
+      json::array_t& elements = out.get_ref<json::array_t&>();
+      elements.reserve(value.size());
+      for (const nlohmann::ordered_json& element : value) elements.push_back(PlainCopy(element, depth - 1));
+      return out;
+    }
+    case Kind::object: {
+      json out = json::object();
+      json::object_t& members = out.get_ref<json::object_t&>();
+      for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
+        members.insert_or_assign(name, PlainCopy(member, depth - 1));
+      }
+      return out;
+    }
+    default:
+      return json(Kind::discarded);
+  }
+}
+
 std::size_t Utf8Length(const std::string& text) {
   std::size_t n = 0;
   for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;

@@ -18,6 +18,12 @@ std::size_t JsonHash(const nlohmann::json& value, int depth);
 // The compact JSON text of a value, cut to its first 37 bytes and "..." when
 // longer than 40 bytes.
 std::string ValueExcerpt(const nlohmann::json& value);
+// The plain copy of an order-keeping value, as its written text reads back:
+// members in name order (of a repeated name the last), integers without sign
+// as unsigned, floats that are not finite as null. Binary values, discarded
+// values and whatever lies more than `depth` levels down become discarded
+// values, which equal nothing.
+nlohmann::json PlainCopy(const nlohmann::ordered_json& value, int depth = 256);
 // Code points of UTF-8 text (continuation bytes not counted).
 std::size_t Utf8Length(const std::string& text);
 

@@ -1,5 +1,7 @@
 #include "base/json_schema.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,66 @@ TEST(JsonSchemaValidate, AddingSchemasKeepsEarlierResultsRight) {
 
   Registry moved = std::move(registry);
   EXPECT_THAT(moved.Validate("a", document), ElementsAre("/0: expected type string, got 1"));
+}
+
+// A document of the order-keeping type is validated as its written text
+// reads back: same lines, members in name order, floats that are not finite
+// as null.
+TEST(JsonSchemaValidate, OrderKeepingDocumentsGiveTheLinesOfTheirText) {
+  using nlohmann::ordered_json;
+  const std::string schema = R"({
+    "type": "object", "required": ["a", "m", "z"], "maxProperties": 4, "additionalProperties": false,
+    "properties": {
+      "a": {"type": "integer", "minimum": 0},
+      "b": {"type": ["number", "null"], "maximum": 10},
+      "c": {"enum": ["n", "e", {"x": 1, "y": [2]}]},
+      "d": {"const": {"p": 1, "q": 2}},
+      "l": {"type": "array", "uniqueItems": true, "items": {"type": "object", "required": ["k"]}},
+      "m": {"type": "string", "pattern": "^[a-z]+$"},
+      "s": {"anyOf": [{"type": "number"}, {"type": "string", "minLength": 2}]}
+    },
+    "patternProperties": {"^z": {"type": "boolean"}}
+  })";
+  const Registry registry = With(schema);
+  std::vector<ordered_json> documents;
+  ordered_json out_of_order = ordered_json::object();
+  out_of_order["z"] = 1;
+  out_of_order["m"] = "A";
+  out_of_order["b"] = 11;
+  out_of_order["a"] = -1;
+  documents.push_back(out_of_order);
+  ordered_json fitting = ordered_json::object();
+  fitting["m"] = "ok";
+  fitting["a"] = std::int64_t{3};  // reads back unsigned
+  fitting["z"] = true;
+  fitting["b"] = std::numeric_limits<double>::quiet_NaN();  // written as null
+  documents.push_back(fitting);
+  ordered_json values = fitting;
+  values["b"] = std::numeric_limits<double>::infinity();
+  values.erase("z");
+  values["c"] = ordered_json::parse(R"({"y": [2], "x": 1})");
+  values["d"] = ordered_json::parse(R"({"q": 2, "p": 1.0})");
+  documents.push_back(values);
+  ordered_json unique = fitting;
+  unique.erase("b");
+  unique["l"] = ordered_json::parse(R"([{"k": 1, "j": 2}, {"j": 2, "k": 1}, {"j": 1}])");
+  documents.push_back(unique);
+  ordered_json wrong = unique;
+  wrong["c"] = ordered_json::parse(R"({"y": [3], "x": 1, "w": "a long value that is cut in the message"})");
+  wrong["d"] = ordered_json::parse(R"({"q": 2})");
+  wrong["s"] = "x";
+  wrong["e"] = std::numeric_limits<double>::infinity();
+  documents.push_back(wrong);
+  documents.push_back(ordered_json::array({1, std::numeric_limits<double>::quiet_NaN()}));
+
+  for (const ordered_json& document : documents) {
+    EXPECT_EQ(registry.Validate("t", document), registry.Validate("t", json::parse(document.dump())))
+        << document.dump();
+  }
+  EXPECT_THAT(registry.Validate("t", documents[0]),
+              ElementsAre("/a: value -1 below minimum 0", "/b: value 11 above maximum 10",
+                          "/m: string \"A\" does not match ^[a-z]+$", "/z: expected type boolean, got 1"));
+  EXPECT_THAT(registry.Validate("t", documents[1]), IsEmpty());
 }
 
 }  // namespace

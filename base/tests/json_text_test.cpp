@@ -3,18 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace vux::json_text {
 namespace {
 
+using namespace std::string_view_literals;
 using nlohmann::json;
 
 using json_same::Same;
 
+// Our verdict and document against the library's for one text.
+void ExpectAsLibrary(std::string_view text) {
+  const json expected = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  json document = json::array({1, 2});
+  std::string error = "stale";
+  const bool read = Parse(text, document, error);
+  EXPECT_EQ(read, !expected.is_discarded()) << text << " (" << error << ")";
+  EXPECT_TRUE(Same(document, expected)) << text << ": " << document.dump() << " against " << expected.dump();
+  EXPECT_EQ(error.empty(), read) << text << ": " << error;
+}
+
 TEST(JsonTextTest, ReadsWhatTheLibraryReads) {
-  const char* const kTexts[] = {
+  const std::string_view kTexts[] = {
       "null", " true ", "\xEF\xBB\xBF{}", "[]", "0", "-0", "-0.0", "1e400x", "1e400", "18446744073709551615",
       "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1.5e-3", "\"a\\u00e9\\ud83d\\ude00\"",
       "\"\\ud800\"", "\"\xC3\x28\"", "\"tab\there\"",
@@ -23,11 +38,151 @@ TEST(JsonTextTest, ReadsWhatTheLibraryReads) {
       "[[[[]]], [{}], [{\"k\": [1, {\"j\": []}]}]]", "", " ", "[1,]", "{\"a\" 1}", "{\"a\": 1,}", "[1] [2]",
       "[1] x", "// c\n1", "{\"a\": 1} ", "\"\\x\"", "[1, 2", "nul", "{\"a\": [1, {\"b\": 2}], \"c\": 3",
   };
-  for (const char* text : kTexts) {
-    const json expected = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    json document = json::array({1, 2});
-    EXPECT_EQ(Parse(text, document), !expected.is_discarded()) << text;
-    EXPECT_TRUE(Same(document, expected)) << text << ": " << document.dump() << " against " << expected.dump();
+  for (const std::string_view text : kTexts) ExpectAsLibrary(text);
+}
+
+// The corners where a reader of its own most easily parts from the library.
+TEST(JsonTextTest, AgreesWithTheLibraryAtTheEdges) {
+  const std::string_view kTexts[] = {
+      // A NUL outside a string ends the text; inside one it is refused.
+      "[1]\0garbage"sv, "1 \0 2"sv, "\0"sv, "[1,\0]"sv, "{\"a\"\0:1}"sv, "\"a\0b\""sv, "tr\0ue"sv,
+      // Byte order marks.
+      "\xEF\xBB"sv, "\xEF"sv, "\xEF\xBB\xBF"sv, "\xEF\xBB\xBF \xEF\xBB\xBF 1"sv, " \xEF\xBB\xBF 1"sv,
+      // Numbers.
+      "1e-400", "-1e-400", "4.9e-324", "2.2250738585072011e-308", "1.7976931348623157e308",
+      "1.7976931348623159e308", "-1.7976931348623159e308", "1E5", "1e+5", "1e-5", "0.1e1", "01", "-01", "-", "1.",
+      ".5", "1e", "1e+", "+1", "0x10", "12345678901234567890", "99999999999999999999", "-9223372036854775807",
+      "100000000000000000000", "-0e0", "0.30000000000000004", "9007199254740993", "123456789012345678901234567890e-20",
+      "[-]", "[1.e5]", "[2e]", "-a", "1.5E+308", "1e99999999999999999999",
+      "0.0000000000000000000000000000000000000000000000000000000000000000000000001e-300",
+      // Strings.
+      R"("\/\b\f\n\r\t\"\\")", R"("\u0000")", R"("\uDBFF\uDFFF")", R"("\uD800\u0041")", R"("\uD800x")",
+      R"("\uDC00")", R"("\u12")", R"("\u12G4")", R"("\U0041")", R"("\uD800\")", R"("\uD800\u")", "\"\x7F\"",
+      "\"\x1F\"", "\"abc", "\"abc\\", "\"\xE0\x9F\x80\"", "\"\xE0\xA0\x80\"", "\"\xED\xA0\x80\"", "\"\xED\x9F\xBF\"",
+      "\"\xF0\x8F\xBF\xBF\"", "\"\xF0\x90\x80\x80\"", "\"\xF4\x8F\xBF\xBF\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"",
+      "\"\xC0\xAF\"", "\"\xC1\xBF\"", "\"\xC2\x80\"", "\"\xC2\"", "\"\xE1\x80\"", "\"\x80\"", "\"\xFF\"",
+      "\"plain then \\n escape and \xC3\xA9 then more plain text\"",
+      // Structure and white space.
+      "\t\r\n 1 \t\r\n", "\v1", "1\f", "[ ]", "{ }", "[[],{}]", "{\"\": 1}", "{\"a\":1 \"b\":2}", "{1:2}", "[1 2]",
+      "{\"a\":}", "{\"a\"}", "{\"a\",1}", "[,1]", "[1,,2]", "]", "}", ":", ",", "truex", "nulll", "fals", "True",
+      "{\"b\\u0061\": 1, \"ba\": 2}", "{\"\xC3\xA9\": 1, \"e\": 2}",
+  };
+  for (const std::string_view text : kTexts) ExpectAsLibrary(text);
+}
+
+TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
+  const std::size_t depth = 100000;
+  const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+  json document;
+  ASSERT_TRUE(Parse(arrays, document));
+  const json* inner = &document;
+  for (std::size_t i = 1; i < depth; ++i) {
+    ASSERT_EQ(inner->size(), 1u);
+    inner = &(*inner)[0];
+  }
+  EXPECT_TRUE(inner->is_array() && inner->empty());
+
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(depth - 1, '}');  // one brace short
+  EXPECT_FALSE(Parse(objects, document));
+  EXPECT_TRUE(document.is_discarded());
+}
+
+// Texts the way writers write them: members in and out of name order,
+// repeated names, every kind of number and string, at random.
+class RandomText {
+ public:
+  explicit RandomText(std::uint32_t seed) : random_(seed) {}
+
+  std::string Value(int depth) {
+    switch (Pick(depth > 3 ? 6 : 8)) {
+      case 0: return Number();
+      case 1: return String();
+      case 2: return Pick(2) != 0 ? "true" : "false";
+      case 3: return "null";
+      case 4: case 5: return Number();
+      case 6: return Array(depth);
+      default: return Object(depth);
+    }
+  }
+
+ private:
+  unsigned Pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
+  std::string Space() { return std::string(Pick(3), " \n\t"[Pick(3)]); }
+
+  std::string Number() {
+    static const char* const kNumbers[] = {"0", "-0", "7", "-12", "4294967296", "18446744073709551615",
+                                           "18446744073709551616", "-9223372036854775808", "0.5", "-2.25e-3",
+                                           "1E22", "3.4028234663852886e38", "1e-320", "6.02214076e23"};
+    return kNumbers[Pick(std::size(kNumbers))];
+  }
+  std::string String() {
+    static const char* const kFragments[] = {"a", "id", "kind", "\\n", "\\\"", "\\u00e9", "\\ud83d\\ude00",
+                                          "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", " ", "\\/"};
+    std::string text = "\"";
+    for (unsigned n = Pick(5); n > 0; --n) text += kFragments[Pick(std::size(kFragments))];
+    return text + "\"";
+  }
+  std::string Array(int depth) {
+    std::string text = "[" + Space();
+    for (unsigned n = Pick(6), i = 0; i < n; ++i) text += (i != 0 ? "," + Space() : "") + Value(depth + 1);
+    return text + Space() + "]";
+  }
+  std::string Object(int depth) {
+    std::string text = "{" + Space();
+    for (unsigned n = Pick(7), i = 0; i < n; ++i) {
+      text += (i != 0 ? "," : "") + Space() + String() + Space() + ":" + Space() + Value(depth + 1);
+    }
+    return text + Space() + "}";
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(JsonTextTest, ReadsRandomDocumentsAsTheLibraryDoes) {
+  RandomText random(26);
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = random.Value(0);
+    ExpectAsLibrary(text);
+    // Every cut of a text is a refusal or a shorter document, as with the library.
+    if (i % 20 == 0) {
+      for (std::size_t cut = 0; cut < text.size(); ++cut) ExpectAsLibrary(std::string_view(text).substr(0, cut));
+    }
+  }
+}
+
+TEST(JsonTextTest, SaysWhatIsWrongAndWhere) {
+  const struct {
+    std::string_view text;
+    const char* error;
+  } kCases[] = {
+      {"", "line 1, column 1: unexpected end of text"},
+      {"{\n \"a\" 1}", "line 2, column 6: expected ':'"},
+      {"[1,\n2\n x]", "line 3, column 2: expected ',' or ']'"},
+      {"{\"a\": 1 ]", "line 1, column 9: expected ',' or '}'"},
+      {"{\"a\": 1, 2}", "line 1, column 10: expected a member name"},
+      {"[1, 2", "line 1, column 6: unexpected end of text"},
+      {"[1] 2", "line 1, column 5: text after the value"},
+      {"[tru]", "line 1, column 2: invalid literal"},
+      {"[-x]", "line 1, column 3: invalid number"},
+      {"\n\n  1e400", "line 3, column 3: number out of range"},
+      {"\"\\q\"", "line 1, column 2: invalid escape"},
+      {"\"ab\\u12x4\"", "line 1, column 8: \\u needs four hex digits"},
+      {"\"\\udc00\"", "line 1, column 2: low surrogate without a high one"},
+      {"\"x\\ud800y\"", "line 1, column 3: high surrogate without a low one"},
+      {"\"a\xC3\x28\"", "line 1, column 3: invalid UTF-8 in string"},
+      {"\"a\tb\"", "line 1, column 3: control character in string"},
+      {"\"abc", "line 1, column 5: unterminated string"},
+      {"\xEF\xBB", "line 1, column 1: invalid byte order mark"},
+      {"[@]", "line 1, column 2: expected a value"},
+  };
+  for (const auto& c : kCases) {
+    json document;
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, document, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_TRUE(document.is_discarded());
   }
 }
 

@@ -16,6 +16,12 @@ namespace vux::formats {
 bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
                            const nlohmann::json& plain, std::string& error);
 
+// The same for a document of the order-keeping type, as its written text
+// reads back (json_schema::Registry::Validate); meant for documents without
+// binary or discarded values.
+bool ValidateWrittenDocument(const json_schema::Registry& registry, const std::string& schema_id,
+                             const nlohmann::ordered_json& document, std::string& error);
+
 // "<id> schema:" and the text of the JSON library's refusal to write the document.
 std::string UnwritableDocument(const std::string& schema_id, const char* what);
 

@@ -113,9 +113,9 @@ std::optional<fs::path> FindSchemaDirectory(const fs::path& start) {
   return std::nullopt;
 }
 
-bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
-                           const nlohmann::json& plain, std::string& error) {
-  const std::vector<std::string> errors = registry.Validate(schema_id, plain);
+namespace {
+
+bool ReportSchemaErrors(const std::string& schema_id, const std::vector<std::string>& errors, std::string& error) {
   if (errors.empty()) return true;
   std::string message = schema_id + " schema:";
   const std::size_t shown = std::min<std::size_t>(errors.size(), 10);
@@ -123,6 +123,18 @@ bool ValidatePlainDocument(const json_schema::Registry& registry, const std::str
   if (errors.size() > 10) message += "\n  (" + std::to_string(errors.size() - 10) + " more)";
   error = std::move(message);
   return false;
+}
+
+}  // namespace
+
+bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
+                           const nlohmann::json& plain, std::string& error) {
+  return ReportSchemaErrors(schema_id, registry.Validate(schema_id, plain), error);
+}
+
+bool ValidateWrittenDocument(const json_schema::Registry& registry, const std::string& schema_id,
+                             const nlohmann::ordered_json& document, std::string& error) {
+  return ReportSchemaErrors(schema_id, registry.Validate(schema_id, document), error);
 }
 
 std::string UnwritableDocument(const std::string& schema_id, const char* what) {

@@ -160,59 +160,46 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   }
 }
 
-// The plain JSON value that reading `value`'s written text back gives, made
-// without the text: integers without sign read back unsigned, floats that
-// are not finite are written as null, a repeated name keeps its last value.
-// False for what has no such exact copy here (binary, discarded values).
-bool PlainFromWritten(const nlohmann::ordered_json& value, json& out) {
-  using Kind = json::value_t;
-  switch (value.type()) {
-    case Kind::null: out = nullptr; return true;
-    case Kind::boolean: out = value.get<bool>(); return true;
-    case Kind::string: out = value.get_ref<const std::string&>(); return true;
-    case Kind::number_unsigned: out = value.get<std::uint64_t>(); return true;
-    case Kind::number_integer: {
-      const std::int64_t n = value.get<std::int64_t>();
-      if (n >= 0) {
-        out = static_cast<std::uint64_t>(n);
-      } else {
-        out = n;
-      }
-      return true;
+// A bound on the length of the document's written text (one space of indent
+// per level), or nothing when it has no text that reads back to the same
+// values: binary or discarded values, or more levels than the validator's
+// copies of its parts keep.
+std::optional<std::size_t> WrittenSizeBound(const nlohmann::ordered_json& value, std::size_t level = 0) {
+  constexpr std::size_t kMaxLevel = 256;
+  constexpr std::size_t kEscaped = 6;  // the most a byte of a string becomes ("\u001f")
+  constexpr std::size_t kScalar = 32;  // numbers, booleans, null
+  if (level > kMaxLevel || value.is_binary() || value.is_discarded()) return std::nullopt;
+  if (value.is_string()) return 2 + kEscaped * value.get_ref<const std::string&>().size();
+  if (!value.is_structured()) return kScalar;
+  std::size_t size = 2 * (level + 2);  // the brackets on their lines
+  const std::size_t step = level + 1 + 2;  // the indent, the comma and the line feed
+  if (value.is_array()) {
+    for (const nlohmann::ordered_json& element : value) {
+      const std::optional<std::size_t> inner = WrittenSizeBound(element, level + 1);
+      if (!inner) return std::nullopt;
+      size += step + *inner;
     }
-    case Kind::number_float: {
-      const double d = value.get<double>();
-      if (std::isfinite(d)) {
-        out = d;
-      } else {
-        out = nullptr;
-      }
-      return true;
+  } else {
+    for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
+      const std::optional<std::size_t> inner = WrittenSizeBound(member, level + 1);
+      if (!inner) return std::nullopt;
+      size += step + 2 + kEscaped * name.size() + 2 + *inner;
     }
-    case Kind::array: {
-      out = json::array();
-      json::array_t& elements = out.get_ref<json::array_t&>();
-      elements.resize(value.size());
-      std::size_t i = 0;
-      for (const nlohmann::ordered_json& element : value) {
-        if (!PlainFromWritten(element, elements[i++])) return false;
-      }
-      return true;
-    }
-    case Kind::object: {
-      out = json::object();
-      json::object_t& members = out.get_ref<json::object_t&>();
-      for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
-        json copy;
-        if (!PlainFromWritten(member, copy)) return false;
-        // Members written in name order go in at the end without a search.
-        members.insert_or_assign(members.end(), name, std::move(copy));
-      }
-      return true;
-    }
-    default:
-      return false;
   }
+  return size;
+}
+
+// The library's own writer, as ordered_json::dump(1) runs it, into a buffer
+// reserved once: a save is tens of megabytes, and growing the text step by
+// step would copy it again and again. Throws what dump throws.
+std::string WrittenText(const nlohmann::ordered_json& document, std::size_t size_bound) {
+  constexpr std::size_t kMostReserved = std::size_t{1} << 30;  // address space only: untouched pages cost nothing
+  std::string text;
+  if (size_bound < kMostReserved) text.reserve(size_bound + 1);
+  nlohmann::detail::serializer<nlohmann::ordered_json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                                              json::error_handler_t::strict);
+  writer.dump(document, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/1);
+  return text;
 }
 
 }  // namespace
@@ -274,19 +261,24 @@ std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_floa
 
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
+  const std::optional<std::size_t> size_bound = WrittenSizeBound(document);
   std::string text;
   try {
-    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+    text = size_bound ? WrittenText(document, *size_bound)
+                      : document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
   } catch (const json::exception& e) {
     // Text that is not UTF-8 cannot be written as JSON at all.
     error = UnwritableDocument("vux.save", e.what());
     return false;
   }
-  // The schema check reads the document as the plain JSON type, whose members
-  // come in name order, so the errors do too.
-  json plain;
-  if (!PlainFromWritten(document, plain)) plain = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!ValidatePlainDocument(registry, "vux.save", plain, error)) return false;
+  // The schema check reads the document as its text reads back, so the errors
+  // come in name order; what has no such reading is read back from the text.
+  if (size_bound) {
+    if (!ValidateWrittenDocument(registry, "vux.save", document, error)) return false;
+  } else if (!ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
+                                    error)) {
+    return false;
+  }
   text.push_back('\n');
   return ReplaceFile(file, text, error);
 }

@@ -202,6 +202,31 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{"save1.vux.save"});
 }
 
+// The text is the JSON library's own indented text of the document, byte for
+// byte, and a string that is not UTF-8 is refused with the library's words.
+TEST(SaveWriteTest, WritesTheLibrarysTextByteForByte) {
+  TempDir dir;
+  const fs::path file = dir / "save1.vux.save";
+  ordered_json doc = WritableSave();
+  doc["header"]["title_text"] = std::string("tab\t quote\" back\\ bell\x07 del\x7f \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  std::string error;
+  ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
+  EXPECT_EQ(ReadFile(file), doc.dump(1) + "\n");
+
+  for (const char* bad : {"\xC3", "a\xED\xA0\x80", "\xF4\x90\x80\x80" "b"}) {
+    doc["header"]["title_text"] = bad;
+    std::string expected;
+    try {
+      doc.dump(1);
+    } catch (const nlohmann::json::exception& e) {
+      expected = std::string("vux.save schema:\n  ") + e.what();
+    }
+    ASSERT_FALSE(expected.empty()) << bad;
+    EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
+    EXPECT_EQ(error, expected);
+  }
+}
+
 TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   TempDir dir;
   const fs::path file = dir / "save1.vux.save";

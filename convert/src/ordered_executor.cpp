@@ -13,8 +13,9 @@ int OrderedWorkerCount(std::uint64_t units, int jobs) {
 
 std::vector<std::int32_t> AssignShards(std::span<const std::uint64_t> costs, std::uint64_t units,
                                        std::int32_t count) {
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(units, costs.size()));
-  auto cost_of = [&](std::size_t i) { return costs[i]; };
+  const std::size_t n = static_cast<std::size_t>(units);
+  // A unit without a cost counts as cost 0, so that every unit gets a shard.
+  auto cost_of = [&](std::size_t i) { return i < costs.size() ? costs[i] : std::uint64_t{0}; };
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

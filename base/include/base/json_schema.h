@@ -62,6 +62,14 @@ class Registry {
   // lines in the order found, empty when the document is valid.
   std::vector<std::string> Validate(std::string_view id, const nlohmann::json& document) const;
 
+  // The same for an order-keeping document, with the lines the plain copy of
+  // its written text would give: members taken in name order (of a repeated
+  // name the last), integers without sign as unsigned, floats that are not
+  // finite as null. Binary and discarded values, which have no such text,
+  // fail every check on their kind, and const and enum see nothing below
+  // the 256th level.
+  std::vector<std::string> Validate(std::string_view id, const nlohmann::ordered_json& document) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -53,7 +53,8 @@ int OrderedWorkerCount(std::uint64_t units, int jobs);
 
 // The shard of every unit: units by cost, largest first (stable), each to the
 // least loaded shard (lowest number among equals); a cost of 0 counts as 1.
-// A count below 1 puts every unit in shard 0.
+// A count below 1 puts every unit in shard 0. The list has one entry per
+// unit; units past the end of `costs` cost 0.
 std::vector<std::int32_t> AssignShards(std::span<const std::uint64_t> costs, std::uint64_t units,
                                        std::int32_t count);
 
@@ -66,8 +67,9 @@ std::vector<std::int32_t> AssignShards(std::span<const std::uint64_t> costs, std
 // under the run's lock and must not block. Units taken but not yet committed
 // never cost more than `budget` together, except one unit alone. With one
 // worker, units run on the calling thread and cost is never asked.
-// cost and commit must not throw while workers run; if they do anyway, the
-// workers are stopped and joined before the exception leaves.
+// An exception of cost counts as the failure of the unit it was asked for.
+// commit should not throw; if it does, the workers are stopped and joined
+// before the exception leaves.
 template <class R>
 bool ExecuteOrdered(std::uint64_t units, int jobs, std::uint64_t budget,
                     const std::function<std::uint64_t(std::uint64_t)>& cost,

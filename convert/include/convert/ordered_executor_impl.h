@@ -24,7 +24,14 @@ class Run {
       std::uint64_t cost = 0;
       {
         std::unique_lock lock(mutex_);
-        if (!Take(lock, index, cost)) return;
+        try {
+          if (!Take(lock, index, cost)) return;
+        } catch (...) {
+          FailNext(std::current_exception());
+          lock.unlock();
+          changed_.notify_all();
+          return;
+        }
       }
       Slot<R> done;
       try {
@@ -86,6 +93,17 @@ class Run {
     in_flight_ += cost;
     slots_[index].cost = cost;
     return true;
+  }
+
+  // Under the lock: cost threw for unit next_. That unit fails with the
+  // exception, as if its produce had thrown, and no further unit is taken;
+  // every earlier unit has been handed out already, so the commit loop
+  // reaches it.
+  void FailNext(std::exception_ptr error) {
+    Slot<R>& slot = slots_[next_++];
+    slot.error = std::move(error);
+    slot.finished = true;
+    stop_ = true;
   }
 
   const std::uint64_t units_;

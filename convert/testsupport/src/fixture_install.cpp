@@ -12,6 +12,7 @@
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_map_scenarios.h"
 #include "convert_testsupport/fixture_maps.h"
+#include "convert_testsupport/fixture_path_tiles.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
@@ -48,6 +49,7 @@ FixtureInstall DefaultFixtureInstall() {
   AddAssetFixtures(install);
   AddBuildingListFixture(install);
   AddMapFixtures(install);
+  AddPathTilesFixture(install);
   return install;
 }
 

@@ -25,7 +25,7 @@ struct FixtureInstall {
 };
 
 // The shape of an installed game: "Mirtavale.exe", "Mirtavale.ini",
-// "Data/Script/GameParameters.pis", "Data/Sprites/MVSprite.hdr" and ".dat",
+// "Data/Script/GameParameters.pis", "Data/Sprites/MVSprite.hdr" and ".dat", "Data/pathtiles.mvx",
 // "Data/Sounds/mvsnd.hdr" and ".spf", "Data/Scenario/Scenario1/Scenario1.pis"
 // (naming the map sources of AddMapFixtures).
 // Files whose format no test needs yet hold placeholder bytes; tests that need
