@@ -1,7 +1,10 @@
 // ConvertMaps on an installation of four maps (each with terrain, height,
 // island and water units) at 1, 2, 4 and 8 workers: wall time, and the peak
 // of the heap the conversion holds beyond the installation itself. The pack
-// sink keeps no bytes, so the peak is the converter's own.
+// sink keeps no bytes, so the peak is the converter's own. With four maps the
+// 1 GiB budget lets three island units (256 MiB each) run beside the small
+// ones; the fourth waits for the first to be written, so two island units in
+// a row bound the wall time from below whatever the number of workers.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
