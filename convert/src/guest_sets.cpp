@@ -23,19 +23,6 @@ namespace {
 using nlohmann::ordered_json;
 using namespace guest_set;
 
-struct GuestSetFile {
-  const char* script;  // in "Data/Script/", without ".mvx"
-  const char* set;     // in "guests/", without ".json"
-};
-
-constexpr std::array<GuestSetFile, 15> kGuestSets = {{
-    {"guests01", "campaign_01"}, {"guests02", "campaign_02"}, {"guests03", "campaign_03"},
-    {"guests04", "campaign_04"}, {"guests05", "campaign_05"}, {"guests06", "campaign_06"},
-    {"guests07", "campaign_07"}, {"guests08", "campaign_08"}, {"guests09", "campaign_09"},
-    {"guests10", "campaign_10"}, {"guests11", "campaign_11"}, {"guests12", "campaign_12"},
-    {"sandboxe_guests", "sandbox_easy"}, {"sandboxm_guests", "sandbox_medium"}, {"sandboxh_guests", "sandbox_hard"},
-}};
-
 bool IsZero(float value) { return std::bit_cast<std::uint32_t>(value) == 0; }
 
 ordered_json RangeJson(const Range& range) { return ordered_json::array({FloatNumber(range[0]), FloatNumber(range[1])}); }
@@ -105,7 +92,7 @@ ordered_json Document(const std::vector<GuestType>& types, const NamePools& pool
 }
 
 bool ConvertSet(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
-                const GuestSetFile& file, std::string& error) {
+                const ScenarioGuestSet& file, std::string& error) {
   const std::string name = std::string(file.script) + ".mvx";
   const std::optional<std::string> path = FindFile(source, "Data/Script/" + name);
   if (!path) {
@@ -139,7 +126,7 @@ bool ConvertGuestSets(const ByteSource& source, PackSink& sink, const json_schem
                       std::string& error) {
   count = 0;
   try {
-    for (const GuestSetFile& file : kGuestSets) {
+    for (const ScenarioGuestSet& file : kScenarioGuestSets) {
       if (!ConvertSet(source, sink, registry, file, error)) return false;
       ++count;
     }

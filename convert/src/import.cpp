@@ -14,13 +14,14 @@
 #include "convert/image_convert.h"
 #include "convert/map_convert.h"
 #include "convert/media_convert.h"
-#include "convert/missing_converters.h"
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
+#include "convert/scenarios.h"
 #include "convert/script_convert.h"
 #include "convert/sound_samples.h"
 #include "convert/sound_script.h"
+#include "convert/sprite_archive.h"
 #include "convert/text_tables.h"
 
 namespace vux::convert {
@@ -42,7 +43,8 @@ struct Stage {
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 2> kMissingStages = {"sprites", "scenarios"};
+// Every stage's converter is part of this build now.
+constexpr std::array<std::string_view, 0> kMissingStages = {};
 
 bool IsMissing(std::string_view stage) {
   for (std::string_view missing : kMissingStages) {
@@ -99,12 +101,23 @@ bool PackStage(StageContext& c, std::string& error) {
   return WritePackManifest(c.sink, c.identified, c.language, c.registry, c.count, error, PackRelay(c.options));
 }
 
+// With a unit exchange the stamp is left alone: the units of this import
+// may be converted elsewhere.
+bool SpritesStage(StageContext& c, std::string& error) {
+  SpriteConversionStats stats;
+  stats.jobs = c.options.jobs;
+  stats.exchange = c.options.exchange;
+  if (c.options.progress) {
+    stats.progress = [&c](std::int32_t done, std::int32_t total) { c.options.progress("sprites", done, total); };
+  }
+  if (c.options.exchange == nullptr) return ConvertSprites(c.source, c.sink, c.registry, "", stats, error);
+  SpriteArchive archive;
+  return SpriteArchive::Open(c.source, archive, error) && archive.Convert(c.sink, c.registry, "", stats, error);
+}
+
 std::vector<Stage> BuildStages(StageContext& c) {
   std::vector<Stage> stages;
   auto add = [&](std::string_view name, StageRun run) { stages.push_back({name, IsMissing(name), std::move(run)}); };
-  auto missing = [](std::string_view name) {
-    return [name](std::string& error) { return MissingConverter(name, error); };
-  };
   add("gui-tables", [&c](std::string& e) { return GuiTablesStage(c.source, c.sink, e); });
   add("game-parameters", [&c](std::string& e) { return ConvertGameParameters(c.source, c.sink, c.registry, e); });
   add("scripts", [&c](std::string& e) { return ConvertScripts(c.source, c.sink, c.count, e); });
@@ -118,12 +131,12 @@ std::vector<Stage> BuildStages(StageContext& c) {
   });
   add("images", [&c](std::string& e) { return ConvertImages(c.source, c.sink, c.registry, c.count, e); });
   add("media", [&c](std::string& e) { return ConvertMedia(c.source, c.sink, c.count, e); });
-  add("sprites", missing("sprites"));
+  add("sprites", [&c](std::string& e) { return SpritesStage(c, e); });
   add("fonts", [&c](std::string& e) { return ConvertFonts(c.source, c.sink, c.registry, c.count, e); });
   add("catalog", [&c](std::string& e) { return ConvertCatalog(c.source, c.sink, c.registry, c.count, e); });
   add("guests", [&c](std::string& e) { return ConvertGuestSets(c.source, c.sink, c.registry, c.count, e); });
   add("texts", [&c](std::string& e) { return ConvertTexts(c.source, c.sink, c.registry, c.count, e); });
-  add("scenarios", missing("scenarios"));
+  add("scenarios", [&c](std::string& e) { return ConvertScenarios(c.source, c.sink, c.registry, c.count, e); });
   add("pack", [&c](std::string& e) { return PackStage(c, e); });
   return stages;
 }
@@ -185,7 +198,7 @@ bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Reg
     if (!cd) return false;
   }
   const ByteSource& in_use = cd ? *cd : source;
-  if (options.prepare_sprite_data) return MissingConverter("sprite data", error);
+  if (options.prepare_sprite_data) return PrepareSpriteData(in_use, error);
   std::string language;
   if (!ResolveLanguage(in_use, options, language, error)) return false;
   if (options.chosen_language != nullptr) *options.chosen_language = language;

@@ -22,7 +22,7 @@ TEST(ExeFixtureInstall, ExecutableAndScriptsConvert) {
   int count = 0;
   std::string error;
   ASSERT_TRUE(ConvertScripts(*source, sink, count, error)) << error;
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(count, 2 + 24);  // two object scripts, a world script per scenario
   EXPECT_TRUE(sink.Read("scripts/object/guestlogic.obs"));
   EXPECT_TRUE(sink.Read("scenarios/sandbox1/world.wsc"));
   ASSERT_TRUE(ConvertResources(*source, sink, count, error)) << error;
@@ -35,7 +35,7 @@ TEST(ExeFixtureInstall, ExecutableAndScriptsConvert) {
   ExeGuiTables tables;
   ASSERT_TRUE(FindGuiTables(*pe, tables, error)) << error;
   ASSERT_TRUE(WriteGuiTables(tables, sink, error)) << error;
-  EXPECT_EQ(sink.Files().size(), 4u + 3u + 8u + 2u);
+  EXPECT_EQ(sink.Files().size(), 26u + 3u + 8u + 2u);
 }
 
 }  // namespace

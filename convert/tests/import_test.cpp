@@ -19,6 +19,7 @@
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_maps.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -51,16 +52,18 @@ class ImportTest : public testing::Test {
   std::string error_;
 };
 
-TEST_F(ImportTest, AMissingStageEndsTheImportWithoutAManifest) {
+TEST_F(ImportTest, AFailingStageEndsTheImportWithoutAManifest) {
   MemorySink sink;
   ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
-  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
-  EXPECT_EQ(error_, "sprites: the sprites converter is not part of this build yet");
-  EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps", "gui-layouts",
-                                               "sounds", "images", "media", "sprites"}));
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase(testsupport::kFixtureMapBizPath);
+  EXPECT_FALSE(Import(install, sink));
+  EXPECT_EQ(error_, "maps: missing map source: data/maps/island1.biz");
+  EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps"}));
   EXPECT_TRUE(sink.Read("gui/credits.json"));
   EXPECT_TRUE(sink.Read("rules/game_parameters.json"));
-  EXPECT_TRUE(sink.Read("maps/island1/map.json"));
+  EXPECT_TRUE(sink.Read("maps/island1/terrain.png"));  // written before the island failed
+  EXPECT_FALSE(sink.Read("maps/conversion.stamp"));
   EXPECT_FALSE(sink.Read("pack.json"));
 }
 
@@ -89,13 +92,16 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   EXPECT_EQ(listed, files);  // every file, sorted
   EXPECT_TRUE(manifest["files"].contains("text/pl.json"));
   EXPECT_TRUE(manifest["files"].contains("scripts/object/guestlogic.obs"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/sandbox12/scenario.json"));
+  EXPECT_TRUE(manifest["files"].contains("scenarios/campaign.json"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
                                              std::int64_t(files.size())));
   EXPECT_TRUE(manifest["files"].contains("maps/island1/color.png"));
   EXPECT_TRUE(manifest["files"].contains("maps/conversion.stamp"));
-  const std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> map_steps = {{"maps", 0, 1}, {"maps", 1, 1}};
-  EXPECT_NE(std::search(progress.begin(), progress.end(), map_steps.begin(), map_steps.end()), progress.end());
+  // The 24 fixture scenarios share one map.
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_tuple(std::string("maps"), 0, 24)), progress.end());
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_tuple(std::string("maps"), 24, 24)), progress.end());
 
   // The same installation from its CD makes the same pack, byte for byte.
   std::unique_ptr<Spool> spool = OpenMemorySpool();
@@ -112,14 +118,14 @@ TEST_F(ImportTest, TheMapsStageWorksAsTheExchangesShard) {
   UnitExchange exchange;
   exchange.shard = &shard;
   exchange.publish = [&](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
-    EXPECT_EQ(kind, "maps");
+    if (kind != "maps") return;
     EXPECT_EQ(outputs.error, "");
     published.push_back(unit);
   };
   options_.exchange = &exchange;
   options_.jobs = 2;
   MemorySink sink;
-  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));  // at the sprites stage
+  EXPECT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
   EXPECT_EQ(published, (std::vector<std::uint64_t>{0, 1, 2, 3}));
   for (const std::string& path : sink.Files()) EXPECT_FALSE(path.starts_with("maps/")) << path;
 }
@@ -161,14 +167,14 @@ TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {
     options_.language = c.language;
     options_.preferred_language = c.preferred;
     MemorySink sink;
-    EXPECT_FALSE(Import(install, sink));  // the sprites stage is still missing
+    EXPECT_EQ(Import(install, sink), c.error.empty()) << error_;
     if (!c.error.empty()) {
       EXPECT_EQ(error_, c.error);
       EXPECT_TRUE(stages_.empty());
       EXPECT_EQ(chosen, "unchanged");
     } else {
       EXPECT_EQ(chosen, c.chosen);
-      EXPECT_EQ(stages_.size(), 9u);
+      EXPECT_EQ(stages_.size(), 15u);
     }
   }
 }
@@ -205,6 +211,45 @@ TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
   EXPECT_FALSE(sink.Read("pack.json"));
+}
+
+TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
+  options_.skip_missing_stages = true;
+  MemorySink sink;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  EXPECT_TRUE(sink.Read("sprites/gull.json"));
+  EXPECT_TRUE(sink.Read("sprites/conversion.stamp"));
+
+  // A coordinator fetches every sprite; the stamp would claim work done elsewhere.
+  int fetched = 0;
+  UnitExchange exchange;
+  exchange.fetch = [&fetched](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
+    if (kind == "maps") {  // the maps stage coordinates through the same exchange
+      outputs.files.push_back({"maps/fetched" + std::to_string(unit) + ".bin", {1}});
+      return true;
+    }
+    EXPECT_EQ(kind, "sprites");
+    outputs.files.push_back({"sprites/fetched" + std::to_string(fetched++) + ".txt", {}});
+    return true;
+  };
+  options_.exchange = &exchange;
+  MemorySink coordinated;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), coordinated)) << error_;
+  EXPECT_EQ(fetched, 6);
+  EXPECT_TRUE(coordinated.Read("sprites/fetched1.txt"));
+  EXPECT_FALSE(coordinated.Read("sprites/conversion.stamp"));
+}
+
+TEST_F(ImportTest, PreparingTheSpriteDataOnlyReadsIt) {
+  options_.prepare_sprite_data = true;
+  MemorySink sink;
+  ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  EXPECT_TRUE(stages_.empty());
+  EXPECT_TRUE(sink.Files().empty());
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase("Data/Sprites/MVSprite.dat");
+  EXPECT_FALSE(Import(install, sink));
+  EXPECT_EQ(error_, "no readable Data/Sprites/MVSprite.dat under ");
 }
 
 }  // namespace

@@ -14,12 +14,13 @@
 #include "convert/image_convert.h"
 #include "convert/map_convert.h"
 #include "convert/media_convert.h"
-#include "convert/missing_converters.h"
 #include "convert/pack_sink.h"
+#include "convert/scenarios.h"
 #include "convert/script_convert.h"
 #include "convert/sound_samples.h"
 #include "convert/sound_script.h"
 #include "convert/spool.h"
+#include "convert/sprite_archive.h"
 #include "convert/text_tables.h"
 #include "frame.h"
 
@@ -69,8 +70,17 @@ AssetConvert Counted(std::function<bool(AssetRun&, int&, std::string&)> convert,
   };
 }
 
-AssetConvert Missing(std::string_view what) {
-  return [what](AssetRun&, std::string& error) { return convert::MissingConverter(what, error); };
+bool Sprites(AssetRun& run, std::string& error) {
+  convert::SpriteConversionStats stats;
+  stats.jobs = run.options.jobs;
+  if (!convert::ConvertSprites(run.source, run.sink, run.registry, run.options.filter, stats, error)) return false;
+  if (stats.up_to_date) {
+    Report(run.io, "sprites up to date (sprites/conversion.stamp)\n");
+  } else {
+    Report(run.io, "%d sprites, %d animations, %d unique frames, %d files written\n", stats.sprites, stats.animations,
+           stats.unique_frames, stats.files_written);
+  }
+  return true;
 }
 
 const std::vector<AssetCommandInfo>& AssetCommands() {
@@ -84,7 +94,7 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
       {"images", false, false, true,
        Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertImages(r.source, r.sink, r.registry, n, e); },
                "%d %s asset files written\n", "image")},
-      {"sprites", true, true, true, Missing("sprites")},
+      {"sprites", true, true, true, Sprites},
       {"gui-layouts", false, false, true,
        Counted([](AssetRun& r, int& n,
                   std::string& e) { return convert::ConvertGuiLayouts(r.source, r.sink, r.registry, n, e); },
@@ -116,7 +126,15 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
          }
          return true;
        }},
-      {"scenarios", false, false, true, Missing("scenarios")},
+      {"scenarios", false, false, true,
+       [](AssetRun& r, std::string& e) {
+         int count = 0;
+         std::vector<std::string> notes;
+         if (!convert::ConvertScenarios(r.source, r.sink, r.registry, count, e, &notes)) return false;
+         for (const std::string& note : notes) Report(r.io, "%s\n", note.c_str());
+         Report(r.io, "%d scenario files written\n", count);
+         return true;
+       }},
       {"game-parameters", false, false, true,
        [](AssetRun& r, std::string& e) {
          if (!convert::ConvertGameParameters(r.source, r.sink, r.registry, e)) return false;

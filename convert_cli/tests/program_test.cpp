@@ -118,25 +118,30 @@ TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
   EXPECT_FALSE(fs::exists(dir / "out.spool"));
 }
 
-TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
+TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {
   TempDir dir;
-  testsupport::DefaultFixtureInstall().Write(dir / "inst");
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"sprites", "inst", "out", "--filter", "a", "--filter", "b"},
-       "error: the sprites converter is not part of this build yet\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Result r = RunProgram(dir, c.args);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-  }
-  EXPECT_FALSE(fs::exists(dir / "out.spool"));
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.Write(dir / "inst");
+  Result r = RunProgram(dir, {"sprites", "inst", "out", "--jobs", "4"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "6 sprites, 9 animations, 12 unique frames, 21 files written\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(fs::exists(dir / "out/sprites/gull/fly.png"));
+  r = RunProgram(dir, {"sprites", "inst", "out"});
+  EXPECT_EQ(r.out, "sprites up to date (sprites/conversion.stamp)\n");
+  // The last filter counts ("b": bar and umbrella), and a filtered run never reports the stamp.
+  r = RunProgram(dir, {"sprites", "inst", "out", "--filter", "a", "--filter", "B"});
+  EXPECT_EQ(r.out, "2 sprites, 4 animations, 4 unique frames, 8 files written\n");
+
+  install.files["Data/Sprites/MVSprite.dat"][0] ^= 1;
+  install.Write(dir / "other");
+  r = RunProgram(dir, {"sprites", "other", "fresh"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "error: MVSprite.dat does not start with the stamp and version of MVSprite.hdr (files of different "
+            "revisions)\n");
+  EXPECT_FALSE(fs::exists(dir / "fresh/sprites"));
 }
 
 TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
@@ -149,10 +154,18 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
     std::string out;
     std::string file;  // one file the command wrote
   };
+  // Every fixture scenario carries one entry that no rule reads.
+  std::string scenario_report;
+  for (const char* kind : {"s", "sandbox"}) {
+    for (int n = 1; n <= 12; ++n) scenario_report += kind + std::to_string(n) + ": ignored WORLD_START_CASH\n";
+  }
+  scenario_report += "25 scenario files written\n";
   const Case cases[] = {
       {{"texts", "inst", "out"}, "2 text asset files written\n", "out/text/fr.json"},
       {{"scripts", "inst", "out/", "--schemas", "ignored-dir"}, "", ""},  // a bad schema directory fails
-      {{"scripts", "inst", "out/"}, "4 script files written\n", "out/scripts/object/cleaner.obs"},
+      {{"scripts", "inst", "out/"}, "26 script files written\n", "out/scripts/object/cleaner.obs"},
+      {{"scenarios", "inst", "out"}, scenario_report, "out/scenarios/sandbox12/scenario.json"},
+      {{"scenarios", "cd", "cd-out"}, scenario_report, "cd-out/scenarios/campaign.json"},
       {{"game-parameters", "inst", "out"}, "rules/game_parameters.json written\n", "out/rules/game_parameters.json"},
       {{"guests", "inst", "out"}, "15 guest sets written\n", "out/guests/campaign_01.json"},
       {{"resources", "inst", "out"}, "8 icon and cursor files written\n", "out/icon.ico"},
@@ -218,6 +231,20 @@ TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "error: your copy of the game has no texts in the language \"de\"; choose another language\n");
+}
+
+TEST(ProgramTest, AFailingScenarioConversionPrintsNoNotes) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase("Data/Scenario/SandScenario12/SandScenario12.pis");
+  install.Write(dir / "inst");
+  Result r = RunProgram(dir, {"scenarios", "inst", "out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: missing scenario SandScenario12\n");
+  EXPECT_TRUE(fs::exists(dir / "out/scenarios/sandbox11/scenario.json"));
+  EXPECT_FALSE(fs::exists(dir / "out/scenarios/campaign.json"));
+  EXPECT_EQ(RunProgram(dir, {"scenarios", "inst", "out", "--jobs", "2"}).code, 2);  // nothing to share out
 }
 
 TEST(ProgramTest, PackAndIdentifyReportTheirFailures) {

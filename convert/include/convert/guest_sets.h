@@ -11,6 +11,7 @@
 // "SURNAME" followed by a text key adds a name to a pool. Integers are read
 // like C's atoi reads their leading digits, numbers like atof, rounded to a
 // 32-bit float.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ namespace vux::convert {
 
 class ByteSource;
 class PackSink;
+
+// The fifteen guest-set scripts (in "Data/Script/", without ".mvx") and
+// their guest set keys, in the order every converter reads them.
+struct ScenarioGuestSet {
+  const char* script;
+  const char* set;
+};
+inline constexpr std::array<ScenarioGuestSet, 15> kScenarioGuestSets = {{
+    {"guests01", "campaign_01"}, {"guests02", "campaign_02"}, {"guests03", "campaign_03"},
+    {"guests04", "campaign_04"}, {"guests05", "campaign_05"}, {"guests06", "campaign_06"},
+    {"guests07", "campaign_07"}, {"guests08", "campaign_08"}, {"guests09", "campaign_09"},
+    {"guests10", "campaign_10"}, {"guests11", "campaign_11"}, {"guests12", "campaign_12"},
+    {"sandboxe_guests", "sandbox_easy"}, {"sandboxm_guests", "sandbox_medium"}, {"sandboxh_guests", "sandbox_hard"},
+}};
 
 // Largest script read.
 inline constexpr std::uint64_t kGuestSetCap = 1048576;

@@ -58,6 +58,8 @@ std::vector<std::string_view> MissingImportStages();
 //   "Mirtavale.ini has no valid Language.Language; choose the language"
 //   "your copy of the game has no texts in the language \"<code>\"; choose another language"
 //   "<stage>: <the stage's message>"
+// With prepare_sprite_data the import only reads the first byte of the
+// sprite data ("no readable Data/Sprites/MVSprite.dat under <source>").
 // Files written by the stages that ran stay in the sink. A "pack.json" of an
 // earlier import is removed before the first stage ("pack.json: cannot remove
 // the manifest of an earlier import") and the new one is written only by the

@@ -1,9 +1,12 @@
 #pragma once
-// The sprite archive's header "Data/Sprites/MVSprite.hdr": the build stamp,
-// the version and one record per sprite with its palettes and animations.
-// The reader takes bytes, never a file.
+// The sprite archive: its header "Data/Sprites/MVSprite.hdr" (the build
+// stamp, the version and one record per sprite with its palettes and
+// animations) and the blocks of run-length-coded frames in
+// "Data/Sprites/MVSprite.dat". The readers take bytes, never a file, keep no
+// state and may run on several threads at once.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,5 +55,41 @@ struct SpriteBank {
 // (<j> counts records from 0). Counts are checked against the bytes left
 // before anything is allocated.
 bool ParseSpriteBank(std::span<const std::uint8_t> header, SpriteBank& bank, std::string& error);
+
+// Receives unique frame `frame` as width x height (palette index, alpha)
+// pairs in row order: alpha 255 opaque, 0 transparent (then index 0); valid
+// only during the call. False stops the decoding with `error` as set.
+using SpriteFrameSink =
+    std::function<bool(int frame, std::span<const std::uint8_t> pixels, std::string& error)>;
+
+// Decodes one animation's block (frame map, frame offsets, pixel data, as
+// read at its block offset) and accepts it only when every unique frame is,
+// byte for byte, what sprite_pack::EncodeFrame makes of its pixels at one
+// run length for the whole animation. `no_indices` is set for the pick and
+// shadow planes, whose opaque runs carry no index bytes (their pixels decode
+// as (0, 255)). On success `frame_map` holds the block's frame map (entry
+// direction * frames + frame) and `run_length` the encoder's run length, 127
+// when no frame cuts a run. `on_frame` is called for frames 0, 1, 2, ...
+// Outputs are partial after a failure. Errors, each after
+// "animation <name>: ":
+//   "block size <size>, expected <expected>"
+//   "empty frame count, direction count or size"
+//   "frame index <i> outside <unique> unique frames"
+//   "frames of <W> x <H> pixels cannot fit in <n> pixel bytes"
+//   "frame <n> runs past the pixel data"
+//   "frame <n> row <y>: a run of <c> at x <x> does not fit the width <W>"
+//   "frame <n> splits runs at <a> and at <b> pixels"
+//   "frame <n> splits runs at <a> pixels, beyond the longest run of 127"
+//   "frame <n> is not in the run form the engine rebuilds"
+//   "frames split runs at <a> and at <b> pixels"
+//   "a run of <longest> pixels where runs split at <run length>"
+// or whatever `on_frame` reported. The pixel buffer is allocated only once
+// the pixel data is seen to be large enough to code a frame of that size.
+bool DecodeSpriteAnim(const SpriteAnimRecord& anim, std::span<const std::uint8_t> block, bool no_indices,
+                      std::vector<std::uint16_t>& frame_map, std::int32_t& run_length,
+                      const SpriteFrameSink& on_frame, std::string& error);
+
+// 2 x frames x directions + 4 x unique frames + pixel bytes, in 64 bits.
+std::uint64_t SpriteBlockSize(const SpriteAnimRecord& anim);
 
 }  // namespace vux::convert

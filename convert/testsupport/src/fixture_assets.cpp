@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/sprite_pack.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -205,6 +206,71 @@ std::vector<std::uint8_t> Complemented(const std::string& text) {
   return b;
 }
 
+std::vector<std::uint8_t> FramePixels(std::string_view rows) {
+  std::vector<std::uint8_t> pixels;
+  for (char c : rows) {
+    if (c == '.') {
+      pixels.insert(pixels.end(), {0, 0});
+    } else {
+      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c), 255});
+    }
+  }
+  return pixels;
+}
+
+ArchiveAnimFixture::ArchiveAnimFixture(const char* anim_name) : name(anim_name), unique{{1, 255, 2, 255}} {}
+
+ArchiveAnimFixture::ArchiveAnimFixture(std::string anim_name, int w, int h,
+                                       std::vector<std::vector<std::uint8_t>> frame_pixels)
+    : name(std::move(anim_name)),
+      width(static_cast<std::uint16_t>(w)),
+      height(static_cast<std::uint16_t>(h)),
+      unique(std::move(frame_pixels)) {}
+
+namespace {
+
+// Frame map, frame offsets and coded frames of one animation.
+std::vector<std::uint8_t> AnimBlock(const ArchiveAnimFixture& a, std::uint16_t frames, std::uint32_t& pixel_bytes) {
+  std::vector<std::uint8_t> coded;
+  std::vector<std::uint32_t> offsets;
+  for (const std::vector<std::uint8_t>& pixels : a.unique) {
+    offsets.push_back(static_cast<std::uint32_t>(coded.size()));
+    sprite_pack::EncodeFrame(pixels, a.width, a.height, a.no_indices, a.run_length, coded);
+  }
+  std::vector<std::uint8_t> block;
+  const std::size_t entries = std::size_t{frames} * a.directions;
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (!a.frame_map.empty()) {
+      Put16(block, a.frame_map[i]);
+    } else {
+      Put16(block, a.unique.empty() ? 0 : static_cast<std::uint32_t>(i % a.unique.size()));
+    }
+  }
+  for (std::uint32_t offset : offsets) Put32(block, offset);
+  block.insert(block.end(), coded.begin(), coded.end());
+  pixel_bytes = static_cast<std::uint32_t>(coded.size());
+  return block;
+}
+
+void PutAnimation(SpriteArchiveFixture& f, const ArchiveAnimFixture& a) {
+  const auto frames = static_cast<std::uint16_t>(a.frames != 0 ? a.frames : a.unique.size());
+  std::uint32_t pixel_bytes = 0;
+  const std::vector<std::uint8_t> block = AnimBlock(a, frames, pixel_bytes);
+  PutName(f.header, a.name);
+  Put16(f.header, frames);
+  f.header.push_back(a.directions);
+  Put16(f.header, a.width);
+  Put16(f.header, a.height);
+  Put16(f.header, static_cast<std::uint16_t>(a.hotspot_x));
+  Put16(f.header, static_cast<std::uint16_t>(a.hotspot_y));
+  Put32(f.header, static_cast<std::uint32_t>(f.data.size()));
+  Put32(f.header, pixel_bytes);
+  Put16(f.header, static_cast<std::uint32_t>(a.unique.size()));
+  f.data.insert(f.data.end(), block.begin(), block.end());
+}
+
+}  // namespace
+
 SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>& sprites) {
   SpriteArchiveFixture f;
   // The build stamp of the EU data revision, so that the installation is identified.
@@ -219,28 +285,43 @@ SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>&
     PutName(f.header, s.name);
     Put32(f.header, s.type);
     if (s.type == 5) f.header.insert(f.header.end(), {8, 8, 8, 8});
-    Put32(f.header, 1);
-    for (int i = 0; i < 256; ++i) f.header.insert(f.header.end(), {static_cast<std::uint8_t>(i), 0, 0});
-    Put32(f.header, static_cast<std::uint32_t>(s.animations.size()));
-    for (const std::string& a : s.animations) {
-      // Block: frame map {0}, frame offset {0}, pixel data: one run of 2 opaque pixels.
-      const std::vector<std::uint8_t> pixels = {2, 1, 2};
-      PutName(f.header, a);
-      Put16(f.header, 1);     // frames
-      f.header.push_back(1);  // directions
-      Put16(f.header, 2);     // width
-      Put16(f.header, 1);     // height
-      Put16(f.header, 1);     // hotspot x
-      Put16(f.header, 0);     // hotspot y
-      Put32(f.header, static_cast<std::uint32_t>(f.data.size()));
-      Put32(f.header, static_cast<std::uint32_t>(pixels.size()));
-      Put16(f.header, 1);     // unique frames
-      Put16(f.data, 0);
-      Put32(f.data, 0);
-      f.data.insert(f.data.end(), pixels.begin(), pixels.end());
+    Put32(f.header, static_cast<std::uint32_t>(s.palettes));
+    for (int p = 0; p < s.palettes; ++p) {
+      for (int i = 0; i < 256; ++i) f.header.insert(f.header.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(p), 0});
     }
+    Put32(f.header, static_cast<std::uint32_t>(s.animations.size()));
+    for (const ArchiveAnimFixture& a : s.animations) PutAnimation(f, a);
   }
   return f;
+}
+
+std::vector<ArchiveSpriteFixture> ResortSprites(bool path_tile) {
+  ArchiveAnimFixture fly("Fly", 4, 2, {FramePixels("ab..cdef"), FramePixels(".gh.ij..")});
+  fly.directions = 2;
+  fly.frames = 2;
+  fly.frame_map = {0, 1, 1, 0};
+  fly.hotspot_x = -2;
+  ArchiveAnimFixture wave("Wave", 12, 1, {FramePixels("abcdefghij.."), FramePixels("..........kl")});
+  wave.run_length = 4;
+  ArchiveAnimFixture image("Image", 3, 2, {FramePixels("abcdef")});
+  ArchiveAnimFixture shadow("Shadow", 3, 2, {FramePixels("..xxx.")});
+  shadow.no_indices = true;
+  std::vector<ArchiveSpriteFixture> sprites = {
+      {"Cursor", 1, {ArchiveAnimFixture("Arrow", 2, 2, {FramePixels("a.bc")})}},
+      {"Splash", 2, {wave}},
+      {"Gull", 3, {fly, "Land"}, 2},
+      {"Bar", 5, {image, shadow, "Open"}},
+      {"Umbrella", 6, {"Open"}},
+  };
+  if (path_tile) {
+    sprites.push_back({"PathTile_Sand", 6, {ArchiveAnimFixture("Tiles", 2, 1, {FramePixels("ab"), FramePixels("b.")})}});
+  }
+  return sprites;
+}
+
+void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archive) {
+  install.Set("Data/Sprites/MVSprite.hdr", archive.header);
+  install.Set("Data/Sprites/MVSprite.dat", archive.data);
 }
 
 std::vector<std::uint8_t> Mp3Track(int frames, bool id3) {
@@ -289,9 +370,7 @@ void AddAssetFixtures(FixtureInstall& install) {
                            "SpriteSounds Gull\r\n  Fly Group 1 2 gull_cry 0.5 splash 1\r\n  land 1 splash 0.25\r\nEnd\r\n"
                            "OpinionSounds Male_Vomit Group 3 1 cheer 1 End\r\n"
                            "BuildingSounds Bar cheer 0.8 1 End\r\n"));
-  const SpriteArchiveFixture sprites = BuildSpriteArchive({{"Gull", 3, {"Fly", "Land"}}, {"Bar", 5, {"Open"}}});
-  install.Set("Data/Sprites/MVSprite.hdr", sprites.header);
-  install.Set("Data/Sprites/MVSprite.dat", sprites.data);
+  SetSpriteArchive(install, BuildSpriteArchive(ResortSprites(true)));
   install.Set("Data/Soundtrack/Track01.MP3", Mp3Track(3));
   install.Set("Data/Soundtrack/beach_party.mp3", Mp3Track(2, true));
   install.Set("Data/Movies/QavloMovie.mpg", MpegProgramStream());

@@ -10,9 +10,9 @@
 #include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
-#include "convert_testsupport/fixture_map_scenarios.h"
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_path_tiles.h"
+#include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
@@ -40,16 +40,13 @@ FixtureInstall DefaultFixtureInstall() {
               "'fGUEST_WALK_SPEED' 1.25\r\n"
               "'bSHOW_INTRO' TRUE\r\n"
               "'sRESORT_NAME' \"Mirtavale\"\r\n");
-  install.Set("Data/Scenario/Scenario1/Scenario1.pis",
-              "'Map' \"Data\\Maps\\Beach1.map\"\r\n"
-              "'StartCash' 25000\r\n" +
-                  MapScenarioPis());
   AddTextAndRulesFixtures(install);
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
   AddBuildingListFixture(install);
   AddMapFixtures(install);
   AddPathTilesFixture(install);
+  AddScenarioFixtures(install);
   return install;
 }
 

@@ -4,6 +4,7 @@
 // script, the sprite archive, MP3 tracks and the intro movie.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,18 +66,56 @@ std::vector<std::uint8_t> SampleRecord(std::uint32_t offset, std::uint32_t size,
 // Each byte complemented, as the installation stores ".mvx" files.
 std::vector<std::uint8_t> Complemented(const std::string& text);
 
+// Pixels of one frame as the sprite archive's frames decode: (palette index,
+// alpha) pairs in row order. Each character of `rows` is one pixel: '.' is
+// transparent, any other character opaque with its byte value as the index.
+std::vector<std::uint8_t> FramePixels(std::string_view rows);
+
+// One animation of a fixture sprite; its block is coded with the engine's
+// own frame encoder.
+struct ArchiveAnimFixture {
+  // One direction of one 2 x 1 opaque frame with the indices 1 and 2.
+  ArchiveAnimFixture(const char* anim_name);
+  // Unique frames of width x height pixels (FramePixels); one direction
+  // showing each once unless `frames`, `directions` or `frame_map` say else.
+  ArchiveAnimFixture(std::string anim_name, int w, int h, std::vector<std::vector<std::uint8_t>> frame_pixels);
+
+  std::string name;
+  std::uint16_t width = 2;
+  std::uint16_t height = 1;
+  std::int16_t hotspot_x = 1;
+  std::int16_t hotspot_y = 0;
+  std::vector<std::vector<std::uint8_t>> unique;  // pixel pairs of each unique frame
+  std::uint8_t directions = 1;
+  std::uint16_t frames = 0;             // per direction; 0: the number of unique frames
+  std::vector<std::uint16_t> frame_map;  // empty: entry i shows unique frame i
+  int run_length = 127;                 // the encoder's run length
+  bool no_indices = false;              // pick and shadow planes: no index bytes
+};
 struct ArchiveSpriteFixture {
   std::string name;
   std::uint32_t type = 3;
-  std::vector<std::string> animations;
+  std::vector<ArchiveAnimFixture> animations;
+  int palettes = 1;  // palette p, colour i: red i, green p, blue 0
 };
 struct SpriteArchiveFixture {
   std::vector<std::uint8_t> header;  // "MVSprite.hdr"
   std::vector<std::uint8_t> data;    // "MVSprite.dat"
 };
-// Stamp "2002:08:20 14:19:21" (the EU data revision), version 1; each sprite with one palette, each animation
-// one direction of one 2 x 1 opaque frame whose block lies in the data file.
+// Stamp "2002:08:20 14:19:21" (the EU data revision), version 1, in both
+// files; type-5 sprites with the depth extents 8, 8, 8, 8; each animation's
+// block (frame map, frame offsets, coded frames) after the previous one in the
+// data file.
 SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>& sprites);
+// A small resort's sprites, one of each type: "Cursor" (1: "Arrow"),
+// "Splash" (2: "Wave", runs cut at 4), "Gull" (3, two palettes: "Fly" in two
+// directions sharing frames, "Land"), "Bar" (5: "Image", "Shadow" without
+// indices, "Open") and "Umbrella" (6: "Open"); with `path_tile` also
+// "PathTile_Sand" (6: "Tiles"), which needs "Data/pathtiles.mvx".
+std::vector<ArchiveSpriteFixture> ResortSprites(bool path_tile);
+// Both files of `archive` as "Data/Sprites/MVSprite.hdr" and ".dat".
+void SetSpriteArchive(FixtureInstall& install, const SpriteArchiveFixture& archive);
+
 
 // `frames` MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes each).
 std::vector<std::uint8_t> Mp3Track(int frames, bool id3 = false);
@@ -85,8 +124,9 @@ std::vector<std::uint8_t> MpegProgramStream();
 
 // The asset files of a complete installation: palette modifiers, cursor,
 // three screens, six haze frames, the fonts "arial" and "arialpol", the sound
-// bank (splash, cheer, gull_cry), "Sounds.mvx", the sprite archive (gull,
-// bar), two tracks and the intro movie. Replaces files of the same paths.
+// bank (splash, cheer, gull_cry), "Sounds.mvx", the sprite archive
+// (ResortSprites with its path tile), two tracks and the intro movie.
+// Replaces files of the same paths.
 void AddAssetFixtures(FixtureInstall& install);
 
 }  // namespace vux::testsupport

@@ -26,8 +26,8 @@ struct FixtureInstall {
 
 // The shape of an installed game: "Mirtavale.exe", "Mirtavale.ini",
 // "Data/Script/GameParameters.pis", "Data/Sprites/MVSprite.hdr" and ".dat", "Data/pathtiles.mvx",
-// "Data/Sounds/mvsnd.hdr" and ".spf", "Data/Scenario/Scenario1/Scenario1.pis"
-// (naming the map sources of AddMapFixtures).
+// "Data/Sounds/mvsnd.hdr" and ".spf", the map sources of AddMapFixtures, and
+// the 24 scenario parameter scripts of "Data/Scenario" with the files they name.
 // Files whose format no test needs yet hold placeholder bytes; tests that need
 // real content replace them with Set.
 FixtureInstall DefaultFixtureInstall();
