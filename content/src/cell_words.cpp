@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -88,21 +89,33 @@ nlohmann::ordered_json CellWordsToRuns(const nlohmann::ordered_json& words) {
   std::vector<std::uint32_t> values;
   ForEachItem(words, [&](const nlohmann::ordered_json& item) { values.push_back(ReadNumber<std::uint32_t>(item)); });
 
+  using Array = nlohmann::ordered_json::array_t;
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  // A member list that grows copies its members whole, runs included.
+  out.get_ref<nlohmann::ordered_json::object_t&>().reserve(std::size(kFields));
   for (const CellField& field : kFields) {
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+    Array& list = runs.get_ref<Array&>();
     std::uint64_t length = 0;
     std::uint32_t current = 0;
+    const auto add_run = [&] {
+      nlohmann::ordered_json run = nlohmann::ordered_json::array();
+      Array& pair = run.get_ref<Array&>();
+      pair.reserve(2);
+      pair.emplace_back(length);
+      pair.emplace_back(current);
+      list.push_back(std::move(run));
+    };
     for (const std::uint32_t word : values) {
       const std::uint32_t v = CellFieldValue(word, field);
       if (length > 0 && v != current) {
-        runs.push_back(nlohmann::ordered_json::array({length, current}));
+        add_run();
         length = 0;
       }
       ++length;
       current = v;
     }
-    if (length > 0) runs.push_back(nlohmann::ordered_json::array({length, current}));
+    if (length > 0) add_run();
     out[field.name] = std::move(runs);
   }
   return out;

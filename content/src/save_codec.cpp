@@ -18,6 +18,7 @@
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
 #include "document_errors.h"
+#include "save_text.h"
 
 namespace vux::formats {
 
@@ -189,16 +190,16 @@ std::optional<std::size_t> WrittenSizeBound(const nlohmann::ordered_json& value,
   return size;
 }
 
-// The library's own writer, as ordered_json::dump(1) runs it, into a buffer
-// reserved once: a save is tens of megabytes, and growing the text step by
-// step would copy it again and again. Throws what dump throws.
+// The text ordered_json::dump(1) gives (save_text.h), into a buffer reserved
+// once: a save is tens of megabytes, and growing the text step by step would
+// copy it again and again. Throws what dump throws.
 std::string WrittenText(const nlohmann::ordered_json& document, std::size_t size_bound) {
   constexpr std::size_t kMostReserved = std::size_t{1} << 30;  // address space only: untouched pages cost nothing
   std::string text;
   if (size_bound < kMostReserved) text.reserve(size_bound + 1);
-  nlohmann::detail::serializer<nlohmann::ordered_json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
-                                                              json::error_handler_t::strict);
-  writer.dump(document, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/1);
+  if (!detail::AppendSaveText(document, text)) {
+    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+  }
   return text;
 }
 

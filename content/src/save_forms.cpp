@@ -167,7 +167,10 @@ void RecordFromArray(ordered_json& node, const NamedRecord& entry) {
   if (it == node.end() || !it->is_array()) return;
   ordered_json record = ordered_json::object();
   const std::size_t n = std::min(entry.names.size(), it->size());
-  for (std::size_t i = 0; i < n; ++i) record[std::string(entry.names[i])] = std::move((*it)[i]);
+  // The names of a record differ from each other, so each goes in at the end.
+  auto& members = record.get_ref<ordered_json::object_t&>();
+  members.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::string(entry.names[i]), std::move((*it)[i]));
   *it = std::move(record);  // keeps its place among the node's members
 }
 
@@ -204,25 +207,31 @@ void RowsFromColumns(ordered_json& node, const ColumnTable& table) {
   }
   if (!any_list) return;
 
-  ordered_json rows = ordered_json::array();
+  // Trailing rows that hold only defaults are left out: find where they begin
+  // before building any row.
+  const auto present = [&](std::size_t c, std::size_t j) { return lists[c].is_array() && lists[c].size() > j; };
   std::size_t kept = 0;
   for (std::size_t j = 0; j < table.rows; ++j) {
-    ordered_json row = table.Plain() ? ordered_json() : ordered_json::object();
-    bool all_default = true;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (!lists[c].is_array() || lists[c].size() <= j) continue;
+      if (present(c, j) && !EqualsDefaultText(lists[c][j], table.columns[c].fallback)) kept = j + 1;
+    }
+  }
+  ordered_json rows = ordered_json::array();
+  rows.get_ref<ordered_json::array_t&>().reserve(kept);
+  for (std::size_t j = 0; j < kept; ++j) {
+    ordered_json row = table.Plain() ? ordered_json() : ordered_json::object();
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      if (!present(c, j)) continue;
       ordered_json& value = lists[c][j];
-      all_default = all_default && EqualsDefaultText(value, table.columns[c].fallback);
       if (table.Plain()) {
         row = std::move(value);
       } else {
-        row[std::string(table.columns[c].key)] = std::move(value);
+        // The keys of a table's columns differ from each other.
+        row.get_ref<ordered_json::object_t&>().emplace_back(std::string(table.columns[c].key), std::move(value));
       }
     }
     rows.push_back(std::move(row));
-    if (!all_default) kept = j + 1;
   }
-  rows.get_ref<ordered_json::array_t&>().resize(kept);
   node[std::string(table.file_member)] = std::move(rows);
 }
 

@@ -202,6 +202,36 @@ TEST(SaveWriteTest, WritesIndentedTextEndingWithALineFeed) {
   EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{"save1.vux.save"});
 }
 
+// Numbers and empty lists are written in the library's own forms too: a float
+// keeps its ".0", -0.0 its sign, large ones their exponent.
+TEST(SaveWriteTest, NumbersAreTheLibrarysText) {
+  struct Case {
+    const char* name;
+    const char* pointer;
+    ordered_json value;
+  };
+  const Case cases[] = {
+      {"float with a fraction", "/world/game_time", 0.1},
+      {"float without one", "/world/game_time", 3.0},
+      {"negative zero", "/world/game_time", -0.0},
+      {"large float", "/world/game_time", 1e21},
+      {"smallest float", "/world/game_time", 5e-324},
+      {"largest float", "/world/game_time", 3.4028234663852886e38},
+      {"large integer", "/world/game_day", std::int64_t{2147483647}},
+      {"empty list", "/map/areas_open", ordered_json::array()},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ordered_json doc = WritableSave();
+    doc[ordered_json::json_pointer(c.pointer)] = c.value;
+    const fs::path file = dir / "save1.vux.save";
+    std::string error;
+    ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
+    EXPECT_EQ(ReadFile(file), doc.dump(1, ' ', false, ordered_json::error_handler_t::strict) + "\n");
+  }
+}
+
 // The text is the JSON library's own indented text of the document, byte for
 // byte, and a string that is not UTF-8 is refused with the library's words.
 TEST(SaveWriteTest, WritesTheLibrarysTextByteForByte) {

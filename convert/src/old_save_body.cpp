@@ -164,6 +164,8 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
   }
   objects.reserve(objects.size() + total);
   static constexpr const char* kListNames[3] = {"BuildingObject", "GuestObject", "Object"};
+  // Objects of one type take about as many fields as the last one did.
+  std::size_t last_fields[21] = {};
   for (int list = 0; list < 3; ++list) {
     for (std::int32_t k = 0; k < lists[list]; ++k) {
       OldBlock block;
@@ -178,7 +180,9 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
         return r.source().Fail(type_record.offset, block, "Object type", "unsupported type " + std::to_string(type));
       }
       block.name = detail::ObjectClassLabel(type);
+      block.fields.reserve(last_fields[type]);
       if (!r.ObjectLayout(block, type)) return false;
+      last_fields[type] = block.fields.size();
       objects.push_back(std::move(block));
     }
   }

@@ -1,6 +1,7 @@
 // Consistency checks and the object report of a read old save.
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "append_format.h"
 #include "convert/old_save_body.h"
@@ -11,6 +12,7 @@ namespace {
 struct Checker {
   std::vector<std::string> problems;
   std::map<std::int32_t, const OldBlock*> ids;
+  std::vector<const OldField*> own_ids;  // each object's "m_dwID", or null
 
   void Reference(const OldBlock& block, const OldField& field, const char* expected, bool allow_missing) {
     const auto value = static_cast<std::int32_t>(field.record.Bits(0));
@@ -27,6 +29,7 @@ struct Checker {
   }
 
   void FirstPass(const OldSaveBody& body, std::uint32_t buildings, std::uint32_t guests, std::uint32_t next_id) {
+    own_ids.reserve(body.objects.size());
     for (std::size_t i = 0; i < body.objects.size(); ++i) {
       const OldBlock& object = body.objects[i];
       const std::uint32_t expected = i < buildings ? 2u : i - buildings < guests ? 3u : object.type;
@@ -35,6 +38,7 @@ struct Checker {
                            std::to_string(object.type));
       }
       const OldField* id_field = object.Find("m_dwID");
+      own_ids.push_back(id_field);
       if (id_field == nullptr) continue;
       const auto id = static_cast<std::int32_t>(id_field->record.Bits(0));
       if (id < 0 || static_cast<std::uint32_t>(id) >= next_id) {
@@ -45,8 +49,7 @@ struct Checker {
     }
   }
 
-  void ObjectReferences(const OldBlock& object) {
-    const OldField* own = object.Find("m_dwID");
+  void ObjectReferences(const OldBlock& object, const OldField* own) {
     for (const OldField& field : object.fields) {
       const std::string_view label = field.label;
       if (label == "events.m_OwnerID" || label == "queue.m_dwOwner") {
@@ -98,7 +101,7 @@ std::vector<std::string> CheckOldSaveBody(const OldSaveBody& body) {
                                std::to_string(body.objects.size()) + " objects");
   }
   checker.FirstPass(body, at(2), at(3), at(6));
-  for (const OldBlock& object : body.objects) checker.ObjectReferences(object);
+  for (std::size_t i = 0; i < body.objects.size(); ++i) checker.ObjectReferences(body.objects[i], checker.own_ids[i]);
   checker.ManagerReferences(body);
   return std::move(checker.problems);
 }

@@ -2,8 +2,9 @@
 // fields by the rule tables, and the sections without code of their own.
 #include "old_save_compose.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <iterator>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
@@ -68,8 +69,6 @@ std::vector<std::uint32_t> LabelIndices(std::string_view name) {
   return out;
 }
 
-ojson FloatValue(std::uint32_t bits) { return formats::SaveFloat(bits); }
-
 // The document value of one field by its rule; false with the error set.
 template <typename ContextOf>
 bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField& field, const OldFieldRule& rule,
@@ -87,7 +86,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
     return true;
   };
   switch (rule.kind) {
-    case OldFieldKind::kFloat: value = FloatValue(r.Bits(0)); return true;
+    case OldFieldKind::kFloat: value = ctx.Float(r.Bits(0)); return true;
     case OldFieldKind::kInt: value = static_cast<std::int32_t>(r.Bits(0)); return true;
     case OldFieldKind::kUnsigned:
     case OldFieldKind::kByteFlag: value = r.Bits(0); return true;
@@ -102,7 +101,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
         if (rule.kind == OldFieldKind::kIntList) {
           value.push_back(static_cast<std::int32_t>(r.Bits(i)));
         } else {
-          value.push_back(FloatValue(r.Bits(i)));
+          value.push_back(ctx.Float(r.Bits(i)));
         }
       }
       return true;
@@ -123,22 +122,173 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
 
 }  // namespace
 
-const OldFieldMatch& OldSaveContext::FindRule(OldFieldRules rules, std::string_view name, std::uint32_t n) {
-  std::string cache_key(reinterpret_cast<const char*>(&rules), sizeof rules);
-  cache_key.append(reinterpret_cast<const char*>(&n), sizeof n);
-  cache_key += name;
-  const auto found = rule_cache.find(cache_key);
-  if (found != rule_cache.end()) return found->second;
-  return rule_cache.emplace(std::move(cache_key), FindOldField(rules, name, n)).first->second;
+const PlacedRule& OldSaveContext::NextRule(OldFieldRules rules, std::string_view name, std::uint32_t& n) {
+  LabelRules& label = rule_cache[RuleCacheKey{rules.data(), name}];
+  if (label.run != run) {
+    label.run = run;
+    label.seen = 0;
+  }
+  n = label.seen++;
+  if (n < label.by_occurrence.size()) return label.by_occurrence[n];
+  // Occurrences come in order, so the one asked for is the next one stored.
+  PlacedRule& placed = label.by_occurrence.emplace_back(PlacedRule{FindOldField(rules, name, n)});
+  // The views point into the key of the rule itself, which never moves.
+  const std::string_view key = placed.match.key;
+  placed.plain = !key.empty() && key.find("[]") == std::string_view::npos;
+  const std::size_t dot = key.rfind('.');
+  placed.parent = dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+  placed.leaf = dot == std::string_view::npos ? key : key.substr(dot + 1);
+  return placed;
 }
+
+const OldField* OldSaveContext::ObjectId(std::size_t object) {
+  if (object_ids.size() != body.objects.size()) {
+    object_ids.clear();
+    for (const OldBlock& block : body.objects) object_ids.push_back(block.Find("m_dwID"));
+  }
+  return object < object_ids.size() ? object_ids[object] : nullptr;
+}
+
+ojson OldSaveContext::Float(std::uint32_t bits) {
+  FloatSlot& slot = floats[(bits ^ (bits >> 11) ^ (bits >> 23)) & (floats.size() - 1)];
+  if (!slot.filled || slot.bits != bits) slot = FloatSlot{bits, true, formats::SaveFloat(bits)};
+  return slot.value;
+}
+
+namespace {
+
+// Places values whose keys name no list element. The object of the last
+// placement is kept, as runs of fields fill the same object; an object's
+// members stay where they are while members are added around it.
+//
+// A member list that grows copies its members whole (their names are const),
+// and with them every object below: an object made here reserves the room
+// the same path took before (`ctx.capacities`), so the objects of a large
+// save are not copied over and over as they fill.
+class PlainPlacer {
+ public:
+  PlainPlacer(OldSaveContext& ctx, ojson& target) : ctx_(ctx), target_(target) {}
+
+  bool Place(const PlacedRule& rule, ojson&& value) {
+    if (members_ == nullptr || rule.parent != parent_) {
+      Forget();
+      members_ = ObjectAt(rule.parent);
+      parent_ = rule.parent;
+      if (members_ == nullptr) return false;
+    }
+    for (const auto& member : *members_) {
+      if (member.first == rule.leaf) return false;
+    }
+    members_->emplace_back(std::string(rule.leaf), std::move(value));
+    return true;
+  }
+
+  // Before anything else changes the document.
+  void Forget() {
+    if (members_ != nullptr && !parent_.empty()) Learn(parent_, members_->size());
+    members_ = nullptr;
+  }
+
+ private:
+  void Learn(std::string_view path, std::size_t size) {
+    std::size_t& capacity = ctx_.capacities[path];
+    capacity = std::max(capacity, size);
+  }
+
+  // The object at the dotted path `parent` below the target, made on the way
+  // as PlaceSaveValue makes it; null when a value that is not an object is in
+  // the way.
+  ojson::object_t* ObjectAt(std::string_view parent) {
+    ojson* at = &target_;
+    std::size_t done = 0;  // the length of `parent` walked
+    for (;;) {
+      if (at->is_null()) {
+        *at = ojson::object();
+        if (done > 0) {
+          const auto hint = ctx_.capacities.find(parent.substr(0, done - 1));
+          if (hint != ctx_.capacities.end()) at->get_ref<ojson::object_t&>().reserve(hint->second);
+        }
+      }
+      if (!at->is_object()) return nullptr;
+      auto& members = at->get_ref<ojson::object_t&>();
+      if (done >= parent.size()) return &members;
+      const std::size_t dot = parent.find('.', done);
+      const std::size_t end = dot == std::string_view::npos ? parent.size() : dot;
+      const std::string_view name = parent.substr(done, end - done);
+      auto it = members.find(name);
+      if (it == members.end()) {
+        if (done > 0) Learn(parent.substr(0, done - 1), members.size() + 1);
+        members.emplace_back(std::string(name), nullptr);
+        it = std::prev(members.end());
+      }
+      at = &it->second;
+      done = end + 1;
+    }
+  }
+
+  OldSaveContext& ctx_;
+  ojson& target_;
+  ojson::object_t* members_ = nullptr;
+  std::string_view parent_;
+};
+
+// The rules of a run of fields. Blocks of one kind list the same labels in the
+// same order, so the rules of the last run with the same table are taken while
+// the labels agree; from the first label that differs on, the run looks its
+// rules up by name, and it becomes the run remembered.
+class RuleWalk {
+ public:
+  RuleWalk(OldSaveContext& ctx, OldFieldRules rules, std::span<const OldField> fields)
+      : ctx_(ctx), rules_(rules), fields_(fields), last_(ctx.last_runs[rules.data()]) {}
+
+  const PlacedRule& At(std::size_t index, std::uint32_t& n) {
+    const std::string_view label = fields_[index].label;
+    if (following_ && index < last_.size() && last_[index].label == label) {
+      n = last_[index].n;
+      return *last_[index].rule;
+    }
+    if (following_) {
+      // Count the occurrences of the labels passed so far.
+      following_ = false;
+      ++ctx_.run;
+      fresh_.reserve(fields_.size());
+      for (std::size_t j = 0; j < index; ++j) LookUp(j, n);
+    }
+    return LookUp(index, n);
+  }
+
+  // After the whole run was placed.
+  void Remember() {
+    if (!following_) last_ = std::move(fresh_);
+  }
+
+ private:
+  const PlacedRule& LookUp(std::size_t index, std::uint32_t& n) {
+    const std::string_view label = fields_[index].label;
+    const PlacedRule& placed = ctx_.NextRule(rules_, label, n);
+    fresh_.push_back({label, n, &placed});
+    return placed;
+  }
+
+  OldSaveContext& ctx_;
+  OldFieldRules rules_;
+  std::span<const OldField> fields_;
+  std::vector<PlacedField>& last_;
+  std::vector<PlacedField> fresh_;
+  bool following_ = true;
+};
+
+}  // namespace
 
 bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<const OldField> fields,
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
-  std::map<std::string_view, std::uint32_t> seen;
+  PlainPlacer placer(ctx, target);
+  RuleWalk walk(ctx, rules, fields);
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
-    const std::uint32_t n = seen[field.label]++;
-    const OldFieldMatch& match = ctx.FindRule(rules, field.label, n);
+    std::uint32_t n = 0;
+    const PlacedRule& placed = walk.At(index, n);
+    const OldFieldMatch& match = placed.match;
     const auto context_of = [&] { return std::string(label) + "." + field.label; };
     if (match.rule == nullptr) {
       const std::string context = context_of();
@@ -147,10 +297,12 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
     const OldFieldKind kind = match.rule->kind;
     if (kind == OldFieldKind::kDropped) continue;
     if (kind == OldFieldKind::kSpecial) {
+      placer.Forget();
       if (special && !special(fields, index)) return false;
       continue;
     }
     if (kind == OldFieldKind::kListItem) {
+      placer.Forget();
       if (!target.is_object()) target = ojson::object();
       ojson& list = target[match.key];
       if (list.is_null()) list = ojson::array();
@@ -160,11 +312,18 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
     }
     ojson value;
     if (!FieldValue(ctx, context_of, field, *match.rule, value)) return false;
-    const std::vector<std::uint32_t> indices = LabelIndices(field.label);
-    if (!PlaceSaveValue(target, match.key, indices, std::move(value))) {
-      return ctx.Fail(context_of() + ": written twice or list element out of order");
+    bool placed_ok = false;
+    if (placed.plain) {
+      placed_ok = placer.Place(placed, std::move(value));
+    } else {
+      placer.Forget();
+      const std::vector<std::uint32_t> indices = LabelIndices(field.label);
+      placed_ok = PlaceSaveValue(target, match.key, indices, std::move(value));
     }
+    if (!placed_ok) return ctx.Fail(context_of() + ": written twice or list element out of order");
   }
+  placer.Forget();
+  walk.Remember();
   for (const OldFieldRule& rule : rules) {
     if (rule.kind != OldFieldKind::kListItem) continue;
     if (!target.is_object()) target = ojson::object();
@@ -322,7 +481,7 @@ bool CheckObjectIds(OldSaveContext& ctx, const OldBlock& manager, const OldField
     const std::uint32_t n = count->record.Bits(0);
     for (std::uint32_t k = 0; k < n; ++k, ++q) {
       const std::size_t p = starts[group] + k;
-      const OldField* id = q < ctx.body.objects.size() ? ctx.body.objects[q].Find("m_dwID") : nullptr;
+      const OldField* id = ctx.ObjectId(q);
       if (id == nullptr || p >= list.record.count || list.record.Bits(p) != id->record.Bits(0)) {
         return ctx.Fail("ObjectManager.m_dwObjectIDList[" + std::to_string(p) + "]: not the id of object " +
                         std::to_string(q));
@@ -340,7 +499,10 @@ bool WriteManagerSection(OldSaveContext& ctx, std::string_view label, ojson& tar
 }  // namespace
 
 bool ComposeSaveDocument(OldSaveContext& ctx, ojson& document) {
+  // Member lists that grow copy their members whole: the document and its
+  // managers get their room at once.
   document = ojson::object();
+  document.get_ref<ojson::object_t&>().reserve(9);
   document["format"] = "vux.save";
   document["version"] = 2;
   ojson header;
@@ -380,6 +542,7 @@ bool ComposeSaveDocument(OldSaveContext& ctx, ojson& document) {
   document["map"] = std::move(map);
   document["objects"] = std::move(objects);
   ojson managers = ojson::object();
+  managers.get_ref<ojson::object_t&>().reserve(9);
   managers["objects"] = std::move(manager_objects);
   managers["repair"] = std::move(parts[0]);
   managers["cleaning"] = std::move(parts[1]);

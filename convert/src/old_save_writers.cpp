@@ -2,7 +2,9 @@
 // construction manager and the objects.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
+#include <utility>
 
 #include "base/ascii.h"
 #include "content/map_pack.h"
@@ -169,9 +171,23 @@ struct ObjectWriter {
   bool Write(const OldBlock& block, ojson& objects) {
     const std::string context = block.name + " at " + std::to_string(block.offset);
     if (block.type < 1 || block.type > 20) return ctx.Fail(context + ": object type " + std::to_string(block.type));
-    const OldField* name = block.Find("m_Name");
-    const OldField* id = block.Find("m_dwID");
-    const OldField* pos[3] = {block.Find("m_WorldXYZ.x"), block.Find("m_WorldXYZ.y"), block.Find("m_WorldXYZ.z")};
+    // The Entity fields, each its first occurrence, in one pass.
+    const OldField* name = nullptr;
+    const OldField* id = nullptr;
+    const OldField* pos[3] = {nullptr, nullptr, nullptr};
+    const std::pair<std::string_view, const OldField**> entity[] = {
+        {"m_Name", &name},          {"m_dwID", &id},           {"m_WorldXYZ.x", &pos[0]},
+        {"m_WorldXYZ.y", &pos[1]}, {"m_WorldXYZ.z", &pos[2]}};
+    std::size_t missing = std::size(entity);
+    for (auto field = block.fields.begin(); missing > 0 && field != block.fields.end(); ++field) {
+      for (const auto& [label, slot] : entity) {
+        if (*slot == nullptr && field->label == label) {
+          *slot = &*field;
+          --missing;
+          break;
+        }
+      }
+    }
     if (name == nullptr || id == nullptr || pos[0] == nullptr || pos[1] == nullptr || pos[2] == nullptr) {
       return ctx.Fail(context + ": no Entity fields");
     }
@@ -185,12 +201,15 @@ struct ObjectWriter {
       return ctx.Fail(context + ": " + key + " is not in catalog " + kind.list);
     }
     ojson object = ojson::object();
+    // Room for every member an object takes, so that growing never copies
+    // the layers already placed.
+    object.get_ref<ojson::object_t&>().reserve(16);
     object["id"] = id->record.Bits(0);
     object["kind"] = kind.kind;
     object["type"] = key;
     if (kind.klass != nullptr) object["class"] = kind.klass;
-    object["pos"] = ojson::array({formats::SaveFloat(pos[0]->record.Bits(0)), formats::SaveFloat(pos[1]->record.Bits(0)),
-                                  formats::SaveFloat(pos[2]->record.Bits(0))});
+    object["pos"] = ojson::array({ctx.Float(pos[0]->record.Bits(0)), ctx.Float(pos[1]->record.Bits(0)),
+                                  ctx.Float(pos[2]->record.Bits(0))});
     const std::size_t s = block.base_index;
     const std::size_t f = block.fields.size();
     if (!(1 < s && s < f)) return ctx.Fail(context + ": no shared object layers");
@@ -237,8 +256,8 @@ struct ObjectWriter {
 
 bool WriteObjects(OldSaveContext& ctx, ojson& objects) {
   ObjectWriter writer{ctx, {}};
-  for (const OldBlock& block : ctx.body.objects) {
-    if (const OldField* id = block.Find("m_dwID")) writer.ids.insert(id->record.Bits(0));
+  for (std::size_t q = 0; q < ctx.body.objects.size(); ++q) {
+    if (const OldField* id = ctx.ObjectId(q)) writer.ids.insert(id->record.Bits(0));
   }
   objects = ojson::array();
   for (const OldBlock& block : ctx.body.objects) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sha256.h"
 #include "content/save_check.h"
 #include "content_testsupport/fixture_catalog.h"
 #include "content_testsupport/fixture_pack.h"
@@ -68,6 +69,28 @@ TEST_F(OldSaveConvertTest, MissingCatalogIndexLeavesNoOutput) {
                        " (convert the catalog first)");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(temp_ / "out"));
+}
+
+// The written text, byte for byte: member order, number forms and layout are
+// what a saved game compares and what a change to the document builder must
+// keep. The slot with every object type and the large slot of the benchmark.
+TEST_F(OldSaveConvertTest, WrittenTextIsStable) {
+  struct Case {
+    const char* name;
+    OldSlotFixture fixture;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"every object type", OldSlotFixture{}, "444d78b1f33a7f596ba94e3dcda0370e54309fd343348661e0be01a05a287824"},
+      {"500 buildings and 1,500 guests", testsupport::LargeOldSlot(), "2b070ac4b518cbe2e0673305296f12e4f576083d4fca26ccac5bd0640c808018"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = temp_ / "out.json";
+    std::string error;
+    ASSERT_TRUE(ConvertOldSave(WriteSlot(c.fixture), pack_.dir(), out, testsupport::EmbeddedSchemas(), error)) << error;
+    EXPECT_EQ(sha256::OfFile(out).value_or(""), c.digest);
+  }
 }
 
 TEST_F(OldSaveConvertTest, RefusalsBeforeAnythingIsWritten) {

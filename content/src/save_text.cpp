@@ -1,0 +1,148 @@
+#include "save_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace vux::formats::detail {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// Appends to a string through a cursor: the string grows in large steps and
+// each piece is a copy, not a call into the string.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out), at_(out.size()) {}
+  ~TextSink() { out_.resize(at_); }
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+
+  void Put(std::string_view text) {
+    char* to = Room(text.size());
+    std::memcpy(to, text.data(), text.size());
+    at_ += text.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++at_;
+  }
+  void Spaces(std::size_t n) {
+    std::memset(Room(n), ' ', n);
+    at_ += n;
+  }
+  // Room for `n` characters at the cursor; the caller advances with Advance.
+  char* Room(std::size_t n) {
+    if (out_.size() - at_ < n) {
+      // Steps that double the text, within the room the caller reserved
+      // while the text fits in it (the room is a bound, mostly untouched).
+      const std::size_t wanted = at_ + n;
+      std::size_t size = std::max(2 * out_.size(), wanted + 4096);
+      if (size > out_.capacity() && wanted <= out_.capacity()) size = out_.capacity();
+      out_.resize(size);
+    }
+    return out_.data() + at_;
+  }
+  void Advance(std::size_t n) { at_ += n; }
+
+ private:
+  std::string& out_;
+  std::size_t at_;
+};
+
+// Text the library writes unchanged between its quotes.
+bool PlainText(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+void PutString(const std::string& text, TextSink& sink) {
+  if (PlainText(text)) {
+    char* to = sink.Room(text.size() + 2);
+    to[0] = '"';
+    std::memcpy(to + 1, text.data(), text.size());
+    to[text.size() + 1] = '"';
+    sink.Advance(text.size() + 2);
+    return;
+  }
+  // Escapes and UTF-8 checks are the library's own, errors included.
+  sink.Put(ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::strict));
+}
+
+template <typename Number>
+void PutInteger(Number value, TextSink& sink) {
+  char* to = sink.Room(24);
+  sink.Advance(static_cast<std::size_t>(std::to_chars(to, to + 24, value).ptr - to));
+}
+
+void PutFloat(double value, TextSink& sink) {
+  if (!std::isfinite(value)) {
+    sink.Put("null");
+    return;
+  }
+  // The library's own shortest form (Grisu2), as its writer calls it.
+  char* to = sink.Room(64);
+  sink.Advance(static_cast<std::size_t>(nlohmann::detail::to_chars(to, to + 64, value) - to));
+}
+
+bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
+  switch (value.type()) {
+    case ordered_json::value_t::object: {
+      const auto& members = value.get_ref<const ordered_json::object_t&>();
+      if (members.empty()) {
+        sink.Put("{}");
+        return true;
+      }
+      sink.Put("{\n");
+      for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it != members.begin()) sink.Put(",\n");
+        sink.Spaces(indent + 1);
+        PutString(it->first, sink);
+        sink.Put(": ");
+        if (!Put(it->second, indent + 1, sink)) return false;
+      }
+      sink.Put('\n');
+      sink.Spaces(indent);
+      sink.Put('}');
+      return true;
+    }
+    case ordered_json::value_t::array: {
+      const auto& elements = value.get_ref<const ordered_json::array_t&>();
+      if (elements.empty()) {
+        sink.Put("[]");
+        return true;
+      }
+      sink.Put("[\n");
+      for (auto it = elements.begin(); it != elements.end(); ++it) {
+        if (it != elements.begin()) sink.Put(",\n");
+        sink.Spaces(indent + 1);
+        if (!Put(*it, indent + 1, sink)) return false;
+      }
+      sink.Put('\n');
+      sink.Spaces(indent);
+      sink.Put(']');
+      return true;
+    }
+    case ordered_json::value_t::string: PutString(value.get_ref<const std::string&>(), sink); return true;
+    case ordered_json::value_t::boolean: sink.Put(value.get<bool>() ? "true" : "false"); return true;
+    case ordered_json::value_t::number_integer: PutInteger(value.get<std::int64_t>(), sink); return true;
+    case ordered_json::value_t::number_unsigned: PutInteger(value.get<std::uint64_t>(), sink); return true;
+    case ordered_json::value_t::number_float: PutFloat(value.get<double>(), sink); return true;
+    case ordered_json::value_t::null: sink.Put("null"); return true;
+    default: return false;  // binary and discarded values have no JSON text of their own
+  }
+}
+
+}  // namespace
+
+bool AppendSaveText(const ordered_json& value, std::string& out) {
+  TextSink sink(out);
+  return Put(value, 0, sink);
+}
+
+}  // namespace vux::formats::detail
