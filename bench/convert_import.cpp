@@ -34,7 +34,6 @@ void Import(benchmark::State& state, bool from_cd) {
   std::unique_ptr<Spool> spool = OpenMemorySpool();
   ImportOptions options;
   options.known_exes = known;
-  options.skip_missing_stages = true;
   options.spool = spool.get();
   options.jobs = static_cast<int>(state.range(0));
   std::size_t files = 0;
@@ -54,5 +53,5 @@ void BM_ImportDemoCd(benchmark::State& state) { Import(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_ImportDemo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportDemoCd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDemo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportDemoCd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

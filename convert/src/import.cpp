@@ -36,23 +36,12 @@ using StageRun = std::function<bool(std::string& error)>;
 
 struct Stage {
   std::string_view name;
-  bool missing = false;  // the converter is not part of this build yet
   StageRun run;
 };
 
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-// Every stage's converter is part of this build now.
-constexpr std::array<std::string_view, 0> kMissingStages = {};
-
-bool IsMissing(std::string_view stage) {
-  for (std::string_view missing : kMissingStages) {
-    if (missing == stage) return true;
-  }
-  return false;
-}
-
 bool GuiTablesStage(const ByteSource& source, PackSink& sink, std::string& error) {
   std::optional<std::string> path = FindFile(source, kExecutable);
   if (!path) {
@@ -117,7 +106,7 @@ bool SpritesStage(StageContext& c, std::string& error) {
 
 std::vector<Stage> BuildStages(StageContext& c) {
   std::vector<Stage> stages;
-  auto add = [&](std::string_view name, StageRun run) { stages.push_back({name, IsMissing(name), std::move(run)}); };
+  auto add = [&](std::string_view name, StageRun run) { stages.push_back({name, std::move(run)}); };
   add("gui-tables", [&c](std::string& e) { return GuiTablesStage(c.source, c.sink, e); });
   add("game-parameters", [&c](std::string& e) { return ConvertGameParameters(c.source, c.sink, c.registry, e); });
   add("scripts", [&c](std::string& e) { return ConvertScripts(c.source, c.sink, c.count, e); });
@@ -170,7 +159,6 @@ bool RunStages(const ByteSource& source, PackSink& sink, const json_schema::Regi
   StageContext context{source, sink, registry, options, language, 0, {}};
   for (Stage& stage : BuildStages(context)) {
     if (options.on_stage) options.on_stage(stage.name);
-    if (stage.missing && options.skip_missing_stages) continue;
     std::string message;
     if (!stage.run(message)) {
       error = std::string(stage.name) + ": " + message;
@@ -183,8 +171,6 @@ bool RunStages(const ByteSource& source, PackSink& sink, const json_schema::Regi
 }  // namespace
 
 std::vector<std::string_view> ImportStageNames() { return {kStageNames.begin(), kStageNames.end()}; }
-
-std::vector<std::string_view> MissingImportStages() { return {kMissingStages.begin(), kMissingStages.end()}; }
 
 bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
                 const ImportOptions& options, std::string& error) {

@@ -10,8 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/sha256.h"
+#include "content/catalog.h"
 #include "content/embedded_schemas.h"
+#include "content/map_pack.h"
+#include "content/scenario_load.h"
+#include "content/sprite_pack.h"
 #include "content/text_table.h"
+#include "content/world_params.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/ordered_executor.h"
@@ -68,7 +73,6 @@ TEST_F(ImportTest, AFailingStageEndsTheImportWithoutAManifest) {
 }
 
 TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
-  options_.skip_missing_stages = true;
   std::string chosen;
   options_.chosen_language = &chosen;
   std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> progress;
@@ -206,7 +210,6 @@ TEST_F(ImportTest, ACdNeedsASpoolAndAHeader) {
 
 TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
   options_.known_exes = {};
-  options_.skip_missing_stages = true;
   MemorySink sink;
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
@@ -214,7 +217,6 @@ TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
 }
 
 TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
-  options_.skip_missing_stages = true;
   MemorySink sink;
   ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
   EXPECT_TRUE(sink.Read("sprites/gull.json"));
@@ -259,13 +261,13 @@ namespace vux::convert {
 namespace {
 
 // The demo pack on disk: every document with a schema validates, and the
-// game's own readers take the manifest and the texts.
+// game's own readers take the texts, the catalog, every sprite, the campaign,
+// every scenario and the maps they name.
 TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
   testsupport::TempDir dir;
   std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
   MemorySource source;
   AddAll(source, testsupport::DefaultFixtureInstall());
-  options_.skip_missing_stages = true;
   ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
 
   const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
@@ -289,6 +291,36 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
   std::string error;
   ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
   EXPECT_EQ(entries.size(), 2u);
+
+  tables::WorldParams params;
+  EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
+
+  std::vector<std::string> sprites;
+  ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
+  EXPECT_FALSE(sprites.empty());
+  for (const std::string& name : sprites) {
+    sprite_pack::Sprite sprite;
+    EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
+        << name << ": " << error;
+  }
+
+  scenario_load::Campaign campaign;
+  ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
+  std::vector<std::string> ids = campaign.campaign_scenarios;
+  ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
+  EXPECT_EQ(ids.size(), 24u);
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    scenario_load::Setup setup;
+    ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
+    // Every map a scenario names is in the pack and reads back.
+    std::vector<std::uint32_t> words;
+    EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
+    std::vector<std::uint8_t> water;
+    EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
+  }
+  map_pack::IslandPlanes planes;
+  EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
 }
 
 }  // namespace
