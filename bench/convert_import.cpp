@@ -1,6 +1,6 @@
 // A whole import of the demo installation into memory, from its files and
-// from its CD, at 1, 2, 4 and 8 jobs. Stages this build does not have yet
-// are skipped, so the figure grows as they arrive.
+// from its CD, at 1, 2, 4 and 8 jobs. The demo has a single island, whose
+// image unit bounds the wall time whatever the number of jobs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
