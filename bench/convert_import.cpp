@@ -1,6 +1,6 @@
 // A whole import of the demo installation into memory, from its files and
-// from its CD, at 1, 2, 4 and 8 jobs. Stages this build does not have yet
-// are skipped, so the figure grows as they arrive.
+// from its CD, at 1, 2, 4 and 8 jobs. The demo has a single island, whose
+// image unit bounds the wall time whatever the number of jobs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -34,7 +34,6 @@ void Import(benchmark::State& state, bool from_cd) {
   std::unique_ptr<Spool> spool = OpenMemorySpool();
   ImportOptions options;
   options.known_exes = known;
-  options.skip_missing_stages = true;
   options.spool = spool.get();
   options.jobs = static_cast<int>(state.range(0));
   std::size_t files = 0;
@@ -54,5 +53,5 @@ void BM_ImportDemoCd(benchmark::State& state) { Import(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_ImportDemo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportDemoCd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDemo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportDemoCd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

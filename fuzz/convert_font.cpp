@@ -38,12 +38,9 @@ std::vector<std::uint8_t> FixedAtlas() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1 << 18)) return 0;
-  static const vux::json_schema::Registry* registry = [] {
-    auto* r = new vux::json_schema::Registry();
-    std::string error;
-    if (!vux::formats::LoadEmbeddedSchemas(*r, error)) __builtin_trap();
-    return r;
-  }();
+  std::string schema_error;
+  const vux::json_schema::Registry* registry = vux::formats::EmbeddedRegistry(schema_error);
+  if (registry == nullptr) __builtin_trap();
   static const std::vector<std::uint8_t> fixed_atlas = FixedAtlas();
   const bool atlas_from_input = (data[0] & 1) != 0;
   ++data;

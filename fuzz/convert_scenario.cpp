@@ -4,7 +4,6 @@
 // without crashing and which dumps unless a text is not UTF-8.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +17,8 @@
 namespace {
 
 const vux::json_schema::Registry& Schemas() {
-  static const vux::json_schema::Registry* registry = [] {
-    auto* r = new vux::json_schema::Registry;
-    std::string error;
-    if (!vux::formats::LoadEmbeddedSchemas(*r, error)) throw std::runtime_error(error);
-    return r;
-  }();
-  return *registry;
+  std::string error;
+  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,8 @@
 namespace {
 
 const vux::json_schema::Registry& Schemas() {
-  static const vux::json_schema::Registry* registry = [] {
-    auto* r = new vux::json_schema::Registry;
-    std::string error;
-    if (!vux::formats::LoadEmbeddedSchemas(*r, error)) throw std::runtime_error(error);
-    return r;
-  }();
-  return *registry;
+  std::string error;
+  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
 }
 
 }  // namespace

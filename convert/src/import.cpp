@@ -12,8 +12,8 @@
 #include "convert/gui_layouts.h"
 #include "convert/gui_tables.h"
 #include "convert/image_convert.h"
+#include "convert/map_convert.h"
 #include "convert/media_convert.h"
-#include "convert/missing_converters.h"
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
 #include "convert/pe_file.h"
@@ -36,22 +36,12 @@ using StageRun = std::function<bool(std::string& error)>;
 
 struct Stage {
   std::string_view name;
-  bool missing = false;  // the converter is not part of this build yet
   StageRun run;
 };
 
 constexpr std::array<std::string_view, 15> kStageNames = {
     "gui-tables", "game-parameters", "scripts", "maps",    "gui-layouts", "sounds",    "images", "media",
     "sprites",    "fonts",           "catalog", "guests",  "texts",       "scenarios", "pack"};
-constexpr std::array<std::string_view, 1> kMissingStages = {"maps"};
-
-bool IsMissing(std::string_view stage) {
-  for (std::string_view missing : kMissingStages) {
-    if (missing == stage) return true;
-  }
-  return false;
-}
-
 bool GuiTablesStage(const ByteSource& source, PackSink& sink, std::string& error) {
   std::optional<std::string> path = FindFile(source, kExecutable);
   if (!path) {
@@ -89,6 +79,11 @@ ManifestProgress PackRelay(const ImportOptions& options) {
   return [&options](int done, int total) { options.progress("pack", done, total); };
 }
 
+MapProgress MapsRelay(const ImportOptions& options) {
+  if (!options.progress) return {};
+  return [&options](int done, int total) { options.progress("maps", done, total); };
+}
+
 bool PackStage(StageContext& c, std::string& error) {
   std::span<const KnownExe> known = c.options.known_exes.empty() ? SupportedExes() : c.options.known_exes;
   if (!IdentifySource(c.source, c.identified, error, known)) return false;
@@ -111,14 +106,14 @@ bool SpritesStage(StageContext& c, std::string& error) {
 
 std::vector<Stage> BuildStages(StageContext& c) {
   std::vector<Stage> stages;
-  auto add = [&](std::string_view name, StageRun run) { stages.push_back({name, IsMissing(name), std::move(run)}); };
-  auto missing = [](std::string_view name) {
-    return [name](std::string& error) { return MissingConverter(name, error); };
-  };
+  auto add = [&](std::string_view name, StageRun run) { stages.push_back({name, std::move(run)}); };
   add("gui-tables", [&c](std::string& e) { return GuiTablesStage(c.source, c.sink, e); });
   add("game-parameters", [&c](std::string& e) { return ConvertGameParameters(c.source, c.sink, c.registry, e); });
   add("scripts", [&c](std::string& e) { return ConvertScripts(c.source, c.sink, c.count, e); });
-  add("maps", missing("maps"));
+  add("maps", [&c](std::string& e) {
+    return ConvertMaps(c.source, c.sink, c.registry, c.count, e, MapsRelay(c.options), nullptr, c.options.jobs,
+                       c.options.exchange);
+  });
   add("gui-layouts", [&c](std::string& e) { return ConvertGuiLayouts(c.source, c.sink, c.registry, c.count, e); });
   add("sounds", [&c](std::string& e) {
     return ConvertSamples(c.source, c.sink, c.count, e) && ConvertSoundScript(c.source, c.sink, c.registry, c.count, e);
@@ -164,7 +159,6 @@ bool RunStages(const ByteSource& source, PackSink& sink, const json_schema::Regi
   StageContext context{source, sink, registry, options, language, 0, {}};
   for (Stage& stage : BuildStages(context)) {
     if (options.on_stage) options.on_stage(stage.name);
-    if (stage.missing && options.skip_missing_stages) continue;
     std::string message;
     if (!stage.run(message)) {
       error = std::string(stage.name) + ": " + message;
@@ -177,8 +171,6 @@ bool RunStages(const ByteSource& source, PackSink& sink, const json_schema::Regi
 }  // namespace
 
 std::vector<std::string_view> ImportStageNames() { return {kStageNames.begin(), kStageNames.end()}; }
-
-std::vector<std::string_view> MissingImportStages() { return {kMissingStages.begin(), kMissingStages.end()}; }
 
 bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
                 const ImportOptions& options, std::string& error) {

@@ -5,46 +5,11 @@
 
 #include "base/ascii.h"
 #include "convert/map_decode.h"
+#include "script_words.h"
 
 namespace vux::convert {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-class TokenCursor {
- public:
-  explicit TokenCursor(std::string_view text) : text_(text) {}
-
-  // The next token; empty at the end of the text.
-  std::string_view Next() {
-    SkipBlanksAndComments();
-    if (at_ >= text_.size()) return {};
-    const std::size_t start = at_++;
-    if (text_[start] != ';') {
-      while (at_ < text_.size() && !IsBlank(text_[at_]) && text_[at_] != ';') ++at_;
-    }
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  // A "/" where a token would begin hides the rest of its line.
-  void SkipBlanksAndComments() {
-    while (at_ < text_.size()) {
-      if (IsBlank(text_[at_])) {
-        ++at_;
-      } else if (text_[at_] == '/') {
-        const std::size_t line_feed = text_.find('\n', at_);
-        at_ = line_feed == std::string_view::npos ? text_.size() : line_feed;
-      } else {
-        return;
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
 
 // Whether the token, read as a decimal integer the way atoi reads it (leading
 // white space, one sign, digits up to the first other byte, no digits giving
@@ -62,7 +27,7 @@ bool ReadsAsNonNegative(std::string_view token) {
 
 // Reads the placement after the definition: "random", or x y, then a
 // direction when x is 0 or more. Null on success, else the message.
-const char* SkipPlacement(TokenCursor& cursor) {
+const char* SkipPlacement(ScriptWords& cursor) {
   const std::string_view first = cursor.Next();
   if (ascii::ToLower(first) == "random") return nullptr;
   if (cursor.Next().empty()) return "missing scenery coordinate";
@@ -71,7 +36,7 @@ const char* SkipPlacement(TokenCursor& cursor) {
 }
 
 // One statement after "Create Scenery"; null on success, else the message.
-const char* ReadStatement(TokenCursor& cursor, std::vector<MapPropAlias>& aliases) {
+const char* ReadStatement(ScriptWords& cursor, std::vector<MapPropAlias>& aliases) {
   const std::string_view scenery = cursor.Next();
   if (scenery.empty() || scenery == ";") return "missing scenery definition";
   if (const char* fault = SkipPlacement(cursor)) return fault;
@@ -95,7 +60,7 @@ const char* ReadStatement(TokenCursor& cursor, std::vector<MapPropAlias>& aliase
 
 bool ParseMapPropAliases(std::string_view text, std::vector<MapPropAlias>& aliases, std::string& error) {
   aliases.clear();
-  TokenCursor cursor(text);
+  ScriptWords cursor(text);
   for (std::string_view token = cursor.Next(); !token.empty(); token = cursor.Next()) {
     if (token != "Create" || cursor.Next() != "Scenery") continue;
     if (const char* fault = ReadStatement(cursor, aliases)) {

@@ -3,11 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "script_words.h"
 
 namespace vux::convert {
 
@@ -15,43 +16,6 @@ namespace {
 
 constexpr int kFieldsPerRecord = 9;
 constexpr std::uint8_t kNoFrame = 255;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Hands out the tokens of the decoded text one by one, comments skipped.
-class Tokens {
- public:
-  explicit Tokens(std::string_view text) : text_(text) {}
-
-  std::optional<std::string_view> Next() {
-    SkipBlanksAndComments();
-    if (at_ == text_.size()) return std::nullopt;
-    const std::size_t begin = at_;
-    if (text_[at_] == ';') {
-      ++at_;
-    } else {
-      while (at_ < text_.size() && !IsBlank(text_[at_]) && text_[at_] != ';') ++at_;
-    }
-    return text_.substr(begin, at_ - begin);
-  }
-
- private:
-  void SkipBlanksAndComments() {
-    while (at_ < text_.size()) {
-      if (IsBlank(text_[at_])) {
-        ++at_;
-      } else if (text_[at_] == '/') {
-        const std::size_t end = text_.find('\n', at_);
-        at_ = end == std::string_view::npos ? text_.size() : end + 1;
-      } else {
-        return;
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
 
 enum class Number { kValue, kNotANumber, kOverflow };
 
@@ -75,18 +39,18 @@ Number ReadNumber(std::string_view token, std::int32_t& value) {
 
 // Reads the nine fields of one record into the table; the tokens ran out
 // before the record began when `ended` is set on a true return.
-bool ReadRecord(Tokens& tokens, std::uint64_t record, std::array<std::uint8_t, 256>& frames, bool& ended,
+bool ReadRecord(ScriptWords& tokens, std::uint64_t record, std::array<std::uint8_t, 256>& frames, bool& ended,
                 std::string& error) {
   unsigned mask = 0;
   for (int field = 0; field < kFieldsPerRecord; ++field) {
-    const std::optional<std::string_view> token = tokens.Next();
-    if (!token) {
+    const std::string_view token = tokens.Next();
+    if (token.empty()) {
       ended = field == 0;
       if (!ended) error = "pathtiles.mvx: incomplete nine-field record";
       return ended;
     }
     std::int32_t value = 0;
-    switch (ReadNumber(*token, value)) {
+    switch (ReadNumber(token, value)) {
       case Number::kOverflow:
         error = "pathtiles.mvx: integer overflow";
         return false;
@@ -116,7 +80,7 @@ bool ConvertPathAutotile(std::span<const std::uint8_t> stored, nlohmann::ordered
   std::string text(stored.size(), '\0');
   for (std::size_t i = 0; i < stored.size(); ++i) text[i] = static_cast<char>(~stored[i]);
 
-  Tokens tokens(text);
+  ScriptWords tokens(text);
   std::array<std::uint8_t, 256> frames{};
   std::uint64_t records = 0;
   for (bool ended = false; !ended;) {

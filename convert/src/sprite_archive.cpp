@@ -19,7 +19,6 @@
 #include "document_text.h"
 #include "sprite_archive_internal.h"
 
-
 namespace vux::convert {
 namespace {
 

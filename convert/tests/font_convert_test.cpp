@@ -1,3 +1,4 @@
+#include "content_testsupport/save_schemas.h"
 #include "convert/font_convert.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@ using testsupport::IndexedTiff;
 using Bytes = std::vector<std::uint8_t>;
 using Json = nlohmann::ordered_json;
 
-const json_schema::Registry& Schemas() {
-  static const json_schema::Registry* registry = [] {
-    auto* r = new json_schema::Registry();
-    std::string error;
-    EXPECT_TRUE(formats::LoadEmbeddedSchemas(*r, error)) << error;
-    return r;
-  }();
-  return *registry;
-}
-
 // Runs ConvertFont into a map of written files.
 struct FontRun {
   std::map<std::string, Bytes> files;
@@ -42,7 +33,7 @@ struct FontRun {
       files[path] = Bytes(bytes.begin(), bytes.end());
       return true;
     };
-    ok = ConvertFont(name, metrics, kerning, atlas, Schemas(), write, error);
+    ok = ConvertFont(name, metrics, kerning, atlas, testsupport::EmbeddedSchemas(), write, error);
   }
   Json Document(const std::string& name) const {
     const Bytes& b = files.at("fonts/" + name + ".json");
@@ -162,7 +153,7 @@ TEST(ConvertFontsTest, ConvertsEveryFontOfTheInstallation) {
   MemorySink sink;
   int count = -1;
   std::string error;
-  ASSERT_TRUE(ConvertFonts(source, sink, Schemas(), count, error)) << error;
+  ASSERT_TRUE(ConvertFonts(source, sink, testsupport::EmbeddedSchemas(), count, error)) << error;
   EXPECT_EQ(count, 4);
   EXPECT_EQ(sink.Files(), (std::vector<std::string>{"fonts/arial.json", "fonts/arial.png", "fonts/arialpol.json",
                                                     "fonts/arialpol.png"}));
@@ -214,7 +205,7 @@ TEST(ConvertFontsTest, FailuresNameTheFont) {
     MemorySink sink;
     int count = -1;
     std::string error;
-    EXPECT_FALSE(ConvertFonts(source, sink, Schemas(), count, error)) << c.what;
+    EXPECT_FALSE(ConvertFonts(source, sink, testsupport::EmbeddedSchemas(), count, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(count, c.count) << c.what;
     EXPECT_EQ(static_cast<int>(sink.Files().size()), c.count) << c.what;

@@ -1,3 +1,4 @@
+#include "content_testsupport/save_schemas.h"
 #include "convert/image_convert.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ using testsupport::IndexedTiff;
 using testsupport::TgaFixture;
 using testsupport::TiffEntry;
 using Bytes = std::vector<std::uint8_t>;
-
-const json_schema::Registry& Schemas() {
-  static const json_schema::Registry* registry = [] {
-    auto* r = new json_schema::Registry();
-    std::string error;
-    EXPECT_TRUE(formats::LoadEmbeddedSchemas(*r, error)) << error;
-    return r;
-  }();
-  return *registry;
-}
 
 png_read::Image DecodePng(const Bytes& png) {
   png_read::Image image;
@@ -231,7 +222,7 @@ TEST(ConvertImagesTest, WritesEveryImageWithItsDocuments) {
   MemorySink sink;
   int count = -1;
   std::string error;
-  ASSERT_TRUE(ConvertImages(source, sink, Schemas(), count, error)) << error;
+  ASSERT_TRUE(ConvertImages(source, sink, testsupport::EmbeddedSchemas(), count, error)) << error;
   EXPECT_EQ(count, 13);
   EXPECT_EQ(sink.Files(), (std::vector<std::string>{
                               "images/cursor.json", "images/cursor.png", "images/haze/0.png", "images/haze/1.png",
@@ -263,7 +254,7 @@ TEST(ConvertImagesTest, WrittenFilesLoadThroughTheGamesReaders) {
   std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
   int count = 0;
   std::string error;
-  ASSERT_TRUE(ConvertImages(source, *sink, Schemas(), count, error)) << error;
+  ASSERT_TRUE(ConvertImages(source, *sink, testsupport::EmbeddedSchemas(), count, error)) << error;
   std::vector<std::uint16_t> tables(palette_modifiers::kEntries);
   ASSERT_TRUE(palette_modifiers::LoadPack(dir.path(), true, tables.data(), error)) << error;
   std::vector<std::uint16_t> expected(palette_modifiers::kEntries);
@@ -287,7 +278,7 @@ TEST(ConvertImagesTest, TwentyScreensGiveThirtyFiles) {
   MemorySink sink;
   int count = 0;
   std::string error;
-  ASSERT_TRUE(ConvertImages(source, sink, Schemas(), count, error)) << error;
+  ASSERT_TRUE(ConvertImages(source, sink, testsupport::EmbeddedSchemas(), count, error)) << error;
   EXPECT_EQ(count, 30);
 }
 
@@ -337,7 +328,7 @@ TEST(ConvertImagesTest, FailuresNameTheirFileAndKeepWhatWasWritten) {
     MemorySink sink;
     int count = -1;
     std::string error;
-    EXPECT_FALSE(ConvertImages(source, sink, Schemas(), count, error)) << c.what;
+    EXPECT_FALSE(ConvertImages(source, sink, testsupport::EmbeddedSchemas(), count, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(count, c.count) << c.what;
     EXPECT_EQ(static_cast<int>(sink.Files().size()), c.count) << c.what;

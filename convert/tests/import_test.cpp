@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -9,8 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/sha256.h"
+#include "content/catalog.h"
 #include "content/embedded_schemas.h"
+#include "content/map_pack.h"
+#include "content/scenario_load.h"
+#include "content/sprite_pack.h"
 #include "content/text_table.h"
+#include "content/world_params.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/ordered_executor.h"
@@ -18,6 +24,7 @@
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_maps.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -50,19 +57,22 @@ class ImportTest : public testing::Test {
   std::string error_;
 };
 
-TEST_F(ImportTest, AMissingStageEndsTheImportWithoutAManifest) {
+TEST_F(ImportTest, AFailingStageEndsTheImportWithoutAManifest) {
   MemorySink sink;
   ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
-  EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
-  EXPECT_EQ(error_, "maps: the maps converter is not part of this build yet");
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase(testsupport::kFixtureMapBizPath);
+  EXPECT_FALSE(Import(install, sink));
+  EXPECT_EQ(error_, "maps: missing map source: data/maps/island1.biz");
   EXPECT_EQ(stages_, (std::vector<std::string>{"gui-tables", "game-parameters", "scripts", "maps"}));
   EXPECT_TRUE(sink.Read("gui/credits.json"));
   EXPECT_TRUE(sink.Read("rules/game_parameters.json"));
+  EXPECT_TRUE(sink.Read("maps/island1/terrain.png"));  // written before the island failed
+  EXPECT_FALSE(sink.Read("maps/conversion.stamp"));
   EXPECT_FALSE(sink.Read("pack.json"));
 }
 
 TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
-  options_.skip_missing_stages = true;
   std::string chosen;
   options_.chosen_language = &chosen;
   std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> progress;
@@ -91,6 +101,11 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), std::make_tuple(std::string("pack"), std::int64_t(files.size()),
                                              std::int64_t(files.size())));
+  EXPECT_TRUE(manifest["files"].contains("maps/island1/color.png"));
+  EXPECT_TRUE(manifest["files"].contains("maps/conversion.stamp"));
+  // The 24 fixture scenarios share one map.
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_tuple(std::string("maps"), 0, 24)), progress.end());
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_tuple(std::string("maps"), 24, 24)), progress.end());
 
   // The same installation from its CD makes the same pack, byte for byte.
   std::unique_ptr<Spool> spool = OpenMemorySpool();
@@ -99,6 +114,24 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   ASSERT_TRUE(Import(testsupport::FixtureCd(testsupport::DefaultFixtureInstall()), from_cd)) << error_;
   ASSERT_EQ(from_cd.Files(), sink.Files());
   for (const std::string& path : sink.Files()) EXPECT_EQ(*from_cd.Read(path), *sink.Read(path)) << path;
+}
+
+TEST_F(ImportTest, TheMapsStageWorksAsTheExchangesShard) {
+  const Shard shard{0, 1};
+  std::vector<std::uint64_t> published;
+  UnitExchange exchange;
+  exchange.shard = &shard;
+  exchange.publish = [&](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
+    if (kind != "maps") return;
+    EXPECT_EQ(outputs.error, "");
+    published.push_back(unit);
+  };
+  options_.exchange = &exchange;
+  options_.jobs = 2;
+  MemorySink sink;
+  EXPECT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
+  EXPECT_EQ(published, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+  for (const std::string& path : sink.Files()) EXPECT_FALSE(path.starts_with("maps/")) << path;
 }
 
 TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {
@@ -138,14 +171,14 @@ TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {
     options_.language = c.language;
     options_.preferred_language = c.preferred;
     MemorySink sink;
-    EXPECT_FALSE(Import(install, sink));  // the maps stage is still missing
+    EXPECT_EQ(Import(install, sink), c.error.empty()) << error_;
     if (!c.error.empty()) {
       EXPECT_EQ(error_, c.error);
       EXPECT_TRUE(stages_.empty());
       EXPECT_EQ(chosen, "unchanged");
     } else {
       EXPECT_EQ(chosen, c.chosen);
-      EXPECT_EQ(stages_.size(), 4u);
+      EXPECT_EQ(stages_.size(), 15u);
     }
   }
 }
@@ -177,7 +210,6 @@ TEST_F(ImportTest, ACdNeedsASpoolAndAHeader) {
 
 TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
   options_.known_exes = {};
-  options_.skip_missing_stages = true;
   MemorySink sink;
   EXPECT_FALSE(Import(testsupport::DefaultFixtureInstall(), sink));
   EXPECT_EQ(error_, "pack: Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + demo_digest_ + ")");
@@ -185,7 +217,6 @@ TEST_F(ImportTest, AnUnknownExecutableFailsThePackStage) {
 }
 
 TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
-  options_.skip_missing_stages = true;
   MemorySink sink;
   ASSERT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
   EXPECT_TRUE(sink.Read("sprites/gull.json"));
@@ -194,7 +225,11 @@ TEST_F(ImportTest, TheSpritesStageKeepsItsStampOnlyWithoutAnExchange) {
   // A coordinator fetches every sprite; the stamp would claim work done elsewhere.
   int fetched = 0;
   UnitExchange exchange;
-  exchange.fetch = [&fetched](std::string_view kind, std::uint64_t, UnitOutputs& outputs) {
+  exchange.fetch = [&fetched](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
+    if (kind == "maps") {  // the maps stage coordinates through the same exchange
+      outputs.files.push_back({"maps/fetched" + std::to_string(unit) + ".bin", {1}});
+      return true;
+    }
     EXPECT_EQ(kind, "sprites");
     outputs.files.push_back({"sprites/fetched" + std::to_string(fetched++) + ".txt", {}});
     return true;
@@ -226,13 +261,13 @@ namespace vux::convert {
 namespace {
 
 // The demo pack on disk: every document with a schema validates, and the
-// game's own readers take the manifest and the texts.
+// game's own readers take the texts, the catalog, every sprite, the campaign,
+// every scenario and the maps they name.
 TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
   testsupport::TempDir dir;
   std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
   MemorySource source;
   AddAll(source, testsupport::DefaultFixtureInstall());
-  options_.skip_missing_stages = true;
   ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
 
   const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
@@ -256,6 +291,36 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
   std::string error;
   ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
   EXPECT_EQ(entries.size(), 2u);
+
+  tables::WorldParams params;
+  EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
+
+  std::vector<std::string> sprites;
+  ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
+  EXPECT_FALSE(sprites.empty());
+  for (const std::string& name : sprites) {
+    sprite_pack::Sprite sprite;
+    EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
+        << name << ": " << error;
+  }
+
+  scenario_load::Campaign campaign;
+  ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
+  std::vector<std::string> ids = campaign.campaign_scenarios;
+  ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
+  EXPECT_EQ(ids.size(), 24u);
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    scenario_load::Setup setup;
+    ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
+    // Every map a scenario names is in the pack and reads back.
+    std::vector<std::uint32_t> words;
+    EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
+    std::vector<std::uint8_t> water;
+    EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
+  }
+  map_pack::IslandPlanes planes;
+  EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "content_testsupport/save_schemas.h"
 #include "convert/sound_script.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@ namespace vux::convert {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const json_schema::Registry& Schemas() {
-  static const json_schema::Registry* registry = [] {
-    auto* r = new json_schema::Registry();
-    std::string error;
-    EXPECT_TRUE(formats::LoadEmbeddedSchemas(*r, error)) << error;
-    return r;
-  }();
-  return *registry;
-}
 
 const SoundNames& Names() {
   static const SoundNames names = [] {
@@ -64,7 +55,7 @@ TEST(ParseSoundScriptTest, BuildsTheDocumentInItsOrder) {
     "events": {"guest_female_fight": {"group": "group_7", "sounds": [{"sample": "splash", "volume": 1.0}]}}
   })");
   EXPECT_EQ(document.dump(2), expected.dump(2));
-  EXPECT_TRUE(formats::ValidateDocument(Schemas(), "vux.sound_script", document, error)) << error;
+  EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), "vux.sound_script", document, error)) << error;
 }
 
 TEST(ParseSoundScriptTest, EmptyScriptHasNoCrowd) {
@@ -179,7 +170,7 @@ TEST(ConvertSoundScriptTest, WritesTheValidatedDocument) {
   MemorySink sink;
   int count = -1;
   std::string error;
-  ASSERT_TRUE(ConvertSoundScript(source, sink, Schemas(), count, error)) << error;
+  ASSERT_TRUE(ConvertSoundScript(source, sink, testsupport::EmbeddedSchemas(), count, error)) << error;
   EXPECT_EQ(count, 1);
   const std::optional<std::vector<std::uint8_t>> bytes = sink.Read("sounds/sound_script.json");
   ASSERT_TRUE(bytes.has_value());
@@ -218,7 +209,7 @@ TEST(ConvertSoundScriptTest, FailuresWriteNothing) {
     MemorySink sink;
     int count = -1;
     std::string error;
-    EXPECT_FALSE(ConvertSoundScript(source, sink, Schemas(), count, error)) << c.what;
+    EXPECT_FALSE(ConvertSoundScript(source, sink, testsupport::EmbeddedSchemas(), count, error)) << c.what;
     if (c.error != nullptr) EXPECT_EQ(error, c.error) << c.what;
     else EXPECT_EQ(error.rfind("vux.sound_script schema:", 0), 0u) << error;
     EXPECT_EQ(count, 0) << c.what;
@@ -229,7 +220,7 @@ TEST(ConvertSoundScriptTest, FailuresWriteNothing) {
   MemorySink sink;
   int count = -1;
   std::string error;
-  EXPECT_FALSE(ConvertSoundScript(missing, sink, Schemas(), count, error));
+  EXPECT_FALSE(ConvertSoundScript(missing, sink, testsupport::EmbeddedSchemas(), count, error));
   EXPECT_EQ(error,
             "missing installation Data/Sounds/Sounds.mvx, mvsnd.hdr or mvsnd.spf, or Data/Sprites/MVSprite.hdr");
 }

@@ -2,8 +2,7 @@
 // installation) into <directory>/installation and imports it through the
 // converter library into <directory>/packs/base, the pack the game selects by
 // default. The demo executable is not a released one, so its digest is
-// passed as the one known executable; stages whose converter this build does
-// not have yet are skipped and listed.
+// passed as the one known executable.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -24,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vux::convert;
-
-bool IsMissing(std::string_view stage) {
-  for (std::string_view missing : MissingImportStages()) {
-    if (missing == stage) return true;
-  }
-  return false;
-}
 
 void PrintPack(const PackSink& sink) {
   std::map<std::string, int> folders;
@@ -74,10 +66,8 @@ int main(int argc, char** argv) {
   options.known_exes = known;
   options.spool = spool.get();
   options.chosen_language = &language;
-  options.skip_missing_stages = true;
   options.on_stage = [](std::string_view stage) {
-    std::printf("  %.*s%s\n", static_cast<int>(stage.size()), stage.data(),
-                IsMissing(stage) ? ": not available yet (skipped)" : "");
+    std::printf("  %.*s\n", static_cast<int>(stage.size()), stage.data());
   };
   if (!ImportPack(*source, *sink, registry, options, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
@@ -85,10 +75,5 @@ int main(int argc, char** argv) {
   }
   std::printf("pack written to %s (language %s)\n", pack.string().c_str(), language.c_str());
   PrintPack(*sink);
-  std::printf("stages not available yet:");
-  for (std::string_view stage : MissingImportStages()) {
-    std::printf(" %.*s", static_cast<int>(stage.size()), stage.data());
-  }
-  std::printf("\n");
   return 0;
 }

@@ -12,8 +12,8 @@
 #include "convert/guest_sets.h"
 #include "convert/gui_layouts.h"
 #include "convert/image_convert.h"
+#include "convert/map_convert.h"
 #include "convert/media_convert.h"
-#include "convert/missing_converters.h"
 #include "convert/pack_sink.h"
 #include "convert/scenarios.h"
 #include "convert/script_convert.h"
@@ -83,10 +83,6 @@ bool Sprites(AssetRun& run, std::string& error) {
   return true;
 }
 
-AssetConvert Missing(std::string_view what) {
-  return [what](AssetRun&, std::string& error) { return convert::MissingConverter(what, error); };
-}
-
 const std::vector<AssetCommandInfo>& AssetCommands() {
   static const std::vector<AssetCommandInfo> commands = {
       {"fonts", false, false, true,
@@ -115,7 +111,21 @@ const std::vector<AssetCommandInfo>& AssetCommands() {
       {"catalog", false, false, true,
        Counted([](AssetRun& r, int& n, std::string& e) { return convert::ConvertCatalog(r.source, r.sink, r.registry, n, e); },
                "%d catalog files written\n")},
-      {"maps", true, false, true, Missing("maps")},
+      {"maps", true, false, true,
+       [](AssetRun& r, std::string& e) {
+         int written = 0;
+         bool up_to_date = false;
+         if (!convert::ConvertMaps(r.source, r.sink, r.registry, written, e, {}, &up_to_date, r.options.jobs,
+                                   nullptr)) {
+           return false;
+         }
+         if (up_to_date) {
+           Report(r.io, "maps up to date (maps/conversion.stamp)\n");
+         } else {
+           Report(r.io, "%d map files written\n", written);
+         }
+         return true;
+       }},
       {"scenarios", false, false, true,
        [](AssetRun& r, std::string& e) {
          int count = 0;

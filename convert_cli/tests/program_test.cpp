@@ -8,6 +8,7 @@
 
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
+#include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_old_save.h"
 #include "testsupport/temp_dir.h"
 
@@ -143,26 +144,6 @@ TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {
   EXPECT_FALSE(fs::exists(dir / "fresh/sprites"));
 }
 
-TEST(ProgramTest, ConvertersNotInThisBuildFailCleanly) {
-  TempDir dir;
-  testsupport::DefaultFixtureInstall().Write(dir / "inst");
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"maps", "inst", "out", "--jobs", "0012"}, "error: the maps converter is not part of this build yet\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Result r = RunProgram(dir, c.args);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-  }
-  EXPECT_FALSE(fs::exists(dir / "out.spool"));
-}
-
 TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
   TempDir dir;
   testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
@@ -216,15 +197,32 @@ TEST(ProgramTest, AssetCommandsReportWhatTheyWrote) {
   EXPECT_FALSE(fs::exists(dir / "cd-out.spool"));
 }
 
-TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
+TEST(ProgramTest, MapsReportTheFilesWrittenThenThatTheyAreUpToDate) {
   TempDir dir;
   testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  Result r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "4"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "8 map files written\n");
+  EXPECT_TRUE(fs::exists(dir / "out/maps/island1/color.png"));
+  r = RunProgram(dir, {"maps", "inst", "out"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "maps up to date (maps/conversion.stamp)\n");
+  fs::remove(dir / "out/maps/water/1.png");
+  r = RunProgram(dir, {"maps", "inst", "out", "--jobs", "1"});
+  EXPECT_EQ(r.out, "8 map files written\n");
+}
+
+TEST(ProgramTest, AFailingImportNamesTheStageAndLeavesNoManifest) {
+  TempDir dir;
+  testsupport::FixtureInstall install = testsupport::DefaultFixtureInstall();
+  install.files.erase(testsupport::kFixtureMapBizPath);
+  install.Write(dir / "inst");
   fs::create_directories(dir / "pack");
   testsupport::WriteFile(dir / "pack/pack.json", "{}\n");  // from an earlier import
   Result r = RunProgram(dir, {"import", "inst", "pack", "--jobs", "2"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "gui-tables\ngame-parameters\nscripts\nmaps\n");
-  EXPECT_EQ(r.err, "error: maps: the maps converter is not part of this build yet\n");
+  EXPECT_EQ(r.err, "error: maps: missing map source: data/maps/island1.biz\n");
   EXPECT_TRUE(fs::exists(dir / "pack/gui/credits.json"));
   EXPECT_FALSE(fs::exists(dir / "pack/pack.json"));
   EXPECT_FALSE(fs::exists(dir / "pack.spool"));

@@ -37,19 +37,12 @@ struct ImportOptions {
   const UnitExchange* exchange = nullptr;
   bool prepare_sprite_data = false;  // only make the sprite data readable, then return
   std::span<const KnownExe> known_exes;  // empty: SupportedExes()
-  // Stages whose converter this build does not have yet are skipped (still
-  // announced through on_stage) instead of failing the import. Only the demo
-  // sets it; the pack it makes is then not complete.
-  bool skip_missing_stages = false;
 };
 
 // The stage names in running order: "gui-tables", "game-parameters",
 // "scripts", "maps", "gui-layouts", "sounds", "images", "media", "sprites",
 // "fonts", "catalog", "guests", "texts", "scenarios", "pack".
 std::vector<std::string_view> ImportStageNames();
-// The stages whose converter is not part of this build yet; they fail with
-// "<stage>: the <stage> converter is not part of this build yet".
-std::vector<std::string_view> MissingImportStages();
 
 // Runs the import. Errors (the import stops at the first):
 //   "a CD import needs a spool"
