@@ -204,7 +204,7 @@ TEST(OrderedExecutor, TheBudgetBoundsTheCostInFlight) {
   // Unit 0 is slow and everything after it is quick: without the budget the
   // workers would run through every unit while unit 0 still works.
   std::vector<UnitPlan> plan(16);
-  plan[0].delay_ms = 100;
+  plan[0].delay_ms = 300;  // long enough for the other workers to start even on a loaded machine
   for (UnitPlan& u : plan) u.cost = 10;
   Recorder r(plan);
   EXPECT_TRUE(r.Run(4, 30));
