@@ -80,7 +80,7 @@ ordered_json Builder::Building(std::size_t i) {
                          {"entrance", IntPairOf(b.entrance_offset.x, b.entrance_offset.y)}};
   if (!b.walk_points.empty()) {
     ordered_json& walk = points["walk"] = ordered_json::array();
-    for (const ListPoint& p : b.walk_points) walk.push_back(FloatPair(p.x, p.y));
+    for (const tables::FloatPoint& p : b.walk_points) walk.push_back(FloatPair(p.x, p.y));
   }
   d["points"] = std::move(points);
   d["operation"] = Operation(b);
@@ -142,7 +142,7 @@ ordered_json Builder::Anims(const BuildingRecord& b) const {
   ordered_json anims = ordered_json::array();
   for (const BuildingAnimRecord& a : b.anims) {
     ordered_json corners = ordered_json::array();
-    for (const IntPair& p : a.points) corners.push_back(IntPairOf(p.x, p.y));
+    for (const tables::IntPoint& p : a.points) corners.push_back(IntPairOf(p.x, p.y));
     anims.push_back({{"sprite", ContentKey(a.sprite, b.key + " anims sprite")},
                      {"points", std::move(corners)},
                      {"flag", a.flag}});

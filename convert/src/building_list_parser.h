@@ -41,11 +41,11 @@ struct TableStage {
   std::int32_t chair_position_count = -1;
   std::int32_t sat_down_count = -1;
   std::int32_t capacity = -1;
-  ListPoint walk_point;
-  ListPoint chair_position;
-  ListPoint serve_point;
-  std::vector<ListPoint> chair_positions;
-  std::vector<ListPoint> serve_points;
+  tables::FloatPoint walk_point;
+  tables::FloatPoint chair_position;
+  tables::FloatPoint serve_point;
+  std::vector<tables::FloatPoint> chair_positions;
+  std::vector<tables::FloatPoint> serve_points;
   std::vector<std::int32_t> chair_directions;
   std::vector<std::vector<std::int32_t>> chair_walk_lists;
   std::vector<std::int32_t> chair_walk_counts;
@@ -104,7 +104,7 @@ class Parser {
   std::string_view prefix_;
   std::string_view rest_;
   std::vector<BuildingStage> building_stages_;
-  ListPoint building_walk_point_;
+  tables::FloatPoint building_walk_point_;
   std::vector<TableStage> table_stages_;
 };
 

@@ -287,7 +287,7 @@ void Builder::Tables() {
     d["chair_sprite"] = ContentKey(t.chair_sprite, t.key + " chair_sprite");
     d["size"] = {t.width, t.height};
     d["walk_points"] = ordered_json::array();
-    for (const ListPoint& p : t.walk_points) d["walk_points"].push_back(FloatPair(p.x, p.y));
+    for (const tables::FloatPoint& p : t.walk_points) d["walk_points"].push_back(FloatPair(p.x, p.y));
     d["chairs"] = ordered_json::array();
     for (const ChairRecord& chair : t.chairs) d["chairs"].push_back(Chair(chair));
     KeyMember(d, "sit_down_anim", t.sit_down_anim);

@@ -17,27 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "content/world_params.h"
+
 namespace vux::convert {
 
 class ByteSource;
 
 // Largest building list read; Mirtavale's own is about 100 KiB.
 inline constexpr std::uint64_t kBuildingListCap = 4u << 20;
-
-struct ListPoint {
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
-struct IntPair {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-struct ShortPair {
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-};
 
 enum BuildingCategory : std::int32_t { kCategoryHotel = 0, kCategoryFood, kCategoryLeisure, kCategoryOther };
 // Bits of build_on.
@@ -138,14 +125,14 @@ struct VehicleRecord {
   std::int32_t move_type = 0;  // VehicleMoveType
   std::string anim_set;
   std::vector<std::int32_t> staff;  // at most 2
-  ListPoint creation_point;
+  tables::FloatPoint creation_point;
 };
 
 struct ChairRecord {
-  ListPoint pos;
+  tables::FloatPoint pos;
   std::int32_t dir = 0;  // ChairDirection
   std::vector<std::int32_t> walk_points;
-  std::optional<ListPoint> serve_point;
+  std::optional<tables::FloatPoint> serve_point;
 };
 
 struct TableRecord {
@@ -155,14 +142,14 @@ struct TableRecord {
   std::string chair_sprite;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<ListPoint> walk_points;
+  std::vector<tables::FloatPoint> walk_points;
   std::vector<ChairRecord> chairs;
   std::string sit_down_anim;
   std::string get_up_anim;
   std::vector<std::string> sat_down_anims;
   bool serve_table = false;
   bool has_waiter = false;
-  IntPair table_offset;
+  tables::IntPoint table_offset;
   std::string waiter_sprite;
   std::string waiter_walk_anim;
   std::string waiter_serve_anim;
@@ -205,7 +192,7 @@ struct BuildingCommodityRecord {
 
 struct BuildingAnimRecord {
   std::string sprite;
-  IntPair points[4];
+  tables::IntPoint points[4];
   bool flag = false;
 };
 
@@ -250,9 +237,9 @@ struct BuildingRecord {
   std::int32_t failure_age = 0;
   std::int32_t max_builders = 0;
   float failure_average_time = 0.0f;
-  ShortPair serve_offset;
-  ShortPair staff_offset;
-  ShortPair entrance_offset;
+  tables::ShortPoint serve_offset;
+  tables::ShortPoint staff_offset;
+  tables::ShortPoint entrance_offset;
   std::uint32_t build_on = 0;  // BuildOnMask
   std::vector<BuildingCommodityRecord> commodities;  // at most 5
   std::vector<std::int32_t> staff;                   // at most 10
@@ -262,7 +249,7 @@ struct BuildingRecord {
   std::vector<VehiclePlaceRecord> vehicle_places;  // at most 5
   std::vector<TablePlaceRecord> tables;            // at most 10
   std::vector<BuildingAnimRecord> anims;           // at most 8
-  std::vector<ListPoint> walk_points;
+  std::vector<tables::FloatPoint> walk_points;
 };
 
 struct BuildingList {
