@@ -63,13 +63,8 @@ class DirectorySink final : public PackSink {
   explicit DirectorySink(fs::path root) : root_(std::move(root)) {}
 
   bool Write(std::string_view path, std::span<const std::uint8_t> bytes, std::string& error) override {
-    if (!ascii::IsSafeRelativePath(path)) {
-      error = "unsafe pack path: " + std::string(path);
-      return false;
-    }
-    fs::path full = FullPath(path);
-    std::error_code ec;
-    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
+    fs::path full;
+    if (!PrepareTarget(path, full, error)) return false;
 
     // A crash or a full disk must not leave a half-written file under the
     // final name, so the bytes go to a temporary file that is renamed over it.
@@ -83,13 +78,8 @@ class DirectorySink final : public PackSink {
   }
 
   bool WriteFrom(std::string_view path, std::uint64_t size, const PieceReader& read, std::string& error) override {
-    if (!ascii::IsSafeRelativePath(path)) {
-      error = "unsafe pack path: " + std::string(path);
-      return false;
-    }
-    fs::path full = FullPath(path);
-    std::error_code ec;
-    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
+    fs::path full;
+    if (!PrepareTarget(path, full, error)) return false;
     std::uint64_t at = 0;
     bool read_failed = false;
     std::string read_error;
@@ -152,6 +142,19 @@ class DirectorySink final : public PackSink {
 
  private:
   fs::path FullPath(std::string_view path) const { return path.empty() ? root_ : root_ / fs::path(path); }
+
+  // The file-system path a write of `path` goes to, its folders created; false
+  // for a path that would leave the pack.
+  bool PrepareTarget(std::string_view path, fs::path& full, std::string& error) const {
+    if (!ascii::IsSafeRelativePath(path)) {
+      error = "unsafe pack path: " + std::string(path);
+      return false;
+    }
+    full = FullPath(path);
+    std::error_code ec;
+    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
+    return true;
+  }
 
   fs::path root_;
 };
