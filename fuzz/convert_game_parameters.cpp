@@ -9,16 +9,8 @@
 
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
+#include "content_testsupport/save_schemas.h"
 #include "convert/game_parameters.h"
-
-namespace {
-
-const vux::json_schema::Registry& Schemas() {
-  std::string error;
-  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1 << 16)) return 0;
@@ -33,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   document["version"] = 1;
   document["parameters"] = std::move(parameters);
   // What was converted, even before a failure, is a valid document.
-  if (!vux::formats::ValidateDocument(Schemas(), "vux.game_parameters", document, error)) __builtin_trap();
+  const vux::json_schema::Registry& schemas = vux::testsupport::EmbeddedSchemas();
+  if (!vux::formats::ValidateDocument(schemas, "vux.game_parameters", document, error)) __builtin_trap();
   try {
     (void)document.dump(2);
   } catch (const std::exception&) {

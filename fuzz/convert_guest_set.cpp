@@ -9,16 +9,8 @@
 
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
+#include "content_testsupport/save_schemas.h"
 #include "convert/guest_sets.h"
-
-namespace {
-
-const vux::json_schema::Registry& Schemas() {
-  std::string error;
-  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1 << 16)) return 0;
@@ -29,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty() || !document.is_null()) __builtin_trap();
     return 0;
   }
-  if (!document["types"].empty() && !vux::formats::ValidateDocument(Schemas(), "vux.guest_set", document, error)) {
+  const vux::json_schema::Registry& schemas = vux::testsupport::EmbeddedSchemas();
+  if (!document["types"].empty() && !vux::formats::ValidateDocument(schemas, "vux.guest_set", document, error)) {
     __builtin_trap();
   }
   try {

@@ -12,16 +12,8 @@
 
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
+#include "content_testsupport/save_schemas.h"
 #include "convert/scenarios.h"
-
-namespace {
-
-const vux::json_schema::Registry& Schemas() {
-  std::string error;
-  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1 << 16)) return 0;
@@ -41,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& key : ignored) {
     if (key == "'") __builtin_trap();  // a key never holds its own quote
   }
-  (void)vux::formats::ValidateDocument(Schemas(), "vux.scenario", document, error);
+  (void)vux::formats::ValidateDocument(vux::testsupport::EmbeddedSchemas(), "vux.scenario", document, error);
   try {
     (void)document.dump(2);
   } catch (const nlohmann::json::type_error&) {

@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "base/json_schema.h"
-#include "content/embedded_schemas.h"
+#include "content_testsupport/save_schemas.h"
 #include "convert/gui_layouts.h"
 #include "convert/text_tables.h"
-
-namespace {
-
-const vux::json_schema::Registry& Schemas() {
-  std::string error;
-  return *vux::formats::EmbeddedRegistry(error);  // the embedded schemas always load
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vux::convert;
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   };
   error.clear();
-  const bool converted = ConvertText(language, bytes, Schemas(), write, error);
+  const bool converted = ConvertText(language, bytes, vux::testsupport::EmbeddedSchemas(), write, error);
   if (converted != written) __builtin_trap();
   // The document of a table that parses always validates.
   if (!converted && error.find("schema:") != std::string::npos) __builtin_trap();
