@@ -2,29 +2,29 @@
 
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_maps.h"
+#include "convert_testsupport/fixture_scenarios.h"
 
 namespace vux::testsupport {
 
 namespace {
 
-void Entry(std::string& text, const char* key, const std::string& value, bool quoted) {
-  if (value.empty()) return;
-  text += std::string("'") + key + "' " + (quoted ? "\"" + value + "\"" : value) + "\r\n";
+void Entry(std::vector<ScenarioFixtureEntry>& entries, const char* key, const std::string& value, bool quoted) {
+  if (!value.empty()) entries.emplace_back(key, quoted ? "\"" + value + "\"" : value);
 }
 
 }  // namespace
 
 std::string MapScenarioPis(const MapScenarioFixture& s) {
-  std::string text = "// map settings\r\n";
-  Entry(text, "WORLD_MAPFILENAME", s.map, true);
-  Entry(text, "WORLD_MAPGRID", s.grid, true);
-  Entry(text, "WORLD_MAPHEIGHTMAP", s.height, true);
-  Entry(text, "WORLD_HEIGHTMAPSCALE", s.height_scale, false);
-  Entry(text, "WORLD_DEPTH_PLANE_OFFSET", s.plane_offset, false);
-  Entry(text, "WORLD_DEPTH_SLANT_OFFSET", s.slant_offset, false);
-  Entry(text, "WORLD_WATERANIM", s.water, true);
-  Entry(text, "WORLD_SCRIPT", s.script, true);
-  return text;
+  std::vector<ScenarioFixtureEntry> entries;
+  Entry(entries, "WORLD_MAPFILENAME", s.map, true);
+  Entry(entries, "WORLD_MAPGRID", s.grid, true);
+  Entry(entries, "WORLD_MAPHEIGHTMAP", s.height, true);
+  Entry(entries, "WORLD_HEIGHTMAPSCALE", s.height_scale, false);
+  Entry(entries, "WORLD_DEPTH_PLANE_OFFSET", s.plane_offset, false);
+  Entry(entries, "WORLD_DEPTH_SLANT_OFFSET", s.slant_offset, false);
+  Entry(entries, "WORLD_WATERANIM", s.water, true);
+  Entry(entries, "WORLD_SCRIPT", s.script, true);
+  return ScenarioFixtureText(entries);
 }
 
 FixtureInstall MapFixtureInstall() {

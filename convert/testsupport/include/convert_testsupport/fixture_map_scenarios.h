@@ -20,7 +20,7 @@ struct MapScenarioFixture {
   std::string script = "Data\\Scenario\\Scenario1\\Scenario1.scr";  // the last four bytes become ".mvx"
 };
 
-// "'KEY' value" lines with CRLF, paths quoted, numbers bare.
+// The script text (as ScenarioFixtureText writes it): paths quoted, numbers bare.
 std::string MapScenarioPis(const MapScenarioFixture& scenario = {});
 
 // The building list, the map sources of AddMapFixtures and
