@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -137,41 +139,158 @@ bool EqualsDefaultText(const ordered_json& value, Default fallback) {
   return false;
 }
 
-// Applies `convert` to every node that a location names ("a.b", "a[].b", ...).
-template <typename Json, typename Convert>
-void Visit(Json& node, std::string_view path, const Convert& convert) {
-  if (!node.is_object()) return;
-  if (path.empty()) {
-    convert(node);
-    return;
+// ---- Many members of one object, looked up in one pass ----
+
+// A few member names; most other keys are told apart by their length alone.
+class NameSet {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The index of `name`, added when new.
+  std::size_t Add(std::string_view name) {
+    const std::size_t known = Find(name);
+    if (known != kNone) return known;
+    names_.push_back(name);
+    lengths_ |= LengthBit(name);
+    return names_.size() - 1;
   }
-  const std::size_t split = std::min(path.find('.'), path.find("[]"));
-  const std::string_view name = path.substr(0, split);
-  std::string_view rest = split == std::string_view::npos ? std::string_view() : path.substr(split);
-  const auto it = node.find(name);
-  if (it == node.end()) return;
-  if (rest.empty() || rest == ".") {
-    Visit(*it, {}, convert);
-  } else if (rest.front() == '.') {
-    Visit(*it, rest.substr(1), convert);
-  } else {
-    rest.remove_prefix(2);
-    if (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
-    if (!it->is_array()) return;
-    for (Json& element : *it) Visit(element, rest, convert);
+  // The index of `key`, or kNone.
+  std::size_t Find(std::string_view key) const {
+    if ((lengths_ & LengthBit(key)) == 0) return kNone;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (names_[i] == key) return i;
+    }
+    return kNone;
   }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  static std::uint64_t LengthBit(std::string_view name) { return std::uint64_t{1} << std::min<std::size_t>(name.size(), 63); }
+  std::vector<std::string_view> names_;
+  std::uint64_t lengths_ = 0;  // bit n: a name of n characters (63: of 63 or more)
+};
+
+// The members of one object that its conversions look up, by the index of
+// their name in a NameSet, under the ordered map's own rules: a look-up finds
+// the first member of that name (an object may hold a name twice), an erase
+// removes that member, a set replaces it in place or else appends a member.
+// Erased members leave and appended ones join in one pass at the end, rather
+// than each erase moving every later member.
+class MemberSlots {
+ public:
+  void Index(ordered_json::object_t& members, const NameSet& names) {
+    members_ = &members;
+    found_.clear();
+    erased_.clear();
+    added_.clear();
+    first_.assign(names.size(), kNone);
+    last_.assign(names.size(), kNone);
+    added_at_.assign(names.size(), kNone);
+    const Container& list = members;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::size_t name = names.Find(list[i].first);
+      if (name == NameSet::kNone) continue;
+      found_.push_back({i, kNone});
+      (last_[name] == kNone ? first_[name] : found_[last_[name]].next) = found_.size() - 1;
+      last_[name] = found_.size() - 1;
+    }
+  }
+
+  ordered_json* Find(std::size_t name) {
+    if (first_[name] != kNone) return &static_cast<Container&>(*members_)[found_[first_[name]].position].second;
+    if (added_at_[name] != kNone) return &added_[added_at_[name]].value;
+    return nullptr;
+  }
+
+  void Erase(std::size_t name) {
+    if (first_[name] != kNone) {
+      erased_.push_back(found_[first_[name]].position);
+      first_[name] = found_[first_[name]].next;
+    } else if (added_at_[name] != kNone) {
+      added_[added_at_[name]].erased = true;
+      added_at_[name] = kNone;
+    }
+  }
+
+  void Set(std::size_t name, std::string_view key, ordered_json value) {
+    if (ordered_json* member = Find(name)) {
+      *member = std::move(value);
+      return;
+    }
+    added_at_[name] = added_.size();
+    added_.push_back({key, std::move(value)});
+  }
+
+  // Applies the erases and appends to the object.
+  void Finish() {
+    Container& list = *members_;
+    if (!erased_.empty()) {
+      std::sort(erased_.begin(), erased_.end());
+      std::size_t out = erased_.front();
+      std::size_t next_erased = 0;
+      for (std::size_t in = out; in < list.size(); ++in) {
+        if (next_erased < erased_.size() && erased_[next_erased] == in) {
+          ++next_erased;
+          continue;
+        }
+        // A key is const: the member is made anew in its new place.
+        std::destroy_at(&list[out]);
+        std::construct_at(&list[out], std::move(list[in]));
+        ++out;
+      }
+      while (list.size() > out) list.pop_back();
+    }
+    for (Added& added : added_) {
+      if (!added.erased) list.emplace_back(std::string(added.key), std::move(added.value));
+    }
+    added_.clear();
+  }
+
+ private:
+  using Container = ordered_json::object_t::Container;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Found {
+    std::size_t position;  // in the object as it was indexed
+    std::size_t next;      // the next member of the same name, in found_
+  };
+  struct Added {
+    std::string_view key;
+    ordered_json value;
+    bool erased = false;
+  };
+  ordered_json::object_t* members_ = nullptr;
+  std::vector<Found> found_;
+  std::vector<std::size_t> first_;     // by name: the first member not erased, in found_
+  std::vector<std::size_t> last_;      // by name, while indexing
+  std::vector<std::size_t> added_at_;  // by name: its appended member, in added_
+  std::vector<std::size_t> erased_;    // positions
+  std::vector<Added> added_;
+};
+
+// Empties an array whose values were moved out. The JSON library frees a
+// nested value through a list of all its elements, built even when they are
+// plain numbers; an array of moved-from values needs none of that.
+void DropArray(ordered_json& value) {
+  if (value.is_array()) value.get_ref<ordered_json::array_t&>().clear();
 }
 
-void RecordFromArray(ordered_json& node, const NamedRecord& entry) {
-  const auto it = node.find(entry.member);
-  if (it == node.end() || !it->is_array()) return;
+// The indexes in a node's NameSet of the names one conversion looks up.
+struct ActionNames {
+  std::size_t member = NameSet::kNone;  // a record's member, a table's file member
+  std::array<std::size_t, 5> columns = {};  // a table's column members (no table has more)
+};
+
+void RecordFromArray(MemberSlots& slots, const NamedRecord& entry, const ActionNames& names) {
+  ordered_json* member = slots.Find(names.member);
+  if (member == nullptr || !member->is_array()) return;
   ordered_json record = ordered_json::object();
-  const std::size_t n = std::min(entry.names.size(), it->size());
+  const std::size_t n = std::min(entry.names.size(), member->size());
   // The names of a record differ from each other, so each goes in at the end.
   auto& members = record.get_ref<ordered_json::object_t&>();
   members.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::string(entry.names[i]), std::move((*it)[i]));
-  *it = std::move(record);  // keeps its place among the node's members
+  for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::string(entry.names[i]), std::move((*member)[i]));
+  DropArray(*member);
+  *member = std::move(record);  // keeps its place among the node's members
 }
 
 void ArrayFromRecord(json& node, const NamedRecord& entry) {
@@ -192,18 +311,17 @@ void ArrayFromRecord(json& node, const NamedRecord& entry) {
   node[member] = std::move(values);
 }
 
-void RowsFromColumns(ordered_json& node, const ColumnTable& table) {
+void RowsFromColumns(MemberSlots& slots, const ColumnTable& table, const ActionNames& names) {
   std::array<ordered_json, 5> lists;  // no table has more columns
   bool any_list = false;
   for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    const std::string_view member = table.Plain() ? table.file_member : table.columns[c].member;
-    const auto it = node.find(member);
-    if (it == node.end()) continue;
-    if (it->is_array()) {
-      lists[c] = std::move(*it);
+    ordered_json* member = slots.Find(names.columns[c]);
+    if (member == nullptr) continue;
+    if (member->is_array()) {
+      lists[c] = std::move(*member);
       any_list = true;
     }
-    node.erase(std::string(member));
+    slots.Erase(names.columns[c]);
   }
   if (!any_list) return;
 
@@ -232,7 +350,8 @@ void RowsFromColumns(ordered_json& node, const ColumnTable& table) {
     }
     rows.push_back(std::move(row));
   }
-  node[std::string(table.file_member)] = std::move(rows);
+  for (ordered_json& list : lists) DropArray(list);
+  slots.Set(names.member, table.file_member, std::move(rows));
 }
 
 void ColumnsFromRows(json& node, const ColumnTable& table) {
@@ -266,11 +385,14 @@ void ColumnsFromRows(json& node, const ColumnTable& table) {
 }
 
 // Every location of the named records, then of the column tables, merged into
-// one tree, so that a load walks the document once rather than once per
+// one tree, so that a conversion walks the document once rather than once per
 // location. The conversions of one node touch members no location passes
-// through, so the order between nodes does not matter.
+// through, so the order between nodes does not matter; those of one node run
+// in table order.
 struct LocationTree {
   std::vector<std::size_t> actions;  // indexes into the named records, then the tables
+  std::vector<ActionNames> action_names;  // by action: its names in `names`
+  NameSet names;  // the members the actions look up
   struct Edge {
     std::string_view name;
     bool each = false;  // the member is an array whose elements go on
@@ -287,8 +409,9 @@ struct LocationTree {
   }
 };
 
-// Splits a location as Visit reads it.
-void AddLocation(LocationTree& root, std::string_view path, std::size_t action) {
+// The node a location names: "a.b" is member b of member a, "a[].b" member b
+// of each element of the array a.
+LocationTree& AddLocation(LocationTree& root, std::string_view path) {
   LocationTree* node = &root;
   while (!path.empty()) {
     const std::size_t split = std::min(path.find('.'), path.find("[]"));
@@ -307,28 +430,47 @@ void AddLocation(LocationTree& root, std::string_view path, std::size_t action) 
       path = rest;
     }
   }
-  node->actions.push_back(action);
+  return *node;
 }
 
 LocationTree BuildLocationTree() {
   LocationTree root;
   std::size_t action = 0;
-  for (const NamedRecord& entry : kNamedRecords) AddLocation(root, entry.location, action++);
-  for (const ColumnTable& table : kColumnTables) AddLocation(root, table.location, action++);
+  for (const NamedRecord& entry : kNamedRecords) {
+    LocationTree& node = AddLocation(root, entry.location);
+    node.actions.push_back(action++);
+    node.action_names.push_back({node.names.Add(entry.member), {}});
+  }
+  for (const ColumnTable& table : kColumnTables) {
+    LocationTree& node = AddLocation(root, table.location);
+    node.actions.push_back(action++);
+    ActionNames names;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      names.columns[c] = node.names.Add(table.Plain() ? table.file_member : table.columns[c].member);
+    }
+    names.member = node.names.Add(table.file_member);
+    node.action_names.push_back(names);
+  }
   return root;
 }
 
-template <typename Apply>
-void VisitTree(json& node, const LocationTree& tree, const Apply& apply) {
+const LocationTree& Locations() {
+  static const LocationTree tree = BuildLocationTree();
+  return tree;
+}
+
+// Applies `apply` to every object node that holds actions.
+template <typename Json, typename Apply>
+void VisitTree(Json& node, const LocationTree& tree, const Apply& apply) {
   if (!node.is_object()) return;
-  for (const std::size_t action : tree.actions) apply(node, action);
+  if (!tree.actions.empty()) apply(node, tree);
   for (const LocationTree::Edge& edge : tree.edges) {
     const auto it = node.find(edge.name);
     if (it == node.end()) continue;
     if (!edge.each) {
       VisitTree(*it, *edge.next, apply);
     } else if (it->is_array()) {
-      for (json& element : *it) VisitTree(element, *edge.next, apply);
+      for (Json& element : *it) VisitTree(element, *edge.next, apply);
     }
   }
 }
@@ -336,29 +478,39 @@ void VisitTree(json& node, const LocationTree& tree, const Apply& apply) {
 }  // namespace
 
 void SlotsToRecords(ordered_json& document) {
-  for (const NamedRecord& entry : kNamedRecords) {
-    Visit(document, entry.location, [&](ordered_json& node) { RecordFromArray(node, entry); });
-  }
-  for (const ColumnTable& table : kColumnTables) {
-    Visit(document, table.location, [&](ordered_json& node) { RowsFromColumns(node, table); });
-  }
+  MemberSlots slots;  // reused by every node
+  VisitTree(document, Locations(), [&](ordered_json& node, const LocationTree& tree) {
+    slots.Index(node.get_ref<ordered_json::object_t&>(), tree.names);
+    for (std::size_t i = 0; i < tree.actions.size(); ++i) {
+      const std::size_t action = tree.actions[i];
+      if (action < kNamedRecords.size()) {
+        RecordFromArray(slots, kNamedRecords[action], tree.action_names[i]);
+      } else {
+        RowsFromColumns(slots, kColumnTables[action - kNamedRecords.size()], tree.action_names[i]);
+      }
+    }
+    slots.Finish();
+  });
   if (!document.is_object()) return;
   const auto map = document.find("map");
   if (map == document.end() || !map->is_object()) return;
   const auto flags = map->find("flags");
   if (flags == map->end()) return;
   ordered_json runs = CellWordsToRuns(*flags);
+  // The words leave before the runs come in: a member list that grows copies
+  // its members whole, words and heights included.
+  map->erase(flags);
   (*map)["cell_state"] = std::move(runs);
-  map->erase("flags");
 }
 
 void RecordsToSlots(json& document) {
-  static const LocationTree tree = BuildLocationTree();
-  VisitTree(document, tree, [](json& node, std::size_t action) {
-    if (action < kNamedRecords.size()) {
-      ArrayFromRecord(node, kNamedRecords[action]);
-    } else {
-      ColumnsFromRows(node, kColumnTables[action - kNamedRecords.size()]);
+  VisitTree(document, Locations(), [](json& node, const LocationTree& tree) {
+    for (const std::size_t action : tree.actions) {
+      if (action < kNamedRecords.size()) {
+        ArrayFromRecord(node, kNamedRecords[action]);
+      } else {
+        ColumnsFromRows(node, kColumnTables[action - kNamedRecords.size()]);
+      }
     }
   });
   if (!document.is_object()) return;

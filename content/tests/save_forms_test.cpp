@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace vux::formats {
 namespace {
@@ -134,6 +136,65 @@ TEST(SaveFormsTest, EngineAndFileForms) {
   }
 }
 
+// Parses JSON text in which one object may hold a key twice, as a document
+// built in code can: a key's "#<n>" suffix is dropped after parsing.
+ordered_json WithRepeatedKeys(const ordered_json& value) {
+  if (value.is_array()) {
+    ordered_json out = ordered_json::array();
+    for (const ordered_json& item : value) out.push_back(WithRepeatedKeys(item));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  ordered_json out = ordered_json::object();
+  auto& members = static_cast<ordered_json::object_t::Container&>(out.get_ref<ordered_json::object_t&>());
+  for (const auto& [key, item] : value.items()) members.emplace_back(key.substr(0, key.find('#')), WithRepeatedKeys(item));
+  return out;
+}
+
+ordered_json WithRepeatedKeys(const std::string& text) { return WithRepeatedKeys(ordered_json::parse(text)); }
+
+TEST(SaveFormsTest, OddShapesKeepTheMembersInOrder) {
+  struct OddCase {
+    const char* name;
+    std::string engine;
+    std::string file;
+  };
+  const OddCase cases[] = {
+      {"a file member that exists takes the rows in its place",
+       R"({"objects": [{"building": {"commodities": "old", "x": 1, "commodity_price": [0.0, 1.5]}}]})",
+       R"({"objects": [{"building": {"commodities": [{"price": 0.0}, {"price": 1.5}], "x": 1}}]})"},
+      {"of a repeated column the first is read and the second takes the rows",
+       R"({"objects": [{"guest": {"inventory#1": [1], "x": 1, "inventory#2": [2]}}]})",
+       R"({"objects": [{"guest": {"x": 1, "inventory": [1]}}]})"},
+      {"of a repeated record member the first is converted",
+       R"({"view": {"position#1": [1, 2], "position#2": [3, 4]}})",
+       R"({"view": {"position": {"x": 1, "y": 2}, "position#2": [3, 4]}})"},
+      {"of a repeated location the first is walked",
+       R"({"view#1": {"velocity": [1]}, "view#2": {"velocity": [2]}})",
+       R"({"view#1": {"velocity": {"x": 1}}, "view#2": {"velocity": [2]}})"},
+      {"columns that are not lists leave; lists of any length give rows",
+       R"({"objects": [{"building": {"staff": 5, "vehicle_in_use": [1, 0, 0, 0, 0, 0, 0, 1], "a": 1,
+                                     "vehicles": "v", "staff_busy": [0, 1]}}]})",
+       R"({"objects": [{"building": {"a": 1, "staff": [{"busy": 0}, {"busy": 1}], "vehicles": [{"in_use": 1}]}}]})"},
+      {"erased columns leave from between kept members, in table order at the end",
+       R"({"objects": [{"building": {"loungers": [0, 2], "k1": 1, "commodity_cost": [0.5], "k2": 2, "tables": [3],
+                                     "k3": 3, "profit_history": [0.0], "staff_busy": "x"}}]})",
+       R"({"objects": [{"building": {"k1": 1, "k2": 2, "k3": 3, "commodities": [{"cost": 0.5}], "tables": [3],
+                                     "loungers": [0, 2], "profit_history": []}}]})"},
+      {"locations of another shape are passed by",
+       R"({"objects": {"guest": {"person": [1]}}, "managers": [{"feedback": {"suppressed": [1]}}],
+           "view": [{"position": [1]}]})",
+       R"({"objects": {"guest": {"person": [1]}}, "managers": [{"feedback": {"suppressed": [1]}}],
+           "view": [{"position": [1]}]})"},
+  };
+  for (const OddCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ordered_json document = WithRepeatedKeys(c.engine);
+    SlotsToRecords(document);
+    EXPECT_EQ(document.dump(), WithRepeatedKeys(c.file).dump());
+  }
+}
+
 TEST(SaveFormsTest, MapFlagsBecomeOneRunPerFieldAndReadBack) {
   ordered_json document = {{"map", {{"cells", {128, 128}}, {"flags", std::vector<std::uint32_t>(16384, 0x12345678u)},
                                     {"heights", std::vector<int>(16384, 3)}}}};
@@ -153,6 +214,15 @@ TEST(SaveFormsTest, MapFlagsBecomeOneRunPerFieldAndReadBack) {
   RecordsToSlots(loaded);
   EXPECT_FALSE(loaded["map"].contains("cell_state"));
   EXPECT_EQ(loaded["map"]["flags"], json(std::vector<std::uint32_t>(16384, 0x12345678u)));
+}
+
+TEST(SaveFormsTest, CellRunsReplaceRunsAlreadyThereAndTheWordsLeave) {
+  ordered_json document = {{"map", {{"cell_state", 1}, {"cells", {1, 2}}, {"flags", {0, 0}}, {"heights", {1, 1}}}}};
+  SlotsToRecords(document);
+  std::vector<std::string> members;
+  for (const auto& [key, value] : document["map"].items()) members.push_back(key);
+  EXPECT_EQ(members, (std::vector<std::string>{"cell_state", "cells", "heights"}));
+  EXPECT_EQ(document["map"]["cell_state"]["terrain"], ordered_json::parse("[[2, 0]]"));
 }
 
 TEST(SaveFormsTest, RunsBeyondTheMapAreRefusedBeforeTheyAreExpanded) {
