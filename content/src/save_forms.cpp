@@ -126,14 +126,19 @@ Json DefaultValue(Default fallback) {
 // Whether a value is written exactly like the default (compact JSON text):
 // the integer 0 is not the float default 0.0, and -0.0 is a value of its own.
 bool EqualsDefaultText(const ordered_json& value, Default fallback) {
+  // Read through pointers: the library's get<> goes through a conversion per value.
+  using Signed = ordered_json::number_integer_t;
+  using Unsigned = ordered_json::number_unsigned_t;
   switch (fallback) {
     case Default::kZero:
-      return value.is_number_unsigned() ? value.get<std::uint64_t>() == 0
-                                        : value.is_number_integer() && value.get<std::int64_t>() == 0;
-    case Default::kFloatZero:
-      return value.is_number_float() && value.get<double>() == 0.0 && !std::signbit(value.get<double>());
+      return value.is_number_unsigned() ? *value.get_ptr<const Unsigned*>() == 0
+                                        : value.is_number_integer() && *value.get_ptr<const Signed*>() == 0;
+    case Default::kFloatZero: {
+      const double* number = value.get_ptr<const double*>();
+      return number != nullptr && *number == 0.0 && !std::signbit(*number);
+    }
     case Default::kMinusOne:
-      return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == -1;
+      return value.is_number_integer() && !value.is_number_unsigned() && *value.get_ptr<const Signed*>() == -1;
     case Default::kEmptyText: return value.is_string() && value.get_ref<const std::string&>().empty();
   }
   return false;
@@ -283,12 +288,13 @@ struct ActionNames {
 void RecordFromArray(MemberSlots& slots, const NamedRecord& entry, const ActionNames& names) {
   ordered_json* member = slots.Find(names.member);
   if (member == nullptr || !member->is_array()) return;
+  auto& values = member->get_ref<ordered_json::array_t&>();
   ordered_json record = ordered_json::object();
-  const std::size_t n = std::min(entry.names.size(), member->size());
+  const std::size_t n = std::min(entry.names.size(), values.size());
   // The names of a record differ from each other, so each goes in at the end.
   auto& members = record.get_ref<ordered_json::object_t&>();
   members.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::string(entry.names[i]), std::move((*member)[i]));
+  for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::string(entry.names[i]), std::move(values[i]));
   DropArray(*member);
   *member = std::move(record);  // keeps its place among the node's members
 }
@@ -325,13 +331,18 @@ void RowsFromColumns(MemberSlots& slots, const ColumnTable& table, const ActionN
   }
   if (!any_list) return;
 
-  // Trailing rows that hold only defaults are left out: find where they begin
-  // before building any row.
+  // Trailing rows that hold only defaults are left out: find where they begin,
+  // each column read from its end, before building any row.
   const auto present = [&](std::size_t c, std::size_t j) { return lists[c].is_array() && lists[c].size() > j; };
   std::size_t kept = 0;
-  for (std::size_t j = 0; j < table.rows; ++j) {
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (present(c, j) && !EqualsDefaultText(lists[c][j], table.columns[c].fallback)) kept = j + 1;
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    if (!lists[c].is_array()) continue;
+    const auto& values = lists[c].get_ref<const ordered_json::array_t&>();
+    for (std::size_t j = std::min(values.size(), table.rows); j > kept; --j) {
+      if (!EqualsDefaultText(values[j - 1], table.columns[c].fallback)) {
+        kept = j;
+        break;
+      }
     }
   }
   ordered_json rows = ordered_json::array();
