@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,7 +148,7 @@ bool EqualsDefaultText(const ordered_json& value, Default fallback) {
 
 // ---- Many members of one object, looked up in one pass ----
 
-// A few member names; most other keys are told apart by their length alone.
+// A few member names (at most 64), looked up among those of the key's length.
 class NameSet {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -155,14 +157,15 @@ class NameSet {
   std::size_t Add(std::string_view name) {
     const std::size_t known = Find(name);
     if (known != kNone) return known;
+    if (names_.size() == 64) throw std::logic_error("more than 64 names at one location");
+    by_length_[LengthSlot(name)] |= std::uint64_t{1} << names_.size();
     names_.push_back(name);
-    lengths_ |= LengthBit(name);
     return names_.size() - 1;
   }
   // The index of `key`, or kNone.
   std::size_t Find(std::string_view key) const {
-    if ((lengths_ & LengthBit(key)) == 0) return kNone;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
+    for (std::uint64_t candidates = by_length_[LengthSlot(key)]; candidates != 0; candidates &= candidates - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(candidates));
       if (names_[i] == key) return i;
     }
     return kNone;
@@ -170,9 +173,9 @@ class NameSet {
   std::size_t size() const { return names_.size(); }
 
  private:
-  static std::uint64_t LengthBit(std::string_view name) { return std::uint64_t{1} << std::min<std::size_t>(name.size(), 63); }
+  static std::size_t LengthSlot(std::string_view name) { return std::min<std::size_t>(name.size(), 63); }
   std::vector<std::string_view> names_;
-  std::uint64_t lengths_ = 0;  // bit n: a name of n characters (63: of 63 or more)
+  std::array<std::uint64_t, 64> by_length_ = {};  // by length (63: 63 or more), the names as bits
 };
 
 // The members of one object that its conversions look up, by the index of
