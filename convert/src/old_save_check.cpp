@@ -19,11 +19,13 @@ struct Checker {
     if (value == -1) return;
     const auto found = ids.find(value);
     if (found == ids.end()) {
-      if (!allow_missing) problems.push_back(block.name + "." + field.label + ": no object " + std::to_string(value));
+      if (!allow_missing) {
+        problems.push_back(block.name + "." + std::string(field.label) + ": no object " + std::to_string(value));
+      }
       return;
     }
     if (expected != nullptr && found->second->name != expected) {
-      problems.push_back(block.name + "." + field.label + ": object " + std::to_string(value) + " is a " +
+      problems.push_back(block.name + "." + std::string(field.label) + ": object " + std::to_string(value) + " is a " +
                          found->second->name + ", not a " + expected);
     }
   }
@@ -54,7 +56,7 @@ struct Checker {
       const std::string_view label = field.label;
       if (label == "events.m_OwnerID" || label == "queue.m_dwOwner") {
         if (own != nullptr && field.record.Bits(0) != own->record.Bits(0)) {
-          problems.push_back(object.name + "." + field.label + ": " +
+          problems.push_back(object.name + "." + std::string(field.label) + ": " +
                              std::to_string(static_cast<std::int32_t>(field.record.Bits(0))) +
                              " is not the building's own id");
         }

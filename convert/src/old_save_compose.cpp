@@ -289,7 +289,7 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
     std::uint32_t n = 0;
     const PlacedRule& placed = walk.At(index, n);
     const OldFieldMatch& match = placed.match;
-    const auto context_of = [&] { return std::string(label) + "." + field.label; };
+    const auto context_of = [&] { return std::string(label) + "." + std::string(field.label); };
     if (match.rule == nullptr) {
       const std::string context = context_of();
       return ctx.Fail(context + (n > 0 ? ": written twice" : ": no vux.save field and not dropped"));

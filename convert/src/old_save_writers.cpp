@@ -152,7 +152,7 @@ struct ObjectWriter {
     if (field.label.size() > 10 && field.label.ends_with(".TextLength")) {
       if (index + 1 >= fields.size() || !fields[index + 1].label.ends_with(".pText") ||
           static_cast<std::uint64_t>(fields[index + 1].record.count) + 1 != field.record.Bits(0)) {
-        return ctx.Fail(context + "." + field.label + ": not the length of the text with its terminator");
+        return ctx.Fail(context + "." + std::string(field.label) + ": not the length of the text with its terminator");
       }
       return true;
     }

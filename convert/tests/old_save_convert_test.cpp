@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -185,6 +186,7 @@ TEST_F(OldSaveComposeTest, Refusals) {
     std::string error;
   };
   const auto cash = [](OldSaveBody& b) { return b.sections[4].fields.back(); };
+  std::deque<std::string> renamed;  // the text of labels an edit gives
   const Case cases[] = {
       {"cash twice", [&](OldSaveBody& b) { b.sections[4].fields.push_back(cash(b)); }, "Player.Cash: written twice"},
       {"unknown player field",
@@ -200,9 +202,10 @@ TEST_F(OldSaveComposeTest, Refusals) {
       {"objects swapped", [](OldSaveBody& b) { std::swap(b.objects[0], b.objects[1]); },
        "ObjectManager.m_dwObjectIDList[0]: not the id of object 0"},
       {"repair jobs out of order",
-       [](OldSaveBody& b) {
+       [&](OldSaveBody& b) {
          for (auto& f : b.sections[7].fields) {
-           if (f.label.starts_with("BuildingJob[0].")) f.label.replace(12, 1, "1");
+           if (!f.label.starts_with("BuildingJob[0].")) continue;
+           f.label = renamed.emplace_back(std::string(f.label).replace(12, 1, "1"));
          }
        },
        "RepairManager.BuildingJob[1].RepairID: written twice or list element out of order"},
