@@ -114,7 +114,8 @@ class StreamSource final : public RecordSource {
       start += 4;
     }
     const std::uint32_t width = widths_[tag_byte];
-    if ((stream_.size - start) / width < elements || (count != 0 && elements != count)) return false;
+    // Below 2^31 elements of at most 4 bytes: the product cannot overflow.
+    if (stream_.size - start < std::uint64_t{elements} * width || (count != 0 && elements != count)) return false;
     record.offset = at;
     record.tag = tag;
     record.count = elements;
@@ -208,8 +209,8 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
   }
   objects.reserve(objects.size() + total);
   static constexpr const char* kListNames[3] = {"BuildingObject", "GuestObject", "Object"};
-  // Objects of one type take about as many fields as the last one did.
-  std::size_t last_fields[21] = {};
+  // Objects of one type take about as many fields as the largest before.
+  std::size_t most_fields[21] = {};
   for (int list = 0; list < 3; ++list) {
     for (std::int32_t k = 0; k < lists[list]; ++k) {
       OldBlock block;
@@ -224,9 +225,9 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
         return r.source().Fail(type_record.offset, block, "Object type", "unsupported type " + std::to_string(type));
       }
       block.name = detail::ObjectClassLabel(type);
-      block.fields.reserve(last_fields[type]);
+      block.fields.reserve(most_fields[type]);
       if (!r.ObjectLayout(block, type)) return false;
-      last_fields[type] = block.fields.size();
+      most_fields[type] = std::max(most_fields[type], block.fields.size());
       objects.push_back(std::move(block));
     }
   }

@@ -9,6 +9,15 @@
 namespace vux::convert {
 namespace {
 
+// An object's own id: the "m_dwID" of its base layer, which begins at or
+// after `base_index` (no field before the layer carries that label).
+const OldField* OwnId(const OldBlock& object) {
+  for (std::size_t i = object.base_index; i < object.fields.size(); ++i) {
+    if (object.fields[i].label == "m_dwID") return &object.fields[i];
+  }
+  return nullptr;
+}
+
 struct Checker {
   std::vector<std::string> problems;
   std::map<std::int32_t, const OldBlock*> ids;
@@ -39,7 +48,7 @@ struct Checker {
         problems.push_back(object.name + " at " + std::to_string(object.offset) + ": type byte " +
                            std::to_string(object.type));
       }
-      const OldField* id_field = object.Find("m_dwID");
+      const OldField* id_field = OwnId(object);
       own_ids.push_back(id_field);
       if (id_field == nullptr) continue;
       const auto id = static_cast<std::int32_t>(id_field->record.Bits(0));
@@ -54,6 +63,9 @@ struct Checker {
   void ObjectReferences(const OldBlock& object, const OldField* own) {
     for (const OldField& field : object.fields) {
       const std::string_view label = field.label;
+      // Only "events.", "queue." and a table's "m_dwOwner" are references.
+      const char first = label.empty() ? '\0' : label[0];
+      if (first != 'e' && first != 'q' && (first != 'm' || object.type != 5)) continue;
       if (label == "events.m_OwnerID" || label == "queue.m_dwOwner") {
         if (own != nullptr && field.record.Bits(0) != own->record.Bits(0)) {
           problems.push_back(object.name + "." + std::string(field.label) + ": " +
