@@ -67,11 +67,6 @@ class BodyReader {
   bool Field(OldBlock& block, const char (&label)[N], SaveTag tag, std::uint32_t count = 1, SaveRecord* out = nullptr) {
     return source_.ReadField(block, std::string_view(label, N - 1), tag, count, out);
   }
-  // A field whose label is composed: it is kept in the label store.
-  bool Composed(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count = 1,
-                SaveRecord* out = nullptr) {
-    return source_.ReadField(block, labels_.Join(label), tag, count, out);
-  }
   bool Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldEntry> table);
   // A list count record: bounded by what the input can still hold, with
   // `per_element` records (2 bytes at least each) per element. `label` is
