@@ -97,6 +97,12 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
     case OldFieldKind::kIntList:
     case OldFieldKind::kFloatList:
       value = ojson::array();
+      {
+        // Room for the elements the record holds, so that the list is not copied as it grows.
+        const std::uint32_t width = SaveTagWidth(r.tag);
+        value.get_ref<ojson::array_t&>().reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(r.count, width == 0 ? 0 : r.size / width)));
+      }
       for (std::uint32_t i = 0; i < r.count; ++i) {
         if (rule.kind == OldFieldKind::kIntList) {
           value.push_back(static_cast<std::int32_t>(r.Bits(i)));

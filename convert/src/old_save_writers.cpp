@@ -136,13 +136,13 @@ namespace {
 
 struct ObjectWriter {
   OldSaveContext& ctx;
-  const std::set<std::uint32_t>& ids;
+  const std::vector<std::uint32_t>& ids;  // sorted
 
   void ClearMissingRef(ojson& part, const char* member) const {
     const auto it = part.find(member);
     if (it == part.end() || !it->is_number_integer()) return;
     const auto value = static_cast<std::uint32_t>(it->get<std::int64_t>());
-    if (!ids.contains(value)) *it = -1;
+    if (!std::binary_search(ids.begin(), ids.end(), value)) *it = -1;
   }
 
   bool Special(const OldBlock& block, const std::string& context, const std::string& key, ojson& object,
@@ -301,7 +301,7 @@ class ContextPool {
   std::vector<std::unique_ptr<ContextPool::Entry>> free_;
 };
 
-ObjectRange ComposeRange(ContextPool& pool, const std::set<std::uint32_t>& ids, std::size_t begin, std::size_t end) {
+ObjectRange ComposeRange(ContextPool& pool, const std::vector<std::uint32_t>& ids, std::size_t begin, std::size_t end) {
   ObjectRange range;
   std::unique_ptr<ContextPool::Entry> entry = pool.Take();
   ObjectWriter writer{entry->context, ids};
@@ -327,7 +327,7 @@ constexpr std::size_t kRangesPerWorker = 4;
 // Composes the objects in contiguous ranges on up to `jobs` workers, each range
 // into its own list; the lists are moved into `objects` in body order, and the
 // first failing range in that order (with its first failing object) stops it.
-bool ComposeInRanges(OldSaveContext& ctx, const std::set<std::uint32_t>& ids, int jobs, ojson& objects) {
+bool ComposeInRanges(OldSaveContext& ctx, const std::vector<std::uint32_t>& ids, int jobs, ojson& objects) {
   const std::size_t count = ctx.body.objects.size();
   const auto workers = static_cast<std::size_t>(OrderedWorkerCount(count, jobs));
   const std::size_t ranges = std::min(count, workers * kRangesPerWorker);
@@ -350,10 +350,13 @@ bool ComposeInRanges(OldSaveContext& ctx, const std::set<std::uint32_t>& ids, in
 }  // namespace
 
 bool WriteObjects(OldSaveContext& ctx, ojson& objects) {
-  std::set<std::uint32_t> ids;
+  // Every object's id, looked up by each reference between objects.
+  std::vector<std::uint32_t> ids;
+  ids.reserve(ctx.body.objects.size());
   for (std::size_t q = 0; q < ctx.body.objects.size(); ++q) {
-    if (const OldField* id = ctx.ObjectId(q)) ids.insert(id->record.Bits(0));
+    if (const OldField* id = ctx.ObjectId(q)) ids.push_back(id->record.Bits(0));
   }
+  std::sort(ids.begin(), ids.end());
   objects = ojson::array();
   const std::size_t count = ctx.body.objects.size();
   const int jobs =
