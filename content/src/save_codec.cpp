@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/exact_float.h"
@@ -19,6 +21,7 @@
 #include "content/text_table.h"
 #include "document_errors.h"
 #include "save_text.h"
+#include "side_by_side.h"
 
 namespace vux::formats {
 
@@ -260,28 +263,69 @@ nlohmann::ordered_json SaveFloat(std::uint32_t bits) { return nlohmann::ordered_
 
 std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_float::ParseBits(value); }
 
+namespace {
+
+// The checked text of a save document. The schema check and the text only
+// read the document and take about as long as each other on a large save, so
+// they run side by side; a text that cannot be written is reported first.
+bool CheckedSaveText(const nlohmann::ordered_json& document, const json_schema::Registry& registry,
+                     std::string& text, std::string& error) {
+  const std::optional<std::size_t> size_bound = WrittenSizeBound(document);
+  if (!size_bound) {
+    // What has no text of our own is read back from the library's text.
+    try {
+      text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+    } catch (const json::exception& e) {
+      error = UnwritableDocument("vux.save", e.what());
+      return false;
+    }
+    return ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
+                                 error);
+  }
+  // The schema check reads the document as its text reads back, so the
+  // errors come in name order.
+  bool valid = false;
+  std::string schema_error;
+  bool writable = true;
+  detail::RunSideBySide(
+      [&] { valid = ValidateWrittenDocument(registry, "vux.save", document, schema_error); },
+      [&] {
+        try {
+          text = WrittenText(document, *size_bound);
+        } catch (const json::exception& e) {
+          // Text that is not UTF-8 cannot be written as JSON at all.
+          writable = false;
+          error = UnwritableDocument("vux.save", e.what());
+        }
+      });
+  if (!writable) return false;
+  if (!valid) {
+    error = std::move(schema_error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
-  const std::optional<std::size_t> size_bound = WrittenSizeBound(document);
   std::string text;
-  try {
-    text = size_bound ? WrittenText(document, *size_bound)
-                      : document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
-  } catch (const json::exception& e) {
-    // Text that is not UTF-8 cannot be written as JSON at all.
-    error = UnwritableDocument("vux.save", e.what());
-    return false;
-  }
-  // The schema check reads the document as its text reads back, so the errors
-  // come in name order; what has no such reading is read back from the text.
-  if (size_bound) {
-    if (!ValidateWrittenDocument(registry, "vux.save", document, error)) return false;
-  } else if (!ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
-                                    error)) {
-    return false;
-  }
+  if (!CheckedSaveText(document, registry, text, error)) return false;
   text.push_back('\n');
   return ReplaceFile(file, text, error);
+}
+
+bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const fs::path& file,
+                          const json_schema::Registry& registry, std::string& error) {
+  std::string text;
+  if (!CheckedSaveText(document, registry, text, error)) return false;
+  text.push_back('\n');
+  // Freeing a large document takes about as long as writing its file.
+  bool written = false;
+  detail::RunSideBySide([released = std::move(document)]() mutable { released = nullptr; },
+                        [&] { written = ReplaceFile(file, text, error); });
+  return written;
 }
 
 void FillSaveDefaults(json& document, const json_schema::Registry& registry) {

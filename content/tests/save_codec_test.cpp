@@ -283,6 +283,50 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   EXPECT_EQ(ReadFile(file), "previous save");
 }
 
+// A document the caller gives up is written with the same bytes and verdicts,
+// and a text that cannot be written wins over a schema error either way.
+TEST(SaveWriteTest, AGivenUpDocumentIsWrittenAlike) {
+  const struct {
+    const char* name;
+    std::function<void(ordered_json&)> edit;
+  } kCases[] = {
+      {"valid", [](ordered_json&) {}},
+      {"schema error", [](ordered_json& d) { d["version"] = 3; }},
+      {"not UTF-8", [](ordered_json& d) { d["header"]["title_text"] = std::string("\xff", 1); }},
+      {"both", [](ordered_json& d) {
+         d["version"] = 3;
+         d["header"]["title_text"] = std::string("\xff", 1);
+       }},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ordered_json doc = WritableSave();
+    c.edit(doc);
+    const ordered_json copy = doc;
+    const fs::path kept_file = dir / (std::string(c.name) + ".kept");
+    const fs::path given_file = dir / (std::string(c.name) + ".given");
+    std::string kept_error;
+    std::string given_error;
+    const bool kept = WriteVuxSaveDocument(doc, kept_file, EmbeddedSchemas(), kept_error);
+    const bool given = WriteVuxSaveDocument(std::move(doc), given_file, EmbeddedSchemas(), given_error);
+    EXPECT_EQ(given, kept);
+    EXPECT_EQ(given_error, kept_error);
+    if (kept) {
+      EXPECT_EQ(ReadFile(given_file), ReadFile(kept_file));
+      EXPECT_TRUE(doc.is_null());  // given up and released
+    } else {
+      EXPECT_FALSE(fs::exists(given_file));
+      EXPECT_EQ(doc, copy);  // refused: untouched
+    }
+  }
+  ordered_json both = WritableSave();
+  kCases[3].edit(both);
+  std::string error;
+  ASSERT_FALSE(WriteVuxSaveDocument(both, dir / "both", EmbeddedSchemas(), error));
+  EXPECT_TRUE(error.starts_with("vux.save schema:\n  [json.exception.type_error.316]")) << error;
+}
+
 // The writer checks the document as its text reads back: numbers change kind
 // on the way (an integer without sign reads back unsigned, a float that is
 // not finite is written as null), and the verdict and errors must be those of

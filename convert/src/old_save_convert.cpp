@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -93,7 +94,7 @@ bool ConvertOldSave(const fs::path& slot, const fs::path& pack_dir, const fs::pa
   }
   // The save codec writes through a temporary file beside the output and
   // renames it, so an interrupted conversion never leaves half a save.
-  return formats::WriteVuxSaveDocument(document, output, registry, error);
+  return formats::WriteVuxSaveDocument(std::move(document), output, registry, error);
 }
 
 }  // namespace vux::convert

@@ -38,8 +38,15 @@ void PrintPack(const PackSink& sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vux-convert-demo <directory>\n");
+  const char* usage = "usage: vux-convert-demo <directory>\n";
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "-h" || first == "--help")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  // An option is never taken for the directory to write into.
+  if (argc != 2 || first.empty() || first.front() == '-') {
+    std::fputs(usage, stderr);
     return 2;
   }
   const fs::path root = argv[1];

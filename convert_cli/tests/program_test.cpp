@@ -43,9 +43,10 @@ std::string Slurp(const fs::path& path) {
   return text.str();
 }
 
-// Runs the program in `dir` with `args`.
-Result RunProgram(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(VUX_CONVERT_PROGRAM);
+// Runs `program` (by default the converter) in `dir` with `args`.
+Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& program = VUX_CONVERT_PROGRAM) {
+  std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(program);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " >" + Quote((dir / ".stdout").string()) + " 2>" + Quote((dir / ".stderr").string());
   const int status = std::system(command.c_str());
@@ -117,6 +118,29 @@ TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_FALSE(fs::exists(dir / "out.spool"));
 }
+
+#ifdef VUX_CONVERT_DEMO_PROGRAM
+// The demo writes into the directory it is given, so an option is never
+// taken for one.
+TEST(ProgramTest, TheDemoTakesNoOptionForItsDirectory) {
+  const std::string usage = "usage: vux-convert-demo <directory>\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } kCases[] = {
+      {{"--help"}, 0}, {{"-h"}, 0}, {{}, 2}, {{"-x"}, 2}, {{"--jobs=2"}, 2}, {{""}, 2}, {{"a", "b"}, 2},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args, VUX_CONVERT_DEMO_PROGRAM);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(c.code == 0 ? r.out : r.err, usage);
+    EXPECT_EQ(c.code == 0 ? r.err : r.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+#endif
 
 TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {
   TempDir dir;

@@ -53,6 +53,11 @@ std::optional<std::uint32_t> SaveFloatBits(const nlohmann::json& value);
 // completely written, so a failed write leaves an existing save as it was.
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const std::filesystem::path& file,
                           const json_schema::Registry& registry, std::string& error);
+// The same for a document the caller gives up: once it has passed the checks
+// it is left null, and freed while the file is written. A refused document is
+// left as it was.
+bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const std::filesystem::path& file,
+                          const json_schema::Registry& registry, std::string& error);
 
 // Adds the missing members of every object record from the defaults of the
 // "vux.save" schema in `registry` (nothing when the registry lacks it). Meant
