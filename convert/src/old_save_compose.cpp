@@ -57,8 +57,10 @@ bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::u
 namespace detail {
 namespace {
 
-std::vector<std::uint32_t> LabelIndices(std::string_view name) {
-  std::vector<std::uint32_t> out;
+// The numbers of the label's "[<digits>]" groups, in order, into `out`
+// (cleared first; reused from field to field).
+void LabelIndices(std::string_view name, std::vector<std::uint32_t>& out) {
+  out.clear();
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] != '[') continue;
     std::size_t j = i + 1;
@@ -66,7 +68,6 @@ std::vector<std::uint32_t> LabelIndices(std::string_view name) {
     while (j < name.size() && ascii::IsDigit(name[j])) value = value * 10 + static_cast<std::uint32_t>(name[j++] - '0');
     if (j > i + 1 && j < name.size() && name[j] == ']') out.push_back(value);
   }
-  return out;
 }
 
 // The document value of one field by its rule; false with the error set.
@@ -290,6 +291,7 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
   PlainPlacer placer(ctx, target);
   RuleWalk walk(ctx, rules, fields);
+  std::vector<std::uint32_t> indices;
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
     std::uint32_t n = 0;
@@ -323,7 +325,7 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
       placed_ok = placer.Place(placed, std::move(value));
     } else {
       placer.Forget();
-      const std::vector<std::uint32_t> indices = LabelIndices(field.label);
+      LabelIndices(field.label, indices);
       placed_ok = PlaceSaveValue(target, match.key, indices, std::move(value));
     }
     if (!placed_ok) return ctx.Fail(context_of() + ": written twice or list element out of order");
