@@ -15,6 +15,20 @@ namespace vux::convert {
 
 using detail::ojson;
 
+namespace {
+
+// The member `name` of `at` (made an object when null), added as null at the
+// end when absent, as ojson's operator[] adds it; the name is copied only then.
+ojson& MemberOf(ojson& at, std::string_view name) {
+  if (at.is_null()) at = ojson::object();
+  auto& members = at.get_ref<ojson::object_t&>();
+  const auto it = members.find(name);
+  if (it != members.end()) return it->second;
+  return members.emplace_back(std::string(name), nullptr).second;
+}
+
+}  // namespace
+
 bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::uint32_t> indices, ojson value) {
   ojson* at = &target;
   std::size_t next_index = 0;
@@ -23,21 +37,22 @@ bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::u
     const std::size_t dot = path.find('.');
     const std::size_t list = path.find("[]");
     if (dot != std::string_view::npos && (list == std::string_view::npos || list > dot)) {
-      ojson& member = (*at)[std::string(path.substr(0, dot))];
+      ojson& member = MemberOf(*at, path.substr(0, dot));
       if (member.is_null()) member = ojson::object();
       at = &member;
       path = path.substr(dot + 1);
       continue;
     }
     if (list == std::string_view::npos) {
-      const std::string name(path);
-      if (at->is_object() && at->contains(name)) return false;
-      (*at)[name] = std::move(value);
+      if (at->is_null()) *at = ojson::object();
+      auto& members = at->get_ref<ojson::object_t&>();
+      if (members.find(path) != members.end()) return false;
+      members.emplace_back(std::string(path), std::move(value));
       return true;
     }
     if (next_index >= indices.size()) return false;
     const std::uint32_t i = indices[next_index++];
-    ojson& member = (*at)[std::string(path.substr(0, list))];
+    ojson& member = MemberOf(*at, path.substr(0, list));
     if (member.is_null() && i == 0) member = ojson::array();
     if (!member.is_array()) return false;
     const std::size_t size = member.size();
