@@ -85,6 +85,12 @@ void LabelIndices(std::string_view name, std::vector<std::uint32_t>& out) {
   }
 }
 
+// The elements a record's payload holds: its count, unless the payload is shorter.
+std::size_t HeldElements(const SaveRecord& r) {
+  const std::uint32_t width = SaveTagWidth(r.tag);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(r.count, width == 0 ? 0 : r.size / width));
+}
+
 // The document value of one field by its rule; false with the error set.
 template <typename ContextOf>
 bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField& field, const OldFieldRule& rule,
@@ -113,12 +119,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
     case OldFieldKind::kIntList:
     case OldFieldKind::kFloatList:
       value = ojson::array();
-      {
-        // Room for the elements the record holds, so that the list is not copied as it grows.
-        const std::uint32_t width = SaveTagWidth(r.tag);
-        value.get_ref<ojson::array_t&>().reserve(
-            static_cast<std::size_t>(std::min<std::uint64_t>(r.count, width == 0 ? 0 : r.size / width)));
-      }
+      value.get_ref<ojson::array_t&>().reserve(HeldElements(r));  // not copied as it grows
       for (std::uint32_t i = 0; i < r.count; ++i) {
         if (rule.kind == OldFieldKind::kIntList) {
           value.push_back(static_cast<std::int32_t>(r.Bits(i)));
