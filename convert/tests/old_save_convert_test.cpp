@@ -340,8 +340,8 @@ namespace {
 class OldSaveObjectWorkersTest : public OldSaveComposeTest {
  protected:
   // Composes with `workers` object threads; `edit` runs on the body read.
-  bool ComposeWith(const testsupport::OldSlotFixture& fixture, int workers, const std::function<void(OldSaveBody&)>& edit,
-                   nlohmann::ordered_json& document, std::string& error) {
+  bool ComposeWith(const testsupport::OldSlotFixture& fixture, int workers,
+                   const std::function<void(OldSaveBody&)>& edit, nlohmann::ordered_json& document, std::string& error) {
     bytes_ = testsupport::OldSlotBytes(fixture);
     body_ = {};
     if (!ReadOldSaveBody(bytes_, body_, error)) return false;
@@ -373,9 +373,9 @@ TEST_F(OldSaveObjectWorkersTest, TheFirstBrokenObjectInBodyOrderIsReported) {
     Break first;
     std::optional<Break> later;
   };
-  const Break middle_building{60, rotation, ": building rotation out of range"};
   const Case cases[] = {
-      {"building, then a guest", middle_building, Break{250, day_arrived, ".m_DayArrived: differs from the first"}},
+      {"building, then a guest", {60, rotation, ": building rotation out of range"},
+       Break{250, day_arrived, ".m_DayArrived: differs from the first"}},
       {"guest, then the next guest", {200, type_byte, ".m_bType: 9 is not the object type"},
        Break{201, day_arrived, ".m_DayArrived: differs from the first"}},
       {"guest, then the last object", {199, day_arrived, ".m_DayArrived: differs from the first"},
