@@ -299,7 +299,15 @@ bool WriteAtomicallyWith(const std::filesystem::path& path, Produce&& produce, s
     }
   };
   std::string produce_error;
-  const int produced = produce(fd, produce_error);
+  int produced = 2;
+  try {
+    produced = produce(fd, produce_error);
+  } catch (...) {
+    // A producer that throws leaves neither a descriptor nor a temporary file.
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
   if (produced == 1) note("write failed");
   if (failed_step == nullptr && produced == 0 && had_file && ::fchmod(fd, old_info.st_mode & 07777) != 0) {
     note("cannot keep the permissions");
@@ -344,6 +352,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::size_t piece_si
           if (length == 0) return 0;
           if (!WriteAllTo(fd, piece.data(), std::min(length, piece.size()))) return 1;
         }
+      },
+      error);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const PieceProducer& produce, std::string& error) {
+  return WriteAtomicallyWith(
+      path,
+      [&](int fd, std::string& produce_error) {
+        bool write_failed = false;
+        int write_errno = 0;
+        const PieceSink put = [&](std::string_view bytes) {
+          if (write_failed) return;
+          if (!WriteAllTo(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+            write_failed = true;
+            write_errno = errno;
+          }
+        };
+        if (!produce(put, produce_error)) return 2;
+        errno = write_errno;
+        return write_failed ? 1 : 0;
       },
       error);
 }

@@ -169,7 +169,7 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
 // values: binary or discarded values, or more levels than the validator's
 // copies of its parts keep.
 std::optional<std::size_t> WrittenSizeBound(const nlohmann::ordered_json& value, std::size_t level = 0) {
-  constexpr std::size_t kMaxLevel = 256;
+  constexpr std::size_t kMaxLevel = detail::kMostSaveTextLevels;
   constexpr std::size_t kEscaped = 6;  // the most a byte of a string becomes ("\u001f")
   constexpr std::size_t kScalar = 32;  // numbers, booleans, null
   if (level > kMaxLevel || value.is_binary() || value.is_discarded()) return std::nullopt;
@@ -308,24 +308,87 @@ bool CheckedSaveText(const nlohmann::ordered_json& document, const json_schema::
 
 }  // namespace
 
-bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
-                          const json_schema::Registry& registry, std::string& error) {
+namespace {
+
+// The document checked, then its text written in one piece.
+bool WriteSaveAtOnce(const nlohmann::ordered_json& document, const fs::path& file,
+                     const json_schema::Registry& registry, nlohmann::ordered_json* given_up, std::string& error) {
   std::string text;
   if (!CheckedSaveText(document, registry, text, error)) return false;
   text.push_back('\n');
-  return ReplaceFile(file, text, error);
+  if (given_up == nullptr) return ReplaceFile(file, text, error);
+  // Freeing a large document takes about as long as writing its file.
+  bool written = false;
+  detail::RunSideBySide([released = std::move(*given_up)]() mutable { released = nullptr; },
+                        [&] { written = ReplaceFile(file, text, error); });
+  return written;
+}
+
+// The text goes to the file as it is made while the schema check runs beside
+// it, and the check decides whether the file is replaced. Only into a
+// directory that exists: a refused document creates nothing.
+bool WriteSave(const nlohmann::ordered_json& document, const fs::path& file, const json_schema::Registry& registry,
+               nlohmann::ordered_json* given_up, std::string& error) {
+  constexpr std::size_t kTextPiece = std::size_t{1} << 20;
+  std::error_code ec;
+  const fs::path parent = file.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    return WriteSaveAtOnce(document, file, registry, given_up, error);
+  }
+  bool valid = false;
+  std::string schema_error;
+  detail::SideTask check([&] { valid = ValidateWrittenDocument(registry, "vux.save", document, schema_error); });
+  bool produced = false;
+  bool has_text = true;
+  bool writable = true;
+  std::optional<detail::SideTask> release;
+  std::string write_error;
+  const bool written = os::WriteFileAtomically(
+      file,
+      [&](const os::PieceSink& put, std::string&) {
+        produced = true;
+        try {
+          has_text = detail::WriteSaveText(document, kTextPiece, put);
+        } catch (const json::exception& e) {
+          // Text that is not UTF-8 cannot be written as JSON at all.
+          writable = false;
+          error = UnwritableDocument("vux.save", e.what());
+        }
+        check.Wait();
+        if (!has_text || !writable || !valid) return false;
+        put("\n");
+        // Freeing a large document takes about as long as syncing its file.
+        if (given_up != nullptr) release.emplace([released = std::move(*given_up)]() mutable { released = nullptr; });
+        return true;
+      },
+      write_error);
+  check.Wait();
+  // Without a temporary file the verdicts come first, as they always do; what
+  // has no text of our own is written from the library's.
+  if (!produced || !has_text) return WriteSaveAtOnce(document, file, registry, given_up, error);
+  if (!writable) return false;
+  if (!valid) {
+    error = std::move(schema_error);
+    return false;
+  }
+  if (!written) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+}  // namespace
+
+bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
+                          const json_schema::Registry& registry, std::string& error) {
+  return WriteSave(document, file, registry, nullptr, error);
 }
 
 bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
-  std::string text;
-  if (!CheckedSaveText(document, registry, text, error)) return false;
-  text.push_back('\n');
-  // Freeing a large document takes about as long as writing its file.
-  bool written = false;
-  detail::RunSideBySide([released = std::move(document)]() mutable { released = nullptr; },
-                        [&] { written = ReplaceFile(file, text, error); });
-  return written;
+  return WriteSave(document, file, registry, &document, error);
 }
 
 void FillSaveDefaults(json& document, const json_schema::Registry& registry) {

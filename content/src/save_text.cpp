@@ -16,6 +16,9 @@ using ordered_json = nlohmann::ordered_json;
 class TextSink {
  public:
   explicit TextSink(std::string& out) : out_(out), at_(out.size()) {}
+  // Text handed to `put` whenever `buffer` is full.
+  TextSink(std::string& buffer, const std::function<void(std::string_view)>& put)
+      : out_(buffer), at_(0), put_(&put) {}
   ~TextSink() { out_.resize(at_); }
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
@@ -35,7 +38,10 @@ class TextSink {
   }
   // Room for `n` characters at the cursor; the caller advances with Advance.
   char* Room(std::size_t n) {
-    if (out_.size() - at_ < n) {
+    if (out_.size() - at_ < n && put_ != nullptr) {
+      Flush();
+      if (out_.size() < n) out_.resize(n);
+    } else if (out_.size() - at_ < n) {
       // Steps that double the text, within the room the caller reserved
       // while the text fits in it (the room is a bound, mostly untouched).
       const std::size_t wanted = at_ + n;
@@ -46,10 +52,16 @@ class TextSink {
     return out_.data() + at_;
   }
   void Advance(std::size_t n) { at_ += n; }
+  void Flush() {
+    if (put_ == nullptr || at_ == 0) return;
+    (*put_)(std::string_view(out_.data(), at_));
+    at_ = 0;
+  }
 
  private:
   std::string& out_;
   std::size_t at_;
+  const std::function<void(std::string_view)>* put_ = nullptr;
 };
 
 // Text the library writes unchanged between its quotes.
@@ -91,6 +103,7 @@ void PutFloat(double value, TextSink& sink) {
 }
 
 bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
+  if (indent > kMostSaveTextLevels) return false;
   switch (value.type()) {
     case ordered_json::value_t::object: {
       const auto& members = value.get_ref<const ordered_json::object_t&>();
@@ -143,6 +156,14 @@ bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
 bool AppendSaveText(const ordered_json& value, std::string& out) {
   TextSink sink(out);
   return Put(value, 0, sink);
+}
+
+bool WriteSaveText(const ordered_json& value, std::size_t piece, const std::function<void(std::string_view)>& put) {
+  std::string buffer(std::max<std::size_t>(piece, 1), '\0');
+  TextSink sink(buffer, put);
+  if (!Put(value, 0, sink)) return false;
+  sink.Flush();
+  return true;
 }
 
 }  // namespace vux::formats::detail

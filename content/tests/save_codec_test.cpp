@@ -327,6 +327,34 @@ TEST(SaveWriteTest, AGivenUpDocumentIsWrittenAlike) {
   EXPECT_TRUE(error.starts_with("vux.save schema:\n  [json.exception.type_error.316]")) << error;
 }
 
+// What our own text does not write (a binary value, nesting past 256 levels)
+// is checked as the library's text reads back, and refused without a file.
+TEST(SaveWriteTest, ValuesWithoutOurTextAreCheckedFromTheLibrarysText) {
+  ordered_json deep = ordered_json::array();
+  for (int i = 0; i < 300; ++i) deep = ordered_json::array({std::move(deep)});
+  const struct {
+    const char* name;
+    ordered_json value;
+  } kCases[] = {
+      {"binary", ordered_json::binary({1, 2, 3})},
+      {"300 levels", deep},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ordered_json doc = WritableSave();
+    doc["world"]["extra"] = c.value;
+    std::string expected;
+    ASSERT_FALSE(ValidateDocument(EmbeddedSchemas(), "vux.save", json::parse(doc.dump(1)), expected));
+    std::string error;
+    EXPECT_FALSE(WriteVuxSaveDocument(doc, dir / "kept", EmbeddedSchemas(), error));
+    EXPECT_EQ(error, expected);
+    EXPECT_FALSE(WriteVuxSaveDocument(std::move(doc), dir / "given", EmbeddedSchemas(), error));
+    EXPECT_EQ(error, expected);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
 // The writer checks the document as its text reads back: numbers change kind
 // on the way (an integer without sign reads back unsigned, a float that is
 // not finite is written as null), and the verdict and errors must be those of
@@ -398,6 +426,17 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   }
   EXPECT_EQ(error, "cannot write " + file.string());
   EXPECT_EQ(ReadFile(file), previous);
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save2.vux.save"});
+
+  // The text reaches the file while the document is checked, but a refused
+  // document is still reported as refused, not as a failed write.
+  ordered_json invalid = doc;
+  invalid["version"] = 3;
+  {
+    FileSizeLimit limit(8192);
+    EXPECT_FALSE(WriteVuxSaveDocument(invalid, file, EmbeddedSchemas(), error));
+  }
+  EXPECT_EQ(error, "vux.save schema:\n  /version: expected 2, got 3");
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save2.vux.save"});
 
   // Without the limit the same save replaces the old one.

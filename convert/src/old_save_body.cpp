@@ -1,4 +1,5 @@
 // The sections of an old save body and the stream source they are read from.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -7,7 +8,6 @@
 namespace vux::convert {
 
 using detail::BodyReader;
-using detail::ElementPrefix;
 using T = SaveTag;
 
 const OldField* OldBlock::Find(std::string_view label) const {
@@ -22,9 +22,23 @@ namespace {
 class StreamSource final : public RecordSource {
  public:
   StreamSource(SaveStream& stream, std::string& error, std::uint64_t size)
-      : stream_(stream), error_(error), size_(size) {}
+      : stream_(stream), error_(error), size_(size) {
+    for (int tag = 0; tag < kTagCount; ++tag) {
+      widths_[tag] = SaveTagWidth(static_cast<SaveTag>(tag));
+      counted_[tag] = SaveTagCounted(static_cast<SaveTag>(tag));
+    }
+  }
 
-  bool ReadField(OldBlock& block, std::string label, SaveTag tag, std::uint32_t count, SaveRecord* out) override {
+  bool ReadField(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, SaveRecord* out) override {
+    SaveRecord record;
+    if (!TryRead(tag, count, record)) return ReadChecked(block, label, tag, count, out);
+    if (out != nullptr) *out = record;
+    block.fields.push_back(OldField{label, record});
+    return true;
+  }
+
+  // The general path, which also words every refusal.
+  bool ReadChecked(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, SaveRecord* out) {
     SaveRecord record;
     const std::uint64_t at = stream_.position;
     if (!stream_.Next(record, error_)) {
@@ -42,7 +56,7 @@ class StreamSource final : public RecordSource {
                   "expected " + std::to_string(count) + " items, found " + std::to_string(record.count));
     }
     if (out != nullptr) *out = record;
-    block.fields.push_back(OldField{std::move(label), record});
+    block.fields.push_back(OldField{label, record});
     return true;
   }
 
@@ -84,9 +98,40 @@ class StreamSource final : public RecordSource {
   std::uint64_t Remaining() const override { return size_ - stream_.position; }
 
  private:
+  // The common case, a well-formed record with the expected tag and count,
+  // read as SaveStream::Next reads it; false, consuming nothing, otherwise.
+  bool TryRead(SaveTag tag, std::uint32_t count, SaveRecord& record) {
+    const std::uint64_t at = stream_.position;
+    const auto tag_byte = static_cast<std::uint8_t>(tag);
+    if (at >= stream_.size || stream_.data[at] != tag_byte || tag_byte >= kTagCount) return false;
+    std::uint64_t start = at + 1;
+    std::uint32_t elements = 1;
+    if (counted_[tag_byte]) {
+      if (stream_.size - start < 4) return false;
+      const std::uint8_t* p = stream_.data + start;
+      elements = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+      if ((elements & 0x80000000u) != 0) return false;
+      start += 4;
+    }
+    const std::uint32_t width = widths_[tag_byte];
+    // Below 2^31 elements of at most 4 bytes: the product cannot overflow.
+    if (stream_.size - start < std::uint64_t{elements} * width || (count != 0 && elements != count)) return false;
+    record.offset = at;
+    record.tag = tag;
+    record.count = elements;
+    record.data = stream_.data + start;
+    record.size = static_cast<std::uint64_t>(elements) * width;
+    stream_.position = start + record.size;
+    return true;
+  }
+
+  static constexpr int kTagCount = 14;
+
   SaveStream& stream_;
   std::string& error_;
   std::uint64_t size_;
+  std::uint32_t widths_[kTagCount];
+  bool counted_[kTagCount];
 };
 
 // Every object takes at least this many bytes in a slot.
@@ -137,9 +182,9 @@ bool ReadWorldMap(BodyReader& r, OldBlock& b) {
   if (!r.source().EnterSection(b, "WorldMap")) return false;
   if (!r.Fields(b, "", {{"sizeof", T::kUint, 1}, {"m_IslandSize", T::kInt, 1}})) return false;
   for (std::uint64_t i = 0;; ++i) {
-    std::string label = "m_Points->Closed[" + std::to_string(i) + "]";
+    const std::string_view label = r.labels().Join("m_Points->Closed[", i, "]");
     if (!r.Peek(b, label, {T::kUint})) break;
-    if (!r.Field(b, std::move(label), T::kUint)) return false;
+    if (!r.source().ReadField(b, label, T::kUint, 1, nullptr)) return false;
   }
   while (r.Peek(b, "m_uiFlags", {T::kDword})) {
     if (!r.Field(b, "m_uiFlags", T::kDword) || !r.Field(b, "m_usZOffset", T::kWord)) return false;
@@ -164,8 +209,8 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
   }
   objects.reserve(objects.size() + total);
   static constexpr const char* kListNames[3] = {"BuildingObject", "GuestObject", "Object"};
-  // Objects of one type take about as many fields as the last one did.
-  std::size_t last_fields[21] = {};
+  // Objects of one type take about as many fields as the largest before.
+  std::size_t most_fields[21] = {};
   for (int list = 0; list < 3; ++list) {
     for (std::int32_t k = 0; k < lists[list]; ++k) {
       OldBlock block;
@@ -180,9 +225,9 @@ bool ReadObjects(BodyReader& r, OldBlock& manager, std::vector<OldBlock>& object
         return r.source().Fail(type_record.offset, block, "Object type", "unsupported type " + std::to_string(type));
       }
       block.name = detail::ObjectClassLabel(type);
-      block.fields.reserve(last_fields[type]);
+      block.fields.reserve(most_fields[type]);
       if (!r.ObjectLayout(block, type)) return false;
-      last_fields[type] = block.fields.size();
+      most_fields[type] = std::max(most_fields[type], block.fields.size());
       objects.push_back(std::move(block));
     }
   }
@@ -201,10 +246,10 @@ bool ReadObjectManager(BodyReader& r, OldBlock& b, std::vector<OldBlock>& object
   return ReadObjects(r, b, objects);
 }
 
-bool ReadBoat(BodyReader& r, OldBlock& b, const std::string& p) {
+bool ReadBoat(BodyReader& r, OldBlock& b, std::string_view p) {
   if (!r.Fields(b, p, {{"GuestInfo", T::kInt, 1}, {"GuestType", T::kIntArray, 20}})) return false;
-  for (int i = 0; i < 20; ++i) {
-    if (!r.Field(b, p + "GuestKeyword[" + std::to_string(i) + "]", T::kString, 0)) return false;
+  for (std::uint64_t i = 0; i < 20; ++i) {
+    if (!r.source().ReadField(b, r.labels().Join(p, "GuestKeyword[", i, "]"), T::kString, 0, nullptr)) return false;
   }
   return r.Fields(b, p,
                   {{"GuestKeywordNumbers", T::kIntArray, 20}, {"NumGuests", T::kInt, 1}, {"Time", T::kFloat, 1},
@@ -217,7 +262,7 @@ bool ReadFerry(BodyReader& r, OldBlock& b) {
   std::uint32_t boats = 0;
   if (!r.Count(b, "List size", T::kUint, 27, boats)) return false;
   for (std::uint32_t i = 0; i < boats; ++i) {
-    if (!ReadBoat(r, b, ElementPrefix("", "Boat", i))) return false;
+    if (!ReadBoat(r, b, r.Element("", "Boat", i))) return false;
   }
   SaveRecord cursor;
   if (!r.Field(b, "Current It", T::kUint, 1, &cursor)) return false;
@@ -227,7 +272,7 @@ bool ReadFerry(BodyReader& r, OldBlock& b) {
   std::uint32_t now = 0;
   if (!r.Count(b, "Now list size", T::kUint, 27, now)) return false;
   for (std::uint32_t j = 0; j < now; ++j) {
-    if (!ReadBoat(r, b, ElementPrefix("", "NowBoat", j))) return false;
+    if (!ReadBoat(r, b, r.Element("", "NowBoat", j))) return false;
   }
   return r.Fields(b, "",
                   {{"m_GuestsLeft.fAvgHapp", T::kFloatArray, 20}, {"m_GuestsLeft.iHappyLeavers", T::kUint, 1},
@@ -242,7 +287,7 @@ bool ReadEvents(BodyReader& r, OldBlock& b) {
   std::uint32_t events = 0;
   if (!r.Count(b, "m_CurEvents.size()", T::kUint, 1, events)) return false;
   for (std::uint32_t k = 0; k < events; ++k) {
-    if (!r.Field(b, "EventID[" + std::to_string(k) + "]", T::kInt)) return false;
+    if (!r.source().ReadField(b, r.labels().Join("EventID[", k, "]"), T::kInt, 1, nullptr)) return false;
   }
   return r.Fields(b, "", {{"m_dwDayOffset", T::kInt, 1}, {"m_dwCurDayOffset", T::kInt, 1}});
 }
@@ -251,9 +296,9 @@ bool ReadRepair(BodyReader& r, OldBlock& b) {
   if (!r.source().EnterSection(b, "RepairManager") || !r.Field(b, "sizeof", T::kUint)) return false;
   for (const char* list : {"BuildingJob", "SceneryJob"}) {
     std::uint32_t jobs = 0;
-    if (!r.Count(b, std::string(list) + " list size", T::kUint, 6, jobs)) return false;
+    if (!r.Count(b, r.labels().Join(list, " list size"), T::kUint, 6, jobs)) return false;
     for (std::uint32_t j = 0; j < jobs; ++j) {
-      if (!r.Fields(b, ElementPrefix("", list, j),
+      if (!r.Fields(b, r.Element("", list, j),
                     {{"RepairID", T::kInt, 1}, {"iCalls", T::kUint, 1}, {"fDistance", T::kFloat, 1},
                      {"fTimeCalled", T::kFloat, 1}, {"bUrgent", T::kBool, 1}, {"Type", T::kInt, 1}})) {
         return false;
@@ -263,7 +308,7 @@ bool ReadRepair(BodyReader& r, OldBlock& b) {
   std::uint32_t active = 0;
   if (!r.Count(b, "ActiveJob list size", T::kUint, 4, active)) return false;
   for (std::uint32_t i = 0; i < active; ++i) {
-    if (!r.Fields(b, ElementPrefix("", "ActiveJob", i),
+    if (!r.Fields(b, r.Element("", "ActiveJob", i),
                   {{"RepairID", T::kInt, 1}, {"bRepairing", T::kBool, 1}, {"bUrgent", T::kBool, 1}, {"Type", T::kInt, 1}})) {
       return false;
     }
@@ -271,11 +316,11 @@ bool ReadRepair(BodyReader& r, OldBlock& b) {
   return r.Fields(b, "", {{"m_BreakdownCount", T::kInt, 1}, {"m_VandalismCount", T::kInt, 1}, {"m_ActiveCount", T::kInt, 1}});
 }
 
-bool ReadMessageText(BodyReader& r, OldBlock& b, const std::string& p) {
+bool ReadMessageText(BodyReader& r, OldBlock& b, std::string_view p) {
   SaveRecord wide;
-  if (!r.Field(b, p + "pwText set", T::kBool, 1, &wide)) return false;
-  if (wide.Bits(0) != 0) return r.Field(b, p + "pwText", T::kWString, 0);
-  return r.Field(b, p + "pText", T::kString, 0);
+  if (!r.source().ReadField(b, r.labels().Join(p, "pwText set"), T::kBool, 1, &wide)) return false;
+  if (wide.Bits(0) != 0) return r.source().ReadField(b, r.labels().Join(p, "pwText"), T::kWString, 0, nullptr);
+  return r.source().ReadField(b, r.labels().Join(p, "pText"), T::kString, 0, nullptr);
 }
 
 bool ReadFeedback(BodyReader& r, OldBlock& b) {
@@ -283,13 +328,15 @@ bool ReadFeedback(BodyReader& r, OldBlock& b) {
   std::uint32_t pending = 0;
   if (!r.Count(b, "List size", T::kUint, 3, pending)) return false;
   for (std::uint32_t i = 0; i < pending; ++i) {
-    const std::string p = ElementPrefix("", "Pending", i);
-    if (!r.Field(b, p + "ID", T::kInt) || !ReadMessageText(r, b, p)) return false;
+    const std::string_view p = r.Element("", "Pending", i);
+    if (!r.source().ReadField(b, r.labels().Join(p, "ID"), T::kInt, 1, nullptr) || !ReadMessageText(r, b, p)) {
+      return false;
+    }
   }
   std::uint32_t history = 0;
   if (!r.Count(b, "Buffer size", T::kUint, 5, history)) return false;
   for (std::uint32_t j = 0; j < history; ++j) {
-    const std::string p = ElementPrefix("", "History", j);
+    const std::string_view p = r.Element("", "History", j);
     if (!r.Fields(b, p, {{"ID", T::kInt, 1}, {"day", T::kInt, 1}, {"time", T::kFloat, 1}}) || !ReadMessageText(r, b, p)) {
       return false;
     }
@@ -308,7 +355,7 @@ bool ReadMessages(BodyReader& r, OldBlock& b) {
   std::uint32_t delayed = 0;
   if (!r.Count(b, "Delayed list size", T::kUint, 8, delayed)) return false;
   for (std::uint32_t i = 0; i < delayed; ++i) {
-    if (!r.Fields(b, ElementPrefix("", "DelayedMessage", i),
+    if (!r.Fields(b, r.Element("", "DelayedMessage", i),
                   {{"dwSender", T::kInt, 1}, {"dwReciever", T::kInt, 1}, {"dwType", T::kInt, 1}, {"dwFlags", T::kInt, 1},
                    {"dwData", T::kInt, 1}, {"fData", T::kFloat, 1}, {"fTime", T::kFloat, 1}, {"member@0x14", T::kInt, 1}})) {
       return false;
@@ -328,7 +375,7 @@ bool ReadView(BodyReader& r, OldBlock& b) {
   std::uint32_t burn = 0;
   if (!r.Count(b, "burnqueue size", T::kUint, 1, burn)) return false;
   for (std::uint32_t i = 0; i < burn; ++i) {
-    if (!r.Field(b, "burnqueue entry[" + std::to_string(i) + "]", T::kUint)) return false;
+    if (!r.source().ReadField(b, r.labels().Join("burnqueue entry[", i, "]"), T::kUint, 1, nullptr)) return false;
   }
   return r.Fields(b, "",
                   {{"m_bMapLocked", T::kBool, 1}, {"m_bMovingMap", T::kBool, 1}, {"m_fMoveMapDuration", T::kFloat, 1},
@@ -342,7 +389,7 @@ bool ReadCleaning(BodyReader& r, OldBlock& b) {
   std::uint32_t jobs = 0;
   if (!r.Count(b, "Job list size", T::kUint, 4, jobs)) return false;
   for (std::uint32_t i = 0; i < jobs; ++i) {
-    if (!r.Fields(b, ElementPrefix("", "Job", i),
+    if (!r.Fields(b, r.Element("", "Job", i),
                   {{"CleaningID", T::kInt, 1}, {"iCalls", T::kUint, 1}, {"fTimeCalled", T::kFloat, 1}, {"bUrgent", T::kBool, 1}})) {
       return false;
     }
@@ -350,7 +397,7 @@ bool ReadCleaning(BodyReader& r, OldBlock& b) {
   std::uint32_t active = 0;
   if (!r.Count(b, "ActiveJob list size", T::kUint, 3, active)) return false;
   for (std::uint32_t j = 0; j < active; ++j) {
-    if (!r.Fields(b, ElementPrefix("", "ActiveJob", j),
+    if (!r.Fields(b, r.Element("", "ActiveJob", j),
                   {{"CleaningID", T::kInt, 1}, {"bCleaning", T::kBool, 1}, {"bUrgent", T::kBool, 1}})) {
       return false;
     }
@@ -358,12 +405,12 @@ bool ReadCleaning(BodyReader& r, OldBlock& b) {
   return r.Fields(b, "", {{"m_CleaningCount", T::kInt, 1}, {"m_ActiveCount", T::kInt, 1}});
 }
 
-bool ReadConstructionJob(BodyReader& r, OldBlock& b, const std::string& p) {
+bool ReadConstructionJob(BodyReader& r, OldBlock& b, std::string_view p) {
   if (!r.Fields(b, p, {{"BuildID", T::kInt, 1}, {"BuildersOnJob", T::kInt, 1}})) return false;
   std::uint32_t hoardings = 0;
-  if (!r.Count(b, p + "m_NumHoardings", T::kInt, 4, hoardings)) return false;
+  if (!r.Count(b, r.labels().Join(p, "m_NumHoardings"), T::kInt, 4, hoardings)) return false;
   for (std::uint32_t j = 0; j < hoardings; ++j) {
-    if (!r.Fields(b, ElementPrefix(p, "Hoarding", j),
+    if (!r.Fields(b, r.Element(p, "Hoarding", j),
                   {{"Direct", T::kInt, 1}, {"x", T::kInt, 1}, {"y", T::kInt, 1}, {"member@0xc", T::kInt, 1}})) {
       return false;
     }
@@ -375,8 +422,8 @@ bool ReadConstructionJob(BodyReader& r, OldBlock& b, const std::string& p) {
                  {"m_BuildingReady", T::kBool, 1}, {"m_BuildingReady", T::kBool, 1}})) {
     return false;
   }
-  for (int k = 0; k < 10; ++k) {
-    if (!r.Fields(b, ElementPrefix(p, "BuilderConstPoint", k), {{"X", T::kUint, 1}, {"Y", T::kUint, 1}, {"Dir", T::kInt, 1}})) {
+  for (std::uint64_t k = 0; k < 10; ++k) {
+    if (!r.Fields(b, r.Element(p, "BuilderConstPoint", k), {{"X", T::kUint, 1}, {"Y", T::kUint, 1}, {"Dir", T::kInt, 1}})) {
       return false;
     }
   }
@@ -388,7 +435,7 @@ bool ReadConstruction(BodyReader& r, OldBlock& b) {
   std::uint32_t jobs = 0;
   if (!r.Count(b, "List size", T::kUint, 43, jobs)) return false;
   for (std::uint32_t i = 0; i < jobs; ++i) {
-    if (!ReadConstructionJob(r, b, ElementPrefix("", "Job", i))) return false;
+    if (!ReadConstructionJob(r, b, r.Element("", "Job", i))) return false;
   }
   SaveRecord builders;
   if (!r.Field(b, "m_ConstructionCount", T::kInt) || !r.Field(b, "m_NumberOfBuilders", T::kInt, 1, &builders)) {
@@ -403,7 +450,7 @@ bool ReadConstruction(BodyReader& r, OldBlock& b) {
                            std::to_string(count) + " builders, at most " + std::to_string(kMaxBuilders));
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    if (!r.Fields(b, ElementPrefix("", "Builder", static_cast<std::uint64_t>(i)),
+    if (!r.Fields(b, r.Element("", "Builder", static_cast<std::uint64_t>(i)),
                   {{"ID", T::kInt, 1}, {"Status", T::kInt, 1}, {"Location", T::kUint, 1}, {"BuildID", T::kInt, 1},
                    {"ManuallyAssigned", T::kBool, 1}})) {
       return false;
@@ -459,28 +506,26 @@ bool ReadSections(BodyReader& r, OldSaveBody& body) {
 
 namespace detail {
 
-std::string ElementPrefix(std::string_view prefix, std::string_view name, std::uint64_t i) {
-  std::string out(prefix);
-  out += name;
-  out += '[';
-  out += std::to_string(i);
-  out += "].";
-  return out;
+char* LabelStore::Reserve(std::size_t size) {
+  if (chunk_ == nullptr || chunk_->size() - used_ < size) {
+    chunk_ = &storage_.emplace_back(std::max(kChunk, size));
+    used_ = 0;
+  }
+  return reinterpret_cast<char*>(chunk_->data()) + used_;
 }
 
 bool BodyReader::Fields(OldBlock& block, std::string_view prefix, std::initializer_list<FieldEntry> table) {
   for (const FieldEntry& entry : table) {
-    std::string label(prefix);
-    label += entry.name;
-    if (!Field(block, std::move(label), entry.tag, entry.count)) return false;
+    const std::string_view label = prefix.empty() ? entry.name : labels_.Join(prefix, entry.name);
+    if (!source_.ReadField(block, label, entry.tag, entry.count, nullptr)) return false;
   }
   return true;
 }
 
-bool BodyReader::Count(OldBlock& block, const std::string& label, SaveTag tag, std::uint32_t per_element,
+bool BodyReader::Count(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t per_element,
                        std::uint32_t& count) {
   SaveRecord record;
-  if (!Field(block, label, tag, 1, &record)) return false;
+  if (!source_.ReadField(block, label, tag, 1, &record)) return false;
   count = record.Bits(0);
   if (tag == SaveTag::kInt && static_cast<std::int32_t>(count) < 0) {
     return source_.Fail(record.offset, block, label, "negative count");
@@ -505,10 +550,10 @@ bool ReadOldSaveBody(RecordSource& source, const OldSaveHeader& header, OldSaveB
   fresh.title = header.title;
   fresh.sandbox = header.sandbox;
   fresh.world_offset = header.world_offset;
-  fresh.storage = body.storage;
+  fresh.storage = body.storage ? body.storage : std::make_shared<std::deque<std::vector<std::uint8_t>>>();
   // Blocks are referenced while later sections are appended.
   fresh.sections.reserve(16);
-  BodyReader reader(source);
+  BodyReader reader(source, *fresh.storage);
   if (!ReadSections(reader, fresh)) return false;
   body = std::move(fresh);
   return true;

@@ -9,6 +9,15 @@
 namespace vux::convert {
 namespace {
 
+// An object's own id: the "m_dwID" of its base layer, which begins at or
+// after `base_index` (no field before the layer carries that label).
+const OldField* OwnId(const OldBlock& object) {
+  for (std::size_t i = object.base_index; i < object.fields.size(); ++i) {
+    if (object.fields[i].label == "m_dwID") return &object.fields[i];
+  }
+  return nullptr;
+}
+
 struct Checker {
   std::vector<std::string> problems;
   std::map<std::int32_t, const OldBlock*> ids;
@@ -19,11 +28,13 @@ struct Checker {
     if (value == -1) return;
     const auto found = ids.find(value);
     if (found == ids.end()) {
-      if (!allow_missing) problems.push_back(block.name + "." + field.label + ": no object " + std::to_string(value));
+      if (!allow_missing) {
+        problems.push_back(block.name + "." + std::string(field.label) + ": no object " + std::to_string(value));
+      }
       return;
     }
     if (expected != nullptr && found->second->name != expected) {
-      problems.push_back(block.name + "." + field.label + ": object " + std::to_string(value) + " is a " +
+      problems.push_back(block.name + "." + std::string(field.label) + ": object " + std::to_string(value) + " is a " +
                          found->second->name + ", not a " + expected);
     }
   }
@@ -37,7 +48,7 @@ struct Checker {
         problems.push_back(object.name + " at " + std::to_string(object.offset) + ": type byte " +
                            std::to_string(object.type));
       }
-      const OldField* id_field = object.Find("m_dwID");
+      const OldField* id_field = OwnId(object);
       own_ids.push_back(id_field);
       if (id_field == nullptr) continue;
       const auto id = static_cast<std::int32_t>(id_field->record.Bits(0));
@@ -52,9 +63,12 @@ struct Checker {
   void ObjectReferences(const OldBlock& object, const OldField* own) {
     for (const OldField& field : object.fields) {
       const std::string_view label = field.label;
+      // Only "events.", "queue." and a table's "m_dwOwner" are references.
+      const char first = label.empty() ? '\0' : label[0];
+      if (first != 'e' && first != 'q' && (first != 'm' || object.type != 5)) continue;
       if (label == "events.m_OwnerID" || label == "queue.m_dwOwner") {
         if (own != nullptr && field.record.Bits(0) != own->record.Bits(0)) {
-          problems.push_back(object.name + "." + field.label + ": " +
+          problems.push_back(object.name + "." + std::string(field.label) + ": " +
                              std::to_string(static_cast<std::int32_t>(field.record.Bits(0))) +
                              " is not the building's own id");
         }

@@ -15,6 +15,20 @@ namespace vux::convert {
 
 using detail::ojson;
 
+namespace {
+
+// The member `name` of `at` (made an object when null), added as null at the
+// end when absent, as ojson's operator[] adds it; the name is copied only then.
+ojson& MemberOf(ojson& at, std::string_view name) {
+  if (at.is_null()) at = ojson::object();
+  auto& members = at.get_ref<ojson::object_t&>();
+  const auto it = members.find(name);
+  if (it != members.end()) return it->second;
+  return members.emplace_back(std::string(name), nullptr).second;
+}
+
+}  // namespace
+
 bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::uint32_t> indices, ojson value) {
   ojson* at = &target;
   std::size_t next_index = 0;
@@ -23,21 +37,22 @@ bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::u
     const std::size_t dot = path.find('.');
     const std::size_t list = path.find("[]");
     if (dot != std::string_view::npos && (list == std::string_view::npos || list > dot)) {
-      ojson& member = (*at)[std::string(path.substr(0, dot))];
+      ojson& member = MemberOf(*at, path.substr(0, dot));
       if (member.is_null()) member = ojson::object();
       at = &member;
       path = path.substr(dot + 1);
       continue;
     }
     if (list == std::string_view::npos) {
-      const std::string name(path);
-      if (at->is_object() && at->contains(name)) return false;
-      (*at)[name] = std::move(value);
+      if (at->is_null()) *at = ojson::object();
+      auto& members = at->get_ref<ojson::object_t&>();
+      if (members.find(path) != members.end()) return false;
+      members.emplace_back(std::string(path), std::move(value));
       return true;
     }
     if (next_index >= indices.size()) return false;
     const std::uint32_t i = indices[next_index++];
-    ojson& member = (*at)[std::string(path.substr(0, list))];
+    ojson& member = MemberOf(*at, path.substr(0, list));
     if (member.is_null() && i == 0) member = ojson::array();
     if (!member.is_array()) return false;
     const std::size_t size = member.size();
@@ -57,8 +72,10 @@ bool PlaceSaveValue(ojson& target, std::string_view path, std::span<const std::u
 namespace detail {
 namespace {
 
-std::vector<std::uint32_t> LabelIndices(std::string_view name) {
-  std::vector<std::uint32_t> out;
+// The numbers of the label's "[<digits>]" groups, in order, into `out`
+// (cleared first; reused from field to field).
+void LabelIndices(std::string_view name, std::vector<std::uint32_t>& out) {
+  out.clear();
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] != '[') continue;
     std::size_t j = i + 1;
@@ -66,7 +83,12 @@ std::vector<std::uint32_t> LabelIndices(std::string_view name) {
     while (j < name.size() && ascii::IsDigit(name[j])) value = value * 10 + static_cast<std::uint32_t>(name[j++] - '0');
     if (j > i + 1 && j < name.size() && name[j] == ']') out.push_back(value);
   }
-  return out;
+}
+
+// The elements a record's payload holds: its count, unless the payload is shorter.
+std::size_t HeldElements(const SaveRecord& r) {
+  const std::uint32_t width = SaveTagWidth(r.tag);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(r.count, width == 0 ? 0 : r.size / width));
 }
 
 // The document value of one field by its rule; false with the error set.
@@ -97,6 +119,7 @@ bool FieldValue(OldSaveContext& ctx, const ContextOf& context_of, const OldField
     case OldFieldKind::kIntList:
     case OldFieldKind::kFloatList:
       value = ojson::array();
+      value.get_ref<ojson::array_t&>().reserve(HeldElements(r));  // not copied as it grows
       for (std::uint32_t i = 0; i < r.count; ++i) {
         if (rule.kind == OldFieldKind::kIntList) {
           value.push_back(static_cast<std::int32_t>(r.Bits(i)));
@@ -284,12 +307,13 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
                         OldFieldRules rules, ojson& target, const SpecialHandler& special) {
   PlainPlacer placer(ctx, target);
   RuleWalk walk(ctx, rules, fields);
+  std::vector<std::uint32_t> indices;
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const OldField& field = fields[index];
     std::uint32_t n = 0;
     const PlacedRule& placed = walk.At(index, n);
     const OldFieldMatch& match = placed.match;
-    const auto context_of = [&] { return std::string(label) + "." + field.label; };
+    const auto context_of = [&] { return std::string(label) + "." + std::string(field.label); };
     if (match.rule == nullptr) {
       const std::string context = context_of();
       return ctx.Fail(context + (n > 0 ? ": written twice" : ": no vux.save field and not dropped"));
@@ -317,7 +341,7 @@ bool PlaceSectionFields(OldSaveContext& ctx, std::string_view label, std::span<c
       placed_ok = placer.Place(placed, std::move(value));
     } else {
       placer.Forget();
-      const std::vector<std::uint32_t> indices = LabelIndices(field.label);
+      LabelIndices(field.label, indices);
       placed_ok = PlaceSaveValue(target, match.key, indices, std::move(value));
     }
     if (!placed_ok) return ctx.Fail(context_of() + ": written twice or list element out of order");

@@ -81,6 +81,9 @@ struct OldSaveContext {
   std::array<FloatSlot, 256> floats = {};
   // The "m_dwID" field of each object, or null; filled on first use.
   std::vector<const OldField*> object_ids = {};
+  // Threads that compose the objects of a large save; 0: one per hardware
+  // thread, at most 8. The document is the same for any number.
+  int object_workers = 0;
 
   // The rule of the next occurrence of `name` in the current run; `n` gets
   // the occurrence (0: the first).

@@ -38,7 +38,7 @@ void AppendPlain(std::vector<std::uint8_t>& out, SaveTag tag, std::uint32_t valu
 bool AppendBlock(std::vector<std::uint8_t>& out, const OldBlock& block, std::string& error) {
   for (const OldField& field : block.fields) {
     if (!RecordIsSound(field.record)) {
-      error = block.name + "." + field.label + ": malformed record";
+      error = block.name + "." + std::string(field.label) + ": malformed record";
       return false;
     }
     Append(out, field.record);

@@ -175,7 +175,7 @@ class JsonSource final : public RecordSource {
     }
   }
 
-  bool ReadField(OldBlock& block, std::string label, SaveTag tag, std::uint32_t count, SaveRecord* out) override {
+  bool ReadField(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, SaveRecord* out) override {
     try {
       if (label == "Object type") ++object_index_;
       Bytes payload;
@@ -189,7 +189,7 @@ class JsonSource final : public RecordSource {
       record.data = stored.empty() ? nullptr : stored.data();
       record.size = stored.size();
       if (out != nullptr) *out = record;
-      block.fields.push_back(OldField{std::move(label), record});
+      block.fields.push_back(OldField{label, record});
       return true;
     } catch (const FieldError& e) {
       return Fail(0, block, label, e.message);
@@ -323,7 +323,7 @@ class JsonSource final : public RecordSource {
     return -2;
   }
 
-  void Build(OldBlock& block, const std::string& label, SaveTag tag, std::uint32_t count, Bytes& out,
+  void Build(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, Bytes& out,
              std::uint32_t& elements) {
     const std::uint32_t width = SaveTagWidth(tag);
     if (label == "sizeof") {
@@ -427,7 +427,7 @@ class JsonSource final : public RecordSource {
     return true;
   }
 
-  void MapField(const OldBlock& block, const std::string& label, std::uint32_t width, Bytes& out) {
+  void MapField(const OldBlock& block, std::string_view label, std::uint32_t width, Bytes& out) {
     const json* map = Member(document_, "map");
     auto element = [&](const char* member, std::uint32_t n) {
       const json* list = map ? Member(*map, member) : nullptr;
@@ -452,7 +452,7 @@ class JsonSource final : public RecordSource {
     PutLE(out, open->get<bool>() ? 1 : 0, width);
   }
 
-  void DefaultBytes(const OldBlock& block, const std::string& label, const OldFieldRule& rule, std::uint32_t width,
+  void DefaultBytes(const OldBlock& block, std::string_view label, const OldFieldRule& rule, std::uint32_t width,
                     std::uint32_t count, Bytes& out, std::uint32_t& elements) {
     switch (rule.kind) {
       case OldFieldKind::kInt:
@@ -487,11 +487,12 @@ class JsonSource final : public RecordSource {
     return static_cast<std::uint32_t>(next);
   }
 
-  void Rebuild(OldBlock& block, const std::string& label, SaveTag tag, std::uint32_t count, Bytes& out,
+  void Rebuild(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, Bytes& out,
                std::uint32_t& elements);
-  void RebuildWorld(const std::string& label, std::uint32_t width, std::uint32_t count, Bytes& out, std::uint32_t& elements);
-  void RebuildObjectManager(const std::string& label, std::uint32_t width, std::uint32_t count, Bytes& out);
-  void RebuildObject(OldBlock& block, const std::string& label, SaveTag tag, Bytes& out, std::uint32_t& elements);
+  void RebuildWorld(std::string_view label, std::uint32_t width, std::uint32_t count, Bytes& out,
+                    std::uint32_t& elements);
+  void RebuildObjectManager(std::string_view label, std::uint32_t width, std::uint32_t count, Bytes& out);
+  void RebuildObject(OldBlock& block, std::string_view label, SaveTag tag, Bytes& out, std::uint32_t& elements);
 
   const json& document_;
   const json& catalog_;
@@ -503,10 +504,11 @@ class JsonSource final : public RecordSource {
   const OldBlock* counted_block_ = nullptr;
   std::size_t counted_fields_ = 0;
   std::int64_t counted_object_ = -1;
-  std::map<std::string, std::uint32_t, std::less<>> counts_;
+  // Labels of the counted block, which holds them.
+  std::map<std::string_view, std::uint32_t> counts_;
 };
 
-void JsonSource::Rebuild(OldBlock& block, const std::string& label, SaveTag tag, std::uint32_t count, Bytes& out,
+void JsonSource::Rebuild(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count, Bytes& out,
                          std::uint32_t& elements) {
   const std::uint32_t width = SaveTagWidth(tag);
   const std::string& name = block.name;
@@ -541,7 +543,7 @@ void JsonSource::Rebuild(OldBlock& block, const std::string& label, SaveTag tag,
   RebuildObject(block, label, tag, out, elements);
 }
 
-void JsonSource::RebuildWorld(const std::string& label, std::uint32_t width, std::uint32_t count, Bytes& out,
+void JsonSource::RebuildWorld(std::string_view label, std::uint32_t width, std::uint32_t count, Bytes& out,
                               std::uint32_t& elements) {
   const json* world = Member(document_, "world");
   const json* available = world ? Member(*world, "available_buildings") : nullptr;
@@ -574,7 +576,7 @@ void JsonSource::RebuildWorld(const std::string& label, std::uint32_t width, std
   out.assign(static_cast<std::size_t>(std::max<std::uint32_t>(count, 1)) * width, 0);
 }
 
-void JsonSource::RebuildObjectManager(const std::string& label, std::uint32_t width, std::uint32_t count, Bytes& out) {
+void JsonSource::RebuildObjectManager(std::string_view label, std::uint32_t width, std::uint32_t count, Bytes& out) {
   const json* objects = Member(document_, "objects");
   std::uint32_t groups[3] = {0, 0, 0};
   std::vector<std::uint32_t> ids;
@@ -609,7 +611,7 @@ void JsonSource::RebuildObjectManager(const std::string& label, std::uint32_t wi
   throw FieldError{"not rebuilt"};
 }
 
-void JsonSource::RebuildObject(OldBlock& block, const std::string& label, SaveTag tag, Bytes& out,
+void JsonSource::RebuildObject(OldBlock& block, std::string_view label, SaveTag tag, Bytes& out,
                                std::uint32_t& elements) {
   const std::uint32_t width = SaveTagWidth(tag);
   const json* object = CurrentObject();
@@ -663,7 +665,7 @@ void JsonSource::RebuildObject(OldBlock& block, const std::string& label, SaveTa
     return;
   }
   if (label.size() > 10 && label.ends_with("TextLength")) {
-    const std::string text_label = label.substr(0, label.size() - 10) + "pText";
+    const std::string text_label = std::string(label.substr(0, label.size() - 10)) + "pText";
     const FieldLookup text = FindDocumentValue(block, text_label, false);
     if (text.value == nullptr || !text.value->is_string()) throw FieldError{"no thought text"};
     return PutLE(out, static_cast<std::uint32_t>(code_page::Utf8ToUtf16(text.value->get<std::string>()).size() + 1), width);

@@ -52,7 +52,7 @@ bool BodyReader::Route(OldBlock& b) {
   std::uint32_t steps = 0;
   if (!Count(b, "path.m_iNumSteps", T::kUint, 2, steps)) return false;
   for (std::uint32_t i = 0; i < steps; ++i) {
-    if (!Fields(b, ElementPrefix("path.", "m_pDirections", i), {{"x", T::kUint, 1}, {"y", T::kUint, 1}})) return false;
+    if (!Fields(b, Element("path.", "m_pDirections", i), {{"x", T::kUint, 1}, {"y", T::kUint, 1}})) return false;
   }
   return Fields(b, "path.",
                 {{"m_Start.x", T::kUint, 1}, {"m_Start.y", T::kUint, 1}, {"m_Stop.x", T::kUint, 1},
@@ -105,7 +105,7 @@ bool BodyReader::StaffLayer(OldBlock& b) {
 
 bool BodyReader::AttachedSprite(OldBlock& b, std::string_view control) {
   SaveRecord record;
-  if (!Field(b, std::string(control), T::kUint, 1, &record)) return false;
+  if (!source_.ReadField(b, control, T::kUint, 1, &record)) return false;
   if (record.Bits(0) == 0) return true;
   return Field(b, "attached.Sprite name", T::kString, 0) && SpriteState(b, "attached.");
 }
@@ -148,8 +148,8 @@ bool BodyReader::Building(OldBlock& b) {
     return false;
   }
   for (std::uint64_t i = 0;; ++i) {
-    const std::string prefix = ElementPrefix("", "sprites", i);
-    if (!Peek(b, prefix + "m_fStartTime", {T::kFloat})) break;
+    const std::string_view prefix = Element("", "sprites", i);
+    if (!Peek(b, labels_.Join(prefix, "m_fStartTime"), {T::kFloat})) break;
     if (!SpriteState(b, prefix)) return false;
   }
   if (!Fields(b, "", {{"bTempUnderConstruction", T::kBool, 1}, {"bTempUnderDemolishion", T::kBool, 1}})) return false;
@@ -157,7 +157,7 @@ bool BodyReader::Building(OldBlock& b) {
   std::uint32_t thoughts = 0;
   if (!Count(b, "m_ThoughtList.size()", T::kUint, 3, thoughts)) return false;
   for (std::uint32_t k = 0; k < thoughts; ++k) {
-    if (!Fields(b, ElementPrefix("", "m_ThoughtList", k),
+    if (!Fields(b, Element("", "m_ThoughtList", k),
                 {{"ID", T::kInt, 1}, {"TextLength", T::kUint, 1}, {"pText", T::kWString, 0}})) {
       return false;
     }
@@ -174,20 +174,22 @@ bool BodyReader::BuildingEvents(OldBlock& b) {
   if (!Field(b, "Events", T::kUint, 1, &events)) return false;
   if (events.Bits(0) == 0) return true;
   if (!Fields(b, "", {{"events.m_OwnerID", T::kInt, 1}, {"events.m_bEventActive", T::kBool, 1}})) return false;
-  for (int k = 0; k < 3; ++k) {
-    const std::string p = ElementPrefix("events.", "Slot", k);
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    const std::string_view p = Element("events.", "Slot", k);
     std::uint32_t actors = 0;
     std::uint32_t guests = 0;
-    if (!Field(b, p + "Type", T::kUint) || !Field(b, p + "NumActors", T::kUint) ||
-        !Count(b, p + "ActorSize", T::kUint, 1, actors)) {
+    if (!Fields(b, p, {{"Type", T::kUint, 1}, {"NumActors", T::kUint, 1}}) ||
+        !Count(b, labels_.Join(p, "ActorSize"), T::kUint, 1, actors)) {
       return false;
     }
     for (std::uint32_t l = 0; l < actors; ++l) {
-      if (!Field(b, p + "ActorID[" + std::to_string(l) + "]", T::kInt)) return false;
+      if (!source_.ReadField(b, labels_.Join(p, "ActorID[", l, "]"), T::kInt, 1, nullptr)) return false;
     }
-    if (!Field(b, p + "NumGuests", T::kUint) || !Count(b, p + "GuestSize", T::kUint, 1, guests)) return false;
+    if (!Fields(b, p, {{"NumGuests", T::kUint, 1}}) || !Count(b, labels_.Join(p, "GuestSize"), T::kUint, 1, guests)) {
+      return false;
+    }
     for (std::uint32_t g = 0; g < guests; ++g) {
-      if (!Field(b, p + "GuestID[" + std::to_string(g) + "]", T::kInt)) return false;
+      if (!source_.ReadField(b, labels_.Join(p, "GuestID[", g, "]"), T::kInt, 1, nullptr)) return false;
     }
     if (!Fields(b, p, {{"Start", T::kFloat, 1}, {"Duration", T::kFloat, 1}, {"Price", T::kFloat, 1}})) return false;
   }
@@ -207,12 +209,12 @@ bool BodyReader::BuildingQueue(OldBlock& b) {
   std::uint32_t guests = 0;
   if (!Count(b, "queue.m_qlQueue.size()", T::kUint, 1, guests)) return false;
   for (std::uint32_t l = 0; l < guests; ++l) {
-    if (!Field(b, "queue.m_qlQueue[" + std::to_string(l) + "]", T::kInt)) return false;
+    if (!source_.ReadField(b, labels_.Join("queue.m_qlQueue[", l, "]"), T::kInt, 1, nullptr)) return false;
   }
   std::uint32_t commodities = 0;
   if (!Count(b, "queue.m_qlCommmod.size()", T::kUint, 1, commodities)) return false;
   for (std::uint32_t m = 0; m < commodities; ++m) {
-    if (!Field(b, "queue.m_qlCommmod[" + std::to_string(m) + "]", T::kInt)) return false;
+    if (!source_.ReadField(b, labels_.Join("queue.m_qlCommmod[", m, "]"), T::kInt, 1, nullptr)) return false;
   }
   return true;
 }
@@ -264,8 +266,8 @@ bool BodyReader::Vehicle(OldBlock& b) {
                {"m_TurnArea.y", T::kUint, 1}})) {
     return false;
   }
-  for (int k = 0; k < 64; ++k) {
-    if (!Fields(b, ElementPrefix("", "m_WayPoints", k), {{"x", T::kFloat, 1}, {"y", T::kFloat, 1}, {"z", T::kFloat, 1}})) {
+  for (std::uint64_t k = 0; k < 64; ++k) {
+    if (!Fields(b, Element("", "m_WayPoints", k), {{"x", T::kFloat, 1}, {"y", T::kFloat, 1}, {"z", T::kFloat, 1}})) {
       return false;
     }
   }
@@ -280,9 +282,9 @@ bool BodyReader::Vehicle(OldBlock& b) {
                {"m_iCurrCircuitPoint", T::kUint, 1}})) {
     return false;
   }
-  for (int i = 0; i < 5; ++i) {
-    const std::string prefix = ElementPrefix("", "sprites", i);
-    if (!Peek(b, prefix + "m_fStartTime", {T::kFloat})) break;
+  for (std::uint64_t i = 0; i < 5; ++i) {
+    const std::string_view prefix = Element("", "sprites", i);
+    if (!Peek(b, labels_.Join(prefix, "m_fStartTime"), {T::kFloat})) break;
     if (!SpriteState(b, prefix)) return false;
   }
   return Fields(b, "",
@@ -301,14 +303,16 @@ bool BodyReader::Vehicle(OldBlock& b) {
 bool BodyReader::Furniture(OldBlock& b) {
   std::uint64_t chairs = 0;
   for (;; ++chairs) {
-    const std::string p = ElementPrefix("", "Chair", chairs);
-    if (!Peek(b, p + "ChairSeated", {T::kBool, T::kInt, T::kUint, T::kUint, T::kBool})) break;
+    const std::string_view p = Element("", "Chair", chairs);
+    if (!Peek(b, labels_.Join(p, "ChairSeated"), {T::kBool, T::kInt, T::kUint, T::kUint, T::kBool})) break;
     if (!Fields(b, p,
                 {{"ChairSeated", T::kBool, 1}, {"ChairOccupier", T::kInt, 1}, {"ChairDir", T::kUint, 1},
                  {"iPosition", T::kUint, 1}, {"bWaitingForWaiter", T::kBool, 1}})) {
       return false;
     }
-    if (Peek(b, p + "sprite.m_fStartTime", {T::kFloat}) && !SpriteState(b, p + "sprite.")) return false;
+    if (Peek(b, labels_.Join(p, "sprite.m_fStartTime"), {T::kFloat}) && !SpriteState(b, labels_.Join(p, "sprite."))) {
+      return false;
+    }
   }
   if (!Fields(b, "",
               {{"m_bDrawWaiter", T::kBool, 1}, {"m_WaiterServing", T::kInt, 1}, {"m_WaiterPos", T::kUint, 1},
@@ -319,9 +323,9 @@ bool BodyReader::Furniture(OldBlock& b) {
   }
   std::uint64_t plates = 0;
   for (;; ++plates) {
-    const std::string p = ElementPrefix("", "Plate", plates);
-    if (!Peek(b, p + "sprite.m_fStartTime", {T::kFloat})) break;
-    if (!SpriteState(b, p + "sprite.") || !Field(b, p + "m_bDrawPlate", T::kBool)) return false;
+    const std::string_view p = Element("", "Plate", plates);
+    if (!Peek(b, labels_.Join(p, "sprite.m_fStartTime"), {T::kFloat})) break;
+    if (!SpriteState(b, labels_.Join(p, "sprite.")) || !Fields(b, p, {{"m_bDrawPlate", T::kBool, 1}})) return false;
   }
   if (plates != 0 && plates != chairs) {
     return source().Fail(source().Position(), b, "Plate", "plate count differs from the chair count");
@@ -332,7 +336,7 @@ bool BodyReader::Furniture(OldBlock& b) {
 bool BodyReader::Performer(OldBlock& b, std::uint8_t type) {
   if (!Fields(b, "", {{"m_dwActionState", T::kInt, 1}, {"m_iType", T::kUint, 1}, {"m_OwnerID", T::kInt, 1}})) return false;
   const bool finish = type == 14 || type == 15 || type == 20;
-  if (!Field(b, finish ? "m_bFinish" : "m_bFinished", T::kBool)) return false;
+  if (!Fields(b, "", {{finish ? "m_bFinish" : "m_bFinished", T::kBool, 1}})) return false;
   if (type == 18 && !Field(b, "m_Contestent", T::kInt)) return false;
   if (type != 14 &&
       !Fields(b, "", {{"m_ActionPoint.x", T::kFloat, 1}, {"m_ActionPoint.y", T::kFloat, 1}, {"m_ActionPoint.z", T::kFloat, 1}})) {

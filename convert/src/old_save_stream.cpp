@@ -68,11 +68,18 @@ bool SaveTagCounted(SaveTag tag) {
 
 std::uint32_t SaveRecord::Bits(std::size_t index) const {
   const std::uint32_t width = SaveTagWidth(tag);
-  if (index >= count || index >= size / width || data == nullptr) return 0;
+  // index < count < 2^32, so the product cannot overflow.
+  if (index >= count || size < (static_cast<std::uint64_t>(index) + 1) * width || data == nullptr) return 0;
   const std::uint8_t* p = data + index * width;
-  std::uint32_t value = 0;
-  for (std::uint32_t i = 0; i < width; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return value;
+  switch (width) {
+    case 1:
+      return p[0];
+    case 2:
+      return p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+    default:
+      return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+             static_cast<std::uint32_t>(p[3]) << 24;
+  }
 }
 
 std::span<const std::uint8_t> SaveRecord::Text() const {

@@ -2,12 +2,17 @@
 // construction manager and the objects.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "base/ascii.h"
 #include "content/map_pack.h"
+#include "convert/ordered_executor.h"
 #include "old_save_compose.h"
 
 namespace vux::convert::detail {
@@ -131,13 +136,13 @@ namespace {
 
 struct ObjectWriter {
   OldSaveContext& ctx;
-  std::set<std::uint32_t> ids;
+  const std::vector<std::uint32_t>& ids;  // sorted
 
   void ClearMissingRef(ojson& part, const char* member) const {
     const auto it = part.find(member);
     if (it == part.end() || !it->is_number_integer()) return;
     const auto value = static_cast<std::uint32_t>(it->get<std::int64_t>());
-    if (!ids.contains(value)) *it = -1;
+    if (!std::binary_search(ids.begin(), ids.end(), value)) *it = -1;
   }
 
   bool Special(const OldBlock& block, const std::string& context, const std::string& key, ojson& object,
@@ -152,7 +157,7 @@ struct ObjectWriter {
     if (field.label.size() > 10 && field.label.ends_with(".TextLength")) {
       if (index + 1 >= fields.size() || !fields[index + 1].label.ends_with(".pText") ||
           static_cast<std::uint64_t>(fields[index + 1].record.count) + 1 != field.record.Bits(0)) {
-        return ctx.Fail(context + "." + field.label + ": not the length of the text with its terminator");
+        return ctx.Fail(context + "." + std::string(field.label) + ": not the length of the text with its terminator");
       }
       return true;
     }
@@ -248,18 +253,116 @@ struct ObjectWriter {
     if (!ctx.catalog.is_object()) return false;
     const auto it = ctx.catalog.find(list);
     if (it == ctx.catalog.end() || !it->is_array()) return false;
-    return std::any_of(it->begin(), it->end(), [&](const nlohmann::json& e) { return e.is_string() && e.get<std::string>() == key; });
+    const auto same = [&](const nlohmann::json& e) { return e.is_string() && e.get_ref<const std::string&>() == key; };
+    return std::any_of(it->begin(), it->end(), same);
   }
 };
+
+// A run of objects composed on a worker, and the error of its first failing object.
+struct ObjectRange {
+  ojson objects = ojson::array();
+  std::string error;
+  bool ok = true;
+};
+
+// Composition contexts passed from range to range, so that the rule caches
+// fill once per worker rather than once per range. A context whose range
+// failed is dropped.
+class ContextPool {
+ public:
+  struct Entry {
+    explicit Entry(const OldSaveContext& ctx) : context{ctx.body, ctx.catalog, ctx.origin, error} {}
+    std::string error;
+    OldSaveContext context;
+  };
+
+  explicit ContextPool(const OldSaveContext& ctx) : ctx_(ctx) {}
+
+  std::unique_ptr<Entry> Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<Entry> entry = std::move(free_.back());
+        free_.pop_back();
+        return entry;
+      }
+    }
+    return std::make_unique<Entry>(ctx_);
+  }
+
+  void Give(std::unique_ptr<Entry> entry) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(entry));
+  }
+
+ private:
+  const OldSaveContext& ctx_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ContextPool::Entry>> free_;
+};
+
+ObjectRange ComposeRange(ContextPool& pool, const std::vector<std::uint32_t>& ids, std::size_t begin, std::size_t end) {
+  ObjectRange range;
+  std::unique_ptr<ContextPool::Entry> entry = pool.Take();
+  ObjectWriter writer{entry->context, ids};
+  range.objects.get_ref<ojson::array_t&>().reserve(end - begin);
+  const std::vector<OldBlock>& blocks = entry->context.body.objects;
+  for (std::size_t q = begin; q < end && range.ok; ++q) range.ok = writer.Write(blocks[q], range.objects);
+  if (range.ok) {
+    pool.Give(std::move(entry));
+  } else {
+    range.error = std::move(entry->error);
+  }
+  return range;
+}
+
+// Fewer objects than this are composed on the calling thread: starting
+// workers would cost more than it saves.
+constexpr std::size_t kObjectsForWorkers = 256;
+constexpr int kMostObjectWorkers = 8;
+// Ranges per worker: guests take longer than buildings, so equal ranges would
+// leave some workers idle at the end.
+constexpr std::size_t kRangesPerWorker = 4;
+
+// Composes the objects in contiguous ranges on up to `jobs` workers, each range
+// into its own list; the lists are moved into `objects` in body order, and the
+// first failing range in that order (with its first failing object) stops it.
+bool ComposeInRanges(OldSaveContext& ctx, const std::vector<std::uint32_t>& ids, int jobs, ojson& objects) {
+  const std::size_t count = ctx.body.objects.size();
+  const auto workers = static_cast<std::size_t>(OrderedWorkerCount(count, jobs));
+  const std::size_t ranges = std::min(count, workers * kRangesPerWorker);
+  const auto begin_of = [&](std::uint64_t r) { return static_cast<std::size_t>(r * count / ranges); };
+  auto& list = objects.get_ref<ojson::array_t&>();
+  list.reserve(count);
+  const std::function<std::uint64_t(std::uint64_t)> cost = [](std::uint64_t) { return std::uint64_t{1}; };
+  ContextPool pool(ctx);
+  const std::function<ObjectRange(std::uint64_t)> produce = [&](std::uint64_t r) {
+    return ComposeRange(pool, ids, begin_of(r), begin_of(r + 1));
+  };
+  const std::function<bool(std::uint64_t, ObjectRange&)> commit = [&](std::uint64_t, ObjectRange& range) {
+    for (ojson& object : range.objects.get_ref<ojson::array_t&>()) list.push_back(std::move(object));
+    if (!range.ok) return ctx.Fail(std::move(range.error));
+    return true;
+  };
+  return ExecuteOrdered<ObjectRange>(ranges, static_cast<int>(workers), UINT64_MAX, cost, produce, commit);
+}
 
 }  // namespace
 
 bool WriteObjects(OldSaveContext& ctx, ojson& objects) {
-  ObjectWriter writer{ctx, {}};
+  // Every object's id, looked up by each reference between objects.
+  std::vector<std::uint32_t> ids;
+  ids.reserve(ctx.body.objects.size());
   for (std::size_t q = 0; q < ctx.body.objects.size(); ++q) {
-    if (const OldField* id = ctx.ObjectId(q)) writer.ids.insert(id->record.Bits(0));
+    if (const OldField* id = ctx.ObjectId(q)) ids.push_back(id->record.Bits(0));
   }
+  std::sort(ids.begin(), ids.end());
   objects = ojson::array();
+  const std::size_t count = ctx.body.objects.size();
+  const int jobs =
+      ctx.object_workers > 0 ? ctx.object_workers : std::min(OrderedWorkerCount(count, 0), kMostObjectWorkers);
+  if (jobs > 1 && count >= kObjectsForWorkers) return ComposeInRanges(ctx, ids, jobs, objects);
+  ObjectWriter writer{ctx, ids};
   for (const OldBlock& block : ctx.body.objects) {
     if (!writer.Write(block, objects)) return false;
   }

@@ -130,6 +130,66 @@ TEST(OldSaveBody, CountAndListRefusals) {
   EXPECT_TRUE(Read(OldSlotBytes(no_plates), body, error)) << error;
 }
 
+// One record of the fixture changed in place: its tag byte, or its count.
+TEST(OldSaveBody, RecordRefusalsNameTheField) {
+  const auto intact = OldSlotBytes();
+  OldSaveBody body;
+  std::string error;
+  ASSERT_TRUE(Read(intact, body, error)) << error;
+  struct Case {
+    const OldBlock* block;
+    const char* label;
+    int tag;              // new tag byte, or -1
+    std::int64_t count;   // new count, or -1
+    std::string message;  // after "offset <n>: "
+  };
+  const Case cases[] = {
+      {&body.sections[0], "m_fGameTime", 4, -1, "World.m_fGameTime: expected float, found int"},
+      {&body.sections[0], "m_ValidBuildingIDs", -1, 127, "World.m_ValidBuildingIDs: expected 128 items, found 127"},
+      {&body.objects[1], "m_drunk", 4, -1, "GuestObject.m_drunk: expected float, found int"},
+      {&body.objects[0], "sprites[1].m_iCurrDir", 4, -1,
+       "BuildingObject.sprites[1].m_iCurrDir: expected uint, found int"},
+      {&body.objects[1], "m_name", -1, 0x80000000u, "negative record count"},
+      {&body.sections[0], "m_MapName", -1, 0x7FFFFFFF, "truncated record payload"},
+      {&body.objects[2], "m_NumItems", 14, -1, "unrecognized record tag 14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const OldField* field = c.block->Find(c.label);
+    ASSERT_NE(field, nullptr);
+    const std::size_t at = field->record.offset;
+    auto bytes = intact;
+    if (c.tag >= 0) bytes[at] = static_cast<std::uint8_t>(c.tag);
+    for (int i = 0; c.count >= 0 && i < 4; ++i) bytes[at + 1 + i] = static_cast<std::uint8_t>(c.count >> (8 * i));
+    OldSaveBody refused;
+    EXPECT_FALSE(Read(bytes, refused, error));
+    EXPECT_EQ(error, "offset " + std::to_string(at) + ": " + c.message);
+  }
+}
+
+// Composed labels live as long as any copy of the body, not the read.
+TEST(OldSaveBody, CopiesKeepTheirLabels) {
+  const auto bytes = OldSlotBytes();
+  std::string error;
+  OldSaveBody copy;
+  {
+    OldSaveBody body;
+    ASSERT_TRUE(Read(bytes, body, error)) << error;
+    copy = body;
+  }
+  OldSaveBody again;
+  ASSERT_TRUE(Read(bytes, again, error)) << error;
+  ASSERT_EQ(copy.objects.size(), again.objects.size());
+  for (std::size_t i = 0; i < again.objects.size(); ++i) {
+    ASSERT_EQ(copy.objects[i].fields.size(), again.objects[i].fields.size());
+    for (std::size_t j = 0; j < again.objects[i].fields.size(); ++j) {
+      ASSERT_EQ(copy.objects[i].fields[j].label, again.objects[i].fields[j].label) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(copy.sections[5].Find("Boat[0].GuestKeyword[19]")->label, "Boat[0].GuestKeyword[19]");
+  EXPECT_EQ(copy.sections[1].fields[2].label, "m_Points->Closed[0]");
+}
+
 TEST(OldSaveBody, OtherListRefusesBuildingTypeBytes) {
   OldSlotFixture fixture;
   auto bytes = OldSlotBytes(fixture);

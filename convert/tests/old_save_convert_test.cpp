@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "content_testsupport/fixture_pack.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert_testsupport/fixture_old_save.h"
+#include "old_save_compose.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -185,6 +189,7 @@ TEST_F(OldSaveComposeTest, Refusals) {
     std::string error;
   };
   const auto cash = [](OldSaveBody& b) { return b.sections[4].fields.back(); };
+  std::deque<std::string> renamed;  // the text of labels an edit gives
   const Case cases[] = {
       {"cash twice", [&](OldSaveBody& b) { b.sections[4].fields.push_back(cash(b)); }, "Player.Cash: written twice"},
       {"unknown player field",
@@ -200,9 +205,10 @@ TEST_F(OldSaveComposeTest, Refusals) {
       {"objects swapped", [](OldSaveBody& b) { std::swap(b.objects[0], b.objects[1]); },
        "ObjectManager.m_dwObjectIDList[0]: not the id of object 0"},
       {"repair jobs out of order",
-       [](OldSaveBody& b) {
+       [&](OldSaveBody& b) {
          for (auto& f : b.sections[7].fields) {
-           if (f.label.starts_with("BuildingJob[0].")) f.label.replace(12, 1, "1");
+           if (!f.label.starts_with("BuildingJob[0].")) continue;
+           f.label = renamed.emplace_back(std::string(f.label).replace(12, 1, "1"));
          }
        },
        "RepairManager.BuildingJob[1].RepairID: written twice or list element out of order"},
@@ -324,6 +330,100 @@ TEST_F(OldSaveComposeTest, ObjectIdentityAndReferences) {
   EXPECT_TRUE(waiter);
   EXPECT_EQ(document["view"]["camera"], nlohmann::ordered_json::array({3, 4}));
   EXPECT_EQ(document["view"]["position"], (nlohmann::ordered_json{{"x", 1.5}, {"y", 2.5}}));  // the file's record form
+}
+
+}  // namespace
+}  // namespace vux::convert
+
+namespace vux::convert {
+namespace {
+
+// A large save's objects are composed on several threads; what comes out must
+// not depend on how many.
+class OldSaveObjectWorkersTest : public OldSaveComposeTest {
+ protected:
+  // Composes with `workers` object threads; `edit` runs on the body read.
+  bool ComposeWith(const testsupport::OldSlotFixture& fixture, int workers,
+                   const std::function<void(OldSaveBody&)>& edit, nlohmann::ordered_json& document, std::string& error) {
+    bytes_ = testsupport::OldSlotBytes(fixture);
+    body_ = {};
+    if (!ReadOldSaveBody(bytes_, body_, error)) return false;
+    edit(body_);
+    detail::OldSaveContext ctx{body_, catalog_, origin_, error};
+    ctx.object_workers = workers;
+    return detail::ComposeSaveDocument(ctx, document);
+  }
+
+  static std::string Context(const OldBlock& block) { return block.name + " at " + std::to_string(block.offset); }
+
+  OldSaveBody body_;
+};
+
+TEST_F(OldSaveObjectWorkersTest, TheFirstBrokenObjectInBodyOrderIsReported) {
+  testsupport::OldSlotFixture fixture;
+  fixture.buildings = 120;
+  fixture.guests = 200;  // 338 objects with the one of every other type
+  const auto rotation = [](OldBlock& b) { SetField(b, "sprite.m_iCurrDir", 4); };
+  const auto type_byte = [](OldBlock& b) { SetField(b, "m_bType", 9); };
+  const auto day_arrived = [](OldBlock& b) { SetField(b, "m_DayArrived", 4, 0, 1); };
+  struct Break {
+    std::size_t object;
+    std::function<void(OldBlock&)> edit;
+    std::string message;  // after the object's context
+  };
+  struct Case {
+    const char* name;
+    Break first;
+    std::optional<Break> later;
+  };
+  const Case cases[] = {
+      {"building, then a guest", {60, rotation, ": building rotation out of range"},
+       Break{250, day_arrived, ".m_DayArrived: differs from the first"}},
+      {"guest, then the next guest", {200, type_byte, ".m_bType: 9 is not the object type"},
+       Break{201, day_arrived, ".m_DayArrived: differs from the first"}},
+      {"guest, then the last object", {199, day_arrived, ".m_DayArrived: differs from the first"},
+       Break{337, type_byte, ".m_bType: 9 is not the object type"}},
+      {"first and last", {0, rotation, ": building rotation out of range"},
+       Break{337, type_byte, ".m_bType: 9 is not the object type"}},
+      {"the last alone", {337, type_byte, ".m_bType: 9 is not the object type"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (const int workers : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      nlohmann::ordered_json document;
+      std::string error;
+      const auto edit = [&](OldSaveBody& b) {
+        ASSERT_EQ(b.objects.size(), 338u);
+        c.first.edit(b.objects[c.first.object]);
+        if (c.later) c.later->edit(b.objects[c.later->object]);
+      };
+      EXPECT_FALSE(ComposeWith(fixture, workers, edit, document, error));
+      EXPECT_EQ(error, Context(body_.objects[c.first.object]) + c.first.message);
+    }
+  }
+}
+
+TEST_F(OldSaveObjectWorkersTest, TheDocumentIsTheSameForAnyNumberOfWorkers) {
+  // A guest that names a building composed in another range keeps the
+  // reference; one that names no object loses it.
+  std::uint32_t building_id = 0;
+  const auto edit = [&](OldSaveBody& b) {
+    ASSERT_GE(b.objects.size(), 2000u);
+    building_id = b.objects[3].Find("m_dwID")->record.Bits(0);
+    SetField(b.objects[1990], "m_dwBuildingID", building_id);
+    SetField(b.objects[600], "m_dwBuildingID", 77777);
+  };
+  nlohmann::ordered_json alone;
+  std::string error;
+  ASSERT_TRUE(ComposeWith(testsupport::LargeOldSlot(), 1, edit, alone, error)) << error;
+  EXPECT_EQ(alone["objects"][1990]["moving"]["building"], building_id);
+  EXPECT_EQ(alone["objects"][600]["moving"]["building"], -1);
+  for (const int workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    nlohmann::ordered_json document;
+    ASSERT_TRUE(ComposeWith(testsupport::LargeOldSlot(), workers, edit, document, error)) << error;
+    EXPECT_TRUE(document == alone);
+  }
 }
 
 }  // namespace

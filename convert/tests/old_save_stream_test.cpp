@@ -70,6 +70,34 @@ TEST(OldSaveStream, BitsAndClassNames) {
   EXPECT_EQ(record.Bits(0), 65535u);
   EXPECT_EQ(record.Bits(1), 0u);
 
+  // Elements of each width, little-endian; nothing past the count or the bytes.
+  const auto payload = Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
+  struct Case {
+    SaveTag tag;
+    std::uint32_t count;
+    std::uint64_t size;
+    std::vector<std::uint32_t> bits;  // Bits(0), Bits(1), ...
+  };
+  const Case cases[] = {
+      {SaveTag::kByte, 1, 1, {0x01, 0}},
+      {SaveTag::kByteArray, 3, 3, {0x01, 0x02, 0x03, 0}},
+      {SaveTag::kWord, 1, 2, {0x0201, 0}},
+      {SaveTag::kWString, 3, 6, {0x0201, 0x0403, 0x0605, 0}},
+      {SaveTag::kDword, 1, 4, {0x04030201, 0}},
+      {SaveTag::kIntArray, 2, 8, {0x04030201, 0x08070605, 0}},
+      {SaveTag::kIntArray, 2, 7, {0x04030201, 0}},  // the second element is cut short
+      {SaveTag::kFloatArray, 1, 8, {0x04030201, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SaveTagName(c.tag));
+    SaveRecord r;
+    r.tag = c.tag;
+    r.count = c.count;
+    r.data = payload.data();
+    r.size = c.size;
+    for (std::size_t i = 0; i < c.bits.size(); ++i) EXPECT_EQ(r.Bits(i), c.bits[i]) << i;
+  }
+
   auto name_of = [](const std::string& payload) {
     SaveRecord r;
     r.data = reinterpret_cast<const std::uint8_t*>(payload.data());

@@ -69,6 +69,15 @@ using PieceFiller = std::function<bool(std::span<std::uint8_t> piece, std::size_
 bool WriteFileAtomically(const std::filesystem::path& path, std::size_t piece_size, const PieceFiller& next,
                          std::string& error);
 
+// The same for bytes made while the file is written: `produce` hands them
+// over in order through `put` and returns true to end the file, or false to
+// give up with its message in `error` (the file is then not replaced). After
+// a write has failed, `put` drops what it is given, and the failure is
+// reported once `produce` has returned true.
+using PieceSink = std::function<void(std::string_view bytes)>;
+using PieceProducer = std::function<bool(const PieceSink& put, std::string& error)>;
+bool WriteFileAtomically(const std::filesystem::path& path, const PieceProducer& produce, std::string& error);
+
 // True for the name of a temporary file WriteFileAtomically writes beside its
 // target ("<target name>.tmp-<process>-<number>"): listings of written
 // directories leave such files out.

@@ -20,7 +20,9 @@
 namespace vux::convert {
 
 struct OldField {
-  std::string label;
+  // Static text, or text the body's storage holds: valid while the body or a
+  // copy of it lives.
+  std::string_view label;
   SaveRecord record;
 };
 
@@ -45,8 +47,9 @@ struct OldSaveBody {
   SaveRecord title;
   bool sandbox = false;
   std::uint64_t world_offset = 0;
-  // Payloads the records point into when the body owns its bytes; empty when
-  // it was read from a caller's span.
+  // Bytes the body owns, shared by its copies: the labels composed while
+  // reading and, for a body built from a JSON save, the payloads its records
+  // point into. A body read from a caller's span has records pointing there.
   std::shared_ptr<std::deque<std::vector<std::uint8_t>>> storage;
   std::vector<OldBlock> sections;
   std::vector<OldBlock> objects;
@@ -58,8 +61,10 @@ class RecordSource {
   virtual ~RecordSource() = default;
   // The next field of `block` with `tag` and, unless `count` is 0, exactly
   // `count` elements; appended to the block (and copied to `out` when given).
-  // False with the source's error set.
-  virtual bool ReadField(OldBlock& block, std::string label, SaveTag tag, std::uint32_t count, SaveRecord* out) = 0;
+  // False with the source's error set. `label` is static or held by the
+  // storage of the body being read, so the field may keep it.
+  virtual bool ReadField(OldBlock& block, std::string_view label, SaveTag tag, std::uint32_t count,
+                         SaveRecord* out) = 0;
   // Whether the optional field `label` comes next; `tags` are the n tags of
   // the records that would follow. Consumes nothing.
   virtual bool PeekTags(const OldBlock& block, std::string_view label, const SaveTag* tags, std::size_t n) = 0;
@@ -73,7 +78,8 @@ class RecordSource {
 
 // Reads every section and object from `source` (a stream source stands behind
 // the "World" class record). On success `body` gets the header's values, keeps
-// its storage and receives the new blocks; on failure it is unchanged and the
+// its storage (made when it has none; it then also holds the labels) and
+// receives the new blocks; on failure it is unchanged and the
 // message is in the source's error. Besides the source's messages:
 // "ObjectManager.counts: object counts exceed the input",
 // "<object>.Object type: unsupported type <n>", "<block>.<label>: negative count",
