@@ -21,7 +21,7 @@
 #include "content/text_table.h"
 #include "document_errors.h"
 #include "save_text.h"
-#include "side_by_side.h"
+#include "side_task.h"
 
 namespace vux::formats {
 
@@ -164,48 +164,6 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   }
 }
 
-// A bound on the length of the document's written text (one space of indent
-// per level), or nothing when it has no text that reads back to the same
-// values: binary or discarded values, or more levels than the validator's
-// copies of its parts keep.
-std::optional<std::size_t> WrittenSizeBound(const nlohmann::ordered_json& value, std::size_t level = 0) {
-  constexpr std::size_t kMaxLevel = detail::kMostSaveTextLevels;
-  constexpr std::size_t kEscaped = 6;  // the most a byte of a string becomes ("\u001f")
-  constexpr std::size_t kScalar = 32;  // numbers, booleans, null
-  if (level > kMaxLevel || value.is_binary() || value.is_discarded()) return std::nullopt;
-  if (value.is_string()) return 2 + kEscaped * value.get_ref<const std::string&>().size();
-  if (!value.is_structured()) return kScalar;
-  std::size_t size = 2 * (level + 2);  // the brackets on their lines
-  const std::size_t step = level + 1 + 2;  // the indent, the comma and the line feed
-  if (value.is_array()) {
-    for (const nlohmann::ordered_json& element : value) {
-      const std::optional<std::size_t> inner = WrittenSizeBound(element, level + 1);
-      if (!inner) return std::nullopt;
-      size += step + *inner;
-    }
-  } else {
-    for (const auto& [name, member] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
-      const std::optional<std::size_t> inner = WrittenSizeBound(member, level + 1);
-      if (!inner) return std::nullopt;
-      size += step + 2 + kEscaped * name.size() + 2 + *inner;
-    }
-  }
-  return size;
-}
-
-// The text ordered_json::dump(1) gives (save_text.h), into a buffer reserved
-// once: a save is tens of megabytes, and growing the text step by step would
-// copy it again and again. Throws what dump throws.
-std::string WrittenText(const nlohmann::ordered_json& document, std::size_t size_bound) {
-  constexpr std::size_t kMostReserved = std::size_t{1} << 30;  // address space only: untouched pages cost nothing
-  std::string text;
-  if (size_bound < kMostReserved) text.reserve(size_bound + 1);
-  if (!detail::AppendSaveText(document, text)) {
-    text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::string& error) {
@@ -265,63 +223,33 @@ std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_floa
 
 namespace {
 
-// The checked text of a save document. The schema check and the text only
-// read the document and take about as long as each other on a large save, so
-// they run side by side; a text that cannot be written is reported first.
-bool CheckedSaveText(const nlohmann::ordered_json& document, const json_schema::Registry& registry,
-                     std::string& text, std::string& error) {
-  const std::optional<std::size_t> size_bound = WrittenSizeBound(document);
-  if (!size_bound) {
-    // What has no text of our own is read back from the library's text.
-    try {
-      text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
-    } catch (const json::exception& e) {
-      error = UnwritableDocument("vux.save", e.what());
-      return false;
-    }
-    return ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false),
-                                 error);
-  }
-  // The schema check reads the document as its text reads back, so the
-  // errors come in name order.
-  bool valid = false;
-  std::string schema_error;
-  bool writable = true;
-  detail::RunSideBySide(
-      [&] { valid = ValidateWrittenDocument(registry, "vux.save", document, schema_error); },
-      [&] {
-        try {
-          text = WrittenText(document, *size_bound);
-        } catch (const json::exception& e) {
-          // Text that is not UTF-8 cannot be written as JSON at all.
-          writable = false;
-          error = UnwritableDocument("vux.save", e.what());
-        }
-      });
-  if (!writable) return false;
-  if (!valid) {
-    error = std::move(schema_error);
-    return false;
-  }
-  return true;
-}
+// Text is made and written in pieces of this size.
+constexpr std::size_t kTextPiece = std::size_t{1} << 20;
 
-}  // namespace
-
-namespace {
-
-// The document checked, then its text written in one piece.
+// The document checked, then its text written in one piece: where the file's
+// directory must be made first, or where the document holds values our text
+// does not write (they are checked as the library's text reads back).
 bool WriteSaveAtOnce(const nlohmann::ordered_json& document, const fs::path& file,
                      const json_schema::Registry& registry, nlohmann::ordered_json* given_up, std::string& error) {
   std::string text;
-  if (!CheckedSaveText(document, registry, text, error)) return false;
+  bool has_text = false;
+  try {
+    has_text = detail::WriteSaveText(document, kTextPiece, [&](std::string_view piece) { text.append(piece); });
+    if (!has_text) text = document.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict);
+  } catch (const json::exception& e) {
+    // Text that is not UTF-8 cannot be written as JSON at all.
+    error = UnwritableDocument("vux.save", e.what());
+    return false;
+  }
+  // The schema check reads the document as its text reads back, so the
+  // errors come in name order.
+  const bool valid =
+      has_text ? ValidateWrittenDocument(registry, "vux.save", document, error)
+               : ValidatePlainDocument(registry, "vux.save", json::parse(text, nullptr, /*allow_exceptions=*/false), error);
+  if (!valid) return false;
+  if (given_up != nullptr) *given_up = nullptr;
   text.push_back('\n');
-  if (given_up == nullptr) return ReplaceFile(file, text, error);
-  // Freeing a large document takes about as long as writing its file.
-  bool written = false;
-  detail::RunSideBySide([released = std::move(*given_up)]() mutable { released = nullptr; },
-                        [&] { written = ReplaceFile(file, text, error); });
-  return written;
+  return ReplaceFile(file, text, error);
 }
 
 // The text goes to the file as it is made while the schema check runs beside
@@ -329,7 +257,6 @@ bool WriteSaveAtOnce(const nlohmann::ordered_json& document, const fs::path& fil
 // directory that exists: a refused document creates nothing.
 bool WriteSave(const nlohmann::ordered_json& document, const fs::path& file, const json_schema::Registry& registry,
                nlohmann::ordered_json* given_up, std::string& error) {
-  constexpr std::size_t kTextPiece = std::size_t{1} << 20;
   std::error_code ec;
   const fs::path parent = file.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {

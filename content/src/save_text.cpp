@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace vux::formats::detail {
@@ -11,15 +12,15 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-// Appends to a string through a cursor: the string grows in large steps and
-// each piece is a copy, not a call into the string.
+// Levels of nesting below the top that the text goes to: deeper documents are
+// written and checked through the library's text.
+constexpr unsigned kMostSaveTextLevels = 256;
+
+// Fills a buffer through a cursor and hands it on whenever it is full: each
+// piece of text is a copy, not a call into a string.
 class TextSink {
  public:
-  explicit TextSink(std::string& out) : out_(out), at_(out.size()) {}
-  // Text handed to `put` whenever `buffer` is full.
-  TextSink(std::string& buffer, const std::function<void(std::string_view)>& put)
-      : out_(buffer), at_(0), put_(&put) {}
-  ~TextSink() { out_.resize(at_); }
+  TextSink(std::string& buffer, const std::function<void(std::string_view)>& put) : out_(buffer), put_(put) {}
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
 
@@ -38,30 +39,23 @@ class TextSink {
   }
   // Room for `n` characters at the cursor; the caller advances with Advance.
   char* Room(std::size_t n) {
-    if (out_.size() - at_ < n && put_ != nullptr) {
+    if (out_.size() - at_ < n) {
       Flush();
-      if (out_.size() < n) out_.resize(n);
-    } else if (out_.size() - at_ < n) {
-      // Steps that double the text, within the room the caller reserved
-      // while the text fits in it (the room is a bound, mostly untouched).
-      const std::size_t wanted = at_ + n;
-      std::size_t size = std::max(2 * out_.size(), wanted + 4096);
-      if (size > out_.capacity() && wanted <= out_.capacity()) size = out_.capacity();
-      out_.resize(size);
+      if (out_.size() < n) out_.resize(n);  // one string longer than a piece
     }
     return out_.data() + at_;
   }
   void Advance(std::size_t n) { at_ += n; }
   void Flush() {
-    if (put_ == nullptr || at_ == 0) return;
-    (*put_)(std::string_view(out_.data(), at_));
+    if (at_ == 0) return;
+    put_(std::string_view(out_.data(), at_));
     at_ = 0;
   }
 
  private:
   std::string& out_;
-  std::size_t at_;
-  const std::function<void(std::string_view)>* put_ = nullptr;
+  std::size_t at_ = 0;
+  const std::function<void(std::string_view)>& put_;
 };
 
 // Text the library writes unchanged between its quotes.
@@ -152,11 +146,6 @@ bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
 }
 
 }  // namespace
-
-bool AppendSaveText(const ordered_json& value, std::string& out) {
-  TextSink sink(out);
-  return Put(value, 0, sink);
-}
 
 bool WriteSaveText(const ordered_json& value, std::size_t piece, const std::function<void(std::string_view)>& put) {
   std::string buffer(std::max<std::size_t>(piece, 1), '\0');

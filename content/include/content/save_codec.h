@@ -54,8 +54,8 @@ std::optional<std::uint32_t> SaveFloatBits(const nlohmann::json& value);
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const std::filesystem::path& file,
                           const json_schema::Registry& registry, std::string& error);
 // The same for a document the caller gives up: once it has passed the checks
-// it is left null, and freed while the file is written. A refused document is
-// left as it was.
+// it is left null (freed beside the file's sync where it can be). A refused
+// document is left as it was.
 bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const std::filesystem::path& file,
                           const json_schema::Registry& registry, std::string& error);
 

@@ -51,14 +51,4 @@ class SideTask {
   std::thread thread_;
 };
 
-// Runs `beside` on a second thread while `here` runs on the calling thread,
-// and returns once both have ended. An exception of either leaves only after
-// both have ended; `here`'s comes first.
-template <class Beside, class Here>
-void RunSideBySide(Beside&& beside, Here&& here) {
-  SideTask task(std::forward<Beside>(beside));
-  here();
-  task.Wait();
-}
-
 }  // namespace vux::formats::detail
