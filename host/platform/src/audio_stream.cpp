@@ -38,25 +38,33 @@ struct Device {
   std::vector<std::int32_t> sum;
 };
 
-std::mutex g_open_mutex;  // guards opening and closing the device (main thread)
-Device g_device;
+// Never destroyed: streams that live until process exit may still be closed
+// by static destructors after this file's statics would be gone.
+std::mutex& OpenMutex() {
+  static auto* mutex = new std::mutex;  // guards opening and closing the device (main thread)
+  return *mutex;
+}
+Device& Dev() {
+  static auto* device = new Device;
+  return *device;
+}
 bool g_held = false;  // tests and benchmarks drain the streams themselves
 
-std::int32_t DeviceFrameBytes() { return static_cast<std::int32_t>(g_device.have.channels) * 2; }
+std::int32_t DeviceFrameBytes() { return static_cast<std::int32_t>(Dev().have.channels) * 2; }
 
 SDL_AudioFormat SdlFormat(Format format) { return format == Format::kF32 ? AUDIO_F32LSB : AUDIO_S16LSB; }
 
 void LockDevice() {
-  if (g_device.id != 0) SDL_LockAudioDevice(g_device.id);
+  if (Dev().id != 0) SDL_LockAudioDevice(Dev().id);
 }
 void UnlockDevice() {
-  if (g_device.id != 0) SDL_UnlockAudioDevice(g_device.id);
+  if (Dev().id != 0) SDL_UnlockAudioDevice(Dev().id);
 }
 
 // Source bytes that yield `device_bytes` of output, rounded up to whole frames.
 std::int32_t SourceBytesFor(const Stream& stream, std::int64_t device_bytes) {
   const std::int64_t device_frames = device_bytes / std::max(DeviceFrameBytes(), 1);
-  const std::int64_t rate = std::max(g_device.have.freq, 1);
+  const std::int64_t rate = std::max(Dev().have.freq, 1);
   const std::int64_t frames = (device_frames * stream.spec.rate + rate - 1) / rate;
   const std::int64_t cap = std::numeric_limits<std::int32_t>::max() / stream.frame_bytes;
   return static_cast<std::int32_t>(std::min(frames, cap) * stream.frame_bytes);
@@ -84,19 +92,19 @@ void AddScaled(std::int32_t* sum, const std::int16_t* samples, std::int32_t coun
 // Mixes one chunk that fits the scratch buffers; the device is locked.
 void MixChunk(std::int16_t* out, std::int32_t bytes) {
   const std::int32_t count = bytes / 2;
-  std::int32_t* sum = g_device.sum.data();
+  std::int32_t* sum = Dev().sum.data();
   std::fill(sum, sum + count, 0);
-  for (Stream* stream : g_device.streams) {
+  for (Stream* stream : Dev().streams) {
     if (stream->paused) continue;
-    const std::int32_t got = PullLocked(stream, g_device.pulled.data(), bytes);
-    if (stream->gain > 0.0f) AddScaled(sum, g_device.pulled.data(), got / 2, stream->gain);
+    const std::int32_t got = PullLocked(stream, Dev().pulled.data(), bytes);
+    if (stream->gain > 0.0f) AddScaled(sum, Dev().pulled.data(), got / 2, stream->gain);
   }
   for (std::int32_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(std::clamp(sum[i], -32768, 32767));
 }
 
 void MixLocked(void* out, std::int32_t bytes) {
   auto* samples = static_cast<std::int16_t*>(out);
-  const std::int32_t chunk_bytes = static_cast<std::int32_t>(g_device.sum.size()) * 2;
+  const std::int32_t chunk_bytes = static_cast<std::int32_t>(Dev().sum.size()) * 2;
   std::int32_t remaining = bytes - bytes % 2;
   if (remaining <= 0) return;
   if (chunk_bytes <= 0) {
@@ -119,7 +127,7 @@ void MixLocked(void* out, std::int32_t bytes) {
 void SDLCALL DeviceCallback(void*, Uint8* out, int length) { MixLocked(out, length); }
 
 bool OpenDevice() {
-  if (g_device.id != 0) return true;
+  if (Dev().id != 0) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Write("audio: cannot open the playback device: %s", SDL_GetError());
     return false;
@@ -138,21 +146,21 @@ bool OpenDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  g_device.have = have;
+  Dev().have = have;
   const std::size_t samples = static_cast<std::size_t>(std::max<int>(have.samples, kDeviceFrames)) *
                               static_cast<std::size_t>(std::max<int>(have.channels, 1));
-  g_device.pulled.assign(samples, 0);
-  g_device.sum.assign(samples, 0);
-  g_device.id = id;
+  Dev().pulled.assign(samples, 0);
+  Dev().sum.assign(samples, 0);
+  Dev().id = id;
   SDL_PauseAudioDevice(id, g_held ? 1 : 0);
   return true;
 }
 
 void CloseDevice() {
-  if (g_device.id == 0) return;
-  SDL_CloseAudioDevice(g_device.id);
+  if (Dev().id == 0) return;
+  SDL_CloseAudioDevice(Dev().id);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  g_device = Device{};
+  Dev() = Device{};
 }
 
 bool UsableSpec(const Spec& spec) {
@@ -167,13 +175,13 @@ Stream* OpenDeviceStream(const Spec& source, GetCallback callback, void* user) {
     log::Write("audio: cannot create a stream: %s", "unsupported source format");
     return nullptr;
   }
-  std::lock_guard<std::mutex> guard(g_open_mutex);
+  std::lock_guard<std::mutex> guard(OpenMutex());
   if (!OpenDevice()) return nullptr;
   SDL_AudioStream* sdl = SDL_NewAudioStream(SdlFormat(source.format), static_cast<Uint8>(source.channels), source.rate,
-                                            AUDIO_S16SYS, g_device.have.channels, g_device.have.freq);
+                                            AUDIO_S16SYS, Dev().have.channels, Dev().have.freq);
   if (!sdl) {
     log::Write("audio: cannot create a stream: %s", SDL_GetError());
-    if (g_device.streams.empty()) CloseDevice();
+    if (Dev().streams.empty()) CloseDevice();
     return nullptr;
   }
   auto* stream = new Stream;
@@ -183,7 +191,7 @@ Stream* OpenDeviceStream(const Spec& source, GetCallback callback, void* user) {
   stream->user = user;
   stream->frame_bytes = source.channels * (source.format == Format::kF32 ? 4 : 2);
   LockDevice();
-  g_device.streams.push_back(stream);
+  Dev().streams.push_back(stream);
   UnlockDevice();
   return stream;
 }
@@ -276,24 +284,24 @@ float Gain(Stream* stream) {
   return gain;
 }
 
-std::uint32_t DeviceId(Stream* stream) { return stream ? g_device.id : 0; }
+std::uint32_t DeviceId(Stream* stream) { return stream ? Dev().id : 0; }
 
 void Destroy(Stream* stream) {
   if (!stream) return;
-  std::lock_guard<std::mutex> guard(g_open_mutex);
+  std::lock_guard<std::mutex> guard(OpenMutex());
   LockDevice();  // a running callback holds this lock, so none runs after it
-  auto& list = g_device.streams;
+  auto& list = Dev().streams;
   list.erase(std::remove(list.begin(), list.end(), stream), list.end());
   UnlockDevice();
   SDL_FreeAudioStream(stream->sdl);
   delete stream;
-  if (g_device.streams.empty()) CloseDevice();
+  if (Dev().streams.empty()) CloseDevice();
 }
 
 Spec DeviceSpec() {
-  std::lock_guard<std::mutex> guard(g_open_mutex);
-  if (g_device.id == 0) return Spec{};
-  return Spec{g_device.have.freq, g_device.have.channels, Format::kS16};
+  std::lock_guard<std::mutex> guard(OpenMutex());
+  if (Dev().id == 0) return Spec{};
+  return Spec{Dev().have.freq, Dev().have.channels, Format::kS16};
 }
 
 void MixPeriod(void* out, std::int32_t bytes) {
@@ -312,9 +320,9 @@ std::int32_t Pull(Stream* stream, void* out, std::int32_t bytes) {
 }
 
 void SetDeviceHeld(bool held) {
-  std::lock_guard<std::mutex> guard(g_open_mutex);
+  std::lock_guard<std::mutex> guard(OpenMutex());
   g_held = held;
-  if (g_device.id != 0) SDL_PauseAudioDevice(g_device.id, held ? 1 : 0);
+  if (Dev().id != 0) SDL_PauseAudioDevice(Dev().id, held ? 1 : 0);
 }
 
 bool InitAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
