@@ -1,0 +1,112 @@
+#include <SDL.h>
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "audio/wave.h"
+
+namespace vux::audio {
+namespace {
+
+std::uint32_t ReadLE32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::mutex& DecodeMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+// Sets one SDL hint for the lifetime of the object and puts back what was there.
+class ScopedHint {
+ public:
+  ScopedHint(const char* name, const char* value) : name_(name) {
+    if (const char* old = SDL_GetHint(name)) saved_ = std::string(old);
+    SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE);
+  }
+  ~ScopedHint() {
+    if (saved_) {
+      SDL_SetHintWithPriority(name_, saved_->c_str(), SDL_HINT_OVERRIDE);
+    } else {
+      SDL_ResetHint(name_);
+    }
+  }
+  ScopedHint(const ScopedHint&) = delete;
+  ScopedHint& operator=(const ScopedHint&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+struct SdlBuffer {
+  Uint8* data = nullptr;
+  ~SdlBuffer() { SDL_FreeWAV(data); }
+};
+
+bool HasRiffHeader(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 12) return false;
+  if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return false;
+  // 64-bit: a RIFF size near 2^32 must not wrap past the check.
+  return bytes.size() >= std::uint64_t{ReadLE32(bytes.data() + 4)} + 8;
+}
+
+// Walks the chunks inside the RIFF data; false when one ends beyond it. A
+// "fact" frame count cuts the samples. All offsets are 64-bit so that no
+// chunk size can wrap them.
+bool WalkChunks(std::span<const std::uint8_t> bytes, Wave& wave) {
+  const std::uint64_t riff_end = std::uint64_t{8} + ReadLE32(bytes.data() + 4);
+  std::uint64_t at = 12;
+  while (at + 8 <= riff_end) {
+    const std::uint8_t* header = bytes.data() + at;
+    const std::uint64_t size = ReadLE32(header + 4);
+    const std::uint64_t data_end = at + 8 + size;
+    if (data_end > riff_end) return false;
+    if (std::memcmp(header, "fact", 4) == 0 && size >= 4) {
+      const std::uint64_t frames = ReadLE32(header + 8);
+      const std::uint64_t wanted = frames * static_cast<std::uint64_t>(wave.channels);
+      if (frames != 0 && wanted < wave.samples.size()) wave.samples.resize(static_cast<std::size_t>(wanted));
+    }
+    at = data_end + (size & 1);
+  }
+  return true;
+}
+
+bool DecodeLocked(std::span<const std::uint8_t> bytes, Wave& wave) {
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!stream) return false;
+  SDL_AudioSpec spec{};
+  SdlBuffer buffer;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(stream, 1, &spec, &buffer.data, &length)) return false;
+  const std::uint32_t frame_bytes = static_cast<std::uint32_t>(spec.channels) * 2;
+  if (spec.format != AUDIO_S16LSB || (spec.channels != 1 && spec.channels != 2) || spec.freq <= 0 ||
+      spec.freq > kMaxWaveRate || length == 0 || length % frame_bytes != 0) {
+    return false;
+  }
+  wave.channels = spec.channels;
+  wave.rate = spec.freq;
+  wave.samples.resize(length / 2);
+  std::memcpy(wave.samples.data(), buffer.data, length);
+  return WalkChunks(bytes, wave);
+}
+
+}  // namespace
+
+bool DecodeWave(std::span<const std::uint8_t> bytes, Wave& wave) {
+  wave = Wave{};
+  if (!HasRiffHeader(bytes)) return false;
+  // SDL reads memory through an int size.
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  std::lock_guard<std::mutex> guard(DecodeMutex());
+  ScopedHint truncation("SDL_WAVE_TRUNCATION", "dropframe");
+  ScopedHint fact("SDL_WAVE_FACT_CHUNK", "ignore");
+  if (DecodeLocked(bytes, wave)) return true;
+  wave = Wave{};
+  return false;
+}
+
+}  // namespace vux::audio
