@@ -1,0 +1,108 @@
+#include "audio/wave.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio_testsupport/fixtures.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::audio {
+namespace {
+
+using audio_testsupport::DataChunk;
+using audio_testsupport::FactChunk;
+using audio_testsupport::FormatChunk;
+using audio_testsupport::Pcm16;
+using audio_testsupport::Riff;
+using testsupport::PutLE32;
+
+std::vector<std::int16_t> Ramp(std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 300);
+  return samples;
+}
+
+TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    int channels;
+    int rate;
+    std::size_t samples;
+  };
+  const std::vector<Case> cases = {
+      {"mono", Pcm16(1, 22050, Ramp(10)), 1, 22050, 10},
+      {"stereo at the highest rate", Pcm16(2, 384000, Ramp(8)), 2, 384000, 8},
+      {"fact 100 of 150 stereo frames",
+       Riff({FormatChunk(1, 2, 44100, 16), FactChunk(100), DataChunk(Ramp(300))}), 2, 44100, 200},
+      {"fact 0 keeps all", Riff({FormatChunk(1, 1, 8000, 16), FactChunk(0), DataChunk(Ramp(50))}), 1, 8000, 50},
+      {"fact above the data keeps all", Riff({FormatChunk(1, 1, 8000, 16), FactChunk(90), DataChunk(Ramp(50))}), 1,
+       8000, 50},
+      {"odd chunk padded", Riff({FormatChunk(1, 1, 8000, 16), {"junk", {1, 2, 3}}, DataChunk(Ramp(4))}), 1, 8000, 4},
+  };
+  for (const Case& c : cases) {
+    Wave wave;
+    ASSERT_TRUE(DecodeWave(c.file, wave)) << c.name;
+    EXPECT_EQ(wave.channels, c.channels) << c.name;
+    EXPECT_EQ(wave.rate, c.rate) << c.name;
+    ASSERT_EQ(wave.samples.size(), c.samples) << c.name;
+    EXPECT_EQ(wave.samples[1], -293) << c.name;
+  }
+}
+
+TEST(DecodeWave, RefusesEverythingElseWithAnEmptyWave) {
+  const std::vector<std::uint8_t> good = Pcm16(1, 22050, Ramp(10));
+  const std::vector<std::uint8_t> short_of_riff(good.begin(), good.end() - 1);
+  std::vector<std::uint8_t> huge_riff = good;
+  PutLE32(huge_riff, 4, 0xFFFFFFF8u);  // wraps "size + 8" in 32 bits
+  std::vector<std::uint8_t> data_past_riff = Riff({FormatChunk(1, 1, 22050, 16), DataChunk(Ramp(10))});
+  PutLE32(data_past_riff, 40, 40);  // the data chunk claims 40 bytes, 20 are there
+  std::vector<std::uint8_t> wrapping_chunk =
+      Riff({FormatChunk(1, 1, 22050, 16), DataChunk(Ramp(10)), {"junk", std::vector<std::uint8_t>(8, 0)}});
+  PutLE32(wrapping_chunk, wrapping_chunk.size() - 12, 0xFFFFFFF4u);  // would wrap a 32-bit offset
+  std::vector<std::uint8_t> not_wave = good;
+  not_wave[8] = 'X';
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"eleven bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 11)},
+      {"not WAVE", not_wave},
+      {"shorter than its RIFF size", short_of_riff},
+      {"RIFF size near 2^32", huge_riff},
+      {"data past the RIFF size", data_past_riff},
+      {"chunk size near 2^32", wrapping_chunk},
+      {"8-bit", Riff({FormatChunk(1, 1, 22050, 8), {"data", std::vector<std::uint8_t>(10, 128)}})},
+      {"float", Riff({FormatChunk(3, 1, 22050, 32), {"data", std::vector<std::uint8_t>(16, 0)}})},
+      {"rate above 384000", Pcm16(1, 384001, Ramp(10))},
+      {"three channels", Pcm16(3, 22050, Ramp(9))},
+      {"no samples", Pcm16(1, 22050, {})},
+  };
+  for (const Case& c : cases) {
+    Wave wave;
+    wave.channels = 9;
+    wave.samples = {1, 2};
+    EXPECT_FALSE(DecodeWave(c.file, wave)) << c.name;
+    EXPECT_EQ(wave.channels, 0) << c.name;
+    EXPECT_EQ(wave.rate, 0) << c.name;
+    EXPECT_TRUE(wave.samples.empty()) << c.name;
+  }
+}
+
+TEST(DecodeWave, PutsBackSdlsWavHints) {
+  SDL_SetHint("SDL_WAVE_TRUNCATION", "verystrict");
+  SDL_ResetHint("SDL_WAVE_FACT_CHUNK");
+  Wave wave;
+  ASSERT_TRUE(DecodeWave(Pcm16(1, 22050, Ramp(10)), wave));
+  EXPECT_EQ(std::string(SDL_GetHint("SDL_WAVE_TRUNCATION")), "verystrict");
+  EXPECT_EQ(SDL_GetHint("SDL_WAVE_FACT_CHUNK"), nullptr);
+  SDL_ResetHint("SDL_WAVE_TRUNCATION");
+}
+
+}  // namespace
+}  // namespace vux::audio
