@@ -9,6 +9,8 @@
 
 #include "audio/loop_sounds.h"
 #include "audio_testsupport/script_hosts.h"
+#include "base/json_schema.h"
+#include "content/embedded_schemas.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "testsupport/temp_dir.h"
@@ -243,6 +245,21 @@ TEST(ScriptedSoundLoad, GameLoadEndsTheGameWithThePath) {
   EXPECT_NE(g_fatal.find("sound_script.json: not a sound script document"), std::string::npos) << g_fatal;
   game::SetFatalErrorTrap(nullptr);
   script.Destruct();
+}
+
+// The converter writes an event without sounds; the reader loads it, so the
+// schema accepts it too. An animation still needs a sound.
+TEST(ScriptedSoundSchema, EventsMayBeSilentAnimationsMayNot) {
+  json_schema::Registry registry;
+  std::string error;
+  ASSERT_TRUE(formats::LoadEmbeddedSchemas(registry, error)) << error;
+  Json doc = BaseDocument();
+  doc["sprite_sounds"] = {{"guest", {{"walk", {{"sounds", Sounds({"a"})}}}}}};
+  doc["building_sounds"].erase("BAR");
+  const std::vector<std::string> errors = registry.Validate("vux.sound_script", doc);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+  doc["sprite_sounds"]["guest"]["stand"] = {{"sounds", Json::array()}};
+  EXPECT_FALSE(registry.Validate("vux.sound_script", doc).empty());
 }
 
 }  // namespace
