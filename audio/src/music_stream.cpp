@@ -5,6 +5,7 @@
 
 #include "audio/mp3_decoder.h"
 #include "base/log.h"
+#include "base/os.h"
 #include "platform/audio_stream.h"
 
 namespace vux::audio {
@@ -78,7 +79,8 @@ bool MusicStream::Open(const char* path, float volume) {
   Close();
   if (!path) return false;
   Impl& impl = *impl_;
-  if (!impl.decoder.OpenFile(path)) return false;
+  // Track paths are written the Windows way (music\x.mp3) and matched without case.
+  if (!impl.decoder.OpenFile(os::ResolvePath(path).c_str())) return false;
   const std::int32_t rate = impl.decoder.Rate();
   const std::int32_t channels = impl.decoder.Channels();
   impl.length = static_cast<double>(impl.decoder.TotalFrames()) / rate;
