@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
+#include "host/audio_steps.h"
 #include "host/config.h"
 #include "host/resolutions.h"
 #include "host/settings_store.h"
@@ -175,6 +176,7 @@ int OpenGame(const fs::path& game_directory) {
   std::atexit(LogProcessExit);
   log::Write("==== Zandrovia started (built %s %s) ====", __DATE__, __TIME__);
   log::Write("pid %d, game directory %s", static_cast<int>(getpid()), game_directory.c_str());
+  host::InstallAudioSteps();
   return InitGame(directory);
 }
 
