@@ -54,10 +54,10 @@ bool HasRiffHeader(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= std::uint64_t{ReadLE32(bytes.data() + 4)} + 8;
 }
 
-// Walks the chunks inside the RIFF data; false when one ends beyond it. A
-// "fact" frame count cuts the samples. All offsets are 64-bit so that no
-// chunk size can wrap them.
-bool WalkChunks(std::span<const std::uint8_t> bytes, Wave& wave) {
+// Walks the chunks inside the RIFF data; false when one ends beyond it. With
+// a wave, a "fact" frame count cuts its samples. All offsets are 64-bit so
+// that no chunk size can wrap them.
+bool WalkChunks(std::span<const std::uint8_t> bytes, Wave* wave) {
   const std::uint64_t riff_end = std::uint64_t{8} + ReadLE32(bytes.data() + 4);
   std::uint64_t at = 12;
   while (at + 8 <= riff_end) {
@@ -65,10 +65,10 @@ bool WalkChunks(std::span<const std::uint8_t> bytes, Wave& wave) {
     const std::uint64_t size = ReadLE32(header + 4);
     const std::uint64_t data_end = at + 8 + size;
     if (data_end > riff_end) return false;
-    if (std::memcmp(header, "fact", 4) == 0 && size >= 4) {
+    if (wave && std::memcmp(header, "fact", 4) == 0 && size >= 4) {
       const std::uint64_t frames = ReadLE32(header + 8);
-      const std::uint64_t wanted = frames * static_cast<std::uint64_t>(wave.channels);
-      if (frames != 0 && wanted < wave.samples.size()) wave.samples.resize(static_cast<std::size_t>(wanted));
+      const std::uint64_t wanted = frames * static_cast<std::uint64_t>(wave->channels);
+      if (frames != 0 && wanted < wave->samples.size()) wave->samples.resize(static_cast<std::size_t>(wanted));
     }
     at = data_end + (size & 1);
   }
@@ -91,7 +91,7 @@ bool DecodeLocked(std::span<const std::uint8_t> bytes, Wave& wave) {
   wave.rate = spec.freq;
   wave.samples.resize(length / 2);
   std::memcpy(wave.samples.data(), buffer.data, length);
-  return WalkChunks(bytes, wave);
+  return WalkChunks(bytes, &wave);
 }
 
 }  // namespace
@@ -99,6 +99,10 @@ bool DecodeLocked(std::span<const std::uint8_t> bytes, Wave& wave) {
 bool DecodeWave(std::span<const std::uint8_t> bytes, Wave& wave) {
   wave = Wave{};
   if (!HasRiffHeader(bytes)) return false;
+  // SDL sees only the RIFF data, and only once every chunk lies inside it:
+  // it would otherwise allocate what a chunk header claims.
+  bytes = bytes.first(static_cast<std::size_t>(std::uint64_t{8} + ReadLE32(bytes.data() + 4)));
+  if (!WalkChunks(bytes, nullptr)) return false;
   // SDL reads memory through an int size.
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
   std::lock_guard<std::mutex> guard(DecodeMutex());
