@@ -23,6 +23,15 @@ const char* DriverOrNone() {
   return name ? name : "none";
 }
 
+constexpr double kFullScaleSquared = 32768.0 * 32768.0;
+
+// Exact in 64 bits for any chunk of at most 2^33 samples.
+std::int64_t SumOfSquares(const std::int16_t* data, std::int64_t count) {
+  std::int64_t sum = 0;
+  for (std::int64_t i = 0; i < count; ++i) sum += std::int32_t{data[i]} * data[i];
+  return sum;
+}
+
 std::int16_t ToSample(float value) {
   return static_cast<std::int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f));
 }
@@ -64,10 +73,19 @@ void SampleStream::Impl::Fill(void* user, as::Stream*, std::int32_t additional, 
 
 bool SampleStream::Impl::PutPlain(std::int64_t chunk) {
   const std::int16_t* data = samples.data() + position;
-  for (std::int64_t i = 0; i < chunk; ++i) {
-    const double s = data[i] / 32768.0;
-    ((i % channels == 1) ? right_level_sum : left_level_sum) += s * s;
+  // Output channel 1 feeds the right sum, every other channel the left.
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+  if (channels == 2) {
+    for (std::int64_t i = 0; i < chunk; i += 2) {
+      left += std::int64_t{data[i]} * data[i];
+      right += std::int64_t{data[i + 1]} * data[i + 1];
+    }
+  } else {
+    left = SumOfSquares(data, chunk);
   }
+  left_level_sum += static_cast<double>(left) / kFullScaleSquared;
+  right_level_sum += static_cast<double>(right) / kFullScaleSquared;
   return as::PutData(stream, data, static_cast<std::int32_t>(chunk * 2));
 }
 
@@ -81,11 +99,15 @@ bool SampleStream::Impl::PutSpatial(std::int64_t chunk) {
     const float mono = sum / static_cast<float>(channels);
     stereo[f * 2] = ToSample(mono * left_gain);
     stereo[f * 2 + 1] = ToSample(mono * right_gain);
-    const double l = stereo[f * 2] / 32768.0;
-    const double r = stereo[f * 2 + 1] / 32768.0;
-    left_level_sum += l * l;
-    right_level_sum += r * r;
   }
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+  for (std::int64_t f = 0; f < frames; ++f) {
+    left += std::int64_t{stereo[f * 2]} * stereo[f * 2];
+    right += std::int64_t{stereo[f * 2 + 1]} * stereo[f * 2 + 1];
+  }
+  left_level_sum += static_cast<double>(left) / kFullScaleSquared;
+  right_level_sum += static_cast<double>(right) / kFullScaleSquared;
   return as::PutData(stream, stereo, static_cast<std::int32_t>(frames * 4));
 }
 
@@ -111,11 +133,7 @@ void SampleStream::Impl::FillBytes(std::int64_t additional) {
       failed = true;
       return;
     }
-    const std::int16_t* data = samples.data() + position;
-    for (std::int64_t i = 0; i < chunk; ++i) {
-      const double s = data[i] / 32768.0;
-      level_sum += s * s;
-    }
+    level_sum += static_cast<double>(SumOfSquares(samples.data() + position, chunk)) / kFullScaleSquared;
     position += static_cast<std::uint64_t>(chunk);
     frames_delivered += static_cast<std::uint64_t>(chunk / channels);
     budget -= chunk;
