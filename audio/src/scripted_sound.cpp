@@ -1,6 +1,8 @@
 #include "audio/scripted_sound.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 
 #include "audio/loop_sounds.h"
@@ -42,6 +44,7 @@ class GameLoadHost final : public scripted_sound::Host {
 
 class GameRuntimeHost final : public scripted_sound::RuntimeHost {
  public:
+  explicit GameRuntimeHost(bool silent = false) : silent_(silent) {}
   int AcquireSprite(const char* name) override {
     std::vector<std::string> names;
     return g_world.sprite_animations && g_world.sprite_animations(name, names) ? static_cast<int>(names.size()) : 0;
@@ -49,6 +52,7 @@ class GameRuntimeHost final : public scripted_sound::RuntimeHost {
   void ReleaseSprite() override {}
   void Free(void* memory) override { std::free(memory); }
   void PlaySpriteSound(const char* sample, const float* position, int limit, int group, float volume) override {
+    if (silent_) return;
     if (LoopSounds* loops = CurrentLoopSounds()) loops->PlaySpriteSound(sample, position, volume, limit, group);
   }
   const char* ObjectName(int id) override { return g_world.object_name ? g_world.object_name(id) : nullptr; }
@@ -58,7 +62,58 @@ class GameRuntimeHost final : public scripted_sound::RuntimeHost {
   void StopLoop(int id) override {
     if (LoopSounds* loops = CurrentLoopSounds()) loops->StopLoop(id);
   }
+
+ private:
+  bool silent_;
 };
+
+test::CallCounter g_checks("ui.scripted-sound-checks");
+
+// Every animation plays its samples in turn and comes back to where it began.
+bool CheckAnimationCycles(scripted_sound::Tables& tables, scripted_sound::RuntimeHost& host) {
+  const float origin[3] = {0, 0, 0};
+  bool ok = true;
+  for (std::int32_t s = 0; s < tables.sprite_count; ++s) {
+    scripted_sound::SpriteSounds& sprite = tables.sprites[s];
+    for (std::int32_t a = 0; a < sprite.animation_count; ++a) {
+      const std::int32_t count = sprite.counts[a];
+      const std::int32_t start = sprite.next[a];
+      for (std::int32_t k = 0; k <= count; ++k) {
+        if (k == count && count > 0) ok = ok && sprite.next[a] == start;
+        ok = ok && scripted_sound::PlaySpriteSound(tables, sprite.name, a, origin, host) == (count > 0);
+      }
+    }
+  }
+  return ok;
+}
+
+void RunChecks(int rounds) {
+  ScriptedSound* previous = CurrentScriptedSound();
+  for (int round = 0; round < rounds; ++round) {
+    auto script = std::make_unique<ScriptedSound>();
+    std::memset(static_cast<void*>(script.get()), 0xA5, sizeof *script);
+    script->Construct();
+    bool ok = CurrentScriptedSound() == script.get() && script->tables.sprite_count == 0;
+    script->Load();
+    GameRuntimeHost silent(true);
+    const float origin[3] = {0, 0, 0};
+    ok = ok && !scripted_sound::PlaySpriteSound(script->tables, "__missing_sprite__", 0, origin, silent);
+    ok = ok && CheckAnimationCycles(script->tables, silent);
+    std::vector<int> ids = {-1};
+    if (g_world.live_object_ids) g_world.live_object_ids(ids);
+    for (int id : ids) {
+      script->StartBuildingSound(id);
+      script->StopBuildingSound(id);
+    }
+    script->Destruct();
+    script->Destruct();
+    const scripted_sound::Tables& t = script->tables;
+    ok = ok && t.sprite_count == 0 && t.building_count == 0 && t.event_count == 0 && t.group_count == 0 &&
+         CurrentScriptedSound() == nullptr;
+    g_checks.Record(ok, "loaded lifecycle/all animation cycles/building dispatch/global");
+  }
+  game::GetContext().scripted_sound = previous;
+}
 
 }  // namespace
 
@@ -68,6 +123,7 @@ ScriptedSound* CurrentScriptedSound() { return game::GetContext().scripted_sound
 
 bool ConfigureScriptedSound(const std::u16string& game_directory) {
   PackDirectory() = os::PathFromUtf16(game_directory) / pack_path::Selected();
+  g_checks.driver = RunChecks;
   return true;
 }
 

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "audio/loop_sounds.h"
+#include "audio/sound.h"
+#include "audio_testsupport/fixtures.h"
 #include "audio_testsupport/script_hosts.h"
+#include "base/call_counter.h"
+#include "base/log.h"
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
 #include "game/fatal_error.h"
@@ -245,6 +249,49 @@ TEST(ScriptedSoundLoad, GameLoadEndsTheGameWithThePath) {
   EXPECT_NE(g_fatal.find("sound_script.json: not a sound script document"), std::string::npos) << g_fatal;
   game::SetFatalErrorTrap(nullptr);
   script.Destruct();
+}
+
+bool Animations(const char* sprite, std::vector<std::string>& names) {
+  if (std::string(sprite) != "guest") return false;
+  names = {"stand", "walk", "swim"};
+  return true;
+}
+const char* ObjectName(int id) { return id == 7 ? "bar" : nullptr; }
+void LiveIds(std::vector<int>& ids) { ids.insert(ids.end(), {7, 8}); }
+
+std::vector<std::string>* g_lines = nullptr;
+void Tap(const char* message) {
+  if (g_lines) g_lines->push_back(message);
+}
+
+TEST(ScriptedSoundSelfCheck, RoundsLoadPlayDispatchAndDestructCleanly) {
+  testsupport::TempDir dir;
+  for (const char* sample : {"a", "b", "c"}) {
+    dir.Write(std::string("packs/base/sounds/") + sample + ".wav", audio_testsupport::Pcm16(1, 8000, {1, 2}));
+  }
+  Json doc = BaseDocument();
+  doc["sprite_sounds"] = {{"guest", {{"walk", {{"sounds", Sounds({"a", "b", "c"})}}}}}};
+  dir.Write("packs/base/sounds/sound_script.json", doc.dump());
+  audio::ConfigureSamples(dir.path().u16string() + u"/");
+  audio::ConfigureScriptedSound(dir.path().u16string() + u"/");
+  audio::SetScriptedSoundWorld({Animations, ObjectName, nullptr, nullptr, LiveIds});
+  audio::Sound sound;
+  sound.Construct(0);  // the bank answers even with sound off
+  audio::ScriptedSound running;
+  running.Construct();
+  std::vector<std::string> lines;
+  g_lines = &lines;
+  log::SetTap(Tap);
+  ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"ui.scripted-sound-checks", "2"}));
+  log::SetTap(nullptr);
+  g_lines = nullptr;
+  for (const std::string& line : lines) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("calls-delta=2"), std::string::npos) << lines.back();
+  EXPECT_EQ(audio::CurrentScriptedSound(), &running);  // restored
+  running.Destruct();
+  sound.Destruct();
+  audio::SetScriptedSoundWorld({});
 }
 
 // The converter writes an event without sounds; the reader loads it, so the

@@ -125,6 +125,8 @@ struct ScriptedSoundWorld {
   bool (*capturing)() = nullptr;
   void (*capture)(LoopSounds* loop_sounds, const char* sample, const float* position, float volume, int limit,
                   int group) = nullptr;
+  // The ids of the live objects, for the self-check's building dispatch.
+  void (*live_object_ids)(std::vector<int>& ids) = nullptr;
 };
 void SetScriptedSoundWorld(const ScriptedSoundWorld& world);
 
@@ -145,7 +147,12 @@ struct ScriptedSound {
 };
 
 ScriptedSound* CurrentScriptedSound();
-// Sets the pack directory of the document from the game directory. True.
+// Sets the pack directory of the document from the game directory and
+// installs the self-check as the driver of the counter
+// "ui.scripted-sound-checks": each round loads the pack's script into a fresh
+// object, plays every animation one more time than it has samples (silently),
+// starts and stops the building sounds of id -1 and of every live object,
+// destructs twice and records the outcome. True.
 bool ConfigureScriptedSound(const std::u16string& game_directory);
 
 }  // namespace vux::audio
