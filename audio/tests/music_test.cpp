@@ -42,6 +42,27 @@ TEST(Mp3Decoder, DecodesSilentFramesToFloatZeros) {
   }
 }
 
+// The output format is fixed by the first frame: later frames of another
+// rate or channel count come out in that format, never larger reads.
+TEST(Mp3Decoder, FormatChangeMidFileKeepsTheOpenedFormat) {
+  std::vector<std::uint8_t> mp3 = audio_testsupport::SilentMp3(10, 44100, 1);
+  const std::vector<std::uint8_t> stereo = audio_testsupport::SilentMp3(30, 48000, 2);
+  mp3.insert(mp3.end(), stereo.begin(), stereo.end());
+  Mp3Decoder decoder;
+  ASSERT_TRUE(decoder.OpenMemory(mp3.data(), mp3.size()));
+  ASSERT_EQ(decoder.Channels(), 1);
+  // Room for 4096 mono frames and a guard behind them.
+  std::vector<float> buffer(Mp3Decoder::kMaxReadFrames + 64, 7.0f);
+  std::int64_t total = 0;
+  while (const std::int64_t n = decoder.ReadFrames(buffer.data(), Mp3Decoder::kMaxReadFrames)) {
+    total += n;
+    ASSERT_EQ(buffer[Mp3Decoder::kMaxReadFrames], 7.0f);
+  }
+  EXPECT_EQ(decoder.Channels(), 1);
+  EXPECT_GE(total, 10 * 1152);
+  EXPECT_LE(total, 10 * 1152 + 30 * 1152 * 44100 / 48000 + 1152);  // the stereo part resampled to mono 44.1 kHz
+}
+
 TEST(Mp3Decoder, RefusesWhatIsNoMpegAudio) {
   Mp3Decoder decoder;
   const std::vector<std::uint8_t> text(5000, 'a');

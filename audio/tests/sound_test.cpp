@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "audio_testsupport/fixtures.h"
+#include "base/log.h"
 #include "game/context.h"
 #include "platform/audio_stream.h"
 #include "testsupport/temp_dir.h"
@@ -180,6 +182,34 @@ TEST_F(SoundTest, FindChannelIgnoresCaseAndStopAllEmptiesEverything) {
   ASSERT_TRUE(FindCurrentBankEntry("newmessage.WAV", users, size));
   EXPECT_EQ(users, 0);
   EXPECT_EQ(GetSampleStats(24).left_gain, 1.0f);
+}
+
+std::vector<std::string>* g_lines = nullptr;
+void Tap(const char* message) {
+  if (g_lines && std::string(message).rfind("autotest: ", 0) == 0) g_lines->push_back(message);
+}
+
+TEST(SoundTeardown, ScriptedRunsReportThatEveryStreamClosed) {
+  testsupport::TempDir dir;
+  dir.Write("packs/base/sounds/click.wav", audio_testsupport::Pcm16(1, 48000, std::vector<std::int16_t>(4800, 1)));
+  dir.Write("music/a.mp3", audio_testsupport::SilentMp3(10));
+  ConfigureSamples(dir.path().u16string() + u"/");
+  Sound sound;
+  sound.Construct(1);
+  sound.SetEffectsVolume(1);
+  sound.SetMusicVolume(1);
+  ASSERT_EQ(sound.Play("click", 2, 0), 0);
+  ASSERT_TRUE(sound.PlayStream((dir / "music/a.mp3").c_str()));
+  std::vector<std::string> lines;
+  g_lines = &lines;
+  vux::log::SetTap(Tap);
+  setenv("VUX_SCRIPT", "teardown", 1);
+  sound.Destruct();
+  unsetenv("VUX_SCRIPT");
+  vux::log::SetTap(nullptr);
+  g_lines = nullptr;
+  EXPECT_EQ(lines, (std::vector<std::string>{"autotest: PASS samples-cleanup closed=1",
+                                             "autotest: PASS music-cleanup open=0 audio-init=0"}));
 }
 
 TEST(SoundDisabled, AnswersWithNothingDoneButKeepsTheBank) {

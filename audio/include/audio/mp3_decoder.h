@@ -2,8 +2,8 @@
 // MP3 decoding to 32-bit float frames through libmpg123, for the music
 // stream. The whole stream is scanned at open so that the length is exact,
 // and the output format is fixed to the first frame's rate and channels: a
-// later frame of another format ends the decoding instead of changing what a
-// read produces.
+// later frame of another format is converted to it, or ends the decoding when
+// it cannot be, and never changes what a read produces.
 #include <cstddef>
 #include <cstdint>
 
