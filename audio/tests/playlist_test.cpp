@@ -205,6 +205,14 @@ TEST_F(PlaylistTest, ShuffleKeepsEveryTrackWhateverTheGeneratorGives) {
   for (int i = 0; i < 4; ++i) names.push_back(playlist_.GetDisplayTitle(i));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+  // From a fixed seed the order is fixed: draws 41, 18467, 6334 swap 3 and 2.
+  game::SeedGameRand(1);
+  playlist_.Clear();
+  AddTracks({0, 1, 0, 1});
+  playlist_.Shuffle();
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) order.push_back(playlist_.GetDisplayTitle(i));
+  EXPECT_EQ(order, (std::vector<std::string>{"a.mp3", "b.mp3", "d.mp3", "c.mp3"}));
   playlist_.mode = 1;
   EXPECT_TRUE(playlist_.HasMode());
   EXPECT_TRUE(playlist_.HasOtherMode());
