@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace vux::png_read {
 namespace {
@@ -242,6 +245,23 @@ bool ReadRows(std::span<const std::uint8_t> bytes, const Image& out, std::uint64
   }
 }
 
+// Sizes `pixels` to `size` bytes. A large picture's fresh memory is asked for
+// in huge pages where the system offers them: it is all written at once, and
+// faulting it in 4 KiB pages costs more than decoding it.
+void SizePicture(std::vector<std::uint8_t>& pixels, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (size >= 4 * kHugePage) {
+    pixels.reserve(size);
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels.data());
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+  }
+#endif
+  pixels.resize(size);
+}
+
 // Data that cannot reach the picture's size is refused before any memory is
 // given to the picture.
 bool CanReachImageSize(const Image& out, std::uint64_t image_data_size, std::string& error) {
@@ -327,7 +347,7 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error)
   if (!CanReachImageSize(out, image_data_size, error)) return false;
   const std::size_t row_bytes = static_cast<std::size_t>(out.width) * BytesPerPixel(out);
   try {
-    out.pixels.resize(static_cast<std::size_t>(out.height) * row_bytes);
+    SizePicture(out.pixels, static_cast<std::size_t>(out.height) * row_bytes);
   } catch (const std::bad_alloc&) {
     return Fail(error, "PNG image data does not inflate to the image size");
   }

@@ -274,8 +274,7 @@ Decoded OursByRows(const Bytes& file) {
       file, header,
       [&](std::int32_t y, const std::uint8_t* row) {
         EXPECT_EQ(y, next++);
-        const std::size_t row_bytes = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.channels);
-        pixels.insert(pixels.end(), row, row + row_bytes);
+        pixels.insert(pixels.end(), row, row + static_cast<std::ptrdiff_t>(header.width * header.channels));
       },
       error);
   return {ok ? "ok" : error, ok ? pixels : Bytes{}};
