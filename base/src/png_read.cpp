@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 
 #include "png_inflate.h"
