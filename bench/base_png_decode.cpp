@@ -1,13 +1,26 @@
 // PNG decoding of 4096 x 4096 RGBA pictures, photo-like and flat: the
 // engine's reader beside stb_image's full decoder and libpng (when installed)
-// on the same files.
+// on the same files. Run it on one core (taskset -c 3 ...).
+//
+// Cold: every decode writes a fresh allocation, as a game's first load of a
+// picture does (64 MiB is always mapped anew by glibc's malloc). Warm: the
+// memory was touched by an earlier decode (libpng reuses its buffer; our
+// picture comes from a heap that keeps freed memory). peak_MiB is the most
+// memory one cold decode held beyond what the process held before it (the
+// picture is 64 MiB); for our reader heap_peak_MiB counts its C++
+// allocations exactly (libpng allocates with malloc, out of its sight).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stb/stb_image.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -99,14 +112,82 @@ void Report(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(File(static_cast<Picture>(state.range(0))).size()) / (1024.0 * 1024.0);
 }
 
+// Bytes held through operator new, and the most held since the last reset.
+std::atomic<std::int64_t> g_heap_bytes{0};
+std::atomic<std::int64_t> g_heap_peak{0};
+
+void CountHeap(std::int64_t delta) {
+  const std::int64_t now = g_heap_bytes.fetch_add(delta, std::memory_order_relaxed) + delta;
+  std::int64_t peak = g_heap_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+// A line "<key> <n> kB" of /proc/self/status, in bytes; 0 when unreadable.
+double StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr) * 1024.0;
+  return 0.0;
+}
+
+// Runs `decode` once and reports the memory it held at most beyond what the
+// process held before, by the resident-set high-water mark (and, with
+// `count_heap`, by the C++ allocations it made).
+template <typename Decode>
+void ReportPeak(benchmark::State& state, bool count_heap, Decode decode) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM
+  const double before = StatusBytes("VmRSS:");
+  const std::int64_t heap_before = g_heap_bytes.load();
+  g_heap_peak.store(heap_before);
+  decode();
+  state.counters["peak_MiB"] = (StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+  if (count_heap)
+    state.counters["heap_peak_MiB"] = static_cast<double>(g_heap_peak.load() - heap_before) / (1024.0 * 1024.0);
+}
+
+// While it lives, freed memory stays in the process and large blocks come
+// from the heap, so that a decode writes memory an earlier one touched.
+class WarmHeap {
+ public:
+  WarmHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+  }
+  ~WarmHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 65536);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
+  }
+  WarmHeap(const WarmHeap&) = delete;
+  WarmHeap& operator=(const WarmHeap&) = delete;
+};
+
+bool VuxDecode(const std::vector<std::uint8_t>& file, std::string& error) {
+  vux::png_read::Image image;
+  const bool ok = vux::png_read::Decode(file, image, error);
+  benchmark::DoNotOptimize(image.pixels.data());
+  return ok;
+}
+
+// Arguments: picture (0 mixed, 1 photo-like, 2 flat), then 0 cold or 1 warm.
 void BM_VuxPngRead(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = File(static_cast<Picture>(state.range(0)));
-  for (auto _ : state) {
-    vux::png_read::Image image;
-    std::string error;
-    if (!vux::png_read::Decode(file, image, error)) state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(image.pixels.data());
+  const bool warm = state.range(1) != 0;
+  std::string error;
+  ReportPeak(state, true, [&] { VuxDecode(file, error); });
+  std::unique_ptr<WarmHeap> heap;
+  if (warm) {
+    heap = std::make_unique<WarmHeap>();
+    VuxDecode(file, error);
   }
+  for (auto _ : state)
+    if (!VuxDecode(file, error)) state.SkipWithError(error.c_str());
   Report(state);
 }
 
@@ -124,26 +205,61 @@ void BM_StbiLoadFromMemory(benchmark::State& state) {
 }
 
 #if VUX_BENCH_LIBPNG
+bool LibPngDecode(const std::vector<std::uint8_t>& file, std::uint8_t* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) return false;
+  image.format = PNG_FORMAT_RGBA;
+  const bool ok = png_image_finish_read(&image, nullptr, pixels, 0, nullptr) != 0;
+  benchmark::DoNotOptimize(pixels);
+  return ok;
+}
+
+// Same arguments as BM_VuxPngRead. Cold decodes get a fresh buffer each time,
+// left unwritten as libpng's own callers would.
 void BM_LibPng(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = File(static_cast<Picture>(state.range(0)));
-  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * kChannels);
+  const bool warm = state.range(1) != 0;
+  constexpr std::size_t kSize = std::size_t{kSide} * kSide * kChannels;
+  ReportPeak(state, false, [&] { LibPngDecode(file, std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kSize]).get()); });
+  std::vector<std::uint8_t> reused(warm ? kSize : 0);
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) state.SkipWithError(image.message);
-    image.format = PNG_FORMAT_RGBA;
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) state.SkipWithError(image.message);
-    benchmark::DoNotOptimize(pixels.data());
+    std::unique_ptr<std::uint8_t[]> fresh(warm ? nullptr : new std::uint8_t[kSize]);
+    if (!LibPngDecode(file, warm ? reused.data() : fresh.get())) state.SkipWithError("libpng failed");
   }
   Report(state);
 }
 #endif
 
-// Argument: 0 mixed, 1 photo-like, 2 flat.
-BENCHMARK(BM_VuxPngRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VuxPngRead)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StbiLoadFromMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #if VUX_BENCH_LIBPNG
-BENCHMARK(BM_LibPng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibPng)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 }  // namespace
+
+// Every C++ allocation is counted, for heap_peak_MiB.
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  CountHeap(static_cast<std::int64_t>(malloc_usable_size(p)));
+  return p;
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr) CountHeap(static_cast<std::int64_t>(malloc_usable_size(p)));
+  return p;
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  CountHeap(-static_cast<std::int64_t>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }

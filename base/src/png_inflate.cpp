@@ -1,6 +1,9 @@
 #include "png_inflate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace vux::png_inflate {
 namespace {
@@ -79,24 +82,67 @@ constexpr int kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,  
 constexpr int kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2, 3,  3,  4,  4,  5,  5,  6, 6,
                                 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 0, 0};
 
+// Deflate's longest distance: the window keeps this much output behind the
+// write position.
+constexpr std::size_t kHistory = 32768;
+// Output produced between two calls of the sink, beyond the history and the
+// row the sink may leave: small enough to stay in the L2 cache.
+constexpr std::size_t kWindow = std::size_t{128} << 10;
+
 // The bit reader keeps the old decoder's 32-bit buffer and refill rule (refill
 // to more than 24 bits, zeros past the end), so that streams ending early are
-// judged the same way.
+// judged the same way. Input pieces are read as if they were one buffer.
 struct Stream {
   const std::uint8_t* in;
   const std::uint8_t* in_end;
+  std::uint64_t rest;  // bytes of the pieces not yet begun
+  Source* source;
   std::uint32_t code_buffer = 0;
   int num_bits = 0;
+
+  // The output window: `out_start` holds stream byte `base`; the sink has
+  // taken everything before `pending`.
   std::uint8_t* out_start;
   std::uint8_t* out;
-  std::uint8_t* out_end;
+  std::uint8_t* room_end;
+  std::uint8_t* pending;
+  std::uint8_t* limit;  // the nearer of room_end and the end of the output
+  bool limit_is_end = true;
+  std::uint64_t base = 0;
+  std::uint64_t capacity;
+  std::size_t max_pending;
+  Sink* sink;
 
-  bool AtEnd() const { return in >= in_end; }
-  std::uint8_t Get8() { return AtEnd() ? 0 : *in++; }
+  bool AtEnd() const { return in >= in_end && rest == 0; }
+
+  bool NextPiece() {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    while (rest > 0 && source->Next(data, size)) {
+      if (size == 0) continue;
+      if (size > rest) break;  // more than the stream's size: a broken source
+      in = data;
+      in_end = data + size;
+      rest -= size;
+      return true;
+    }
+    rest = 0;
+    return false;
+  }
+
+  std::uint8_t Get8() {
+    if (in < in_end) return *in++;
+    return NextPiece() ? *in++ : 0;
+  }
+
+  std::uint64_t InputLeft() const { return static_cast<std::uint64_t>(in_end - in) + rest; }
+  std::uint64_t OutputLeft() const { return capacity - base - static_cast<std::uint64_t>(out - out_start); }
 
   void Fill() {
     if (code_buffer >= (1U << num_bits)) {
-      in = in_end;  // a corrupt buffer state: treat it as the end so that decoding fails
+      // A corrupt buffer state: treat it as the end so that decoding fails.
+      in = in_end;
+      rest = 0;
       return;
     }
     if (in_end - in >= 4) {
@@ -149,6 +195,43 @@ struct Stream {
     }
     return DecodeSlow(z);
   }
+
+  void SetLimit() {
+    const std::uint64_t left = capacity - base;
+    if (left <= static_cast<std::uint64_t>(room_end - out_start)) {
+      limit = out_start + left;
+      limit_is_end = true;
+    } else {
+      limit = room_end;
+      limit_is_end = false;
+    }
+  }
+
+  // Makes room for `n` more bytes at `out` (at most a longest match): the sink
+  // takes what it can, and the window slides down to the history it still
+  // needs. False when the output's end is nearer than `n` bytes.
+  bool MakeRoom(std::size_t n) {
+    if (static_cast<std::size_t>(limit - out) >= n) return true;
+    if (limit_is_end) return false;
+    const std::size_t taken = sink->Take(pending, static_cast<std::size_t>(out - pending));
+    if (taken > static_cast<std::size_t>(out - pending)) return false;
+    pending += taken;
+    if (static_cast<std::size_t>(out - pending) >= max_pending) return false;
+    const std::size_t history = std::min(static_cast<std::size_t>(out - out_start), kHistory);
+    std::uint8_t* const keep = std::min(pending, out - history);
+    const std::size_t shift = static_cast<std::size_t>(keep - out_start);
+    std::memmove(out_start, keep, static_cast<std::size_t>(out - keep));
+    base += shift;
+    out -= shift;
+    pending -= shift;
+    SetLimit();
+    return static_cast<std::size_t>(limit - out) >= n;
+  }
+
+  // Hands the sink what it has not taken yet, at the end of the stream.
+  void Finish() {
+    if (sink != nullptr && out > pending) pending += sink->Take(pending, static_cast<std::size_t>(out - pending));
+  }
 };
 
 // `len` bytes from `dist` back; the caller has checked both against the buffer.
@@ -170,12 +253,23 @@ void CopyMatch(std::uint8_t* out, int dist, int len) {
 
 bool HuffmanBlock(Stream& a, const Huffman& length, const Huffman& distance) {
   std::uint8_t* out = a.out;
-  std::uint8_t* const start = a.out_start;
-  std::uint8_t* const end = a.out_end;
+  std::uint8_t* start = a.out_start;
+  std::uint8_t* limit = a.limit;
+  // Slides the window when it is full; the history kept behind `out` keeps
+  // the distance check below exact.
+  const auto make_room = [&](std::size_t n) {
+    a.out = out;
+    const bool room = a.MakeRoom(n);
+    out = a.out;
+    start = a.out_start;
+    limit = a.limit;
+    return room;
+  };
   for (;;) {
     int z = a.Decode(length);
     if (z < 256) {
-      if (z < 0 || out >= end) return false;
+      if (z < 0) return false;
+      if (out >= limit && !make_room(1)) return false;
       *out++ = static_cast<std::uint8_t>(z);
       continue;
     }
@@ -191,7 +285,7 @@ bool HuffmanBlock(Stream& a, const Huffman& length, const Huffman& distance) {
     int dist = kDistBase[z];
     if (kDistExtra[z] != 0) dist += static_cast<int>(a.Receive(kDistExtra[z]));
     if (out - start < dist) return false;
-    if (len > end - out) return false;
+    if (len > limit - out && !make_room(static_cast<std::size_t>(len))) return false;
     CopyMatch(out, dist, len);
     out += len;
   }
@@ -247,11 +341,20 @@ bool StoredBlock(Stream& a) {
   const int len = header[1] * 256 + header[0];
   const int nlen = header[3] * 256 + header[2];
   if (nlen != (len ^ 0xffff)) return false;
-  if (len > a.in_end - a.in) return false;
-  if (len > a.out_end - a.out) return false;
-  std::memcpy(a.out, a.in, static_cast<std::size_t>(len));
-  a.in += len;
-  a.out += len;
+  if (static_cast<std::uint64_t>(len) > a.InputLeft()) return false;
+  if (static_cast<std::uint64_t>(len) > a.OutputLeft()) return false;
+  // Piece by piece and window by window.
+  std::size_t left = static_cast<std::size_t>(len);
+  while (left > 0) {
+    if (a.out >= a.limit && !a.MakeRoom(1)) return false;
+    if (a.in >= a.in_end && !a.NextPiece()) return false;
+    std::size_t n = std::min(left, static_cast<std::size_t>(a.limit - a.out));
+    n = std::min(n, static_cast<std::size_t>(a.in_end - a.in));
+    std::memcpy(a.out, a.in, n);
+    a.in += n;
+    a.out += n;
+    left -= n;
+  }
   return true;
 }
 
@@ -286,10 +389,7 @@ bool ZlibHeader(Stream& a) {
   return (cmf & 15) == 8;
 }
 
-}  // namespace
-
-std::int64_t Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out, std::size_t capacity) {
-  Stream a{in, in + in_size, 0, 0, out, out, out + capacity};
+std::int64_t Run(Stream& a) {
   if (!ZlibHeader(a)) return -1;
   Huffman length;
   Huffman distance;
@@ -307,7 +407,50 @@ std::int64_t Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t* 
       if (!DynamicCodes(a, length, distance) || !HuffmanBlock(a, length, distance)) return -1;
     }
   } while (!final);
-  return a.out - a.out_start;
+  a.Finish();
+  return static_cast<std::int64_t>(a.base) + (a.out - a.out_start);
+}
+
+// The whole input as its only piece.
+class OnePiece final : public Source {
+ public:
+  bool Next(const std::uint8_t*&, std::size_t&) override { return false; }
+};
+
+}  // namespace
+
+std::int64_t Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out, std::size_t capacity) {
+  OnePiece source;
+  Stream a{};
+  a.in = in;
+  a.in_end = in + in_size;
+  a.rest = 0;
+  a.source = &source;
+  a.out_start = a.out = a.pending = out;
+  a.room_end = out + capacity;
+  a.capacity = capacity;
+  a.max_pending = capacity + 1;
+  a.sink = nullptr;
+  a.SetLimit();
+  return Run(a);
+}
+
+std::int64_t Inflate(Source& source, std::uint64_t in_size, std::size_t capacity, std::size_t max_pending,
+                     Sink& sink) {
+  const std::size_t room = std::min(capacity, kHistory + max_pending + kWindow);
+  const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[room + kOutputSlack]);
+  if (window == nullptr) return -1;
+  Stream a{};
+  a.in = a.in_end = nullptr;
+  a.rest = in_size;
+  a.source = &source;
+  a.out_start = a.out = a.pending = window.get();
+  a.room_end = window.get() + room;
+  a.capacity = capacity;
+  a.max_pending = max_pending;
+  a.sink = &sink;
+  a.SetLimit();
+  return Run(a);
 }
 
 }  // namespace vux::png_inflate

@@ -1,16 +1,19 @@
-// PNG reader: strict chunk walk, the zlib decoder of png_inflate.h for the
-// image data, then the five PNG row filters undone straight into the picture.
+// PNG reader: strict chunk walk, then the zlib decoder of png_inflate.h reads
+// the image data in place and fills a small window, from which each completed
+// row is unfiltered straight into the picture (or handed to the row sink).
 #include "base/png_read.h"
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 
 #include "png_inflate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace vux::png_read {
@@ -32,6 +35,10 @@ std::uint32_t Be32(const std::uint8_t* p) {
 bool Fail(std::string& error, const char* message) {
   error = message;
   return false;
+}
+
+std::size_t BytesPerPixel(const Image& image) {
+  return static_cast<std::size_t>(image.channels) * static_cast<std::size_t>(image.bit_depth) / 8;
 }
 
 std::uint8_t Paeth(int a, int b, int c) {
@@ -116,71 +123,164 @@ bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, std::uint8_t* row,
   }
 }
 
-// Undoes every row's filter: each row goes to `row_at(y)` (which must stay
-// valid as the previous row while the next one is unfiltered), then to `done`.
-template <std::size_t kBpp, typename RowAt, typename Done>
-bool UnfilterAll(const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at, Done done) {
-  const std::vector<std::uint8_t> zero_row(row_bytes, 0);
-  const std::uint8_t* up = zero_row.data();
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* line = raw + y * (row_bytes + 1);
-    std::uint8_t* row = row_at(y);
-    if (!UnfilterRow<kBpp>(line[0], line + 1, row, up, row_bytes)) return false;
-    done(y, row);
-    up = row;
-  }
-  return true;
-}
-
-template <typename RowAt, typename Done>
-bool Unfilter(std::size_t bpp, const std::uint8_t* raw, std::size_t row_bytes, std::size_t height, RowAt row_at,
-              Done done) {
-  switch (bpp) {
-    case 1: return UnfilterAll<1>(raw, row_bytes, height, row_at, done);
-    case 2: return UnfilterAll<2>(raw, row_bytes, height, row_at, done);
-    case 3: return UnfilterAll<3>(raw, row_bytes, height, row_at, done);
-    default: return UnfilterAll<4>(raw, row_bytes, height, row_at, done);
-  }
-}
-
-// The inflated rows of one picture. Kept per thread between pictures of up
-// to 64 MiB, so that reading many images does not fault in fresh pages each
-// time; larger ones are freed at once.
-class RawRows {
+// The IDAT chunk bodies of a file that ReadChunks accepted, in file order up
+// to IEND, read in place.
+class ImageData final : public png_inflate::Source {
  public:
-  std::uint8_t* Get(std::size_t size) {
-    if (size > capacity_) {
-      buffer_.reset();
-      capacity_ = 0;
-      buffer_.reset(new std::uint8_t[size]);
-      capacity_ = size;
+  explicit ImageData(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  bool Next(const std::uint8_t*& data, std::size_t& size) override {
+    while (bytes_.size() - pos_ >= 12) {
+      const std::uint8_t* chunk = bytes_.data() + pos_;
+      const std::uint32_t length = Be32(chunk);
+      if (length > bytes_.size() - pos_ - 12 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+      pos_ += std::size_t{length} + 12;
+      if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+        data = chunk + 8;
+        size = length;
+        return true;
+      }
     }
-    return buffer_.get();
-  }
-  void Release() {
-    if (capacity_ > kKeep) {
-      buffer_.reset();
-      capacity_ = 0;
-    }
+    pos_ = bytes_.size();
+    return false;
   }
 
  private:
-  static constexpr std::size_t kKeep = std::size_t{64} << 20;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t capacity_ = 0;
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = sizeof kSignature;
 };
 
-thread_local RawRows t_raw_rows;
+// Where unfiltered rows go: straight into the picture.
+class PictureRows {
+ public:
+  PictureRows(std::uint8_t* pixels, std::size_t row_bytes) : pixels_(pixels), row_bytes_(row_bytes) {}
+  std::uint8_t* At(std::size_t y) { return pixels_ + y * row_bytes_; }
+  void Done(std::size_t, const std::uint8_t*) {}
 
-// The chunk walk: header fields into `out`, the image data into `image_data`.
-bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::vector<std::uint8_t>& image_data,
+ private:
+  std::uint8_t* pixels_;
+  std::size_t row_bytes_;
+};
+
+// Where unfiltered rows go: to the caller's sink, through two rows in turn
+// (the one being unfiltered and the one above it).
+class SinkRows {
+ public:
+  SinkRows(const RowSink& sink, std::size_t row_bytes) : sink_(sink), rows_(2 * row_bytes), row_bytes_(row_bytes) {}
+  std::uint8_t* At(std::size_t y) { return rows_.data() + (y & 1) * row_bytes_; }
+  void Done(std::size_t y, const std::uint8_t* row) { sink_(static_cast<std::int32_t>(y), row); }
+
+ private:
+  const RowSink& sink_;
+  std::vector<std::uint8_t> rows_;
+  std::size_t row_bytes_;
+};
+
+// Undoes each row's filter as soon as the inflater has produced the whole
+// row (filter byte first). After an unknown filter the remaining rows are
+// only counted: the stream must still be inflated to the end, since a stream
+// that does not inflate to the image size is the error to report then.
+template <std::size_t kBpp, typename Rows>
+class Unfilterer final : public png_inflate::Sink {
+ public:
+  Unfilterer(Rows& rows, std::size_t row_bytes)
+      : rows_(rows), row_bytes_(row_bytes), zero_row_(row_bytes, 0), up_(zero_row_.data()) {}
+
+  std::size_t Take(const std::uint8_t* bytes, std::size_t size) override {
+    const std::size_t stride = row_bytes_ + 1;
+    std::size_t taken = 0;
+    for (; size - taken >= stride; taken += stride, ++y_) {
+      if (bad_filter_) continue;
+      const std::uint8_t* line = bytes + taken;
+      std::uint8_t* row = rows_.At(y_);
+      if (!UnfilterRow<kBpp>(line[0], line + 1, row, up_, row_bytes_)) {
+        bad_filter_ = true;
+        continue;
+      }
+      rows_.Done(y_, row);
+      up_ = row;
+    }
+    return taken;
+  }
+
+  bool bad_filter() const { return bad_filter_; }
+
+ private:
+  Rows& rows_;
+  std::size_t row_bytes_;
+  const std::vector<std::uint8_t> zero_row_;
+  const std::uint8_t* up_;
+  std::size_t y_ = 0;
+  bool bad_filter_ = false;
+};
+
+template <std::size_t kBpp, typename Rows>
+bool InflateAndUnfilter(std::span<const std::uint8_t> bytes, std::uint64_t image_data_size, std::size_t row_bytes,
+                        std::size_t height, Rows& rows, std::string& error) {
+  Unfilterer<kBpp, Rows> unfilterer(rows, row_bytes);
+  ImageData source(bytes);
+  const std::size_t filtered_size = height * (row_bytes + 1);
+  const std::int64_t inflated =
+      png_inflate::Inflate(source, image_data_size, filtered_size, row_bytes + 1, unfilterer);
+  if (inflated < 0 || static_cast<std::size_t>(inflated) != filtered_size)
+    return Fail(error, "PNG image data does not inflate to the image size");
+  if (unfilterer.bad_filter()) return Fail(error, "unrecognized PNG filter");
+  return true;
+}
+
+// Inflates the image data through a small window and hands each row,
+// unfiltered, to `rows`.
+template <typename Rows>
+bool ReadRows(std::span<const std::uint8_t> bytes, const Image& out, std::uint64_t image_data_size, Rows& rows,
+              std::string& error) {
+  const std::size_t bpp = BytesPerPixel(out);
+  const std::size_t row_bytes = static_cast<std::size_t>(out.width) * bpp;
+  const std::size_t height = static_cast<std::size_t>(out.height);
+  switch (bpp) {
+    case 1: return InflateAndUnfilter<1>(bytes, image_data_size, row_bytes, height, rows, error);
+    case 2: return InflateAndUnfilter<2>(bytes, image_data_size, row_bytes, height, rows, error);
+    case 3: return InflateAndUnfilter<3>(bytes, image_data_size, row_bytes, height, rows, error);
+    default: return InflateAndUnfilter<4>(bytes, image_data_size, row_bytes, height, rows, error);
+  }
+}
+
+// Sizes `pixels` to `size` bytes. A large picture's fresh memory is asked for
+// in huge pages where the system offers them: it is all written at once, and
+// faulting it in 4 KiB pages costs more than decoding it.
+void SizePicture(std::vector<std::uint8_t>& pixels, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (size >= 4 * kHugePage) {
+    pixels.reserve(size);
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels.data());
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+  }
+#endif
+  pixels.resize(size);
+}
+
+// Data that cannot reach the picture's size is refused before any memory is
+// given to the picture.
+bool CanReachImageSize(const Image& out, std::uint64_t image_data_size, std::string& error) {
+  const std::uint64_t filtered_size = static_cast<std::uint64_t>(out.height) *
+                                      (static_cast<std::uint64_t>(out.width) * BytesPerPixel(out) + 1);
+  if (filtered_size > image_data_size * kMaxInflateRatio + 4096)
+    return Fail(error, "PNG image data does not inflate to the image size");
+  return true;
+}
+
+// The chunk walk: header fields into `out`, the image data's total size into
+// `image_data_size` (the data stays in the file; ImageData hands it out).
+bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::uint64_t& image_data_size,
                 std::string& error) {
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   if (size <= 7 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return Fail(error, "not a PNG file");
 
   bool have_header = false;
-  std::uint64_t image_data_size = 0;
+  image_data_size = 0;
   std::size_t pos = 8;
   for (;;) {
     if (size - pos < 12) return Fail(error, "truncated PNG chunk");
@@ -225,7 +325,6 @@ bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::vector<std
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
       if (!have_header) return Fail(error, "PNG image data before the header");
       // Past the limit only the size is counted: the data is refused at IEND.
-      if (image_data_size + length < kMaxImageData) image_data.insert(image_data.end(), body, body + length);
       image_data_size += length;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       break;
@@ -238,78 +337,30 @@ bool ReadChunks(std::span<const std::uint8_t> bytes, Image& out, std::vector<std
   return true;
 }
 
-// The picture's size in bytes and its inflated rows (filter byte first);
-// null with `error` set on failure. Release the rows when done with them.
-const std::uint8_t* InflateRows(const Image& out, std::vector<std::uint8_t>& image_data, std::size_t& bpp,
-                                std::size_t& row_bytes, std::string& error) {
-  bpp = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bit_depth) / 8;
-  row_bytes = static_cast<std::size_t>(out.width) * bpp;
-  const std::size_t height = static_cast<std::size_t>(out.height);
-  const std::size_t filtered_size = height * (row_bytes + 1);  // at most 16384 * (1 + 65536)
-  if (filtered_size > image_data.size() * kMaxInflateRatio + 4096) {
-    Fail(error, "PNG image data does not inflate to the image size");
-    return nullptr;
-  }
-  std::uint8_t* raw = nullptr;
-  try {
-    raw = t_raw_rows.Get(filtered_size + png_inflate::kOutputSlack);
-  } catch (const std::bad_alloc&) {
-    Fail(error, "PNG image data does not inflate to the image size");
-    return nullptr;
-  }
-  const std::int64_t inflated = png_inflate::Inflate(image_data.data(), image_data.size(), raw, filtered_size);
-  std::vector<std::uint8_t>().swap(image_data);
-  if (inflated < 0 || static_cast<std::size_t>(inflated) != filtered_size) {
-    t_raw_rows.Release();
-    Fail(error, "PNG image data does not inflate to the image size");
-    return nullptr;
-  }
-  return raw;
-}
-
 }  // namespace
 
 bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
   out = Image{};
-  std::vector<std::uint8_t> image_data;
-  if (!ReadChunks(bytes, out, image_data, error)) return false;
-  std::size_t bpp = 0;
-  std::size_t row_bytes = 0;
-  const std::size_t height = static_cast<std::size_t>(out.height);
-  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
-  if (raw == nullptr) return false;
+  std::uint64_t image_data_size = 0;
+  if (!ReadChunks(bytes, out, image_data_size, error)) return false;
+  if (!CanReachImageSize(out, image_data_size, error)) return false;
+  const std::size_t row_bytes = static_cast<std::size_t>(out.width) * BytesPerPixel(out);
   try {
-    out.pixels.resize(height * row_bytes);
+    SizePicture(out.pixels, static_cast<std::size_t>(out.height) * row_bytes);
   } catch (const std::bad_alloc&) {
-    t_raw_rows.Release();
     return Fail(error, "PNG image data does not inflate to the image size");
   }
-  std::uint8_t* pixels = out.pixels.data();
-  const bool unfiltered = Unfilter(
-      bpp, raw, row_bytes, height, [&](std::size_t y) { return pixels + y * row_bytes; },
-      [](std::size_t, const std::uint8_t*) {});
-  t_raw_rows.Release();
-  if (!unfiltered) return Fail(error, "unrecognized PNG filter");
-  return true;
+  PictureRows rows(out.pixels.data(), row_bytes);
+  return ReadRows(bytes, out, image_data_size, rows, error);
 }
 
 bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& sink, std::string& error) {
   out = Image{};
-  std::vector<std::uint8_t> image_data;
-  if (!ReadChunks(bytes, out, image_data, error)) return false;
-  std::size_t bpp = 0;
-  std::size_t row_bytes = 0;
-  const std::uint8_t* raw = InflateRows(out, image_data, bpp, row_bytes, error);
-  if (raw == nullptr) return false;
-  // Two rows in turn: the one being unfiltered and the one above it.
-  std::vector<std::uint8_t> rows(2 * row_bytes);
-  const bool unfiltered = Unfilter(
-      bpp, raw, row_bytes, static_cast<std::size_t>(out.height),
-      [&](std::size_t y) { return rows.data() + (y & 1) * row_bytes; },
-      [&](std::size_t y, const std::uint8_t* row) { sink(static_cast<std::int32_t>(y), row); });
-  t_raw_rows.Release();
-  if (!unfiltered) return Fail(error, "unrecognized PNG filter");
-  return true;
+  std::uint64_t image_data_size = 0;
+  if (!ReadChunks(bytes, out, image_data_size, error)) return false;
+  if (!CanReachImageSize(out, image_data_size, error)) return false;
+  SinkRows rows(sink, static_cast<std::size_t>(out.width) * BytesPerPixel(out));
+  return ReadRows(bytes, out, image_data_size, rows, error);
 }
 
 bool DecodeSamples(std::span<const std::uint8_t> bytes, std::int32_t& width, std::int32_t& height,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "png_old_reader.h"
 #include "testsupport/png_fixture.h"
 
 namespace {
@@ -208,6 +209,150 @@ TEST(PngRead, DecodeResetsTheImageFirst) {
   vux::image::DestroyImage(image);
   EXPECT_EQ(image.width, 0);
   EXPECT_TRUE(image.pixels.empty());
+}
+
+// Filtered rows of a picture with long runs, repeats further back than
+// deflate's window and noise, each row with its own filter type.
+Bytes FilteredRows(std::uint32_t width, std::uint32_t height, std::size_t channels, std::mt19937& random) {
+  const std::size_t row_bytes = width * channels;
+  Bytes raw;
+  raw.reserve((row_bytes + 1) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    raw.push_back(static_cast<std::uint8_t>(random() % 5));
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const std::size_t block = (i / 97 + y / 3) % 4;
+      raw.push_back(block == 0   ? static_cast<std::uint8_t>(random())
+                    : block == 1 ? static_cast<std::uint8_t>(i * 31 + y)
+                                 : static_cast<std::uint8_t>(block * 40));
+    }
+  }
+  return raw;
+}
+
+// The zlib stream cut into IDAT chunks of `piece` bytes, an empty IDAT after
+// the first.
+Bytes PngOfPieces(std::uint32_t width, std::uint32_t height, std::uint8_t colour, const Bytes& stream,
+                  std::size_t piece) {
+  std::vector<pf::Chunk> chunks{pf::Ihdr(width, height, 8, colour)};
+  for (std::size_t at = 0; at < stream.size(); at += piece) {
+    const std::size_t end = std::min(stream.size(), at + piece);
+    chunks.push_back({"IDAT", Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                    stream.begin() + static_cast<std::ptrdiff_t>(end))});
+    if (at == 0) chunks.push_back({"IDAT", {}});
+  }
+  chunks.push_back(pf::Iend());
+  return pf::File(chunks);
+}
+
+struct Decoded {
+  std::string error;  // "ok" when accepted
+  Bytes pixels;
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded Ours(const Bytes& file) {
+  vux::png_read::Image image;
+  std::string error;
+  const bool ok = vux::png_read::Decode(file, image, error);
+  return {ok ? "ok" : error, ok ? image.pixels : Bytes{}};
+}
+
+Decoded Old(const Bytes& file) {
+  vux::png_read::Image image;
+  std::string error;
+  const bool ok = vux::png_old::Decode(file, image, error);
+  return {ok ? "ok" : error, ok ? image.pixels : Bytes{}};
+}
+
+// The rows DecodeRows hands out, checked to come top to bottom.
+Decoded OursByRows(const Bytes& file) {
+  vux::png_read::Image header;
+  std::string error;
+  Bytes pixels;
+  std::int32_t next = 0;
+  const bool ok = vux::png_read::DecodeRows(
+      file, header,
+      [&](std::int32_t y, const std::uint8_t* row) {
+        EXPECT_EQ(y, next++);
+        pixels.insert(pixels.end(), row, row + static_cast<std::ptrdiff_t>(header.width * header.channels));
+      },
+      error);
+  return {ok ? "ok" : error, ok ? pixels : Bytes{}};
+}
+
+// Pictures far larger than the inflate window, with rows up to the widest
+// allowed, stored and compressed, in IDAT chunks from whole down to 3 bytes:
+// the picture is the old reader's, and DecodeRows hands out the same rows.
+TEST(PngRead, PicturesLargerThanTheWindowDecodeAsBefore) {
+  struct Case {
+    std::uint32_t width, height;
+    std::uint8_t colour;
+    std::size_t channels;
+  };
+  std::mt19937 random(5);
+  for (const Case c : {Case{1000, 300, 6, 4}, Case{16384, 12, 6, 4}, Case{3, 16384, 0, 1}, Case{700, 500, 2, 3}}) {
+    const Bytes raw = FilteredRows(c.width, c.height, c.channels, random);
+    for (int level : {0, 6}) {
+      const Bytes stream = pf::Deflate(raw, level);
+      for (std::size_t piece : {stream.size(), std::size_t{65536}, std::size_t{4093}, std::size_t{3}}) {
+        const Bytes file = PngOfPieces(c.width, c.height, c.colour, stream, piece);
+        const Decoded ours = Ours(file);
+        ASSERT_EQ(ours.error, "ok") << c.width << "x" << c.height << " level " << level << " piece " << piece;
+        ASSERT_TRUE(ours == Old(file)) << c.width << "x" << c.height << " level " << level << " piece " << piece;
+        ASSERT_TRUE(OursByRows(file) == ours) << c.width << "x" << c.height << " level " << level << " piece " << piece;
+      }
+    }
+  }
+}
+
+// Damage anywhere in a stream many windows long gives the old reader's
+// verdict: a stream that does not inflate to the image size is reported as
+// that even when a row before the damage has an unknown filter.
+TEST(PngRead, DamagedLargePicturesGetTheOldVerdict) {
+  std::mt19937 random(11);
+  const std::uint32_t width = 600, height = 400;
+  const std::size_t stride = width * 4 + 1;
+  const Bytes raw = FilteredRows(width, height, 4, random);
+  const Bytes stream = pf::Deflate(raw);
+
+  Bytes late_filter = raw;
+  late_filter[(height - 1) * stride] = 7;
+  Bytes early_filter = raw;
+  early_filter[stride] = 9;
+  const Bytes early_filter_stream = pf::Deflate(early_filter);
+  const Bytes truncated_after_bad_filter(early_filter_stream.begin(),
+                                         early_filter_stream.end() - static_cast<std::ptrdiff_t>(stream.size() / 3));
+  struct Case {
+    const char* what;
+    Bytes stream;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"unknown filter in the last row", pf::Deflate(late_filter), "unrecognized PNG filter"},
+      {"unknown filter in row 1, stream cut short", truncated_after_bad_filter,
+       "PNG image data does not inflate to the image size"},
+      {"one row short", pf::Deflate(Bytes(raw.begin(), raw.end() - static_cast<std::ptrdiff_t>(stride))),
+       "PNG image data does not inflate to the image size"},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = PngOfPieces(width, height, 6, c.stream, 8192);
+    EXPECT_EQ(Ours(file).error, c.error) << c.what;
+    EXPECT_EQ(Old(file).error, c.error) << c.what;
+    EXPECT_EQ(OursByRows(file).error, c.error) << c.what;
+  }
+
+  for (int trial = 0; trial < 60; ++trial) {
+    Bytes damaged = stream;
+    if (trial % 3 == 0) {
+      damaged.resize(random() % damaged.size());
+    } else {
+      damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+    }
+    const Bytes file = PngOfPieces(width, height, 6, damaged, 8192);
+    const Decoded ours = Ours(file);
+    ASSERT_TRUE(ours == Old(file)) << "trial " << trial << ": " << ours.error;
+    ASSERT_TRUE(OursByRows(file) == ours) << "trial " << trial;
+  }
 }
 
 }  // namespace

@@ -40,9 +40,11 @@ using RowSink = std::function<void(std::int32_t y, const std::uint8_t* row)>;
 
 // Decode without keeping the picture: `out` gets every field but `pixels`
 // (left empty), and after the whole file has been checked up to the image
-// data each row goes to `sink`. A failure met while rows are being handed out
-// ("unrecognized PNG filter") comes after some rows were delivered. Same errors
-// as Decode.
+// data each row goes to `sink` as soon as it is inflated. A failure met while
+// rows are being handed out ("PNG image data does not inflate to the image
+// size", "unrecognized PNG filter") comes after some rows were delivered; no
+// row is delivered after a row with an unrecognized filter. Same errors as
+// Decode.
 bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& sink, std::string& error);
 
 // For 8-bit single-channel images (grey, or palette indices with the palette
