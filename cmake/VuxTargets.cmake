@@ -48,7 +48,9 @@ function(vux_tests name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VUX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # CMake 3.25 flattens a list given here, so a second ENVIRONMENT entry
+    # would be lost: the audio driver goes through ENVIRONMENT_MODIFICATION.
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
 endfunction()
 
 # vux_testsupport_library(<name> [DEPS <targets>...])
