@@ -29,6 +29,7 @@ constexpr int kHeadlessFailureCode = 5;
 void SetFatalErrorTrap(void (*trap)(const char* message)) { g_trap = trap; }
 
 void SetFatalErrorHeadless(bool headless) { g_headless.store(headless); }
+bool FatalErrorHeadless() { return g_headless.load(); }
 
 void FatalError(const char* format, ...) {
   char message[512];

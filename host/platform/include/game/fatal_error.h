@@ -19,6 +19,7 @@ void SetFatalErrorTrap(void (*trap)(const char* message));
 // Whether fatal errors end the process the headless way. The start-up
 // configuration sets it; false until then.
 void SetFatalErrorHeadless(bool headless);
+bool FatalErrorHeadless();
 
 // Stands where other systems show an error box: converts the text to the
 // 8-bit code page (cut to 511 bytes), logs "ShowErrorAndExit: <text>" and
