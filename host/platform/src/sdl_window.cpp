@@ -53,19 +53,8 @@ bool FailPresenter(const char* what) {
 }
 
 void SetIcon() {
-  const std::vector<std::uint8_t>& file = ProgramIconFile();
-  cursor_file::Image icon;
-  SDL_Surface* surface = nullptr;
-  if (cursor_file::DecodeIcon(file.data(), file.size(), icon))
-    surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4,
-                                                 SDL_PIXELFORMAT_ARGB8888);
-  g_stats.window_icon_set = surface != nullptr;
-  if (surface == nullptr) {
-    log::Write("sdl window: the Zandrovia icon was not set: %s", SDL_GetError());
-    return;
-  }
-  SDL_SetWindowIcon(g_window, surface);
-  SDL_FreeSurface(surface);
+  g_stats.window_icon_set = SetProgramWindowIcon(g_window);
+  if (!g_stats.window_icon_set) log::Write("sdl window: the Zandrovia icon was not set: %s", SDL_GetError());
 }
 
 struct Bounds {
@@ -269,6 +258,21 @@ Letterbox ComputeLetterbox(std::int32_t picture_width, std::int32_t picture_heig
   box.x = (ow - box.width) / 2;
   box.y = (oh - box.height) / 2;
   return box;
+}
+
+bool SetProgramWindowIcon(SDL_Window* window) {
+  const std::vector<std::uint8_t>& file = ProgramIconFile();
+  cursor_file::Image icon;
+  if (window == nullptr || !cursor_file::DecodeIcon(file.data(), file.size(), icon)) {
+    SDL_SetError("the icon does not decode");
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return false;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 bool EnsureSdlVideo() {

@@ -66,6 +66,9 @@ bool GameRendererLent();
 // Called when the game's renderer goes away.
 void ForgetLentGameSize();
 
+// Sets the program's own icon on a window; false when it cannot.
+bool SetProgramWindowIcon(SDL_Window* window);
+
 // Starts the video subsystem and installs the event filter; false on failure.
 bool EnsureSdlVideo();
 
