@@ -63,7 +63,11 @@ void ApplyMouse(Input& input, const MouseRead& read) {
   input.motion_y = y - input.mouse_y;
   input.mouse_x = x;
   input.mouse_y = y;
-  if (!input.windowed) {
+  const bool none = x == kNoPosition && y == kNoPosition;
+  if (none) {
+    // No position stays none: a fullscreen clamp would turn a click on a
+    // letterbox bar into a click on the picture's edge.
+  } else if (!input.windowed) {
     input.mouse_x = input.mouse_x < 0 ? 0 : (input.mouse_x >= input.width ? input.width - 1 : input.mouse_x);
     input.mouse_y = input.mouse_y < 0 ? 0 : (input.mouse_y >= input.height ? input.height - 1 : input.mouse_y);
   } else if (input.mouse_x < 0 || input.mouse_y < 0 || input.mouse_x > input.width || input.mouse_y > input.height) {
