@@ -95,6 +95,7 @@ struct Decoder {
   double held_time = 0;
   bool has_held = false;
   std::deque<PendingAudio> audio_queue;
+  std::deque<AVPacket*> video_packets;  // read while a decoded frame waits
   double audio_decoded_until = 0;
   bool input_ended = false;
   bool video_drained = false;
@@ -257,6 +258,22 @@ void ReceiveVideo(Decoder& d) {
   }
 }
 
+// Hands waiting packets to the video decoder while it takes them.
+void FeedVideo(Decoder& d) {
+  while (!d.has_held && !d.video_packets.empty()) {
+    int status = avcodec_send_packet(d.video, d.video_packets.front());
+    if (status == AVERROR(EAGAIN)) {
+      ReceiveVideo(d);
+      if (d.has_held) return;
+      status = avcodec_send_packet(d.video, d.video_packets.front());
+      if (status == AVERROR(EAGAIN)) return;
+    }
+    av_packet_free(&d.video_packets.front());
+    d.video_packets.pop_front();
+    ReceiveVideo(d);
+  }
+}
+
 void ReceiveAudio(Decoder& d) {
   while (avcodec_receive_frame(d.audio, d.frame) == 0) {
     QueueAudio(d, d.frame);
@@ -279,7 +296,8 @@ bool AudioWanted(const Decoder& d) {
 }
 
 void DrainAtEnd(Decoder& d) {
-  if (!d.video_drained) {
+  FeedVideo(d);
+  if (!d.video_drained && d.video_packets.empty() && !d.has_held) {
     avcodec_send_packet(d.video, nullptr);
     ReceiveVideo(d);
     if (!d.has_held) d.video_drained = true;
@@ -304,11 +322,9 @@ void ReadPackets(Decoder& d) {
       continue;
     }
     if (d.packet->stream_index == d.video_index) {
-      if (avcodec_send_packet(d.video, d.packet) == AVERROR(EAGAIN)) {
-        ReceiveVideo(d);
-        avcodec_send_packet(d.video, d.packet);
-      }
-      ReceiveVideo(d);
+      d.video_packets.push_back(av_packet_clone(d.packet));
+      if (d.video_packets.back() == nullptr) d.video_packets.pop_back();
+      FeedVideo(d);
     } else if (d.packet->stream_index == d.audio_index && d.audio != nullptr) {
       avcodec_send_packet(d.audio, d.packet);
       ReceiveAudio(d);
@@ -333,6 +349,7 @@ Decoder* OpenMemory(const std::uint8_t* bytes, std::size_t size) {
 
 void Close(Decoder* d) {
   if (d == nullptr) return;
+  for (AVPacket*& packet : d->video_packets) av_packet_free(&packet);
   av_packet_free(&d->packet);
   av_frame_free(&d->frame);
   av_frame_free(&d->converted);
@@ -372,6 +389,7 @@ void Decode(Decoder* d, double seconds) {
     av_frame_unref(d->held);
     d->has_held = false;
     ReceiveVideo(*d);
+    FeedVideo(*d);
   }
   ReadPackets(*d);
   DeliverAudio(*d);
@@ -379,7 +397,7 @@ void Decode(Decoder* d, double seconds) {
 
 bool HasEnded(const Decoder* d) {
   if (d == nullptr) return true;
-  return d->input_ended && d->video_drained && !d->has_held && (d->audio_queue.empty() || !d->audio_on);
+  return d->input_ended && d->video_drained && !d->has_held && d->video_packets.empty() && (d->audio_queue.empty() || !d->audio_on);
 }
 
 }  // namespace vux::platform::movie
