@@ -87,7 +87,8 @@ void CursorRender(SoftwareCursor* cursor, Renderer& renderer) {
     game::FatalError("Cursor: animation frame %d out of range", cursor->frame);
   if (cursor->x == kNoPosition && cursor->y == kNoPosition) return;
   const std::int32_t left = cursor->shape * 32, top = cursor->frame * 32;
-  const std::int32_t rect[4] = {left, top, left + 31, top + 31};
+  // The whole 32 x 32 cell; the renderer's source rectangle ends exclusively.
+  const std::int32_t rect[4] = {left, top, left + 32, top + 32};
   const std::int32_t point[2] = {0, 0};
   renderer::DrawImage(renderer, point, rect, cursor->sheet.get(), 11, 1, 0);
 }
