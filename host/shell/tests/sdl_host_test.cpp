@@ -117,3 +117,130 @@ TEST_F(SdlHostTest, WithoutTheGamesCreationHooksThereIsNoWindow) {
 
 }  // namespace
 }  // namespace vux::host
+
+// ---- The real window under an X server --------------------------------------
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace vux::host {
+namespace {
+
+std::string FindOnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    const std::size_t end = rest.find(':', start);
+    const std::string dir = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+class XServer {
+ public:
+  bool Start(std::string& why) {
+    const std::string xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+      why = "Xvfb is not installed (scripts/install-deps.sh installs it)";
+      return false;
+    }
+    for (int n = 70 + getpid() % 100; n < 400; ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+      display_ = ":" + std::to_string(n);
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::vector<std::string> args = {xvfb, display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, argv.data(), environ) != 0) continue;
+      for (int i = 0; i < 100; ++i) {
+        if (access(socket.c_str(), F_OK) == 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // this display was taken
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      Stop();
+    }
+    why = "Xvfb did not start";
+    return false;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  ~XServer() { Stop(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+platform::SdlPresenterStats g_verified;
+
+game::Game* PlaceAndFinish() {
+  // What the renderer's display creation does for the game window.
+  platform::PlaceGameWindow(g_game.window, 800, 600);
+  return nullptr;
+}
+
+void VerifyingRender(game::Game* game) {
+  if (g_game.renders == 1) platform::RequestSdlPresentVerify();
+  Render(game);
+  g_verified = platform::GetSdlPresenterStats();
+}
+
+TEST_F(SdlHostTest, TheRealWindowUnderAnXServer) {
+  XServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(why)) << why;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string saved_display = old_display != nullptr ? old_display : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  platform::GameHooks hooks = platform::GetGameHooks();
+  hooks.finish_create = PlaceAndFinish;
+  platform::SetGameHooks(hooks);
+  game::SetDefaultGameFrame(Update, VerifyingRender, nullptr);
+  g_game.close_after = 4;
+  const int result = RunWindowedGame();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string used = driver != nullptr ? driver : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (saved_display.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", saved_display.c_str(), 1);
+  }
+  EXPECT_EQ(used, "x11");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_game.renders, 4);  // the posted close ended the loop
+  EXPECT_TRUE(Logged("sdl window: placed framed at ("));
+  EXPECT_TRUE(Logged("client 800x600 (asked 800x600)"));
+  EXPECT_EQ(g_verified.verify_count, 1);
+  EXPECT_GT(g_verified.verify_pixels, 0);
+  EXPECT_EQ(g_verified.verify_mismatches, 0);
+  EXPECT_EQ(g_verified.nonblack_border_pixels, 0);
+  EXPECT_TRUE(Logged("sdl window: close requested (1), quitting"));
+}
+
+}  // namespace
+}  // namespace vux::host
