@@ -71,6 +71,7 @@ TEST_F(IntroMovieTest, ASilentMoviePlaysToTheEndOnTheWallClock) {
 }
 
 TEST_F(IntroMovieTest, SoundPlaysThroughAnAudioStream) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // a machine without sound still has the dummy device
   const std::string path = Movie(10, true);
   IntroMovieStart(window_, path.c_str());
   ASSERT_TRUE(IntroMovieRunning());
