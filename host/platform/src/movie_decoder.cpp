@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -157,6 +158,9 @@ bool FindStreams(Decoder& d) {
 }
 
 Decoder* Open(Decoder* d, const char* path) {
+  // The movie's own log lines say what matters; FFmpeg's would flood stderr
+  // for a damaged file.
+  av_log_set_level(AV_LOG_QUIET);
   d->format = avformat_alloc_context();
   if (d->format == nullptr) return nullptr;
   d->format->probesize = kProbeBytes;

@@ -22,6 +22,8 @@ struct Presenter {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   std::uint32_t texture_format = 0;
+  std::uint32_t source_format = 0;
+  bool convert = false;  // the software renderer: upload 32-bit pixels so the stretch needs no conversion
   std::int32_t texture_width = 0;
   std::int32_t texture_height = 0;
   bool ready = false;
@@ -188,11 +190,49 @@ void Verify(const std::uint16_t* pixels, int pitch, int width, int height, bool 
              static_cast<double>(box.height), static_cast<long long>(counted), static_cast<long long>(mismatches));
 }
 
-bool EnsureTexture(std::uint32_t format, int width, int height, bool rgb555) {
-  if (g_presenter.texture != nullptr && g_presenter.texture_format == format && g_presenter.texture_width == width &&
-      g_presenter.texture_height == height)
+// The 32-bit colour of every 16-bit pixel of one source format.
+const std::vector<std::uint32_t>& WideColours(bool rgb555) {
+  static std::vector<std::uint32_t> tables[2];
+  std::vector<std::uint32_t>& table = tables[rgb555 ? 1 : 0];
+  if (table.empty()) {
+    table.resize(65536);
+    for (std::uint32_t p = 0; p < 65536; ++p) table[p] = SourceRgb(static_cast<std::uint16_t>(p), rgb555);
+  }
+  return table;
+}
+
+bool Upload(const std::uint16_t* pixels, int pitch, int width, int height, bool rgb555) {
+  if (!g_presenter.convert) return SDL_UpdateTexture(g_presenter.texture, nullptr, pixels, pitch) == 0;
+  void* target = nullptr;
+  int target_pitch = 0;
+  if (SDL_LockTexture(g_presenter.texture, nullptr, &target, &target_pitch) != 0) return false;
+  const std::uint32_t* wide = WideColours(rgb555).data();
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(pixels) +
+                                                            static_cast<std::ptrdiff_t>(y) * pitch);
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                 static_cast<std::ptrdiff_t>(y) * target_pitch);
+    for (int x = 0; x < width; ++x) out[x] = wide[in[x]];
+  }
+  SDL_UnlockTexture(g_presenter.texture);
+  return true;
+}
+
+bool SoftwareRenderer() {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(g_presenter.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+bool EnsureTexture(std::uint32_t source_format, int width, int height, bool rgb555) {
+  if (g_presenter.texture != nullptr && g_presenter.source_format == source_format &&
+      g_presenter.texture_width == width && g_presenter.texture_height == height)
     return true;
   if (g_presenter.texture != nullptr) SDL_DestroyTexture(g_presenter.texture);
+  // SDL's software renderer stretches quickly only between equal formats, so
+  // it gets the window's 32-bit pixels; other renderers take the 16 bits as they are.
+  g_presenter.convert = SoftwareRenderer();
+  const std::uint32_t format = g_presenter.convert ? std::uint32_t{SDL_PIXELFORMAT_RGB888} : source_format;
+  g_presenter.source_format = source_format;
   g_presenter.texture = SDL_CreateTexture(g_presenter.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (g_presenter.texture == nullptr) return FailPresenter("SDL_CreateTexture");
   g_presenter.texture_format = format;
@@ -396,7 +436,7 @@ bool PresentBackBuffer(const std::uint16_t* pixels, int pitch, int width, int he
   sdl_internal::LendGameSize(width, height);
   const std::uint32_t format = rgb555 ? SDL_PIXELFORMAT_ARGB1555 : SDL_PIXELFORMAT_RGB565;
   if (!EnsureTexture(format, width, height, rgb555)) return false;
-  if (SDL_UpdateTexture(g_presenter.texture, nullptr, pixels, pitch) != 0) return FailPresenter("SDL_UpdateTexture");
+  if (!Upload(pixels, pitch, width, height, rgb555)) return FailPresenter("SDL_UpdateTexture");
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(g_presenter.renderer, &ow, &oh);
   const Letterbox box = ComputeLetterbox(width, height, ow, oh);

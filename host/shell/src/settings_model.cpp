@@ -7,6 +7,9 @@
 namespace vux::launcher::settings_view {
 namespace {
 
+// Settings from outside may hold anything; a scale that is no number is 1.
+double UsableScale(double scale) { return std::isfinite(scale) ? scale : 1; }
+
 std::vector<double> ScaleChoices(double current) {
   std::vector<double> choices = {1, 1.5, 2, 2.5, 3, 3.5, 4};
   if (std::find(choices.begin(), choices.end(), current) == choices.end()) {
@@ -54,12 +57,12 @@ Model::Model(const game::start_settings::Values& values)
     : languages(values.available_languages),
       language(values.language),
       windowed(values.windowed != 0),
-      scale(values.scale),
+      scale(UsableScale(values.scale)),
       confine_mouse(values.confine_mouse != 0),
       max_fps(values.max_fps),
       play_movie(values.play_movie != 0),
       show_settings(values.show_settings != 0),
-      scale_choices(ScaleChoices(values.scale)),
+      scale_choices(ScaleChoices(UsableScale(values.scale))),
       fps_choices(FpsChoices(values.max_fps)) {}
 
 unsigned Model::TextLanguage() const {
