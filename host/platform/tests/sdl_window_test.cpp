@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sdl_fixture.h"
 
 namespace vux::platform {
@@ -81,6 +83,7 @@ TEST_F(SdlWindowTest, PlacementFollowsModeAndScale) {
   SDL_Rect display{};
   void* window = Open();
   ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen") display = SDL_Rect{0, 0, 1920, 1080};
   struct Case {
     bool windowed;
     double scale;
@@ -116,6 +119,30 @@ TEST_F(SdlWindowTest, FramedWindowIsCentredInTheUsableArea) {
   SDL_GetWindowPosition(SdlGameWindow(window), &x, &y);
   EXPECT_EQ(x, usable.x + (usable.w - 400) / 2);
   EXPECT_EQ(y, usable.y + (usable.h - 300) / 2);
+}
+
+TEST_F(SdlWindowTest, HiddenModePlacesOnA1920x1080Display) {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  void* window = Open();
+  struct Case {
+    double scale;
+    int x, y, w, h;
+  } cases[] = {{1, 560, 240, 800, 600}, {2, 160, 0, 1600, 1080}};
+  for (const Case& c : cases) {
+    HostConfig config;
+    config.scale = c.scale;
+    UseTestConfig(config);
+    testing::LogLines().clear();
+    PlaceGameWindow(window, 800, 600);
+    const std::string expected = "sdl window: placed framed at (" + std::to_string(c.x) + "," + std::to_string(c.y) +
+                                 ") client " + std::to_string(c.w) + "x" + std::to_string(c.h);
+    EXPECT_EQ(CountLines(expected), 1) << expected;
+  }
+  DestroySdlGameWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 TEST_F(SdlWindowTest, ShowCommandsAndIdentity) {
