@@ -169,3 +169,71 @@ TEST(SettingsView, RenderImageDrawsTheLayoutAtItsScale) {
 
 }  // namespace
 }  // namespace vux::launcher::settings_view
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content_testsupport/fixture_pack.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::launcher {
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("VUX_PACK");
+    game_ = dir_.path().string() + "/";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  static void PushKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  std::string Ini() const {
+    std::ifstream in(dir_.path() / "zandrovia.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  testsupport::TempDir dir_;
+  std::string game_;
+};
+
+TEST_F(SettingsWindowTest, ShownOnlyForAConvertedPack) {
+  EXPECT_FALSE(ShouldShowSettings(game_, true));
+  testsupport::WriteStandardPack(testsupport::FixturePack(dir_.path()));
+  EXPECT_TRUE(ShouldShowSettings(game_, false));
+  EXPECT_TRUE(ShouldShowSettings(game_, true));
+}
+
+TEST_F(SettingsWindowTest, EscapeQuitsWithoutStoring) {
+  testsupport::WriteStandardPack(testsupport::FixturePack(dir_.path()));
+  PushKey(SDLK_DOWN);  // focus wraps to the language row
+  PushKey(SDLK_DOWN);  // the display row
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_ESCAPE);
+  EXPECT_TRUE(RunSettingsWindow(game_));
+  EXPECT_EQ(Ini().find("Windowed=0"), std::string::npos);
+}
+
+TEST_F(SettingsWindowTest, ReturnPlaysAndStoresWhatChanged) {
+  testsupport::WriteStandardPack(testsupport::FixturePack(dir_.path()));
+  PushKey(SDLK_DOWN);
+  PushKey(SDLK_DOWN);
+  PushKey(SDLK_SPACE);   // fullscreen
+  PushKey(SDLK_UP);
+  PushKey(SDLK_UP);
+  PushKey(SDLK_UP);      // the Quit button
+  PushKey(SDLK_RETURN);  // plays all the same
+  EXPECT_FALSE(RunSettingsWindow(game_));
+  EXPECT_NE(Ini().find("Windowed=0"), std::string::npos) << Ini();
+}
+
+}  // namespace
+}  // namespace vux::launcher
