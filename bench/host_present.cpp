@@ -44,8 +44,6 @@ BENCHMARK(BM_PresentBackBuffer800x600To1920x1080)->Unit(benchmark::kMillisecond)
 void NoRender(vux::game::Game*) {}
 
 void BM_LimiterPacingAt60(benchmark::State& state) {
-  vux::platform::HostConfig config;
-  config.max_fps = 60;
   vux::platform::SetHostConfigLink({[] {
                                       vux::platform::HostConfig c;
                                       c.max_fps = 60;
