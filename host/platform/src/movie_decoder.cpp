@@ -80,6 +80,9 @@ struct Decoder {
   AVCodecContext* audio = nullptr;
   SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
+  int swr_format = -1;  // the sample layout the resampler was made for
+  int swr_rate = 0;
+  int swr_channels = 0;
   AVFrame* frame = nullptr;
   AVFrame* converted = nullptr;
   AVPacket* packet = nullptr;
@@ -221,17 +224,24 @@ void DeliverFrame(Decoder& d, AVFrame* frame) {
 }
 
 void QueueAudio(Decoder& d, AVFrame* frame) {
-  if (!d.audio_on) return;
+  if (!d.audio_on || frame->nb_samples <= 0 || frame->sample_rate <= 0) return;
   if (d.swr == nullptr) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&d.swr, &stereo, AV_SAMPLE_FMT_FLT, d.info.sample_rate, &d.audio->ch_layout,
+    if (swr_alloc_set_opts2(&d.swr, &stereo, AV_SAMPLE_FMT_FLT, d.info.sample_rate, &frame->ch_layout,
                             static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
         swr_init(d.swr) < 0) {
       swr_free(&d.swr);
       d.audio_on = false;
       return;
     }
+    d.swr_format = frame->format;
+    d.swr_rate = frame->sample_rate;
+    d.swr_channels = frame->ch_layout.nb_channels;
   }
+  // A damaged stream may change its layout midway; such frames are dropped.
+  if (frame->format != d.swr_format || frame->sample_rate != d.swr_rate ||
+      frame->ch_layout.nb_channels != d.swr_channels)
+    return;
   const int capacity = swr_get_out_samples(d.swr, frame->nb_samples);
   if (capacity <= 0) return;
   PendingAudio pending;
