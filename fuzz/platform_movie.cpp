@@ -23,10 +23,11 @@ void OnVideo(void* user, const std::uint8_t* y, int ys, const std::uint8_t* cb, 
       crs < seen->width / 2)
     std::abort();
   // Touch the last byte of every plane: a short plane faults under ASan.
-  volatile std::uint8_t sum = y[static_cast<std::size_t>(ys) * (seen->height - 1) + seen->width - 1];
-  sum += cb[static_cast<std::size_t>(cbs) * ((seen->height + 1) / 2 - 1) + (seen->width + 1) / 2 - 1];
-  sum += cr[static_cast<std::size_t>(crs) * ((seen->height + 1) / 2 - 1) + (seen->width + 1) / 2 - 1];
-  (void)sum;
+  const unsigned sum = y[static_cast<std::size_t>(ys) * (seen->height - 1) + seen->width - 1] +
+                       cb[static_cast<std::size_t>(cbs) * ((seen->height + 1) / 2 - 1) + (seen->width + 1) / 2 - 1] +
+                       cr[static_cast<std::size_t>(crs) * ((seen->height + 1) / 2 - 1) + (seen->width + 1) / 2 - 1];
+  volatile unsigned sink = sum;
+  (void)sink;
   ++seen->frames;
 }
 
