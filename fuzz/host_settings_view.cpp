@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int row = op % 10 - 1;  // -1 .. 8
     const int step = (op & 0x80) != 0 ? -1 : 1;
     window.model.Change(row, step);
+    // A loaded language may lie outside the list; a changed one comes from it.
+    if (row == 0 && window.model.languages.size() > 1 && !Contains(window.model.languages, window.model.language))
+      std::abort();
     if ((op & 0x40) != 0) OnKey(window, in.Take<std::int32_t>());
     if ((op & 0x20) != 0) OnMouseDown(window, in.Take<float>(), in.Take<float>());
     if ((op & 0x10) != 0) OnWheel(window, in.Take<float>());
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Model& m = window.model;
     if (!std::isfinite(m.scale) || !Contains(m.scale_choices, m.scale)) std::abort();
     if (!Contains(m.fps_choices, m.max_fps)) std::abort();
-    if (!m.languages.empty() && window.model.Text(0).changeable && !Contains(m.languages, m.language)) std::abort();
+    if (!vux::launcher::settings_text::IsDrawable(m.Text(0).value)) std::abort();
     for (int r = -1; r <= 9; ++r) {
       const RowText text = m.Text(r);
       if (!vux::launcher::settings_text::IsDrawable(text.label) ||
