@@ -120,6 +120,7 @@ TEST_F(SdlHostTest, WithoutTheGamesCreationHooksThereIsNoWindow) {
 
 // ---- The real window under an X server --------------------------------------
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -130,6 +131,16 @@ TEST_F(SdlHostTest, WithoutTheGamesCreationHooksThereIsNoWindow) {
 #include <thread>
 
 extern char** environ;
+
+// The X libraries that SDL loads keep a few bytes of their own until process
+// exit; they stay loaded (so that their frames can be named) and are not ours
+// to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11.so\nleak:libxcb.so\nleak:libXext.so\nleak:libXcursor.so\nleak:libXi.so\n"
+         "leak:libXrandr.so\nleak:libXfixes.so\nleak:libXrender.so\nleak:libXss.so\nleak:libXxf86vm.so\n"
+         "leak:libdbus-1.so\nleak:libGL.so\nleak:libGLX\nleak:libEGL\nleak:libglapi.so\nleak:_dri.so\n"
+         "leak:libgallium\nleak:libLLVM\n";
+}
 
 namespace vux::host {
 namespace {
@@ -206,6 +217,12 @@ void VerifyingRender(game::Game* game) {
 }
 
 TEST_F(SdlHostTest, TheRealWindowUnderAnXServer) {
+  for (const char* library : {"libX11.so.6", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
+                              "libXrandr.so.2", "libXfixes.so.3", "libXrender.so.1", "libXss.so.1",
+                              "libXxf86vm.so.1", "libX11-xcb.so.1", "libdbus-1.so.3", "libGL.so.1",
+                              "libGLX_mesa.so.0", "libGLX.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
+                              "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(library, RTLD_NOW | RTLD_NODELETE);
   XServer server;
   std::string why;
   ASSERT_TRUE(server.Start(why)) << why;
