@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/local_cursor.h"
+#include "platform/services.h"
 #include "sdl_fixture.h"
 
 namespace vux::platform {
@@ -291,6 +292,37 @@ TEST(NullInputBackend, ReadsNothing) {
   EXPECT_EQ(input.keys[5], 0);
   EXPECT_EQ(input.mouse_x, -300);
   ui::InputDestruct(input);
+}
+
+}  // namespace
+}  // namespace vux::platform
+
+namespace vux::platform {
+namespace {
+
+bool g_in_world = false;
+bool InWorld() { return g_in_world; }
+
+TEST(MouseConfine, NeedsTheSettingAndTheGamesConsent) {
+  const GameHooks saved = GetGameHooks();
+  GameHooks hooks = saved;
+  hooks.confine_mouse_now = InWorld;
+  SetGameHooks(hooks);
+  struct Case {
+    bool setting, in_world, wanted;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const Case& c : cases) {
+    HostConfig config;
+    config.confine_mouse = c.setting;
+    testing::UseTestConfig(config);
+    g_in_world = c.in_world;
+    EXPECT_EQ(MouseConfineWanted(), c.wanted) << c.setting << c.in_world;
+  }
+  hooks.confine_mouse_now = nullptr;
+  SetGameHooks(hooks);
+  EXPECT_FALSE(MouseConfineWanted());
+  SetGameHooks(saved);
+  SetHostConfigLink({});
 }
 
 }  // namespace
