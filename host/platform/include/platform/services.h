@@ -13,7 +13,7 @@
 #include <ctime>
 #include <string>
 
-namespace vux::game { struct GameParameters; }
+namespace vux::game { struct GameParameters; class Game; }
 namespace vux::mp3 { struct Mp3Info; }
 
 namespace vux::platform {
@@ -31,6 +31,14 @@ struct GameHooks {
   void (*post_window_close)() = nullptr;
   // Writes 24-bit BGR pixels as a JPEG file.
   bool (*write_jpeg)(const char* path, const void* pixels, int width, int height, int quality) = nullptr;
+  // The two creation phases of the windowed game (game_api::BeginCreate and
+  // FinishCreate); the intro movie plays between them.
+  void (*begin_create)(void* host, void* window) = nullptr;
+  game::Game* (*finish_create)() = nullptr;
+  // The game's part of the mouse confinement rule: the in-world state is
+  // current with a world, no load pending, not paused by the player, and no
+  // "InGameOptions" dialog open.
+  bool (*confine_mouse_now)() = nullptr;
 };
 void SetGameHooks(const GameHooks& hooks);
 const GameHooks& GetGameHooks();
