@@ -48,12 +48,7 @@ const std::map<char, Ink> kLegend = {
     {'e', {false, 220, 232, 255, 0}},    // bar, empty part
 };
 
-std::filesystem::path PicturePath() {
-  const char* source = std::getenv("VUX_SOURCE_DIR");
-  const std::filesystem::path root =
-      source != nullptr ? std::filesystem::path(source) / "gui" / "tests" : std::filesystem::path(__FILE__).parent_path();
-  return root / "data" / "dialog_pixels.txt";
-}
+std::filesystem::path PicturePath() { return std::filesystem::path(VUX_GUI_TEST_DATA) / "dialog_pixels.txt"; }
 
 std::vector<std::string> ReadRows(const std::filesystem::path& path) {
   std::ifstream in(path);
