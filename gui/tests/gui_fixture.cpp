@@ -9,6 +9,11 @@ namespace {
 
 float FrameSeconds() { return g_frame_seconds; }
 void Play(const char* name, int, float) { g_played.push_back(name); }
+std::vector<vux::gui_content::Credit> MergeOwn(const std::vector<vux::gui_content::Credit>& rows) {
+  std::vector<vux::gui_content::Credit> merged = rows;
+  merged.push_back(kOwnCredit);
+  return merged;
+}
 
 }  // namespace
 
@@ -31,13 +36,15 @@ void GuiTest::SetUp() {
   Shell shell;
   shell.frame_seconds = FrameSeconds;
   shell.play_sample = Play;
+  shell.merge_own_credits = MergeOwn;
   SetShell(shell);
   SetManager(&manager);
   game::SetFatalErrorTrap(ThrowOnFatal);
   pack = std::make_unique<testsupport::FixturePack>(dir.path());
   testsupport::WriteTextTable(*pack, "en",
                               {{"TIP_A", "Tip A"}, {"TIP_B", "Tip B"}, {"CREDIT_ENTRY_1", "First"},
-                               {"CREDIT_ENTRY_2", "Second"}, {"CREDIT_ENTRY_3", "Third"}, {"TITLE", "Resort"}});
+                               {"CREDIT_ENTRY_2", "Second"}, {"CREDIT_ENTRY_3", "Third"}, {"TITLE", "Resort"},
+                               {"TIP_160", "aaaaaaa aaaaaaaa"}, {"TIP_161", "aaaaaaa aaaaaaa!"}});
   table = ui::text_table::Create("en", pack->dir());
 }
 
@@ -95,6 +102,7 @@ std::unique_ptr<ui::BitmapFont> FixedFont(int advance, int size) {
   auto font = std::make_unique<ui::BitmapFont>();
   font->size = size;
   for (auto& glyph : font->glyphs) glyph = {0, 0, static_cast<std::uint16_t>(advance), static_cast<std::uint16_t>(size)};
+  font->glyphs['!'].right = static_cast<std::uint16_t>(advance + 1);
   return font;
 }
 

@@ -67,6 +67,9 @@ class ValueObject : public object::Base {
   std::vector<std::string> asked;
 };
 
+// The program's own credit row the shell appends in tests.
+inline constexpr vux::gui_content::Credit kOwnCredit{0, 9000, 0xFFFFFF, false, 1};
+
 // The clock the shell lends: each call answers the current step.
 inline float g_frame_seconds = 0.0f;
 inline std::vector<std::string> g_played;
@@ -81,7 +84,8 @@ class GuiTest : public ::testing::Test {
   int UseSurface(int width, int height, bool is555 = false);
   std::uint16_t Pixel(int surface, int x, int y) const;
   // A headless bank (the fixture pack also holds a text table with the
-  // keys TIP_A, TIP_B, TITLE and CREDIT_ENTRY_1 to 3, made current). of fixture sprites: name, width, height, directions.
+  // keys TIP_A, TIP_B, TIP_160, TIP_161 (that wide in FixedFont(10) with '!'
+  // 11 pixels), TITLE and CREDIT_ENTRY_1 to 3, made current). of fixture sprites: name, width, height, directions.
   struct SpriteSize {
     std::string name;
     int width, height, directions;
@@ -102,7 +106,7 @@ struct Fatal {
 };
 void ThrowOnFatal(const char* message);
 
-// A font whose every glyph is `advance` pixels wide.
+// A font whose every glyph is `advance` pixels wide, '!' one more.
 std::unique_ptr<ui::BitmapFont> FixedFont(int advance, int size = 10);
 
 }  // namespace vux::gui::testing
