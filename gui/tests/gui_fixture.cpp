@@ -60,15 +60,7 @@ void GuiTest::TearDown() {
   }
 }
 
-int GuiTest::UseSurface(int width, int height, bool is555) {
-  renderer.is555 = is555 ? 1 : 0;
-  renderer.words = renderer_ops::PixelWordsFor(is555);
-  const int surface = ui::renderer::CreateSurface(renderer, width, height);
-  ui::renderer::SetSurfaceOrigin(renderer, surface, 0, 0);
-  ui::renderer::SetActiveSurface(renderer, surface);
-  renderer.draw_to_surface = 1;
-  return surface;
-}
+int GuiTest::UseSurface(int width, int height, bool is555) { return SetUpRenderer(renderer, width, height, is555); }
 
 std::uint16_t GuiTest::Pixel(int surface, int x, int y) const {
   const ui::RendererSurface& s = renderer.surfaces[static_cast<std::size_t>(surface)];
@@ -76,34 +68,10 @@ std::uint16_t GuiTest::Pixel(int surface, int x, int y) const {
 }
 
 void GuiTest::LoadBank(const std::vector<SpriteSize>& sprites) {
-  std::vector<SpriteSize> all = sprites;
-  all.push_back({"dummy", 8, 6, 1});
-  for (const SpriteSize& size : all) {
-    testsupport::SpriteFixture sprite;
-    sprite.name = size.name;
-    sprite.kind = "ui";
-    sprite.animations[0].width = size.width;
-    sprite.animations[0].height = size.height;
-    sprite.animations[0].directions = size.directions;
-    sprite.animations[0].frames = 2;
-    testsupport::WriteSprite(*pack, sprite);
-  }
-  testsupport::WritePaletteModifiers(*pack);
-  ui::ConfigureSpriteBank(*pack / "sprites");
-  ui::ConfigureSpriteAnimations(*pack / "sprites");
-  bank = std::make_unique<ui::SpriteBank>();
-  bank->Load(false, true);
+  bank = MemoryBank(sprites);
   ui::SetSpriteBank(bank.get());
 }
 
 void ThrowOnFatal(const char* message) { throw Fatal{message}; }
-
-std::unique_ptr<ui::BitmapFont> FixedFont(int advance, int size) {
-  auto font = std::make_unique<ui::BitmapFont>();
-  font->size = size;
-  for (auto& glyph : font->glyphs) glyph = {0, 0, static_cast<std::uint16_t>(advance), static_cast<std::uint16_t>(size)};
-  font->glyphs['!'].right = static_cast<std::uint16_t>(advance + 1);
-  return font;
-}
 
 }  // namespace vux::gui::testing

@@ -13,6 +13,7 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "gui/services.h"
+#include "gui_testsupport/gui_fixtures.h"
 #include "gui/tooltip.h"
 #include "objects/object.h"
 #include "render/font_text.h"
@@ -23,40 +24,6 @@
 #include "testsupport/temp_dir.h"
 
 namespace vux::gui::testing {
-
-class FakeManager : public Manager {
- public:
-  FakeManager() : tooltip(0), tooltip_state(&tooltip) {}
-  float GetTooltipDelay() override { return tooltip_state.GetTooltipDelay(); }
-  void ShowTooltip(ui::GuiWidget* owner, int x, int y, const char* key) override {
-    ++shows;
-    tooltip_state.ShowTooltip(owner, x, y, key);
-  }
-  void HideTooltip(ui::GuiWidget* owner) override { tooltip_state.HideTooltip(owner); }
-  ui::FontText* TextRenderer(int slot) override {
-    return slot >= 0 && slot < 10 && has_text[slot] ? &texts[slot] : nullptr;
-  }
-  object::Base* VariableProvider() override { return provider; }
-  void InvalidateAllDialogs(bool) override { ++all_invalidated; }
-  void InvalidateDialog(const char* name, bool) override { invalidated.push_back(name); }
-  void CloseDialog(const char* name) override { closed.push_back(name); }
-  void RememberDialogPosition(const std::int32_t* rect, int id) override {
-    remembered = {rect[0], rect[1], rect[2], rect[3], id};
-  }
-  // The manager's frame as far as tooltips go.
-  void Frame(float seconds) { tooltip_state.Update(seconds); }
-
-  ui::GuiTooltip tooltip;
-  TooltipState tooltip_state;
-  ui::FontText texts[10];
-  bool has_text[10] = {};
-  object::Base* provider = nullptr;
-  int shows = 0;
-  int all_invalidated = 0;
-  std::vector<std::string> invalidated;
-  std::vector<std::string> closed;
-  std::vector<int> remembered;
-};
 
 // A provider whose every variable reads as `value`.
 class ValueObject : public object::Base {
@@ -86,10 +53,6 @@ class GuiTest : public ::testing::Test {
   // A headless bank (the fixture pack also holds a text table with the
   // keys TIP_A, TIP_B, TIP_160, TIP_161 (that wide in FixedFont(10) with '!'
   // 11 pixels), TITLE and CREDIT_ENTRY_1 to 3, made current). of fixture sprites: name, width, height, directions.
-  struct SpriteSize {
-    std::string name;
-    int width, height, directions;
-  };
   void LoadBank(const std::vector<SpriteSize>& sprites);
 
   ui::Renderer renderer;
@@ -106,7 +69,5 @@ struct Fatal {
 };
 void ThrowOnFatal(const char* message);
 
-// A font whose every glyph is `advance` pixels wide, '!' one more.
-std::unique_ptr<ui::BitmapFont> FixedFont(int advance, int size = 10);
 
 }  // namespace vux::gui::testing
