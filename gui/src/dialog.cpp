@@ -36,7 +36,8 @@ GuiDialogData::GuiDialogData(const char* dialog_name, int left, int top, int rig
   if (ascii::EqualsNoCase(background_text, "clear")) {
     clear = 1;
   } else if (!ascii::EqualsNoCase(background_text, "none")) {
-    if (SpriteBank* bank = GetSpriteBank()) background = bank->CreateObservedInstance(std::string(background_text).c_str());
+    if (SpriteBank* bank = GetSpriteBank())
+      background = bank->CreateObservedInstance(std::string(background_text).c_str());
   }
 }
 

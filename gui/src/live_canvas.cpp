@@ -103,7 +103,8 @@ void LiveCanvas::SetTextAlign(int slot, int align) {
 }
 void LiveCanvas::DrawWrapped(int slot, int x, int y, const char16_t* text) {
   ui::FontText* renderer_text = TextRendererSlot(slot);
-  if (renderer_text != nullptr && renderer_ != nullptr) ui::font_text::DrawWrapped(*renderer_text, *renderer_, x, y, text);
+  if (renderer_text != nullptr && renderer_ != nullptr)
+    ui::font_text::DrawWrapped(*renderer_text, *renderer_, x, y, text);
 }
 void LiveCanvas::DrawLine(int slot, int x, int y, const char16_t* text) {
   ui::FontText* renderer_text = TextRendererSlot(slot);

@@ -80,7 +80,8 @@ struct Shell {
   // The three main-item sprite names of the start-up tables.
   const char* const* (*main_item_sprite_names)() = nullptr;
   // The rows with the program's own credit rows appended.
-  std::vector<vux::gui_content::Credit> (*merge_own_credits)(const std::vector<vux::gui_content::Credit>& rows) = nullptr;
+  using Credits = std::vector<vux::gui_content::Credit>;
+  Credits (*merge_own_credits)(const Credits& rows) = nullptr;
   // Plays a sample of the sound bank on the current sound object.
   void (*play_sample)(const char* name, int flags, float fade_in) = nullptr;
 };
