@@ -145,6 +145,12 @@ TEST_F(LeavesTest, BarWithoutProviderDrawsNothing) {
   bar.Invalidate();
   bar.Draw();
   EXPECT_EQ(g_fills.size(), 2u);
+  // A key longer than the layout limits is asked for whole.
+  const std::string long_key(600, 'K');
+  vux::ui::GuiBar long_bar(0, 0, 100, 10, 0, 1, long_key.c_str(), 0);
+  long_bar.provider = &own;
+  long_bar.Draw();
+  EXPECT_EQ(own.asked.back(), long_key);
 }
 
 struct TextDraw {
