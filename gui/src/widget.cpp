@@ -81,6 +81,11 @@ bool GuiWidget::HitTestBase(int x, int y) {
   return hit;
 }
 
+void GuiWidget::InvalidateBase() {
+  gui::counters::widgets.Count();
+  dirty = 1;
+}
+
 void GuiWidget::SetTooltipBase(const char* text) {
   gui::counters::widgets.Count();
   gui::counters::tooltips.Count();

@@ -67,7 +67,7 @@ class GuiWidget {
   std::int32_t* GetBounds(std::int32_t* out) const;
   // Inclusive edges; a hit sets hovered, a miss leaves it.
   bool HitTestBase(int x, int y);
-  void InvalidateBase() { dirty = 1; }
+  void InvalidateBase();  // dirty = 1
   // Null removes the tooltip.
   void SetTooltipBase(const char* text);
   bool TrackTooltip(int x, int y, int state);
