@@ -16,10 +16,10 @@ using vux::gui::testing::g_played;
 using vux::gui::testing::GuiTest;
 using vux::ui::GuiWidget;
 
-// Lines as recorded calls of their own, so one list shows the order of both.
+// Keeps the lines it is asked to draw.
 class FakePrimitives : public vux::gui_containers::Primitives {
  public:
-  explicit FakePrimitives(gc::RecordingCanvas& canvas) : canvas_(canvas) {}
+  explicit FakePrimitives(gc::RecordingCanvas&) {}
   std::uint16_t Color(unsigned r, unsigned g, unsigned b) override {
     return vux::renderer_ops::PackColor(false, r, g, b);
   }
@@ -37,9 +37,6 @@ class FakePrimitives : public vux::gui_containers::Primitives {
     std::uint16_t colour;
   };
   std::vector<Drawn> lines;
-
- private:
-  gc::RecordingCanvas& canvas_;
 };
 
 gc::SpriteMetrics Sizes(const char* name) {
