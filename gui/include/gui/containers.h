@@ -139,6 +139,9 @@ class GuiTabWindow : public GuiLeaf<GuiTabWindowData> {
 
 namespace vux::gui::container {
 
+// The Construct facades build the widget in place in raw storage `at`, for
+// owners that allocate their widgets' memory themselves.
+
 void ConstructDefine(ui::GuiDefine* at, const char* name);
 void ConstructMainItem(ui::GuiMainItem* at, int left, int top, int right, int bottom, int variant);
 void MainItemSetHeight(ui::GuiMainItemData* item, int height);

@@ -122,6 +122,8 @@ class GuiTga : public GuiLeaf<GuiTgaData> {
 
 namespace vux::gui {
 
+// The Construct facades build the widget in place in raw storage `at`.
+
 void ImageConstruct(ui::GuiImage* at, int left, int top, int right, int bottom, const char* sprite);
 void GuiImageSetSprite(ui::GuiImage* image, const char* name);
 void GuiImageSetFrame(ui::GuiImage* image, int frame);
