@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "content_testsupport/fixture_catalog.h"
+#include "gui/containers.h"
+#include "gui/credits.h"
+#include "gui/gui_content.h"
+#include "gui/leaves.h"
+#include "gui/tooltip.h"
+#include "gui_fixture.h"
+
+namespace {
+
+using vux::gui::testing::Fatal;
+using vux::gui::testing::GuiTest;
+namespace content = vux::gui::gui_content;
+
+class TooltipTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    font = vux::gui::testing::FixedFont(10);
+    vux::ui::font_text::Construct(manager.texts[0], font.get(), nullptr, renderer);
+    manager.has_text[0] = true;
+  }
+  std::unique_ptr<vux::ui::BitmapFont> font;
+};
+
+TEST_F(TooltipTest, OneLineUpTo160PixelsWiderTextsWrap) {
+  vux::ui::GuiTooltip& tip = manager.tooltip;
+  tip.SetText("TIP_160");
+  EXPECT_EQ(tip.text_width, 160);
+  EXPECT_EQ(tip.text_height, 15);
+  EXPECT_EQ(tip.panel_width, 170);
+  EXPECT_EQ(tip.panel_height, 21);
+  tip.SetText("TIP_161");
+  EXPECT_EQ(tip.text_height, 24);  // two lines of 12
+  EXPECT_EQ(tip.panel_height, 30);
+  EXPECT_EQ(tip.text_width, tip.panel_width);
+  EXPECT_LE(tip.text_width, 170);
+  EXPECT_EQ(std::u16string(tip.text), u"aaaaaaa aaaaaaa!");
+}
+
+TEST_F(TooltipTest, ShowKeepsThePanelOnTheScreen) {
+  struct Case {
+    int x, y;
+    int want_x, want_y;
+  };
+  const Case cases[] = {{100, 100, 100, 125}, {100, 560, 100, 585 - 21 - 2}, {700, 100, 630, 125}, {0, 554, 0, 579}};
+  for (const Case& c : cases) {
+    vux::ui::GuiTooltip tip(0);
+    tip.SetText("TIP_160");
+    tip.Show(c.x, c.y);
+    EXPECT_EQ(tip.x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(tip.y, c.want_y) << c.x << "," << c.y;
+    EXPECT_EQ(tip.panel->Right(), c.want_x + 170);
+    tip.Show(1, 1);  // shown already: stays
+    EXPECT_EQ(tip.x, c.want_x);
+  }
+}
+
+struct TextDraw {
+  int rect[4];
+  int x, y;
+  std::u16string text;
+};
+std::vector<TextDraw> g_texts;
+void RecordText(const vux::ui::FontText* t, std::int32_t x, std::int32_t y, const char16_t* text) {
+  g_texts.push_back({{t->x, t->y, t->width, t->height}, x, y, text});
+}
+const vux::ui::TextObserver kRecordTexts{RecordText, nullptr};
+
+TEST_F(TooltipTest, DrawShowsThePanelAndTheTextInside) {
+  const int surface = UseSurface(800, 600);
+  vux::ui::SetTextObserver(&kRecordTexts);
+  g_texts.clear();
+  vux::ui::GuiTooltip& tip = manager.tooltip;
+  tip.SetText("TIP_A");
+  tip.Draw();
+  EXPECT_TRUE(g_texts.empty());  // hidden
+  tip.Show(10, 10);
+  tip.Draw();
+  vux::ui::SetTextObserver(nullptr);
+  ASSERT_EQ(g_texts.size(), 1u);
+  EXPECT_EQ(std::vector<int>(g_texts[0].rect, g_texts[0].rect + 4), (std::vector<int>{10, 35, 50, 15}));
+  EXPECT_EQ(g_texts[0].x, 5);
+  EXPECT_EQ(g_texts[0].y, 3);
+  EXPECT_EQ(manager.texts[0].colour, 0u);
+  EXPECT_EQ(Pixel(surface, 10, 35), 0x7CDF);  // the closed box's border
+  EXPECT_EQ(Pixel(surface, 12, 37), 0xEF5F);  // and its inside
+}
+
+std::vector<std::string> g_log;
+void Tap(const char* message) { g_log.push_back(message); }
+
+class GuiContentTest : public GuiTest {
+ protected:
+  void LoadFixture() {
+    vux::testsupport::WriteGuiContent(*pack);
+    ASSERT_TRUE(content::Load(u16(dir.path().string() + "/")));
+  }
+  static std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+};
+
+// One test from the unloaded state to the loaded one: the content is the
+// process's and is loaded only once.
+TEST_F(GuiContentTest, UnloadedAccessorsEndTheGameLoadingFillsThem) {
+  if (!content::Loaded()) {
+    auto own = content::CreditRows();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].line, 9000);
+    try {
+      content::Rows(content::List::kGuest);
+      ADD_FAILURE() << "no fatal error";
+    } catch (const Fatal& fatal) {
+      EXPECT_EQ(fatal.message, "Cannot load remaster GUI data (not loaded).\r\nImport the game data again");
+    }
+    g_log.clear();
+    vux::log::SetTap(Tap);
+    EXPECT_FALSE(content::Load(u16(dir.path().string() + "/missing/")));
+    vux::log::SetTap(nullptr);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].rfind("gui content: ", 0), 0u);
+    EXPECT_EQ(g_log[0], "gui content: " + content::LoadError());
+    EXPECT_THROW(content::Credits(), Fatal);
+    EXPECT_THROW(content::Headings(), Fatal);
+    EXPECT_THROW(content::ButtonResource(0), Fatal);
+    g_log.clear();
+    vux::log::SetTap(Tap);
+    LoadFixture();
+    vux::log::SetTap(nullptr);
+    EXPECT_EQ(g_log, std::vector<std::string>{"gui content: 3 headings, 4 credit rows"});
+  }
+  ASSERT_TRUE(content::Loaded());
+  EXPECT_TRUE(content::LoadError().empty());
+  auto guests = content::Rows(content::List::kGuest);
+  ASSERT_EQ(guests.size(), 2u);
+  EXPECT_EQ(guests[0].text, nullptr);
+  EXPECT_EQ(guests[0].value, -1);
+  EXPECT_STREQ(guests[1].text, "OB_CASH");
+  EXPECT_STREQ(content::Headings()[1].text, "H_PROFIT");
+  EXPECT_STREQ(content::ButtonResource(7), "OB_BUTTON_7");
+  EXPECT_EQ(content::ButtonResource(8), nullptr);
+  EXPECT_EQ(content::Rows(static_cast<content::List>(9)).size(), 0u);
+  ASSERT_EQ(content::Credits().size(), 4u);
+  EXPECT_EQ(content::CreditRows().size(), 4u);
+  EXPECT_EQ(content::Credits()[3].line, 9000);
+}
+
+TEST_F(GuiContentTest, CreditsRiseAPixelAFrameAtSixtyAndFourAtTen) {
+  if (!content::Loaded()) LoadFixture();
+  struct Case {
+    float seconds;
+    int step;
+  };
+  for (const Case& c : {Case{1.0f / 60.0f, 1}, Case{0.1f, 4}}) {
+    vux::ui::GuiCredits roll;
+    roll.Update(c.seconds);
+    ASSERT_EQ(roll.entries.size(), 1u);
+    const vux::ui::GuiText& first = *roll.entries.front().text;
+    EXPECT_EQ(first.Top(), 610);
+    EXPECT_EQ(first.surface_text, 0);
+    EXPECT_EQ(first.flags, 4u);
+    roll.Update(c.seconds);
+    EXPECT_EQ(first.Top(), 610 - c.step);
+    EXPECT_EQ(first.Bottom(), 625 - c.step);
+  }
+}
+
+TEST_F(GuiContentTest, TheRollEndsFiveSecondsAfterItsLastRowLeft) {
+  if (!content::Loaded()) LoadFixture();
+  vux::ui::GuiCredits roll;
+  int frames = 0;
+  while (!roll.IsFinished() && frames < 10000) {
+    roll.Update(0.1f);
+    ++frames;
+  }
+  EXPECT_TRUE(roll.IsFinished());
+  EXPECT_TRUE(roll.entries.empty());
+  EXPECT_EQ(roll.next_row, 4u);
+  // 4 pixels a frame: the last row is added within 30 frames, leaves after
+  // about 625 / 4 frames more, then 5 seconds.
+  EXPECT_GT(frames, 150 + 50);
+  EXPECT_LT(frames, 30 + 160 + 52);
+  UseSurface(800, 600);
+  vux::gui::CreditsDraw(&roll);
+  vux::gui::CreditsDraw(nullptr);
+}
+
+}  // namespace

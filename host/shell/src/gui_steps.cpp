@@ -1,0 +1,36 @@
+#include "host/gui_steps.h"
+
+#include <string>
+
+#include "game/context.h"
+#include "gui/gui_content.h"
+#include "gui/services.h"
+#include "host/bootstrap.h"
+#include "host/game.h"
+#include "host/own_credits.h"
+#include "host/startup_tables.h"
+
+namespace vux::host {
+namespace {
+
+float FrameSeconds() {
+  const game::Game* running = game::GetContext().game;
+  return running != nullptr ? running->clock.delta : 0.0f;
+}
+
+// The start-up goes on without GUI content: its accessors report the error
+// when a screen needs it.
+bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_content::Load(game_directory); }
+
+}  // namespace
+
+void InstallGuiSteps() {
+  gui::Shell shell;
+  shell.frame_seconds = FrameSeconds;
+  shell.main_item_sprite_names = game::GuiMainItemSpriteNames;
+  shell.merge_own_credits = own_credits::Merge;
+  gui::SetShell(shell);
+  SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
+}
+
+}  // namespace vux::host
