@@ -36,8 +36,6 @@ bool& Switch() {
   return on;
 }
 
-constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
-
 VUX_WIDE inline void LoadPalette(__m512i* out, const std::uint16_t* palette, int registers) {
   for (int i = 0; i < registers; ++i) out[i] = _mm512_loadu_si512(palette + 32 * i);
 }
@@ -114,12 +112,75 @@ struct Window {
   std::int32_t col;  // destination column of lane 0
 };
 
-// Decodes each clipped row into windows of 64 columns and hands every window
-// to kernel.Flush once. A run costs one masked load of its index bytes placed
-// straight into its lanes, with no branch on its kind or length; the kernel
-// then loads and stores each destination word once, in order. (Drawing run by
-// run, a run's masked load overlaps the previous run's masked store, which the
-// processor cannot forward: a stall per run.)
+// kLanesFrom[n]: lanes n to 127 of two registers of 64.
+struct LanesFrom {
+  std::uint64_t reg[129][2];
+  constexpr LanesFrom() : reg{} {
+    for (int n = 0; n <= 128; ++n) {
+      reg[n][0] = n >= 64 ? 0 : ~0ull << n;
+      reg[n][1] = n >= 128 ? 0 : n <= 64 ? ~0ull : ~0ull << (n - 64);
+    }
+  }
+  constexpr const std::uint64_t* operator[](int n) const { return reg[n]; }
+};
+constexpr LanesFrom kLanesFrom;
+
+// Bit `lane` of a window, none when the lane lies outside it.
+inline std::uint64_t Bit(std::int32_t lane) { return lane >= 0 && lane < 64 ? std::uint64_t{1} << lane : 0; }
+
+// Gathers the frame columns [low, high) (at most 64 x kRegs) of one row into
+// windows of 64 lanes, lane 0 of the first being column `low`, hands them to
+// kernel.Flush and returns the next row. A run costs one masked load per
+// register of its index bytes placed straight into its lanes, with no branch
+// on its kind or length; the kernel then loads and stores each destination
+// word once, in order. (Drawing run by run, a run's masked load overlaps the
+// previous run's masked store, which the processor cannot forward: a stall
+// per run.) kWhole: the columns are the whole row.
+template <FrameLayout kLayout, bool kWhole, int kRegs, class Kernel>
+VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32_t width, std::int32_t low,
+                                               std::int32_t high, std::int32_t shift, Kernel& kernel) {
+  __m512i index[kRegs];
+  __mmask64 drawn[kRegs];  // kept in mask registers
+  std::uint64_t edges[kRegs] = {};
+  for (__m512i& v : index) v = _mm512_setzero_si512();
+  for (__mmask64& m : drawn) m = 0;
+  std::int32_t x = 0;
+  while (x < width) {
+    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::int32_t opaque = std::max(c, 0);
+    const std::int32_t a = kWhole ? x : std::max(x, low);
+    const std::int32_t b = kWhole ? x + opaque : std::min(x + opaque, high);
+    const std::int32_t count = kWhole ? opaque : std::max(b - a, 0);
+    // Lanes [begin, end) of the window; begin may lie past it when count is 0.
+    const std::int32_t begin = kWhole ? a - low : std::min(a - low, 64 * kRegs);
+    const std::int32_t end = begin + count;
+    const std::uint8_t* first = kWhole ? p : p + std::min(a - x, opaque);  // column a's byte
+    for (int i = 0; i < kRegs; ++i) {
+      const __mmask64 lanes =
+          kRegs == 1 ? _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(count)) << (begin & 63))
+                     : _kandn_mask64(_cvtu64_mask64(kLanesFrom.reg[end][i]), _cvtu64_mask64(kLanesFrom.reg[begin][i]));
+      // Lane j reads first - begin + 64 i + j: the run's bytes land in its
+      // lanes. Zeroing loads ORed in keep the runs independent of each other.
+      if constexpr (kLayout == FrameLayout::kIndexed)
+        index[i] = _mm512_or_si512(index[i], _mm512_maskz_loadu_epi8(lanes, first - begin + 64 * i));
+      drawn[i] = _kor_mask64(drawn[i], lanes);
+      if constexpr (Kernel::kEdges) {
+        const std::uint64_t head = a == x ? Bit(begin - 64 * i) : 0;
+        const std::uint64_t tail = b == x + opaque ? Bit(end - 1 - 64 * i) : 0;
+        edges[i] |= count > 0 ? head | tail : 0;
+      }
+    }
+    x += c > 0 ? c : -c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+  }
+  for (int i = 0; i < kRegs; ++i)
+    kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + low + 64 * i});
+  return p;
+}
+
+// Calls kernel.Row(frame row, destination row) and then draws the clipped
+// columns of each clipped row: up to 128 in one walk of the row, wider rows
+// in bands of 128, walking the row once per band.
 template <FrameLayout kLayout, class Kernel>
 VUX_WIDE void Walk(const std::uint8_t* frame, const RleRect& r, Kernel& kernel) {
   // Locals, not r's fields: the stores could alias r, which would reload them per run.
@@ -127,48 +188,23 @@ VUX_WIDE void Walk(const std::uint8_t* frame, const RleRect& r, Kernel& kernel) 
   const std::int32_t left = r.clip_left;
   const std::int32_t right = r.clip_right;
   const std::int32_t shift = r.x - left;  // frame column to destination column
+  const bool whole = left == 0 && right == width;
   const std::uint8_t* p = frame;
   for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<kLayout>(p, width);
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
     kernel.Row(row, r.y + (row - r.clip_top));
-    std::int32_t base = left;  // frame column of lane 0
-    Window w{_mm512_setzero_si512(), 0, 0, shift + base};
-    std::int32_t x = 0;
-    while (x < width) {
-      const std::int32_t c = static_cast<std::int8_t>(*p++);
-      const std::int32_t opaque = std::max(c, 0);
-      const std::int32_t a = std::max(x, left);
-      const std::int32_t b = std::min(x + opaque, right);
-      const std::uint8_t* src = p + std::min(a - x, opaque);  // index byte of column a
-      const bool starts = a == x;
-      const bool ends = b == x + opaque;
-      std::int32_t from = a;
-      for (;;) {
-        const std::int32_t limit = base + 64;
-        const std::int32_t to = std::min(b, limit);
-        const std::int32_t count = std::max(to - from, 0);
-        const std::uint32_t lane = static_cast<std::uint32_t>(from - base) & 63;
-        const std::uint64_t lanes = _bzhi_u64(~0ull, static_cast<std::uint32_t>(count)) << lane;
-        // Lane j reads src + (from - a) - lane + j: the run's bytes land in its
-        // lanes. Zeroing loads ORed in keep the runs independent of each other.
-        if constexpr (kLayout == FrameLayout::kIndexed)
-          w.index = _mm512_or_si512(w.index, _mm512_maskz_loadu_epi8(lanes, src + (from - a) - lane));
-        w.drawn |= lanes;
-        if constexpr (Kernel::kEdges) {
-          const std::uint64_t head = starts && from == a ? 1ull << lane : 0;
-          const std::uint64_t tail = ends && to == b ? 1ull << ((lane + static_cast<std::uint32_t>(count) - 1) & 63) : 0;
-          w.edges |= count > 0 ? head | tail : 0;
-        }
-        if (b <= limit) break;
-        kernel.Flush(w);
-        base = limit;
-        w = Window{_mm512_setzero_si512(), 0, 0, shift + base};
-        from = std::max(a, limit);
-      }
-      x += c > 0 ? c : -c;
-      if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+    if (whole && width <= 64) {
+      p = RowWindows<kLayout, true, 1>(p, width, 0, width, shift, kernel);
+    } else if (whole && width <= 128) {
+      p = RowWindows<kLayout, true, 2>(p, width, 0, width, shift, kernel);
+    } else if (right - left <= 64) {
+      p = RowWindows<kLayout, false, 1>(p, width, left, right, shift, kernel);
+    } else {
+      const std::uint8_t* next = p;
+      for (std::int32_t low = left; low < right; low += 128)
+        next = RowWindows<kLayout, false, 2>(p, width, low, std::min(low + 128, right), shift, kernel);
+      p = next;
     }
-    kernel.Flush(w);
   }
 }
 
