@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "blit_wide.h"
 #include "render/blit.h"
 #include "render/renderer.h"
 #include "render/renderer_ops.h"
@@ -181,29 +182,41 @@ bool SameScene(const Pair& pair, int size) {
   return a.scene == b.scene;
 }
 
-void Run(benchmark::State& state, const Pair& pair, bool plain) {
+// kKernel: as the game draws (wide kernels where the processor has them);
+// kPortable: the kernels every processor runs; kPlain: the plain loop.
+enum class Form { kKernel, kPortable, kPlain };
+
+void Run(benchmark::State& state, const Pair& pair, Form form) {
   const int size = static_cast<int>(state.range(0));
+  const bool wide = vux::blit::wide::Enabled();
+  if (form == Form::kPortable) vux::blit::wide::SetEnabled(false);
   if (!SameScene(pair, size)) {
     state.SkipWithError("the plain loop draws a different scene");
-    return;
+  } else {
+    Setup s(size);
+    const Draw& draw = form == Form::kPlain ? pair.plain : pair.kernel;
+    for (auto _ : state) {
+      draw(s);
+      benchmark::ClobberMemory();
+    }
+    Report(state, s);
   }
-  Setup s(size);
-  const Draw& draw = plain ? pair.plain : pair.kernel;
-  for (auto _ : state) {
-    draw(s);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+  vux::blit::wide::SetEnabled(wide);
+  state.SetLabel(form == Form::kKernel && wide ? "wide" : "");
 }
 
-void BM_Opaque(benchmark::State& state) { Run(state, OpaquePair(), false); }
-void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), true); }
-void BM_Translucent(benchmark::State& state) { Run(state, TranslucentPair(), false); }
-void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair(), true); }
-void BM_Depth(benchmark::State& state) { Run(state, DepthPair(), false); }
-void BM_DepthPlain(benchmark::State& state) { Run(state, DepthPair(), true); }
-void BM_Shadow(benchmark::State& state) { Run(state, ShadowPair(), false); }
-void BM_ShadowPlain(benchmark::State& state) { Run(state, ShadowPair(), true); }
+void BM_Opaque(benchmark::State& state) { Run(state, OpaquePair(), Form::kKernel); }
+void BM_OpaquePortable(benchmark::State& state) { Run(state, OpaquePair(), Form::kPortable); }
+void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), Form::kPlain); }
+void BM_Translucent(benchmark::State& state) { Run(state, TranslucentPair(), Form::kKernel); }
+void BM_TranslucentPortable(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPortable); }
+void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPlain); }
+void BM_Depth(benchmark::State& state) { Run(state, DepthPair(), Form::kKernel); }
+void BM_DepthPortable(benchmark::State& state) { Run(state, DepthPair(), Form::kPortable); }
+void BM_DepthPlain(benchmark::State& state) { Run(state, DepthPair(), Form::kPlain); }
+void BM_Shadow(benchmark::State& state) { Run(state, ShadowPair(), Form::kKernel); }
+void BM_ShadowPortable(benchmark::State& state) { Run(state, ShadowPair(), Form::kPortable); }
+void BM_ShadowPlain(benchmark::State& state) { Run(state, ShadowPair(), Form::kPlain); }
 
 // The bound: copying the same number of 32-bit words row by row.
 void BM_MemcpySpriteRows(benchmark::State& state) {
@@ -275,13 +288,17 @@ void BM_WorldFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Opaque)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaquePortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaquePlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_MemcpySpriteRows)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Translucent)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_TranslucentPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_TranslucentPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Depth)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_DepthPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_DepthPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Shadow)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_ShadowPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_ShadowPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_FrameComposition);
 BENCHMARK(BM_MemcpyFrame);

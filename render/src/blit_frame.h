@@ -28,10 +28,25 @@ inline const std::uint8_t* SkipRow(const std::uint8_t* p, std::int32_t width) {
 
 // Calls fn(column, index bytes, count, starts a run, ends a run) for the part of
 // every opaque run of one row that lies in [left, right); returns the next row.
+// Whether the clip cuts the row is settled once per row: a row it does not cut
+// (the common case) hands over its runs as they are.
 template <FrameLayout kLayout, class Fn>
 inline const std::uint8_t* VisitRow(const std::uint8_t* p, std::int32_t width, std::int32_t left, std::int32_t right,
                                     Fn&& fn) {
   std::int32_t x = 0;
+  if (left <= 0 && right >= width) {
+    while (x < width) {
+      const int c = static_cast<std::int8_t>(*p++);
+      if (c <= 0) {
+        x -= c;
+        continue;
+      }
+      fn(x, p, c, true, true);
+      x += c;
+      if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    }
+    return p;
+  }
   while (x < width) {
     const int c = static_cast<std::int8_t>(*p++);
     if (c <= 0) {
@@ -43,27 +58,6 @@ inline const std::uint8_t* VisitRow(const std::uint8_t* p, std::int32_t width, s
     if (a < b) fn(a, p + (a - x), b - a, a == x, b == x + c);
     x += c;
     if constexpr (kLayout == FrameLayout::kIndexed) p += c;
-  }
-  return p;
-}
-
-// As VisitRow, but without a branch on the kind of run: fn(column, index bytes,
-// count, starts a run, ends a run) is called for every run, transparent ones
-// and those wholly outside [left, right) with count <= 0. Which runs turn
-// opaque is data the branch predictor cannot learn; a loop of zero trips costs
-// less than a missed guess.
-template <FrameLayout kLayout, class Fn>
-inline const std::uint8_t* ForRuns(const std::uint8_t* p, std::int32_t width, std::int32_t left, std::int32_t right,
-                                   Fn&& fn) {
-  std::int32_t x = 0;
-  while (x < width) {
-    const std::int32_t c = static_cast<std::int8_t>(*p++);
-    const std::int32_t opaque = std::max(c, 0);
-    const std::int32_t a = std::max(x, left);
-    const std::int32_t b = std::min(x + opaque, right);
-    fn(a, p + std::min(a - x, opaque), b - a, a == x, b == x + opaque);
-    x += c > 0 ? c : -c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
   }
   return p;
 }
@@ -94,15 +88,15 @@ void DrawFrameAt(T* dst, const std::uint8_t* frame, const RleRect& r, Plot& plot
   ForClippedRows<kLayout>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
     T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
     const std::ptrdiff_t line_at = static_cast<std::ptrdiff_t>(dy);
-    return ForRuns<kLayout>(p, r.width, r.clip_left, r.clip_right,
-                            [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
-                              const std::int32_t x0 = r.x + (col - r.clip_left);
-                              // At half resolution step from the first even column, two at a time.
-                              for (std::int32_t k = kHalf ? (x0 & 1) : 0; k < n; k += kHalf ? 2 : 1) {
-                                const std::int32_t dx = kHalf ? (x0 + k) >> 1 : x0 + k;
-                                plot(line[dx], idx + k, row, (k == 0 && first) || (k == n - 1 && last), line_at, dx);
-                              }
-                            });
+    return VisitRow<kLayout>(p, r.width, r.clip_left, r.clip_right,
+                             [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
+                               const std::int32_t x0 = r.x + (col - r.clip_left);
+                               // At half resolution step from the first even column, two at a time.
+                               for (std::int32_t k = kHalf ? (x0 & 1) : 0; k < n; k += kHalf ? 2 : 1) {
+                                 const std::int32_t dx = kHalf ? (x0 + k) >> 1 : x0 + k;
+                                 plot(line[dx], idx + k, row, (k == 0 && first) || (k == n - 1 && last), line_at, dx);
+                               }
+                             });
   });
 }
 

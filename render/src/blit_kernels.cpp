@@ -16,8 +16,8 @@ namespace {
 
 using detail::DrawFrame;
 using detail::ForClippedRows;
-using detail::ForRuns;
 using detail::IsWhole;
+using detail::VisitRow;
 
 constexpr auto kIndexed = FrameLayout::kIndexed;
 constexpr auto kShapeOnly = FrameLayout::kShapeOnly;
@@ -34,7 +34,10 @@ inline std::int64_t Truncate(double v) {
 
 }  // namespace
 
-std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
+namespace {
+
+// Blend, inlined into the pixel loops.
+inline std::uint16_t BlendPixel(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
   const std::uint16_t p = palette[index & 63];
   switch (index >> 6) {
     case 0:
@@ -48,17 +51,23 @@ std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* 
   }
 }
 
+}  // namespace
+
+std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
+  return BlendPixel(index, dst, palette, m);
+}
+
 namespace {
 
 template <class T, class Pixel>
 void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel) {
   ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
     T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
-    return ForRuns<kIndexed>(p, r.width, r.clip_left, r.clip_right,
-                             [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
-                               T* d = line + col;
-                               for (std::int32_t k = 0; k < n; ++k) d[k] = pixel(idx[k]);
-                             });
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
+                                T* d = line + col;
+                                for (std::int32_t k = 0; k < n; ++k) d[k] = pixel(idx[k]);
+                              });
   });
 }
 
@@ -78,7 +87,7 @@ void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint1
                  Masks m) {
   if (wide::Enabled()) return wide::Translucent(dst, frame, palette, r, m);
   DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint16_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
-    d = Blend(*idx, d, palette, m);
+    d = BlendPixel(*idx, d, palette, m);
   });
 }
 
@@ -86,7 +95,7 @@ void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint1
                  Masks m) {
   if (wide::Enabled()) return wide::Translucent(dst, frame, palette, r, m);
   DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
-    d = kTopDepth | Blend(*idx, static_cast<std::uint16_t>(d), palette, m);
+    d = kTopDepth | BlendPixel(*idx, static_cast<std::uint16_t>(d), palette, m);
   });
 }
 
@@ -112,8 +121,8 @@ void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, 
     const bool opaque_raises = !kHalf || std::int64_t{a.base_row} + row < 0;
     std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
     std::uint8_t* light_line = kKind == DepthKind::kLit ? a.light + static_cast<std::ptrdiff_t>(dy) * a.light_pitch : nullptr;
-    return ForRuns<kIndexed>(p, r.width, r.clip_left, r.clip_right,
-                             [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
       const std::int32_t x0 = r.x + (col - r.clip_left);
       for (std::int32_t k = kHalf ? (x0 & 1) : 0; k < n; k += kHalf ? 2 : 1) {
         const std::int32_t dx = kHalf ? (x0 + k) >> 1 : x0 + k;
@@ -132,7 +141,7 @@ void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, 
           if (index >= 64) written = stored;
         }
         const std::uint16_t colour =
-            index < 64 ? a.palette[index] : Blend(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
+            index < 64 ? a.palette[index] : BlendPixel(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
         d = written << 16 | colour;
         if constexpr (kKind == DepthKind::kLit) light_line[dx] = edge() ? 4 : 2;
       }
