@@ -20,7 +20,7 @@ namespace vux::blit::wide {
 #if defined(VUX_HAVE_WIDE)
 
 // Every function that touches a 512-bit value carries the attribute; lambdas
-// would not inherit it, so the steps are small structs.
+// would not inherit it, so the kernels are small structs.
 #define VUX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
 
 namespace {
@@ -121,7 +121,6 @@ struct LanesFrom {
       reg[n][1] = n >= 128 ? 0 : n <= 64 ? ~0ull : ~0ull << (n - 64);
     }
   }
-  constexpr const std::uint64_t* operator[](int n) const { return reg[n]; }
 };
 constexpr LanesFrom kLanesFrom;
 

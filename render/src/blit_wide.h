@@ -1,9 +1,10 @@
 #pragma once
-// The hottest run-length kernels at full resolution, 32 pixels a step with
-// masked loads and stores (x86-64 with AVX-512 BW/VL, chosen at run time).
-// A run is one masked step whatever its length up to 32, so neither the kind
-// of run nor its length costs a branch. Same contracts and exact output as
-// the portable kernels in blit_kernels.cpp.
+// The hottest run-length kernels at full resolution on x86-64 with AVX-512
+// BW/VL (chosen at run time). Each row is gathered from its runs into windows
+// of 64 columns with one masked load per run, so neither the kind of a run
+// nor its length costs a branch, and each window is then drawn with masked
+// vector loads and stores. Same contracts and exact output as the portable
+// kernels in blit_kernels.cpp.
 #include <cstdint>
 
 #include "render/blit.h"
