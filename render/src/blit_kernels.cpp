@@ -1,8 +1,8 @@
 // The colour kernels over run-length frames: UI, translucent, type 2, depth,
 // ramp and shadow. Rectangles come clipped (ClipRle), frames validated. The
-// clip is settled once per run, so each pixel loop is a plain lookup and
-// store; where the processor has them, the full-resolution forms of the
-// hottest kernels run 32 pixels a step (blit_wide.cpp).
+// clip is settled once per row and run, so each pixel loop is a plain lookup
+// and store; where the processor has them, the full-resolution forms of the
+// hottest kernels draw whole rows with masked vector steps (blit_wide.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,10 +31,6 @@ inline std::int64_t Truncate(double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0) return 0;
   return static_cast<std::int64_t>(v);
 }
-
-}  // namespace
-
-namespace {
 
 // Blend, inlined into the pixel loops.
 inline std::uint16_t BlendPixel(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
