@@ -177,6 +177,53 @@ VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32
   return p;
 }
 
+// RowWindows for a whole row of 65 to 128 columns: the walk runs in two legs,
+// runs starting in the first window (whose tail may spill into the second)
+// and runs starting in the second, so each run's lanes are a shift and not a
+// cut across two registers.
+template <FrameLayout kLayout, class Kernel>
+VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::int32_t width, std::int32_t shift,
+                                                  Kernel& kernel) {
+  __m512i index[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+  __mmask64 drawn[2] = {0, 0};
+  std::uint64_t edges[2] = {0, 0};
+  std::int32_t x = 0;
+  auto mark = [&](std::int32_t first, std::int32_t count) {
+    if (count <= 0) return;
+    const std::int32_t last = first + count - 1;
+    edges[0] |= Bit(first) | Bit(last);
+    edges[1] |= Bit(first - 64) | Bit(last - 64);
+  };
+  while (x < 64 && x < width) {
+    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::int32_t opaque = std::max(c, 0);
+    const auto lanes = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(opaque)) << x);
+    const auto spill = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(std::max(x + opaque - 64, 0))));
+    if constexpr (kLayout == FrameLayout::kIndexed) {
+      index[0] = _mm512_or_si512(index[0], _mm512_maskz_loadu_epi8(lanes, p - x));
+      index[1] = _mm512_or_si512(index[1], _mm512_maskz_loadu_epi8(spill, p - x + 64));
+    }
+    drawn[0] = _kor_mask64(drawn[0], lanes);
+    drawn[1] = _kor_mask64(drawn[1], spill);
+    if constexpr (Kernel::kEdges) mark(x, opaque);
+    x += c > 0 ? c : -c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+  }
+  while (x < width) {
+    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::int32_t opaque = std::max(c, 0);
+    const auto lanes = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(opaque)) << (x - 64));
+    if constexpr (kLayout == FrameLayout::kIndexed)
+      index[1] = _mm512_or_si512(index[1], _mm512_maskz_loadu_epi8(lanes, p - (x - 64)));
+    drawn[1] = _kor_mask64(drawn[1], lanes);
+    if constexpr (Kernel::kEdges) mark(x, opaque);
+    x += c > 0 ? c : -c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+  }
+  for (int i = 0; i < 2; ++i) kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + 64 * i});
+  return p;
+}
+
 // Calls kernel.Row(frame row, destination row) and then draws the clipped
 // columns of each clipped row: up to 128 in one walk of the row, wider rows
 // in bands of 128, walking the row once per band.
@@ -195,7 +242,7 @@ VUX_WIDE void Walk(const std::uint8_t* frame, const RleRect& r, Kernel& kernel) 
     if (whole && width <= 64) {
       p = RowWindows<kLayout, true, 1>(p, width, 0, width, shift, kernel);
     } else if (whole && width <= 128) {
-      p = RowWindows<kLayout, true, 2>(p, width, 0, width, shift, kernel);
+      p = WholeRowOfTwo<kLayout>(p, width, shift, kernel);
     } else if (right - left <= 64) {
       p = RowWindows<kLayout, false, 1>(p, width, left, right, shift, kernel);
     } else {

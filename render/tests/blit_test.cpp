@@ -425,8 +425,8 @@ std::vector<std::uint8_t> LongRunFrame(int w, int h, FrameLayout layout, std::ui
   return out;
 }
 
-TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
-  constexpr int kFw = 300, kFh = 6, kTw = 260, kTh = 9;
+void ExpectWideMatchesPortable(const int kFw) {
+  constexpr int kFh = 6, kTw = 260, kTh = 9;
   const auto indexed = LongRunFrame(kFw, kFh, FrameLayout::kIndexed, 5);
   const auto shape = LongRunFrame(kFw, kFh, FrameLayout::kShapeOnly, 5);
   std::string error;
@@ -462,7 +462,8 @@ TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
     const char* name;
     vux::blit::RleRect rect;
   } placements[] = {
-      {"whole", {kTw, 0, 1, kFw, kFh, 0, 0, kFw, kFh}},  // cut by the target's right edge
+      {"whole", {kTw, 0, 1, kFw, kFh, 0, 0, kFw, kFh}},  // 300 wide: cut by the target's right edge
+      {"whole, further right", {kTw, 130, 3, kFw, kFh, 0, 0, kFw, kFh}},
       {"64 wide", {kTw, 3, 0, kFw, kFh, 10, 0, 74, kFh}},
       {"128 wide", {kTw, 5, 2, kFw, kFh, 1, 0, 129, kFh}},
       {"100 wide from column 150", {kTw, 7, 1, kFw, kFh, 150, 1, 250, 5}},
@@ -472,7 +473,7 @@ TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
   for (const Draw& draw : draws) {
     for (const auto& [where, placed] : placements) {
       vux::blit::RleRect rect = placed;
-      ASSERT_TRUE(vux::blit::ClipRle(rect, kTw, kTh)) << where;
+      if (!vux::blit::ClipRle(rect, kTw, kTh)) continue;
       std::vector<std::uint32_t> scene[3];
       std::vector<std::uint16_t> surface[3];
       std::vector<std::uint8_t> light[3];
@@ -494,6 +495,11 @@ TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
       EXPECT_FALSE(scene[0] == scene[2] && surface[0] == surface[2]) << draw.name << " drew nothing, " << where;
     }
   }
+}
+
+TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
+  ExpectWideMatchesPortable(300);  // rows cut into bands
+  ExpectWideMatchesPortable(100);  // a whole row spans two windows
 }
 
 TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {
