@@ -1,12 +1,17 @@
-// Blit kernels on typical sprite sizes and a full 800 x 600 frame composition,
-// each beside a plain memcpy of the same bytes (the bound a kernel can reach).
-// Rates are frame pixels per second ("items").
+// Blit kernels on typical sprite sizes and a full 800 x 600 frame composition.
+// Each kernel runs beside a plain loop that decodes the same runs into the
+// same scene (checked equal before timing; what a kernel must beat) and a
+// memcpy of the same bytes (the bound a kernel can reach). Pin to one core to
+// compare: taskset -c 3 bench_render_kernels. Rates are frame pixels per
+// second ("items").
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "blit_wide.h"
 #include "render/blit.h"
 #include "render/renderer.h"
 #include "render/renderer_ops.h"
@@ -64,42 +69,154 @@ void Report(benchmark::State& state, const Setup& s) {
   state.SetBytesProcessed(state.iterations() * s.sprite.w * s.sprite.h * 4);
 }
 
-void BM_Opaque(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    vux::blit::Ui(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect);
-    benchmark::ClobberMemory();
+// ---- Plain loops: whole frames, full resolution, written the obvious way -------
+
+constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
+
+std::uint16_t PlainBlend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* pal, vux::blit::Masks m) {
+  const std::uint16_t p = pal[index & 63];
+  auto half = [&](std::uint16_t c) { return static_cast<std::uint16_t>((c & m.half()) >> 1); };
+  auto quarter = [&](std::uint16_t c) { return static_cast<std::uint16_t>((c & m.quarter()) >> 2); };
+  switch (index >> 6) {
+    case 0: return p;
+    case 1: return static_cast<std::uint16_t>(half(p) + quarter(p) + quarter(dst));
+    case 2: return static_cast<std::uint16_t>(half(p) + half(dst));
+    default: return static_cast<std::uint16_t>(quarter(p) + half(dst) + quarter(dst));
   }
-  Report(state, s);
 }
 
-void BM_Translucent(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    vux::blit::Translucent(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, s.masks);
-    benchmark::ClobberMemory();
+// Calls pixel(destination word, index byte, frame row) for every opaque pixel,
+// and begin_row(frame row) before each row.
+template <bool kShapeOnly, class Pixel, class BeginRow = void (*)(int)>
+void PlainRuns(std::uint32_t* dst, const std::uint8_t* p, const vux::blit::RleRect& r, Pixel&& pixel,
+               BeginRow&& begin_row = [](int) {}) {
+  for (int row = 0; row < r.height; ++row) {
+    begin_row(row);
+    std::uint32_t* line = dst + (r.y + row) * r.pitch + r.x;
+    for (int x = 0; x < r.width;) {
+      const int c = static_cast<std::int8_t>(*p++);
+      if (c <= 0) {
+        x -= c;
+        continue;
+      }
+      for (int k = 0; k < c; ++k) pixel(line[x + k], kShapeOnly ? 0 : p[k], row);
+      if (!kShapeOnly) p += c;
+      x += c;
+    }
   }
-  Report(state, s);
 }
 
-void BM_Depth(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    vux::blit::Depth(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, 0x8000, -4, s.masks,
-                     vux::blit::DepthKind::kPlain, false, 0x7FFF, nullptr, 0);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+void PlainOpaque(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* pal, const vux::blit::RleRect& r) {
+  PlainRuns<false>(dst, frame, r, [&](std::uint32_t& d, std::uint8_t i, int) { d = kTopDepth | pal[i]; });
 }
 
-void BM_Shadow(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    vux::blit::Shadow(s.scene.data(), s.sprite.shape.data(), s.rect, 0x8000, s.masks, false);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+void PlainTranslucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* pal,
+                      const vux::blit::RleRect& r, vux::blit::Masks m) {
+  PlainRuns<false>(dst, frame, r, [&](std::uint32_t& d, std::uint8_t i, int) {
+    d = kTopDepth | PlainBlend(i, static_cast<std::uint16_t>(d), pal, m);
+  });
 }
+
+// Depth kind 0 at full resolution.
+void PlainDepth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* pal, const vux::blit::RleRect& r,
+                std::uint32_t depth, int base_row, vux::blit::Masks m) {
+  std::uint32_t row_depth = depth - 8u * static_cast<std::uint32_t>(base_row);
+  PlainRuns<false>(
+      dst, frame, r,
+      [&](std::uint32_t& d, std::uint8_t i, int) {
+        const std::uint32_t rd = row_depth & 0xFFFF;
+        const std::uint32_t stored = d >> 16;
+        if (rd < stored) return;
+        d = (i >= 64 ? stored : rd) << 16 | PlainBlend(i, static_cast<std::uint16_t>(d), pal, m);
+      },
+      [&](int row) { row_depth += base_row + row >= 0 ? 16u : static_cast<std::uint32_t>(-8); });
+}
+
+void PlainShadow(std::uint32_t* dst, const std::uint8_t* frame, const vux::blit::RleRect& r, std::uint32_t depth,
+                 vux::blit::Masks m) {
+  PlainRuns<true>(dst, frame, r, [&](std::uint32_t& d, std::uint8_t, int row) {
+    const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
+    if (z < (d >> 16)) return;
+    d = static_cast<std::uint32_t>(z) << 16 | ((d & m.half() & 0xFFFEu) >> 1);
+  });
+}
+
+// ---- Kernel and plain loop pairs ------------------------------------------------
+
+using Draw = std::function<void(Setup&)>;
+
+struct Pair {
+  Draw kernel, plain;
+};
+
+Pair OpaquePair() {
+  return {[](Setup& s) { vux::blit::Ui(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect); },
+          [](Setup& s) { PlainOpaque(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect); }};
+}
+Pair TranslucentPair() {
+  return {[](Setup& s) {
+            vux::blit::Translucent(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, s.masks);
+          },
+          [](Setup& s) { PlainTranslucent(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, s.masks); }};
+}
+Pair DepthPair() {
+  return {[](Setup& s) {
+            vux::blit::Depth(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, 0x8000, -4, s.masks,
+                             vux::blit::DepthKind::kPlain, false, 0x7FFF, nullptr, 0);
+          },
+          [](Setup& s) { PlainDepth(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect, 0x8000, -4, s.masks); }};
+}
+Pair ShadowPair() {
+  return {[](Setup& s) { vux::blit::Shadow(s.scene.data(), s.sprite.shape.data(), s.rect, 0x8000, s.masks, false); },
+          [](Setup& s) { PlainShadow(s.scene.data(), s.sprite.shape.data(), s.rect, 0x8000, s.masks); }};
+}
+
+// The plain loop must draw exactly what the kernel draws, twice over (the
+// second pass sees the first pass's depths), or its time says nothing.
+bool SameScene(const Pair& pair, int size) {
+  Setup a(size), b(size);
+  for (int i = 0; i < 2; ++i) {
+    pair.kernel(a);
+    pair.plain(b);
+  }
+  return a.scene == b.scene;
+}
+
+// kKernel: as the game draws (wide kernels where the processor has them);
+// kPortable: the kernels every processor runs; kPlain: the plain loop.
+enum class Form { kKernel, kPortable, kPlain };
+
+void Run(benchmark::State& state, const Pair& pair, Form form) {
+  const int size = static_cast<int>(state.range(0));
+  const bool wide = vux::blit::wide::Enabled();
+  if (form == Form::kPortable) vux::blit::wide::SetEnabled(false);
+  if (!SameScene(pair, size)) {
+    state.SkipWithError("the plain loop draws a different scene");
+  } else {
+    Setup s(size);
+    const Draw& draw = form == Form::kPlain ? pair.plain : pair.kernel;
+    for (auto _ : state) {
+      draw(s);
+      benchmark::ClobberMemory();
+    }
+    Report(state, s);
+  }
+  vux::blit::wide::SetEnabled(wide);
+  state.SetLabel(form == Form::kKernel && wide ? "wide" : "");
+}
+
+void BM_Opaque(benchmark::State& state) { Run(state, OpaquePair(), Form::kKernel); }
+void BM_OpaquePortable(benchmark::State& state) { Run(state, OpaquePair(), Form::kPortable); }
+void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), Form::kPlain); }
+void BM_Translucent(benchmark::State& state) { Run(state, TranslucentPair(), Form::kKernel); }
+void BM_TranslucentPortable(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPortable); }
+void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPlain); }
+void BM_Depth(benchmark::State& state) { Run(state, DepthPair(), Form::kKernel); }
+void BM_DepthPortable(benchmark::State& state) { Run(state, DepthPair(), Form::kPortable); }
+void BM_DepthPlain(benchmark::State& state) { Run(state, DepthPair(), Form::kPlain); }
+void BM_Shadow(benchmark::State& state) { Run(state, ShadowPair(), Form::kKernel); }
+void BM_ShadowPortable(benchmark::State& state) { Run(state, ShadowPair(), Form::kPortable); }
+void BM_ShadowPlain(benchmark::State& state) { Run(state, ShadowPair(), Form::kPlain); }
 
 // The bound: copying the same number of 32-bit words row by row.
 void BM_MemcpySpriteRows(benchmark::State& state) {
@@ -171,10 +288,18 @@ void BM_WorldFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Opaque)->Arg(32)->Arg(64)->Arg(128);
-BENCHMARK(BM_Translucent)->Arg(32)->Arg(64)->Arg(128);
-BENCHMARK(BM_Depth)->Arg(32)->Arg(64)->Arg(128);
-BENCHMARK(BM_Shadow)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaquePortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaquePlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_MemcpySpriteRows)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_Translucent)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_TranslucentPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_TranslucentPlain)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_Depth)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_DepthPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_DepthPlain)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_Shadow)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_ShadowPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_ShadowPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_FrameComposition);
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_WorldFrame);

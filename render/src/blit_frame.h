@@ -28,10 +28,25 @@ inline const std::uint8_t* SkipRow(const std::uint8_t* p, std::int32_t width) {
 
 // Calls fn(column, index bytes, count, starts a run, ends a run) for the part of
 // every opaque run of one row that lies in [left, right); returns the next row.
+// Whether the clip cuts the row is settled once per row: a row it does not cut
+// (the common case) hands over its runs as they are.
 template <FrameLayout kLayout, class Fn>
 inline const std::uint8_t* VisitRow(const std::uint8_t* p, std::int32_t width, std::int32_t left, std::int32_t right,
                                     Fn&& fn) {
   std::int32_t x = 0;
+  if (left <= 0 && right >= width) {
+    while (x < width) {
+      const int c = static_cast<std::int8_t>(*p++);
+      if (c <= 0) {
+        x -= c;
+        continue;
+      }
+      fn(x, p, c, true, true);
+      x += c;
+      if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    }
+    return p;
+  }
   while (x < width) {
     const int c = static_cast<std::int8_t>(*p++);
     if (c <= 0) {
@@ -64,9 +79,10 @@ inline void ForClippedRows(const std::uint8_t* frame, const RleRect& r, bool hal
   }
 }
 
-// Runs plot(destination element, index byte pointer, frame column, starts run,
-// ends run) for every drawn pixel; at half resolution only pixels whose
-// full-scale destination column is even.
+// Runs plot(destination element, index byte pointer, frame row, starts or ends
+// its run, destination row, destination column) for every drawn pixel; at half
+// resolution only pixels whose full-scale destination column is even. The clip
+// is settled once per run, so the pixel loop only counts.
 template <FrameLayout kLayout, bool kHalf, class T, class Plot>
 void DrawFrameAt(T* dst, const std::uint8_t* frame, const RleRect& r, Plot& plot) {
   ForClippedRows<kLayout>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
@@ -75,10 +91,9 @@ void DrawFrameAt(T* dst, const std::uint8_t* frame, const RleRect& r, Plot& plot
     return VisitRow<kLayout>(p, r.width, r.clip_left, r.clip_right,
                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
                                const std::int32_t x0 = r.x + (col - r.clip_left);
-                               for (std::int32_t k = 0; k < n; ++k) {
-                                 const std::int32_t x = x0 + k;
-                                 if (kHalf && (x & 1) != 0) continue;
-                                 const std::int32_t dx = kHalf ? x >> 1 : x;
+                               // At half resolution step from the first even column, two at a time.
+                               for (std::int32_t k = kHalf ? (x0 & 1) : 0; k < n; k += kHalf ? 2 : 1) {
+                                 const std::int32_t dx = kHalf ? (x0 + k) >> 1 : x0 + k;
                                  plot(line[dx], idx + k, row, (k == 0 && first) || (k == n - 1 && last), line_at, dx);
                                }
                              });
@@ -92,6 +107,15 @@ void DrawFrame(T* dst, const std::uint8_t* frame, const RleRect& r, bool half_re
   } else {
     DrawFrameAt<kLayout, false>(dst, frame, r, plot);
   }
+}
+
+// Row depth once frame rows 0..row have each stepped it (+16, or -8 above base row 0).
+inline std::uint16_t RowDepth(DepthKind kind, std::uint32_t start, std::int32_t base_row, std::int32_t row) {
+  if (kind == DepthKind::kType12) return static_cast<std::uint16_t>(start + 16u * static_cast<std::uint32_t>(row + 1));
+  const std::int64_t first_up = std::max<std::int64_t>(0, -std::int64_t{base_row});
+  const std::int64_t ups = std::max<std::int64_t>(0, row - first_up + 1);
+  const std::int64_t downs = row + 1 - ups;
+  return static_cast<std::uint16_t>(start + static_cast<std::uint32_t>(16 * ups) - static_cast<std::uint32_t>(8 * downs));
 }
 
 }  // namespace vux::blit::detail

@@ -1,10 +1,14 @@
 // The colour kernels over run-length frames: UI, translucent, type 2, depth,
-// ramp and shadow. Rectangles come clipped (ClipRle), frames validated.
+// ramp and shadow. Rectangles come clipped (ClipRle), frames validated. The
+// clip is settled once per row and run, so each pixel loop is a plain lookup
+// and store; where the processor has them, the full-resolution forms of the
+// hottest kernels draw whole rows with masked vector steps (blit_wide.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "blit_frame.h"
+#include "blit_wide.h"
 #include "render/blit.h"
 
 namespace vux::blit {
@@ -28,9 +32,8 @@ inline std::int64_t Truncate(double v) {
   return static_cast<std::int64_t>(v);
 }
 
-}  // namespace
-
-std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
+// Blend, inlined into the pixel loops.
+inline std::uint16_t BlendPixel(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
   const std::uint16_t p = palette[index & 63];
   switch (index >> 6) {
     case 0:
@@ -44,39 +47,51 @@ std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* 
   }
 }
 
-void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+}  // namespace
+
+std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* palette, Masks m) {
+  return BlendPixel(index, dst, palette, m);
+}
+
+namespace {
+
+template <class T, class Pixel>
+void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel) {
   ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
-    std::uint16_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+    T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
     return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
                               [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
-                                std::uint16_t* d = line + col;
-                                for (std::int32_t k = 0; k < n; ++k) d[k] = palette[idx[k]];
+                                T* d = line + col;
+                                for (std::int32_t k = 0; k < n; ++k) d[k] = pixel(idx[k]);
                               });
   });
 }
 
+}  // namespace
+
+void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  if (wide::Enabled()) return wide::Ui(dst, frame, palette, r);
+  OpaqueRuns(dst, frame, r, [palette](std::uint8_t i) { return palette[i]; });
+}
+
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
-  ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
-    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
-    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
-                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
-                                std::uint32_t* d = line + col;
-                                for (std::int32_t k = 0; k < n; ++k) d[k] = kTopDepth | palette[idx[k]];
-                              });
-  });
+  if (wide::Enabled()) return wide::Ui(dst, frame, palette, r);
+  OpaqueRuns(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
 }
 
 void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
                  Masks m) {
+  if (wide::Enabled()) return wide::Translucent(dst, frame, palette, r, m);
   DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint16_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
-    d = Blend(*idx, d, palette, m);
+    d = BlendPixel(*idx, d, palette, m);
   });
 }
 
 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
                  Masks m) {
+  if (wide::Enabled()) return wide::Translucent(dst, frame, palette, r, m);
   DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
-    d = kTopDepth | Blend(*idx, static_cast<std::uint16_t>(d), palette, m);
+    d = kTopDepth | BlendPixel(*idx, static_cast<std::uint16_t>(d), palette, m);
   });
 }
 
@@ -92,30 +107,12 @@ void Type2(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
 
 namespace {
 
-// Row depth once frame rows 0..row have each stepped it (+16, or -8 above base row 0).
-inline std::uint16_t RowDepth(DepthKind kind, std::uint32_t start, std::int32_t base_row, std::int32_t row) {
-  if (kind == DepthKind::kType12) return static_cast<std::uint16_t>(start + 16u * static_cast<std::uint32_t>(row + 1));
-  const std::int64_t first_up = std::max<std::int64_t>(0, -std::int64_t{base_row});
-  const std::int64_t ups = std::max<std::int64_t>(0, row - first_up + 1);
-  const std::int64_t downs = row + 1 - ups;
-  return static_cast<std::uint16_t>(start + static_cast<std::uint32_t>(16 * ups) - static_cast<std::uint32_t>(8 * downs));
-}
-
-struct DepthArgs {
-  const std::uint16_t* palette;
-  std::uint32_t start;
-  std::int32_t base_row;
-  Masks masks;
-  std::uint16_t keyline;
-  std::uint8_t* light;
-  std::int32_t light_pitch;
-  bool edges;  // whole frame at full resolution: run edges count
-};
+using DepthArgs = wide::DepthArgs;
 
 template <DepthKind kKind, bool kHalf>
 void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const DepthArgs& a) {
   ForClippedRows<kIndexed>(frame, r, kHalf, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
-    const std::uint16_t rd = RowDepth(kKind, a.start, a.base_row, row);
+    const std::uint16_t rd = detail::RowDepth(kKind, a.start, a.base_row, row);
     // At half resolution kind 0 raises the depth only on rows above base row 0.
     const bool opaque_raises = !kHalf || std::int64_t{a.base_row} + row < 0;
     std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch;
@@ -123,10 +120,8 @@ void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, 
     return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
                               [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool first, bool last) {
       const std::int32_t x0 = r.x + (col - r.clip_left);
-      for (std::int32_t k = 0; k < n; ++k) {
-        const std::int32_t x = x0 + k;
-        if (kHalf && (x & 1) != 0) continue;
-        const std::int32_t dx = kHalf ? x >> 1 : x;
+      for (std::int32_t k = kHalf ? (x0 & 1) : 0; k < n; k += kHalf ? 2 : 1) {
+        const std::int32_t dx = kHalf ? (x0 + k) >> 1 : x0 + k;
         std::uint32_t& d = line[dx];
         const std::uint32_t stored = d >> 16;
         auto edge = [&] { return a.edges && ((k == 0 && first) || (k == n - 1 && last)); };
@@ -142,7 +137,7 @@ void DepthRows(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, 
           if (index >= 64) written = stored;
         }
         const std::uint16_t colour =
-            index < 64 ? a.palette[index] : Blend(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
+            index < 64 ? a.palette[index] : BlendPixel(index, static_cast<std::uint16_t>(d), a.palette, a.masks);
         d = written << 16 | colour;
         if constexpr (kKind == DepthKind::kLit) light_line[dx] = edge() ? 4 : 2;
       }
@@ -169,6 +164,7 @@ void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
   start = kind == DepthKind::kType12 ? start - 16u * static_cast<std::uint32_t>(r.height)
                                      : start - 8u * static_cast<std::uint32_t>(base_row);
   const DepthArgs a{palette, start, base_row, m, keyline, light, light_pitch, IsWhole(r) && !half_res};
+  if (!half_res && wide::Enabled()) return wide::Depth(dst, frame, r, a, kind);
   switch (kind) {
     case DepthKind::kPlain:
       DepthAt<DepthKind::kPlain>(dst, frame, r, a, half_res);
@@ -200,6 +196,7 @@ void Ramp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ram
 
 void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std::uint32_t depth, Masks m,
             bool half_res) {
+  if (!half_res && wide::Enabled()) return wide::Shadow(dst, frame, r, depth, m);
   const std::uint16_t half = static_cast<std::uint16_t>(m.half() & 0xFFFE);
   DrawFrame<kShapeOnly>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t*, std::int32_t row, bool, std::ptrdiff_t, std::int32_t) {
     const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));

@@ -4,6 +4,7 @@
 // AddressSanitizer any write outside them fails the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,13 @@
 #include "render/pixel_primitives.h"
 #include "render/renderer.h"
 #include "render/renderer_ops.h"
+
+// The renderer's switch between its portable and its wide (AVX-512) kernels,
+// internal to the library: declared here so that both are checked on one machine.
+namespace vux::blit::wide {
+bool Enabled();
+void SetEnabled(bool on);
+}  // namespace vux::blit::wide
 
 namespace {
 
@@ -362,6 +370,136 @@ TEST(BlitKernels, MatchTheReferenceAtEveryEdge) {
       EXPECT_TRUE(got == want) << kernel.name << ", " << where;
     }
   }
+}
+
+// Runs the body with the wide kernels switched off, then restores the switch.
+class PortableKernels {
+ public:
+  PortableKernels() : was_(vux::blit::wide::Enabled()) { vux::blit::wide::SetEnabled(false); }
+  ~PortableKernels() { vux::blit::wide::SetEnabled(was_); }
+
+ private:
+  bool was_;
+};
+
+TEST(BlitKernels, PortableKernelsMatchTheReferenceAtEveryEdge) {
+  const PortableKernels portable;
+  ASSERT_FALSE(vux::blit::wide::Enabled());
+  const TestFrame frame = MakeFrame(9, 7, 77);
+  vux::ui::Renderer r;
+  r.width = kW;
+  r.height = kH;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  for (const Kernel& kernel : Kernels()) {
+    for (const auto& [where, placement] : Placements(kernel.half ? 2 * kW : kW, kernel.half ? 2 * kH : kH)) {
+      Buffers got = Initial();
+      Buffers want = got;
+      kernel.run(r, got, frame, placement);
+      kernel.reference(want, frame, placement);
+      EXPECT_TRUE(got == want) << kernel.name << ", " << where;
+    }
+  }
+}
+
+// A frame wider than the wide kernels' windows of 64 and 128 columns, with
+// runs of up to 127 pixels (the longest a control byte holds) and no-op 0
+// bytes, drawn by both kinds of kernel at placements that cut it on every
+// side; the two must agree word for word.
+std::vector<std::uint8_t> LongRunFrame(int w, int h, FrameLayout layout, std::uint32_t seed) {
+  std::vector<std::uint8_t> out;
+  for (int row = 0; row < h; ++row) {
+    int x = 0;
+    bool opaque = row % 2 == 0;
+    while (x < w) {
+      seed = seed * 1103515245u + 12345u;
+      const int longest = (seed >> 28) < 4 ? 127 : 40;
+      const int n = std::min(w - x, 1 + static_cast<int>((seed >> 12) % static_cast<std::uint32_t>(longest)));
+      if ((seed >> 8) % 7 == 0) out.push_back(0);
+      out.push_back(static_cast<std::uint8_t>(opaque ? n : -n));
+      if (opaque && layout == FrameLayout::kIndexed)
+        for (int k = 0; k < n; ++k) out.push_back(static_cast<std::uint8_t>((seed >> (k % 16)) * 31 + k));
+      x += n;
+      opaque = !opaque;
+    }
+  }
+  return out;
+}
+
+void ExpectWideMatchesPortable(const int kFw) {
+  constexpr int kFh = 6, kTw = 260, kTh = 9;
+  const auto indexed = LongRunFrame(kFw, kFh, FrameLayout::kIndexed, 5);
+  const auto shape = LongRunFrame(kFw, kFh, FrameLayout::kShapeOnly, 5);
+  std::string error;
+  ASSERT_EQ(vux::blit::ValidateFrame(indexed, kFw, kFh, FrameLayout::kIndexed, error), indexed.size()) << error;
+  ASSERT_EQ(vux::blit::ValidateFrame(shape, kFw, kFh, FrameLayout::kShapeOnly, error), shape.size()) << error;
+  const std::vector<std::uint16_t> pal = Palette();
+  const auto masks = vux::blit::MakeMasks(0x7BDE, 0x739C);
+  struct Draw {
+    std::string name;
+    std::function<void(std::vector<std::uint32_t>&, std::vector<std::uint16_t>&, std::vector<std::uint8_t>&,
+                       const vux::blit::RleRect&)>
+        run;
+  };
+  std::vector<Draw> draws = {
+      {"Ui16", [&](auto&, auto& s, auto&, const auto& r) { vux::blit::Ui(s.data(), indexed.data(), pal.data(), r); }},
+      {"Ui32", [&](auto& d, auto&, auto&, const auto& r) { vux::blit::Ui(d.data(), indexed.data(), pal.data(), r); }},
+      {"Translucent16",
+       [&](auto&, auto& s, auto&, const auto& r) { vux::blit::Translucent(s.data(), indexed.data(), pal.data(), r, masks); }},
+      {"Translucent32",
+       [&](auto& d, auto&, auto&, const auto& r) { vux::blit::Translucent(d.data(), indexed.data(), pal.data(), r, masks); }},
+      {"Shadow", [&](auto& d, auto&, auto&, const auto& r) { vux::blit::Shadow(d.data(), shape.data(), r, 900, masks, false); }},
+  };
+  for (DepthKind kind : {DepthKind::kPlain, DepthKind::kKeyline, DepthKind::kType12, DepthKind::kLit}) {
+    for (int base_row : {-3, 2}) {
+      draws.push_back({"Depth kind " + std::to_string(static_cast<int>(kind)) + " base " + std::to_string(base_row),
+                       [&, kind, base_row](auto& d, auto&, auto& light, const auto& r) {
+                         vux::blit::Depth(d.data(), indexed.data(), pal.data(), r, 900, base_row, masks, kind, false,
+                                          0x7FFF, light.data(), kTw);
+                       }});
+    }
+  }
+  const struct {
+    const char* name;
+    vux::blit::RleRect rect;
+  } placements[] = {
+      {"whole", {kTw, 0, 1, kFw, kFh, 0, 0, kFw, kFh}},  // 300 wide: cut by the target's right edge
+      {"whole, further right", {kTw, 130, 3, kFw, kFh, 0, 0, kFw, kFh}},
+      {"64 wide", {kTw, 3, 0, kFw, kFh, 10, 0, 74, kFh}},
+      {"128 wide", {kTw, 5, 2, kFw, kFh, 1, 0, 129, kFh}},
+      {"100 wide from column 150", {kTw, 7, 1, kFw, kFh, 150, 1, 250, 5}},
+      {"off the left", {kTw, -70, 3, kFw, kFh, 0, 0, kFw, kFh}},
+      {"odd cut", {kTw, 33, 0, kFw, kFh, 63, 2, 200, kFh}},
+  };
+  for (const Draw& draw : draws) {
+    for (const auto& [where, placed] : placements) {
+      vux::blit::RleRect rect = placed;
+      if (!vux::blit::ClipRle(rect, kTw, kTh)) continue;
+      std::vector<std::uint32_t> scene[3];
+      std::vector<std::uint16_t> surface[3];
+      std::vector<std::uint8_t> light[3];
+      for (int i = 0; i < kTw * kTh; ++i) {
+        scene[2].push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | static_cast<std::uint32_t>(i * 40503u) >> 17);
+        surface[2].push_back(static_cast<std::uint16_t>(i * 2654435761u >> 16));
+        light[2].push_back(static_cast<std::uint8_t>(i % 3));
+      }
+      for (int wide = 0; wide < 2; ++wide) {
+        scene[wide] = scene[2];
+        surface[wide] = surface[2];
+        light[wide] = light[2];
+        const bool was = vux::blit::wide::Enabled();
+        if (wide == 0) vux::blit::wide::SetEnabled(false);
+        draw.run(scene[wide], surface[wide], light[wide], rect);
+        vux::blit::wide::SetEnabled(was);
+      }
+      EXPECT_TRUE(scene[0] == scene[1] && surface[0] == surface[1] && light[0] == light[1]) << draw.name << ", " << where;
+      EXPECT_FALSE(scene[0] == scene[2] && surface[0] == surface[2]) << draw.name << " drew nothing, " << where;
+    }
+  }
+}
+
+TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
+  ExpectWideMatchesPortable(300);  // rows cut into bands
+  ExpectWideMatchesPortable(100);  // a whole row spans two windows
 }
 
 TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {
