@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/sound.h"
 #include "game/context.h"
 #include "gui/gui_content.h"
 #include "gui/services.h"
@@ -18,6 +19,11 @@ float FrameSeconds() {
   return running != nullptr ? running->clock.delta : 0.0f;
 }
 
+// GUI clicks play on the game's sound once it exists; before that, silence.
+void PlaySample(const char* name, int flags, float fade_in) {
+  if (audio::Sound* sound = game::GetContext().sound) sound->Play(name, static_cast<unsigned char>(flags), fade_in);
+}
+
 // The start-up goes on without GUI content: its accessors report the error
 // when a screen needs it.
 bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_content::Load(game_directory); }
@@ -29,6 +35,7 @@ void InstallGuiSteps() {
   shell.frame_seconds = FrameSeconds;
   shell.main_item_sprite_names = game::GuiMainItemSpriteNames;
   shell.merge_own_credits = own_credits::Merge;
+  shell.play_sample = PlaySample;
   gui::SetShell(shell);
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
 }

@@ -29,7 +29,10 @@ TEST(GuiSteps, ShellRecordReachesTheClockTablesAndOwnCredits) {
   ASSERT_EQ(own.size(), 6u);
   EXPECT_EQ(own.front().line, 9000);
   EXPECT_EQ(own.back().kind, 1);
-  EXPECT_EQ(shell.play_sample, nullptr);
+  // Clicks before the game's sound exists are silent, not a crash.
+  ASSERT_NE(shell.play_sample, nullptr);
+  ASSERT_EQ(vux::game::GetContext().sound, nullptr);
+  shell.play_sample("ButtonClick", 0, 0.0f);
   // The step is installed (a name the bootstrap knows and does not own).
   EXPECT_TRUE(vux::SetInitStep("vux::gui::gui_content::Load", nullptr));
   vux::gui::SetShell({});
