@@ -17,6 +17,7 @@
 #include "world/messages.h"
 #include "world/world.h"
 #include "world/world_links.h"
+#include "content/world_params.h"
 
 namespace vux::testsupport {
 
