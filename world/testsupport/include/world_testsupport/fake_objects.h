@@ -77,3 +77,18 @@ void SetDayLength(int day_length);
 std::unique_ptr<tables::WorldParams> SmallParams();
 
 }  // namespace vux::testsupport
+
+namespace vux::testsupport {
+
+// Stand-ins straight into the lists: `buildings` of the catalog's first two
+// kinds, `guests` of both guest types with spread happiness, `others` scenery and staff
+// of types 6..9 (no builders, cleaners or security guards).
+void PopulateStandIns(world::World& world, int buildings, int guests, int others);
+// What the in-world state does around the tick: lands the due boats' guests
+// through placement requests and lets a few guests leave by boat.
+void RunArrivalsAndDepartures(world::World& world);
+// A digest of the World's clock, money and statistics, the ferry, the
+// feedback queues and the stand-ins.
+std::uint64_t WorldDigest(world::World& world);
+
+}  // namespace vux::testsupport
