@@ -181,7 +181,7 @@ void UpdateHotkeys(World& w) {
   const int zoom = CurrentZoom();
   if (Pressed(kKeyZoomIn) && zoom > 0) ctx.requested_zoom = zoom - 1;
   if (Pressed(kKeyZoomOut) && zoom < 2) ctx.requested_zoom = zoom + 1;
-  int level = w.speed_level;
+  int level = w.speed_level < 0 ? 0 : (w.speed_level > 2 ? 2 : w.speed_level);  // a saved level may be anything
   if (Pressed(kKeyFaster)) {
     level = level + 1 > 2 ? 2 : level + 1;
     if (host.submit_speed) host.submit_speed(level);

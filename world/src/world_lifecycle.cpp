@@ -29,7 +29,6 @@ test::CallCounter g_destruct("world.destruct");
 test::CallCounter g_speed_level("world.set-game-speed-level");
 
 constexpr float kScriptShareScale = 6.873372e-6f;  // nearest float to 1/145489
-constexpr int kBlocks = 32;
 constexpr int kGridSize = 128;
 constexpr int kTileSize = 64;
 constexpr int kSaveWatchdogMs = 120000;

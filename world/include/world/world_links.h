@@ -153,6 +153,7 @@ struct HostLinks {
   void (*show_message)(const char16_t* text, int mode) = nullptr;
   void (*show_message_key)(const char* key, int mode) = nullptr;
   const char16_t* (*lookup_text)(const char* key) = nullptr;
+  void (*clear_message_shown)() = nullptr;  // the strip counts as free again
   void (*close_dialogs_of)(std::int32_t object) = nullptr;
   void (*refresh_dialogs)() = nullptr;
   void (*create_radar)(int x, int y, const char* image) = nullptr;
