@@ -112,6 +112,7 @@ class WorldCreateTest : public ::testing::Test {
     try {
       world::Create(nullptr, nullptr, scenario, false);
     } catch (const FatalErrorSeen& e) {
+      world::Destroy(game::GetContext().world);  // what was built before the stop
       return e.what();
     }
     return "";
@@ -161,17 +162,15 @@ TEST_F(WorldCreateTest, NewWorldFromTheFixtureScenario) {
 }
 
 TEST_F(WorldCreateTest, CreationStopsWithTheMessagesOfItsInputs) {
-  EXPECT_EQ(FatalOf("s9").rfind("Scenario: ", 0), 0u);
-  EXPECT_NE(FatalOf("s9").find(". Import the game data again"), std::string::npos);
-  world::Destroy(game::GetContext().world);
+  const std::string missing = FatalOf("s9");
+  EXPECT_EQ(missing.rfind("Scenario: ", 0), 0u);
+  EXPECT_NE(missing.find(". Import the game data again"), std::string::npos);
   world::SetHostLinks(HostWithServices(false));
   EXPECT_EQ(FatalOf("s1"), "Couldn't load water animation - data/wateranims/WaterAnim2.bin");
-  world::Destroy(game::GetContext().world);
   world::SetHostLinks(HostWithServices(true));
   testsupport::SetDayLength(0);
   EXPECT_EQ(FatalOf("s1"),
             "The game parameter \"iDAY_LENGTH_IN_SECONDS\" is missing or not positive. Import the game data again");
-  world::Destroy(game::GetContext().world);
   testsupport::SetDayLength(600);
   pack_.EditJson("scenarios/s1/scenario.json",
                  [](nlohmann::ordered_json& doc) { doc["available_buildings"] = {"building_0", "castle"}; });
