@@ -39,6 +39,7 @@ TEST(FixturePackTest, StandardPackIsValidAndListedInTheManifest) {
     if (relative.ends_with(".json")) {
       const ordered_json document = pack.ReadJson(relative);
       const std::string format = document.at("format");
+      if (format == "vux.feedback_vocabulary") continue;  // read without a schema, by its own parser
       EXPECT_TRUE(formats::ValidateDocument(registry, format, document, error)) << relative << ": " << error;
     }
   }

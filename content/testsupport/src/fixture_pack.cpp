@@ -503,6 +503,26 @@ void WriteCampaign(const FixturePack& pack, const std::vector<std::string>& camp
   pack.WriteJson("scenarios/campaign.json", CampaignDocument(campaign, sandboxes));
 }
 
+ordered_json FeedbackVocabularyDocument() {
+  ordered_json doc;
+  doc["format"] = "vux.feedback_vocabulary";
+  doc["version"] = 1;
+  ordered_json keys = ordered_json::array();
+  for (int i = 0; i < 26; ++i) keys.push_back("FEEDBACK_" + std::to_string(i));
+  doc["commodity_keys"] = std::move(keys);
+  doc["message_types"] = ordered_json::array({{{"word", "MESS_TYPE_STAFF"}, {"type", 7}},
+                                              {{"word", "MESS_TYPE_WORLD"}, {"silences", "world"}},
+                                              {{"word", "MESS_TYPE_OBJECT"}, {"silences", "object"}}});
+  doc["missing_staff"] =
+      ordered_json::array({{{"class", "Lifeguard"}, {"key", "FEEDBACK_NO_LIFEGUARD"}, {"type", "MESS_TYPE_STAFF"}}});
+  doc["professions"] = ordered_json::array({{{"name", "lifeguard"}, {"hire_type", 0}}});
+  return doc;
+}
+
+void WriteFeedbackVocabulary(const FixturePack& pack) {
+  pack.WriteJson("scripts/feedback_vocabulary.json", FeedbackVocabularyDocument());
+}
+
 // ---- Rules --------------------------------------------------------------------
 
 ordered_json GameParametersDocument() {
@@ -549,6 +569,7 @@ void WriteStandardPack(const FixturePack& pack) {
   WriteScenario(pack, "s1");
   WriteScenario(pack, "sandbox1");
   WriteCampaign(pack, {"s1"}, {"sandbox1"});
+  WriteFeedbackVocabulary(pack);
   WriteRules(pack);
   pack.WriteManifest();
 }

@@ -13,6 +13,7 @@
 #include "host/launcher.h"
 #include "host/old_saves.h"
 #include "host/run_game.h"
+#include "host/world_steps.h"
 
 namespace vux::standalone {
 namespace {
@@ -114,6 +115,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
     OldSavesLine(std::string("not converted: ") + failure.what());
   }
   const std::uintmax_t offset = LogSize(log_file);
+  host::InstallWorldSteps();
   host::InstallGuiSteps();
   const int result = OpenGame(root);
   std::printf("standalone host: start-up returned %d\n", result);

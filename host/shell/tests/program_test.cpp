@@ -153,6 +153,7 @@ TEST_F(ProgramTest, DefaultGameDirectoryIsBesideTheProgram) {
   for (const char* game : {"bin/userdata", "bin"}) {
     const vux::testsupport::FixturePack pack(dir_ / game);
     vux::testsupport::WriteRules(pack);
+    vux::testsupport::WriteFeedbackVocabulary(pack);
     pack.WriteManifest();
     if (std::string(game) == "bin") fs::create_directory(dir_ / "bin" / "Data");
     const Outcome run = Start("--no-entry --keep-saves", "", program);

@@ -165,6 +165,11 @@ nlohmann::ordered_json CampaignDocument(const std::vector<std::string>& campaign
 void WriteCampaign(const FixturePack& pack, const std::vector<std::string>& campaign,
                    const std::vector<std::string>& sandboxes);
 
+// "scripts/feedback_vocabulary.json" as the converter writes it (26 commodity
+// keys, typed and scope message types, one missing-staff row, the professions).
+nlohmann::ordered_json FeedbackVocabularyDocument();
+void WriteFeedbackVocabulary(const FixturePack& pack);
+
 // ---- Rules --------------------------------------------------------------------
 
 nlohmann::ordered_json GameParametersDocument();
@@ -176,7 +181,7 @@ void WriteRules(const FixturePack& pack);
 
 // Map "isle_a" (water "2"), sprite "fixture_guy", the palette modifiers,
 // scenarios "s1" and "sandbox1" on "isle_a", the campaign of those two, the
-// rules, and the manifest.
+// feedback vocabulary, the rules, and the manifest.
 void WriteStandardPack(const FixturePack& pack);
 
 }  // namespace vux::testsupport

@@ -1,0 +1,161 @@
+#include "objects/world_links.h"
+
+#include <string>
+
+#include "base/log.h"
+#include "game/context.h"
+#include "objects/manager.h"
+#include "objects/object_queries.h"
+#include "world/world.h"
+#include "world/world_links.h"
+
+namespace vux::object {
+namespace {
+
+const std::vector<Base*>* List(const Manager& m, int list) {
+  switch (list) {
+    case world::kBuildingList: return &m.active_buildings;
+    case world::kOtherList: return &m.active_others;
+    case world::kGuestList: return &m.active_guests;
+    default: return nullptr;
+  }
+}
+
+Base* At(const Manager& m, int list, std::uint32_t index) {
+  const std::vector<Base*>* objects = List(m, list);
+  return objects && index < objects->size() ? (*objects)[index] : nullptr;
+}
+
+Base* ById(Manager& m, std::int32_t id) {
+  return id < 0 ? nullptr : object_manager::ObjectById(&m, static_cast<unsigned>(id));
+}
+
+Manager* CreateWorldManager(bool keyline) {
+  Manager* m = CreateManager();
+  m->keyline = keyline ? 1 : 0;
+  return m;
+}
+
+std::uint32_t Count(const Manager& m, int list) {
+  const std::vector<Base*>* objects = List(m, list);
+  return objects ? static_cast<std::uint32_t>(objects->size()) : 0;
+}
+
+std::int32_t IdAt(const Manager& m, int list, std::uint32_t index) {
+  const Base* o = At(m, list, index);
+  return o ? static_cast<std::int32_t>(o->id) : -1;
+}
+
+void UpdateAt(Manager& m, int list, std::uint32_t index) {
+  Base* o = At(m, list, index);
+  if (o != nullptr && o->waiting_for_death == 0) o->Update();
+}
+
+int TypeOf(Manager& m, std::int32_t id) {
+  const Base* o = ById(m, id);
+  return o ? o->type : 0;
+}
+
+const char* NameOf(Manager& m, std::int32_t id) {
+  const Base* o = ById(m, id);
+  return o ? o->name : "";
+}
+
+std::uint32_t StateOf(Manager& m, std::int32_t id) {
+  const Base* o = ById(m, id);
+  return o ? o->state : 0;
+}
+
+bool WaitingForDeath(Manager& m, std::int32_t id) {
+  const Base* o = ById(m, id);
+  return o != nullptr && o->waiting_for_death != 0;
+}
+
+bool MarkForDeath(Manager& m, std::int32_t id) {
+  Base* o = ById(m, id);
+  if (o == nullptr) return false;
+  o->waiting_for_death = 1;
+  return true;
+}
+
+void Remove(Manager& m, std::int32_t id) {
+  Base* o = ById(m, id);
+  if (o == nullptr) return;
+  o->OnExitState();
+  m.DeleteObject(static_cast<unsigned>(id));
+}
+
+std::int32_t Create(Manager& m, const char* name, int type) {
+  std::string error;
+  Base* o = m.CreateObject(name, static_cast<unsigned char>(type), error);
+  if (o == nullptr) {
+    log::Write("world: %s", error.c_str());
+    return -1;
+  }
+  return static_cast<std::int32_t>(o->id);
+}
+
+void SetTypeOf(Manager& m, std::int32_t id, int type) {
+  if (Base* o = ById(m, id)) o->SetType(static_cast<unsigned char>(type));
+}
+
+void SetStateOf(Manager& m, std::int32_t id, std::uint32_t state) {
+  if (Base* o = ById(m, id)) o->SetState(state);
+}
+
+void TeleportOf(Manager& m, std::int32_t id, const float xyz[3]) {
+  Base* o = ById(m, id);
+  if (o != nullptr && o->IsMover()) static_cast<Mover*>(o)->Teleport(xyz[0], xyz[1], xyz[2]);
+}
+
+void SetPositionOf(Manager& m, std::int32_t id, const float xyz[3]) {
+  if (Base* o = ById(m, id)) o->SetPosition(xyz);
+}
+
+void SetFootprintOf(Manager& m, std::int32_t id, int width, int length) {
+  Base* o = ById(m, id);
+  if (o == nullptr || o->IsMover()) return;
+  auto* prop = static_cast<Prop*>(o);
+  prop->SetGridWidth(static_cast<unsigned>(width));
+  prop->SetGridHeight(static_cast<unsigned>(length));
+}
+
+void InsertLastBuilding(Manager& m) { m.InsertLastBuildingByY(); }
+
+world::World* CurrentWorld() { return game::GetContext().world; }
+
+}  // namespace
+
+void LinkWorld() {
+  world::ObjectLinks links = world::GetObjectLinks();
+  links.create_manager = CreateWorldManager;
+  links.destroy_manager = DestroyManager;
+  links.link_handler = LinkMessageHandler;
+  links.count = Count;
+  links.id_at = IdAt;
+  links.update_at = UpdateAt;
+  links.type_of = TypeOf;
+  links.name_of = NameOf;
+  links.state_of = StateOf;
+  links.waiting_for_death = WaitingForDeath;
+  links.mark_for_death = MarkForDeath;
+  links.remove = Remove;
+  links.create = Create;
+  links.set_type = SetTypeOf;
+  links.set_state = SetStateOf;
+  links.teleport = TeleportOf;
+  links.set_position = SetPositionOf;
+  links.set_footprint = SetFootprintOf;
+  links.insert_last_building_by_y = InsertLastBuilding;
+  world::SetObjectLinks(links);
+
+  ObjectServices services = Services();
+  services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };
+  services.delta_time = [] { return CurrentWorld() ? CurrentWorld()->delta_time : 0.0f; };
+  services.day_time = [] { return CurrentWorld() ? CurrentWorld()->day_time : 0.0f; };
+  services.world_startup = [] { return CurrentWorld() != nullptr && CurrentWorld()->startup; };
+  services.world_paused = [] { return CurrentWorld() != nullptr && CurrentWorld()->paused; };
+  SetObjectServices(services);
+}
+
+}  // namespace vux::object

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/context.h"
+#include "game/fatal_error.h"
+#include "game/rand.h"
+#include "objects/manager.h"
+#include "objects/object_queries.h"
+#include "objects/world_links.h"
+#include "world/map.h"
+#include "world/placement.h"
+#include "world/world.h"
+#include "world/world_links.h"
+#include "world_testsupport/fake_objects.h"
+
+namespace vux::object_test {
+namespace {
+
+using namespace vux::object;
+float g_frame = 0.0f;
+
+class WorldLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world::SetObjectLinks({});
+    LinkWorld();
+    world::HostLinks host;
+    host.frame_delta = [] { return g_frame; };
+    world::SetHostLinks(host);
+    game::SeedGameRand(77);
+    std::vector<std::uint32_t> land(128 * 128, 0x80000001u);
+    world = testsupport::CreateBareWorld(testsupport::SmallParams(), 600);
+    world->map_grid = map::CreateGridFromTerrain(128, 128, 64, land, "grid.dat", nullptr);
+    game::GetContext().map_grid = world->map_grid;
+  }
+  void TearDown() override {
+    world::Destroy(world);
+    world::SetHostLinks({});
+    world::SetObjectLinks({});
+  }
+  std::int32_t Place(int type, const char* key, float x, float y, std::int32_t sender = -2) {
+    world::PlacementPayload p;
+    std::snprintf(p.key, sizeof p.key, "%s", key);
+    if (type == 1) std::snprintf(p.key + 32, 32, "%s", key);
+    p.w0 = type <= 2 ? static_cast<std::uint32_t>(x) : world::FloatWord(x);
+    p.w1 = type <= 2 ? static_cast<std::uint32_t>(y) : world::FloatWord(y);
+    for (std::uint32_t* w : {&p.w3, &p.w4, &p.w5, &p.w6, &p.w7}) *w = world::FloatWord(-1.0f);
+    const std::size_t before = world->object_manager->by_id.size();
+    messages::Message m;
+    m.sender = sender;
+    m.receiver = -2;
+    m.data = type;
+    world::PostPlaceCommand(m, &p);
+    if (world->object_manager->by_id.size() == before) return -1;
+    return static_cast<std::int32_t>(world->object_manager->next_id - 1);
+  }
+  std::uint64_t Digest() const {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* p, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    add(&world->game_time, sizeof world->game_time);
+    add(&world->game_day, sizeof world->game_day);
+    add(&world->guests, sizeof world->guests);
+    for (const auto& [id, object] : world->object_manager->by_id) {
+      add(&id, sizeof id);
+      add(object->position, sizeof object->position);
+      add(&object->state, sizeof object->state);
+    }
+    return h;
+  }
+
+  world::World* world = nullptr;
+};
+
+TEST_F(WorldLinksTest, PlacedObjectsLandInTheManagersLists) {
+  const std::int32_t bar = Place(2, "bar", 10, 12);
+  ASSERT_GE(bar, 0);
+  const std::int32_t guest = Place(3, "woman", 700.0f, 900.0f, bar);
+  ASSERT_GE(guest, 0);
+  const std::int32_t lifeguard = Place(7, "lifeguard", 800.0f, 800.0f);
+  ASSERT_GE(lifeguard, 0);
+  Manager& m = *world->object_manager;
+  ASSERT_EQ(m.active_buildings.size(), 1u);
+  ASSERT_EQ(m.active_guests.size(), 1u);
+  ASSERT_EQ(m.active_others.size(), 1u);
+  Base* b = object_manager::ObjectById(&m, static_cast<unsigned>(bar));
+  EXPECT_EQ(b->type, 2);
+  EXPECT_EQ(b->state, 1u);  // started
+  EXPECT_EQ(static_cast<Prop*>(b)->grid_w, 2);
+  EXPECT_EQ(static_cast<Prop*>(b)->grid_h, 3);
+  Base* g = object_manager::ObjectById(&m, static_cast<unsigned>(guest));
+  EXPECT_EQ(g->type, 3);
+  EXPECT_EQ(g->state, 0u);
+  EXPECT_EQ(g->position[0], 700.0f);
+  EXPECT_EQ(object_manager::ObjectById(&m, static_cast<unsigned>(lifeguard))->state, 1u);
+  EXPECT_EQ(world->guests, 1);
+  // Deletion through the World's message.
+  messages::Message kill;
+  kill.sender = 1;
+  kill.receiver = -2;
+  kill.type = 0;
+  kill.data = guest;
+  messages::message_facade::Post(*world->message_handler, kill);
+  g_frame = 0.1f;
+  world::Update(*world);
+  EXPECT_TRUE(m.active_guests.empty());
+  EXPECT_EQ(world->guests, 0);
+}
+
+TEST_F(WorldLinksTest, ADayOfTicksRepeats) {
+  const auto play = [this] {
+    game::SeedGameRand(5);
+    for (int i = 0; i < 4; ++i) Place(2, "bar", 10 + 4 * i, 20);
+    for (int i = 0; i < 30; ++i) Place(3, i % 2 ? "man" : "woman", 500.0f + 40 * i, 900.0f);
+    for (int i = 0; i < 6; ++i) Place(7, "lifeguard", 600.0f, 600.0f + 50 * i);
+    world::SetGameSpeedLevel(*world, 1);
+    g_frame = 1.0f / 30.0f;
+    while (world->game_day < 1) world::Update(*world);
+    return Digest();
+  };
+  const std::uint64_t first = play();
+  TearDown();
+  SetUp();
+  EXPECT_EQ(play(), first);
+}
+
+}  // namespace
+}  // namespace vux::object_test

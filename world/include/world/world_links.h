@@ -1,0 +1,219 @@
+#pragma once
+// What the World needs of the layers above it, as two records of function
+// pointers (the World never names a class of theirs):
+//  - ObjectLinks, filled by the object model: the object manager, its lists,
+//    creation by type with each class's set-up, deletion, and the fields the
+//    World reads of buildings, guests and scenery. Each object class fills its
+//    own entries; until it does the stand-ins' answers hold.
+//  - HostLinks, filled by the game: the shell's clock, options, input and
+//    commands, the renderer and map view, the GUI, audio, the world-script
+//    host, the services of later issues (weather, events, repair, cleaning,
+//    construction, scripted sound) and the save readers.
+// Every missing entry is skipped; a missing answer reads as 0, false, null or
+// "none". Main thread only.
+#include <cstdint>
+
+#include "world/world.h"
+
+namespace vux::tables { struct BuildingDef; }
+namespace vux::map { class MapViewLink; }
+namespace vux::path { class PathTileCanvas; }
+
+namespace vux::world {
+
+// The object manager's three lists.
+enum ObjectList : int { kBuildingList = 0, kOtherList = 1, kGuestList = 2 };
+
+// What the building class receives when the World creates a building.
+struct BuildingSetUp {
+  std::int32_t def_id = -1;
+  std::int32_t rotation = 0;
+  std::int32_t width = 0;  // footprint, swapped for odd rotations
+  std::int32_t length = 0;
+  bool has_entrance = false;
+  float entrance[3] = {};
+  float serve[3] = {};
+  std::int32_t price_count = 0;  // the definition's commodities, at most 5
+  float prices[5] = {};          // the payload's price, else the catalog's
+  std::int32_t beer = -1;        // a loaded beer's id, -1 none
+  float strength = 0.0f;
+  std::int32_t age = 0;
+  bool broken = false;
+};
+
+// A class's own part of the creation of one object; `payload` is the
+// request's payload (PlacementPayload, or PerformerPlacement for performers).
+struct ObjectSetUp {
+  int type = 0;
+  std::int32_t def_id = -1;  // definition id of the kind, -1 none
+  const void* payload = nullptr;
+  const BuildingSetUp* building = nullptr;  // type 2 only
+};
+
+struct ObjectLinks {
+  object::Manager* (*create_manager)(bool keyline) = nullptr;
+  void (*destroy_manager)(object::Manager* manager) = nullptr;
+  // Points the message handler at the manager's objects.
+  void (*link_handler)(messages::Handler& handler, object::Manager& manager) = nullptr;
+  std::uint32_t (*count)(const object::Manager& manager, int list) = nullptr;
+  // -1 for an empty slot.
+  std::int32_t (*id_at)(const object::Manager& manager, int list, std::uint32_t index) = nullptr;
+  // The object's Update unless it waits for deletion.
+  void (*update_at)(object::Manager& manager, int list, std::uint32_t index) = nullptr;
+  int (*type_of)(object::Manager& manager, std::int32_t id) = nullptr;  // 0 none
+  const char* (*name_of)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::uint32_t (*state_of)(object::Manager& manager, std::int32_t id) = nullptr;
+  bool (*waiting_for_death)(object::Manager& manager, std::int32_t id) = nullptr;
+  // False when there is no such object.
+  bool (*mark_for_death)(object::Manager& manager, std::int32_t id) = nullptr;
+  // OnExitState, then deletion through the manager.
+  void (*remove)(object::Manager& manager, std::int32_t id) = nullptr;
+  // A new object of the type under the name; -1 when its list is full.
+  std::int32_t (*create)(object::Manager& manager, const char* name, int type) = nullptr;
+  void (*set_type)(object::Manager& manager, std::int32_t id, int type) = nullptr;
+  void (*set_state)(object::Manager& manager, std::int32_t id, std::uint32_t state) = nullptr;
+  void (*teleport)(object::Manager& manager, std::int32_t id, const float xyz[3]) = nullptr;
+  void (*set_position)(object::Manager& manager, std::int32_t id, const float xyz[3]) = nullptr;
+  void (*set_footprint)(object::Manager& manager, std::int32_t id, int width, int length) = nullptr;
+  void (*insert_last_building_by_y)(object::Manager& manager) = nullptr;
+  // Per object type 1..20: the class's own set-up (definition, owner, home,
+  // sprite, prices ...). Null: nothing beyond the World's steps.
+  void (*set_up[21])(object::Manager& manager, std::int32_t id, const ObjectSetUp& set_up) = {};
+
+  // Buildings.
+  std::int32_t (*building_def)(object::Manager& manager, std::int32_t id) = nullptr;  // -1: by name
+  bool (*building_closed_for_power)(object::Manager& manager, std::int32_t id) = nullptr;
+  float (*building_power_output)(object::Manager& manager, std::int32_t id) = nullptr;
+  void (*building_shed_power)(object::Manager& manager, std::int32_t id) = nullptr;
+  // Average intensity of the building's commodities for men (0) or women (1).
+  float (*building_intensity)(object::Manager& manager, std::int32_t id, int gender) = nullptr;
+  void (*building_forget_guest)(object::Manager& manager, std::int32_t building, std::int32_t guest) = nullptr;
+  // Guests.
+  float (*guest_happiness)(object::Manager& manager, std::int32_t id) = nullptr;
+  bool (*guest_unhappy)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::int32_t (*guest_type)(object::Manager& manager, std::int32_t id) = nullptr;  // -1: by name
+  // Scenery definition id, -1: by name.
+  std::int32_t (*scenery_def)(object::Manager& manager, std::int32_t id) = nullptr;
+
+  // The commodity providers (World subsystem 0).
+  commodity::Providers* (*create_providers)(World& world) = nullptr;
+  void (*destroy_providers)(commodity::Providers* providers) = nullptr;
+  void (*rebuild_providers)(commodity::Providers& providers) = nullptr;
+  // The 26 failed-search counters, one per desire slot.
+  std::int32_t* (*failed_searches)(commodity::Providers& providers) = nullptr;
+};
+
+// The panels the hotkeys open and close.
+enum Panel : int { kLoadGameMenu, kSaveGameMenu, kInGameOptions, kMusicPanel, kBuildPanel, kSceneryPanel };
+
+struct HostLinks {
+  // Shell.
+  float (*clock_seconds)() = nullptr;  // the game clock's seconds since start
+  float (*frame_delta)() = nullptr;    // seconds of this frame
+  const float* (*speed_table)() = nullptr;  // 3 factors; {1, 2, 8} when missing
+  bool (*option)(const char* name) = nullptr;  // "SeaEffects", "Keyline", "NudgeScroll"
+  void (*submit_paused)(bool paused) = nullptr;
+  void (*submit_speed)(int level) = nullptr;
+  void (*scenario_completed)() = nullptr;
+  // Input.
+  bool (*key_held)(int code) = nullptr;
+  bool (*key_pressed)(int code) = nullptr;
+  bool (*right_button_held)() = nullptr;
+  void (*mouse_motion)(std::int32_t out[2]) = nullptr;
+  void (*cursor_position)(std::int32_t out[2]) = nullptr;
+  void (*set_cursor_shape)(int shape) = nullptr;
+  void (*set_cursor_drag)(bool on) = nullptr;
+  // Renderer.
+  int (*zoom_level)() = nullptr;
+  void (*set_zoom_level)(int level) = nullptr;
+  void (*screen_size)(std::int32_t out[2]) = nullptr;  // 800 x 600 when missing
+  void (*full_screen_viewport)() = nullptr;
+  // Map view.
+  ui::MapView* (*create_map_view)(const char* legacy_map_path) = nullptr;
+  void (*destroy_map_view)(ui::MapView* view) = nullptr;
+  bool (*load_water_anim)(ui::MapView& view, const char* path) = nullptr;
+  void (*set_sea_effects)(bool on) = nullptr;
+  void (*build_temp_map)(ui::MapView& view, float share) = nullptr;
+  void (*set_depth_offsets)(ui::MapView& view, int plane, int slant) = nullptr;
+  map::MapViewLink* (*view_link)(ui::MapView& view) = nullptr;
+  path::PathTileCanvas* (*path_tile_canvas)(ui::MapView& view) = nullptr;
+  void (*camera_position)(ui::MapView& view, std::int32_t out[2]) = nullptr;
+  void (*set_camera_position)(ui::MapView& view, std::int32_t x, std::int32_t y) = nullptr;
+  void (*lock_camera)(ui::MapView& view, bool locked) = nullptr;
+  void (*update_camera)(ui::MapView& view) = nullptr;
+  void (*reset_viewport)(ui::MapView& view) = nullptr;
+  void (*add_camera_velocity)(ui::MapView& view, float dx, float dy) = nullptr;
+  void (*view_rect)(ui::MapView& view, std::int32_t out[4]) = nullptr;  // left, top, right, bottom
+  void (*draw_sea)(ui::MapView& view) = nullptr;
+  void (*draw_objects)(ui::MapView& view, int list) = nullptr;
+  void (*darken_by_depth)(ui::MapView& view) = nullptr;
+  void (*draw_overlays)(ui::MapView& view, int list) = nullptr;
+  // GUI.
+  bool (*can_show_message)() = nullptr;
+  void (*show_message)(const char16_t* text, int mode) = nullptr;
+  void (*show_message_key)(const char* key, int mode) = nullptr;
+  const char16_t* (*lookup_text)(const char* key) = nullptr;
+  void (*clear_message_shown)() = nullptr;  // the strip counts as free again
+  void (*close_dialogs_of)(std::int32_t object) = nullptr;
+  void (*refresh_dialogs)() = nullptr;
+  void (*create_radar)(int x, int y, const char* image) = nullptr;
+  void (*set_progress_dialog)(const char* name) = nullptr;
+  void (*loading_bar)(float fraction) = nullptr;
+  bool (*main_item_hovered)() = nullptr;
+  bool (*camera_input_allowed)() = nullptr;
+  void (*stop_following)() = nullptr;
+  void (*toggle_panel)(Panel panel) = nullptr;
+  // show: open the pause box unless a scenario-won or -lost dialog is open;
+  // else close "PauseBox".
+  void (*pause_box)(bool show) = nullptr;
+  // Audio.
+  void (*set_night_music)(int night) = nullptr;
+  // World-script host.
+  world_script_host::WorldScriptHost* (*create_script_host)() = nullptr;
+  void (*release_script_host)(world_script_host::WorldScriptHost* host) = nullptr;
+  std::uint32_t (*load_world_script)(world_script_host::WorldScriptHost& host, const char* path) = nullptr;
+  WorldScript* (*world_script)(world_script_host::WorldScriptHost& host) = nullptr;
+  void (*script_start_new)(WorldScript& script, float share) = nullptr;
+  void (*script_start_loaded)(WorldScript& script) = nullptr;
+  void (*script_run_on_update)(WorldScript& script) = nullptr;
+  void (*script_run_on_exit)(WorldScript& script) = nullptr;
+  void (*script_enter_state)(WorldScript& script, std::uint32_t state) = nullptr;
+  void (*script_set_state)(WorldScript& script, std::uint32_t state) = nullptr;
+  void (*script_dispatch)(WorldScript& script, const messages::Message& message) = nullptr;
+  // Services of later issues.
+  weather::Weather* (*create_weather)(World& world) = nullptr;
+  void (*destroy_weather)(weather::Weather* weather) = nullptr;
+  void (*update_weather_schedule)(World& world) = nullptr;
+  void (*randomize_rain)() = nullptr;
+  void (*draw_rain)(World& world) = nullptr;
+  disaster::Manager* (*create_events)(World& world) = nullptr;
+  void (*destroy_events)(disaster::Manager* events) = nullptr;
+  void (*update_events)(World& world) = nullptr;
+  repair::Manager* (*create_repair)() = nullptr;
+  void (*destroy_repair)(repair::Manager* repair) = nullptr;
+  cleaning::Manager* (*create_cleaning)() = nullptr;
+  void (*destroy_cleaning)(cleaning::Manager* cleaning) = nullptr;
+  construction::Manager* (*create_construction)() = nullptr;
+  void (*destroy_construction)(construction::Manager* construction) = nullptr;
+  // Whether the building has a build job or a demolish job.
+  bool (*has_construction_job)(World& world, std::int32_t building) = nullptr;
+  audio::ScriptedSound* (*create_scripted_sound)() = nullptr;
+  void (*destroy_scripted_sound)(audio::ScriptedSound* sound) = nullptr;
+  // Save readers (the staged save); a broken section ends the game in them.
+  std::uint32_t (*read_world)(World& world) = nullptr;  // returns "script_state"
+  void (*read_map)(map::Grid& grid) = nullptr;
+  void (*rebuild_path_tiles)(path::PathTiles& tiles) = nullptr;
+  void (*read_objects)(object::Manager& manager) = nullptr;
+  void (*read_player)(player::Player& player) = nullptr;
+  void (*read_manager)(const char* class_name, World& world) = nullptr;
+  void (*read_view)(ui::MapView* view) = nullptr;
+  // The watchdog limit in milliseconds: returns the old one.
+  int (*set_watchdog_limit)(int milliseconds) = nullptr;
+};
+
+void SetObjectLinks(const ObjectLinks& links);
+const ObjectLinks& GetObjectLinks();
+void SetHostLinks(const HostLinks& links);
+const HostLinks& GetHostLinks();
+
+}  // namespace vux::world

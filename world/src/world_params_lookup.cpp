@@ -1,0 +1,168 @@
+// Key-to-id lookups and id accessors of the world params, one table row per
+// kind: its counter, records, fatal message.
+#include <cstring>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/call_counter.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "game/fatal_error.h"
+#include "world/world_params.h"
+
+namespace vux::world::world_params {
+namespace {
+
+test::CallCounter g_family("world.params-get-commodity-family-id");
+test::CallCounter g_commodity("world.params-get-commodity-id");
+test::CallCounter g_building("world.params-get-building-id");
+test::CallCounter g_event("world.params-get-event-id");
+test::CallCounter g_beer("world.params-get-beer-id");
+test::CallCounter g_fine("world.params-get-fine-id");
+test::CallCounter g_staff("world.params-get-staff-id");
+test::CallCounter g_guest("world.params-get-guest-id");
+test::CallCounter g_vehicle("world.params-get-vehicle-id");
+test::CallCounter g_table("world.params-get-table-id");
+test::CallCounter g_scenery("world.params-get-scenery-id");
+test::CallCounter g_building_def("world.params-get-building-def");
+test::CallCounter g_building_key("world.params-get-building-key");
+test::CallCounter g_scenery_def("world.params-get-scenery-def");
+test::CallCounter g_guest_def("world.params-get-guest-definition");
+test::CallCounter g_event_def("world.params-get-event-definition");
+test::CallCounter g_beer_def("world.params-get-beer-definition");
+test::CallCounter g_staff_def("world.params-get-staff-definition");
+test::CallCounter g_vehicle_def("world.params-get-vehicle-definition");
+test::CallCounter g_table_def("world.params-get-table-definition");
+test::CallCounter g_fine_def("world.params-get-fine-record");
+test::CallCounter g_commodity_name("world.params-get-commodity-name");
+test::CallCounter g_commodity_display("world.params-get-commodity-display-name");
+test::CallCounter g_commodity_family("world.params-get-commodity-family-of");
+
+// Same length, equal after folding A-Z to a-z.
+template <typename Records>
+std::int32_t Find(const Records& records, const char* key) {
+  if (key == nullptr) return -1;
+  const std::string_view wanted(key);
+  for (const auto& record : records) {
+    if (record.key.size() == wanted.size() && ascii::EqualsNoCase(record.key, wanted)) return record.id;
+  }
+  return -1;
+}
+
+template <typename Records>
+std::int32_t GetOrStop(test::CallCounter& counter, const Records& records, const char* key, const char* message) {
+  counter.Count();
+  const std::int32_t id = Find(records, key);
+  if (id == -1) game::FatalError(message, key ? key : "");
+  return id;
+}
+
+template <typename Records>
+const auto& At(test::CallCounter& counter, const Records& records, std::int32_t id, const char* place) {
+  counter.Count();
+  if (id < 0 || static_cast<std::size_t>(id) >= records.size()) fatal::UnhandledInput(place, "a definition id out of range");
+  return records[static_cast<std::size_t>(id)];
+}
+
+const tables::WorldParams& P(const tables::WorldParams* params, const char* place) {
+  if (params == nullptr) fatal::UnhandledInput(place, "no world params");
+  return *params;
+}
+
+}  // namespace
+
+#define VUX_GET(Name, counter, member, text)                                              \
+  std::int32_t Name(const tables::WorldParams* params, const char* key) {                  \
+    return GetOrStop(counter, P(params, #Name).member, key,                                \
+                     "Unrecognized " text " \"%s\" in the gameplay data");                 \
+  }
+VUX_GET(GetCommodityFamilyId, g_family, commodity_families, "commodity family")
+VUX_GET(GetCommodityId, g_commodity, commodities, "commodity")
+VUX_GET(GetBuildingId, g_building, buildings, "building type")
+VUX_GET(GetEventId, g_event, events, "event")
+VUX_GET(GetBeerId, g_beer, beers, "beer")
+VUX_GET(GetFineId, g_fine, fines, "fine")
+VUX_GET(GetStaffId, g_staff, staff, "staff type")
+VUX_GET(GetGuestId, g_guest, guest_types, "guest type")
+VUX_GET(GetVehicleId, g_vehicle, vehicles, "vehicle type")
+VUX_GET(GetTableId, g_table, tables, "table type")
+#undef VUX_GET
+
+std::int32_t GetSceneryId(const tables::WorldParams* params, const char* key) {
+  g_scenery.Count();
+  const std::int32_t id = Find(P(params, "GetSceneryId").scenery, key);
+  return id == -1 ? 0 : id;
+}
+
+const tables::BuildingDef& GetBuildingDef(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_building_def, P(params, "GetBuildingDef").buildings, id, "GetBuildingDef");
+}
+const char* GetBuildingKey(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_building_key, P(params, "GetBuildingKey").buildings, id, "GetBuildingKey").key.c_str();
+}
+const tables::SceneryDef& GetSceneryDef(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_scenery_def, P(params, "GetSceneryDef").scenery, id, "GetSceneryDef");
+}
+const tables::GuestTypeDef& GetGuestDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_guest_def, P(params, "GetGuestDefinition").guest_types, id, "GetGuestDefinition");
+}
+const tables::EventDef& GetEventDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_event_def, P(params, "GetEventDefinition").events, id, "GetEventDefinition");
+}
+const tables::BeerDef& GetBeerDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_beer_def, P(params, "GetBeerDefinition").beers, id, "GetBeerDefinition");
+}
+const tables::StaffDef& GetStaffDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_staff_def, P(params, "GetStaffDefinition").staff, id, "GetStaffDefinition");
+}
+const tables::VehicleDef& GetVehicleDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_vehicle_def, P(params, "GetVehicleDefinition").vehicles, id, "GetVehicleDefinition");
+}
+const tables::TableDef& GetTableDefinition(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_table_def, P(params, "GetTableDefinition").tables, id, "GetTableDefinition");
+}
+const tables::FineDef& GetFineRecord(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_fine_def, P(params, "GetFineRecord").fines, id, "GetFineRecord");
+}
+const char* GetCommodityName(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_commodity_name, P(params, "GetCommodityName").commodities, id, "GetCommodityName").key.c_str();
+}
+const char* GetCommodityDisplayName(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_commodity_display, P(params, "GetCommodityDisplayName").commodities, id, "GetCommodityDisplayName")
+      .name.c_str();
+}
+std::int32_t GetCommodityFamilyOf(const tables::WorldParams* params, std::int32_t id) {
+  return At(g_commodity_family, P(params, "GetCommodityFamilyOf").commodities, id, "GetCommodityFamilyOf").family;
+}
+
+}  // namespace vux::world::world_params
+
+namespace vux::world_params_queries {
+namespace {
+
+template <typename Records>
+std::int32_t FindIn(const tables::WorldParams* params, Records tables::WorldParams::*member, const char* key) {
+  if (params == nullptr || key == nullptr) return -1;
+  const std::string_view wanted(key);
+  for (const auto& record : params->*member) {
+    if (record.key.size() == wanted.size() && ascii::EqualsNoCase(record.key, wanted)) return record.id;
+  }
+  return -1;
+}
+
+}  // namespace
+
+using W = tables::WorldParams;
+std::int32_t FindCommodityFamilyId(const W* p, const char* k) { return FindIn(p, &W::commodity_families, k); }
+std::int32_t FindCommodityId(const W* p, const char* k) { return FindIn(p, &W::commodities, k); }
+std::int32_t FindBuildingId(const W* p, const char* k) { return FindIn(p, &W::buildings, k); }
+std::int32_t FindEventId(const W* p, const char* k) { return FindIn(p, &W::events, k); }
+std::int32_t FindBeerId(const W* p, const char* k) { return FindIn(p, &W::beers, k); }
+std::int32_t FindFineId(const W* p, const char* k) { return FindIn(p, &W::fines, k); }
+std::int32_t FindStaffId(const W* p, const char* k) { return FindIn(p, &W::staff, k); }
+std::int32_t FindGuestId(const W* p, const char* k) { return FindIn(p, &W::guest_types, k); }
+std::int32_t FindVehicleId(const W* p, const char* k) { return FindIn(p, &W::vehicles, k); }
+std::int32_t FindTableId(const W* p, const char* k) { return FindIn(p, &W::tables, k); }
+std::int32_t FindSceneryId(const W* p, const char* k) { return FindIn(p, &W::scenery, k); }
+
+}  // namespace vux::world_params_queries
