@@ -198,18 +198,19 @@ std::optional<long> TemporaryOwner(std::string_view tail) {
   return pid;
 }
 
-// A temporary file is stale when the process named in it is gone and no
-// writer holds its lock (writers in another process namespace show only by
-// the lock). Our own process's temporaries always belong to a live writer.
-bool IsStaleTemporary(const std::string& file, long pid) {
-  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
-  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+// A writer holds the lock of its temporary file from creation to rename, so
+// an unlocked one belongs to no live writer: the lock alone decides, since
+// the process id in the name may have been reused by an unrelated process.
+// The file is unlinked while the lock is held, and a writer that finds its
+// freshly created file unlinked before it got the lock starts over.
+void RemoveIfStale(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return;
   struct stat info;
-  const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::unlink(file.c_str());
+  }
   ::close(fd);
-  return stale;
 }
 
 // Removes what writers of `path` that were killed mid-way left behind.
@@ -218,16 +219,14 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
   const std::filesystem::path directory = path.parent_path();
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return;
-  std::vector<std::string> stale;
+  std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::optional<long> pid = TemporaryOwner(name.substr(prefix.size()));
-    const std::string file = (directory / std::string(name)).string();
-    if (pid && IsStaleTemporary(file, *pid)) stale.push_back(file);
+    if (!name.starts_with(prefix) || !TemporaryOwner(name.substr(prefix.size()))) continue;
+    candidates.push_back((directory / std::string(name)).string());
   }
   ::closedir(dir);
-  for (const std::string& file : stale) ::unlink(file.c_str());
+  for (const std::string& file : candidates) RemoveIfStale(file);
 }
 
 // Makes the rename durable: a rename lives in the directory, not in the file.
@@ -263,6 +262,17 @@ bool WriteAllTo(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Takes the lock that marks a temporary file as in use until its descriptor
+// closes. False when another writer took the file for stale and unlinked it
+// between its creation and the lock; a file system without locks passes.
+bool LockNewTemporary(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return true;
+  }
+  struct stat info;
+  return ::fstat(fd, &info) != 0 || info.st_nlink > 0;
+}
+
 // `produce(fd, produce_error)` writes the content: 0 done, 1 a write failed
 // (errno set), 2 the producer gave up with its own message.
 template <class Produce>
@@ -285,10 +295,12 @@ bool WriteAtomicallyWith(const std::filesystem::path& path, Produce&& produce, s
     temporary += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(++sequence);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return fail("cannot create a temporary file");
+    if (fd >= 0 && !LockNewTemporary(fd)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
   if (fd < 0) return fail("cannot create a temporary file");
-  // Held until the descriptor closes, so that no other writer takes the file for stale.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
 
   const char* failed_step = nullptr;
   int failed_errno = 0;

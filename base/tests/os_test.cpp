@@ -216,33 +216,40 @@ pid_t DeadPid() {
   return child;
 }
 
-TEST(WholeFiles, AtomicWriteRemovesOnlyStaleTemporariesOfItsTarget) {
+// Only the lock tells a live writer: the process id in a temporary's name may
+// have been reused by an unrelated process, or be this one.
+TEST(WholeFiles, AtomicWriteRemovesOnlyUnlockedTemporariesOfItsTarget) {
   TempDir dir;
   const std::string dead = std::to_string(DeadPid());
   const std::string live = std::to_string(::getppid());
   const std::string own = std::to_string(::getpid());
   dir.Write("f.tmp-" + dead + "-1", "killed writer");
   dir.Write("f.tmp-" + dead + "-2", "killed writer, file still locked");
-  dir.Write("f.tmp-" + live + "-3", "writer still running");
-  dir.Write("f.tmp-" + own + "-4", "a writer of this process");
+  dir.Write("f.tmp-" + live + "-3", "killed writer whose id a live process took");
+  dir.Write("f.tmp-" + own + "-4", "killed writer whose id this process took");
+  dir.Write("f.tmp-" + live + "-7", "writer still running");
   dir.Write("g.tmp-" + dead + "-5", "another target's");
   dir.Write("f.tmp-x-6", "not a temporary name");
   const int held = ::open((dir / ("f.tmp-" + dead + "-2")).c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int running = ::open((dir / ("f.tmp-" + live + "-7")).c_str(), O_RDONLY);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX), 0);
 
   std::string error;
   ASSERT_TRUE(vux::os::WriteFileAtomically(dir / "f", "new", error)) << error;
   ::close(held);
-  const std::vector<std::string> expected = {"f", "f.tmp-" + dead + "-2", "f.tmp-" + live + "-3",
-                                             "f.tmp-" + own + "-4", "f.tmp-x-6", "g.tmp-" + dead + "-5"};
-  std::vector<std::string> sorted = expected;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(Names(dir.path()), sorted);
+  std::vector<std::string> expected = {"f", "f.tmp-" + dead + "-2", "f.tmp-" + live + "-7", "f.tmp-x-6",
+                                       "g.tmp-" + dead + "-5"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);
 
-  // Once the lock is gone, the next write takes the last stale one away.
+  // Once the lock is gone, the next write takes that one away too.
   ASSERT_TRUE(vux::os::WriteFileAtomically(dir / "f", "newer", error)) << error;
   EXPECT_FALSE(fs::exists(dir / ("f.tmp-" + dead + "-2")));
+  EXPECT_TRUE(fs::exists(dir / ("f.tmp-" + live + "-7")));
+  ::close(running);
 }
 
 TEST(WholeFiles, AtomicWriteTemporaryNames) {

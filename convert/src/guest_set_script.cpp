@@ -235,20 +235,25 @@ class ScriptReader {
     if (float* number = NumberField(type, field)) {
       return ReadNumber(value, *number) ? FieldResult::kSet : FieldResult::kBadValue;
     }
-    if (std::int32_t* limit = LimitField(type, field)) {
-      const std::int64_t integer = LeadingInteger(value.text);
-      if (!InRange(integer, INT32_MIN, INT32_MAX)) return Bad(value, std::string(field) + " is not a 32-bit integer");
-      *limit = static_cast<std::int32_t>(integer);
-      return FieldResult::kSet;
-    }
+    if (std::int32_t* limit = LimitField(type, field)) return SetInteger(field, value, *limit);
     return SetTextOrByteField(type, field, value);
   }
 
-  FieldResult SetByte(std::string_view field, const Item& value, std::uint8_t& target) {
+  // The game read integers with atoi, so a script it accepted may hold any
+  // value of 32 bits; only beyond them was atoi's reading undefined.
+  FieldResult SetInteger(std::string_view field, const Item& value, std::int32_t& target) {
     const std::int64_t integer = LeadingInteger(value.text);
-    if (!InRange(integer, 0, 255)) return Bad(value, std::string(field) + " is not a number 0..255");
-    target = static_cast<std::uint8_t>(integer);
+    if (!InRange(integer, INT32_MIN, INT32_MAX)) return Bad(value, std::string(field) + " is not a 32-bit integer");
+    target = static_cast<std::int32_t>(integer);
     return FieldResult::kSet;
+  }
+
+  // The game kept the low 8 bits of the integer in a byte field.
+  FieldResult SetByte(std::string_view field, const Item& value, std::uint8_t& target) {
+    std::int32_t integer = 0;
+    const FieldResult result = SetInteger(field, value, integer);
+    if (result == FieldResult::kSet) target = static_cast<std::uint8_t>(static_cast<std::uint32_t>(integer) & 0xFF);
+    return result;
   }
 
   FieldResult SetTextOrByteField(GuestType& type, std::string_view field, const Item& value) {
@@ -265,9 +270,7 @@ class ScriptReader {
       if (text.size() > kMaxSpriteBytes) return Bad(value, "SPRITE is longer than the engine's 255 characters");
       type.sprite = text;
     } else if (field == "DEF_SPRITE") {
-      const std::int64_t integer = LeadingInteger(text);
-      if (!InRange(integer, INT32_MIN, INT32_MAX)) return Bad(value, "DEF_SPRITE is not a 32-bit integer");
-      type.default_sprite = static_cast<std::int32_t>(integer);
+      return SetInteger(field, value, type.default_sprite);
     } else if (field == "COLOUR") {
       return SetByte(field, value, type.colour);
     } else if (field == "NIGHTS_MIN") {
@@ -275,9 +278,10 @@ class ScriptReader {
     } else if (field == "NIGHTS_MAX") {
       return SetByte(field, value, type.nights[1]);
     } else if (field == "DRUNKTYPE") {
-      const std::int64_t integer = LeadingInteger(text);
-      if (!InRange(integer, 0, 4)) return Bad(value, "DRUNKTYPE is not a drunk type 0..4");
-      type.drunk_type = static_cast<std::uint8_t>(integer);
+      std::uint8_t drunk_type = 0;
+      if (SetByte(field, value, drunk_type) != FieldResult::kSet) return FieldResult::kBadValue;
+      if (drunk_type > 4) return Bad(value, "DRUNKTYPE is not a drunk type 0..4");
+      type.drunk_type = drunk_type;
     } else if (field == "DRUNK_TYPE") {
       return SetNamedDrunkType(type, value);
     } else if (field != "NAMESET") {

@@ -28,15 +28,6 @@ constexpr std::array<BuildStamp, 2> kBuildStamps = {{
     {"2002:08:06 16:16:02", DataRevision::kUk2002_08},
 }};
 
-// The digests of the released executables. They are not known to this tree
-// yet: until they are filled in no real executable matches, and callers that
-// convert their own test installations pass their own list.
-constexpr std::array<KnownExe, 4> kSupportedExes = {{
-    {"0000000000000000000000000000000000000000000000000000000000000000", ExeBuild::kDigital2002_10},
-    {"0000000000000000000000000000000000000000000000000000000000000001", ExeBuild::kCd2002_08},
-    {"0000000000000000000000000000000000000000000000000000000000000002", ExeBuild::kCd2002_08},
-    {"0000000000000000000000000000000000000000000000000000000000000003", ExeBuild::kCd2002_08},
-}};
 
 struct SpriteHeader {
   std::vector<std::uint8_t> bytes;
@@ -82,8 +73,6 @@ std::string_view Name(ExeBuild build) {
 std::string_view Name(DataRevision revision) {
   return revision == DataRevision::kEu2002_08 ? "eu-2002-08" : "uk-2002-08";
 }
-
-std::span<const KnownExe> SupportedExes() { return kSupportedExes; }
 
 std::optional<ExeBuild> IdentifyExe(std::string_view sha256, std::span<const KnownExe> known) {
   for (const KnownExe& row : known) {

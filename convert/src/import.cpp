@@ -13,6 +13,7 @@
 #include "convert/gui_tables.h"
 #include "convert/image_convert.h"
 #include "convert/map_convert.h"
+#include "convert/ordered_executor.h"
 #include "convert/media_convert.h"
 #include "convert/pack_manifest.h"
 #include "convert/pack_sink.h"
@@ -90,6 +91,8 @@ bool PackStage(StageContext& c, std::string& error) {
   return WritePackManifest(c.sink, c.identified, c.language, c.registry, c.count, error, PackRelay(c.options));
 }
 
+bool IsShard(const ImportOptions& options) { return options.exchange != nullptr && options.exchange->shard != nullptr; }
+
 // With a unit exchange the stamp is left alone: the units of this import
 // may be converted elsewhere.
 bool SpritesStage(StageContext& c, std::string& error) {
@@ -157,8 +160,12 @@ bool ResolveLanguage(const ByteSource& source, const ImportOptions& options, std
 bool RunStages(const ByteSource& source, PackSink& sink, const json_schema::Registry& registry,
                const ImportOptions& options, const std::string& language, std::string& error) {
   StageContext context{source, sink, registry, options, language, 0, {}};
+  const bool shard = IsShard(options);
   for (Stage& stage : BuildStages(context)) {
-    if (options.on_stage) options.on_stage(stage.name);
+    // A shard's output must never look like a complete pack: only its share
+    // of the maps and sprites is made, and no manifest.
+    if (shard && stage.name != "maps" && stage.name != "sprites") continue;
+    if (!shard && options.on_stage) options.on_stage(stage.name);
     std::string message;
     if (!stage.run(message)) {
       error = std::string(stage.name) + ": " + message;

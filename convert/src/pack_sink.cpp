@@ -12,6 +12,18 @@ namespace fs = std::filesystem;
 
 std::string PackSink::Describe(std::string_view path) const { return std::string(path); }
 
+namespace {
+
+// "<file>: cannot write (<step>: <the system's reason>)" from the message of
+// an atomic write, which starts "cannot write <file>: ".
+std::string WriteFailure(const fs::path& full, const std::string& write_error) {
+  const std::string head = "cannot write " + full.string() + ": ";
+  const std::string reason = write_error.starts_with(head) ? write_error.substr(head.size()) : write_error;
+  return full.string() + ": cannot write (" + reason + ")";
+}
+
+}  // namespace
+
 bool PackSink::WriteText(std::string_view path, std::string_view text, std::string& error) {
   return Write(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                error);
@@ -71,7 +83,7 @@ class DirectorySink final : public PackSink {
     std::string write_error;
     if (!os::WriteFileAtomically(
             full, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), write_error)) {
-      error = full.string() + ": cannot write";
+      error = WriteFailure(full, write_error);
       return false;
     }
     return true;
@@ -95,7 +107,7 @@ class DirectorySink final : public PackSink {
     };
     std::string write_error;
     if (!os::WriteFileAtomically(full, kCopyPieceBytes, next, write_error)) {
-      error = read_failed ? read_error : full.string() + ": cannot write";
+      error = read_failed ? read_error : WriteFailure(full, write_error);
       return false;
     }
     return true;
@@ -152,7 +164,11 @@ class DirectorySink final : public PackSink {
     }
     full = FullPath(path);
     std::error_code ec;
-    fs::create_directories(full.parent_path(), ec);  // a failure shows when the file is written
+    fs::create_directories(full.parent_path(), ec);
+    if (ec) {
+      error = full.parent_path().string() + ": cannot create the folder (" + ec.message() + ")";
+      return false;
+    }
     return true;
   }
 

@@ -114,15 +114,7 @@ TEST(GuestSetParse, ItemErrorsNameTheirPosition) {
       {a + "\"A_NAME\" \"caf\xE9\"", "byte 49: NAME of guest A is not valid UTF-8"},
       {a + "\"A_GENDER\" \"m\"", "byte 51: GENDER is not M or F"},
       {a + "\"A_SPRITE\" \"" + std::string(256, 's') + "\"", "byte 51: SPRITE is longer than the engine's 255 characters"},
-      {a + "\"A_DRUNKTYPE\" \"-1\"", "byte 54: DRUNKTYPE is not a drunk type 0..4"},
-      {a + "\"A_DRUNKTYPE\" \"256\"", "byte 54: DRUNKTYPE is not a drunk type 0..4"},
       {a + "\"A_DRUNK_TYPE\" \"horny\"", "byte 55: DRUNK_TYPE is not TIRED, HORNY, FIGHT or VANDALISE"},
-      {a + "\"A_COLOUR\" \"256\"", "byte 51: COLOUR is not a number 0..255"},
-      {a + "\"A_COLOUR\" \"-1\"", "byte 51: COLOUR is not a number 0..255"},
-      {a + "\"A_NIGHTS_MIN\" \"300\"", "byte 55: NIGHTS_MIN is not a number 0..255"},
-      {a + "\"A_NIGHTS_MAX\" \"99999999999999999999\"", "byte 55: NIGHTS_MAX is not a number 0..255"},
-      {a + "\"A_DEF_SPRITE\" \"2147483648\"", "byte 55: DEF_SPRITE is not a 32-bit integer"},
-      {a + "\"A_MAX_TOILET\" \"-2147483649\"", "byte 55: MAX_TOILET is not a 32-bit integer"},
       {a + "\"A_MONEY\" \"1e39\"", "byte 50: value \"1e39\" is not a finite number"},
       {a + "\"A_MONEY\" \"nan\"", "byte 50: value \"nan\" is not a finite number"},
       {a + "\"A_SLEEPTIME\" \"1\" \"-1e39\"", "byte 58: value \"-1e39\" is not a finite number"},
@@ -131,6 +123,51 @@ TEST(GuestSetParse, ItemErrorsNameTheirPosition) {
     std::string error;
     EXPECT_TRUE(Parse(c.text, error).is_null()) << c.text;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// Integers are read as the game read them (atoi, then the low 8 bits for
+// byte fields), so no script the game accepted fails to convert; only a
+// number beyond 32 bits, where atoi's reading was undefined, is refused.
+TEST(GuestSetParse, IntegersReadAsTheGameReadThem) {
+  struct Case {
+    std::string field;
+    std::string value;
+    std::string member;    // JSON pointer into the type, when the item passes
+    std::string expected;  // the member's dump, or the error
+  } cases[] = {
+      {"DRUNKTYPE", "256", "/drunk_type", R"("none")"},
+      {"DRUNKTYPE", "259", "/drunk_type", R"("fight")"},
+      {"DRUNKTYPE", "4x", "/drunk_type", R"("vandalise")"},
+      {"DRUNKTYPE", "-1", "", "byte 54: DRUNKTYPE is not a drunk type 0..4"},
+      {"DRUNKTYPE", "261", "", "byte 54: DRUNKTYPE is not a drunk type 0..4"},
+      {"DRUNKTYPE", "4294967296", "", "byte 54: DRUNKTYPE is not a 32-bit integer"},
+      {"COLOUR", "300", "/colour", "44"},
+      {"COLOUR", "-1", "/colour", "255"},
+      {"COLOUR", "12abc", "/colour", "12"},
+      {"COLOUR", "-2147483648", "/colour", "0"},
+      {"COLOUR", "99999999999", "", "byte 51: COLOUR is not a 32-bit integer"},
+      {"COLOUR", "-2147483649", "", "byte 51: COLOUR is not a 32-bit integer"},
+      {"NIGHTS_MIN", "300", "/nights", "[44,0]"},
+      {"NIGHTS_MAX", "300", "/nights", "[0,44]"},
+      {"NIGHTS_MAX", "2147483647", "/nights", "[0,255]"},
+      {"NIGHTS_MAX", "99999999999999999999", "", "byte 55: NIGHTS_MAX is not a 32-bit integer"},
+      {"DEF_SPRITE", "2147483647", "/default_sprite", "2147483647"},
+      {"DEF_SPRITE", "2147483648", "", "byte 55: DEF_SPRITE is not a 32-bit integer"},
+      {"MAX_TOILET", "-2147483648", "/max/toilet", "-2147483648"},
+      {"MAX_TOILET", "-2147483649", "", "byte 55: MAX_TOILET is not a 32-bit integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + " " + c.value);
+    std::string error;
+    const ordered_json document = Parse(Type("A") + "\"A_" + c.field + "\" \"" + c.value + "\"", error);
+    if (c.member.empty()) {
+      EXPECT_TRUE(document.is_null());
+      EXPECT_EQ(error, c.expected);
+    } else {
+      ASSERT_FALSE(document.is_null()) << error;
+      EXPECT_EQ(document["types"][0].at(ordered_json::json_pointer(c.member)).dump(), c.expected);
+    }
   }
 }
 

@@ -46,9 +46,17 @@ TEST(IdentifyTest, NamesAndKnownExecutables) {
   EXPECT_EQ(Name(static_cast<ExeBuild>(7)), "cd-2002-08");
   EXPECT_EQ(Name(DataRevision::kEu2002_08), "eu-2002-08");
   EXPECT_EQ(Name(static_cast<DataRevision>(-1)), "uk-2002-08");
-  ASSERT_EQ(SupportedExes().size(), 4u);
-  EXPECT_EQ(SupportedExes()[0].build, ExeBuild::kDigital2002_10);
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(SupportedExes()[i].build, ExeBuild::kCd2002_08);
+  // Whatever file the build was configured with: at most four rows, only the
+  // first may be the digital release, every digest as sha256::Hex writes it.
+  ASSERT_LE(SupportedExes().size(), 4u);
+  for (std::size_t i = 0; i < SupportedExes().size(); ++i) {
+    const KnownExe& row = SupportedExes()[i];
+    if (i > 0) {
+      EXPECT_EQ(row.build, ExeBuild::kCd2002_08);
+    }
+    EXPECT_EQ(row.sha256.size(), 64u);
+    EXPECT_EQ(row.sha256.find_first_not_of("0123456789abcdef"), std::string_view::npos) << row.sha256;
+  }
 
   const std::string digest = Digest(kExe);
   std::string upper = digest;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -116,22 +117,33 @@ TEST_F(ImportTest, TheDemoImportWritesAManifestOverEveryFile) {
   for (const std::string& path : sink.Files()) EXPECT_EQ(*from_cd.Read(path), *sink.Read(path)) << path;
 }
 
-TEST_F(ImportTest, TheMapsStageWorksAsTheExchangesShard) {
-  const Shard shard{0, 1};
-  std::vector<std::uint64_t> published;
+// A shard runs only the maps and sprites stages, announces none of them, and
+// publishes its share of their units: the sink keeps no map, no sprite, no
+// stamp and no manifest, so a shard's output never looks like a pack.
+TEST_F(ImportTest, AShardMakesOnlyItsShareOfMapsAndSprites) {
+  const Shard shard{0, 2};
+  std::map<std::string, std::vector<std::uint64_t>> published;
+  std::set<std::string> stages_seen;
   UnitExchange exchange;
   exchange.shard = &shard;
   exchange.publish = [&](std::string_view kind, std::uint64_t unit, UnitOutputs& outputs) {
-    if (kind != "maps") return;
     EXPECT_EQ(outputs.error, "");
-    published.push_back(unit);
+    published[std::string(kind)].push_back(unit);
   };
   options_.exchange = &exchange;
   options_.jobs = 2;
+  options_.progress = [&](std::string_view stage, std::int64_t, std::int64_t) { stages_seen.emplace(stage); };
   MemorySink sink;
+  ASSERT_TRUE(sink.WriteText("pack.json", "{}", error_));  // from an earlier import
   EXPECT_TRUE(Import(testsupport::DefaultFixtureInstall(), sink)) << error_;
-  EXPECT_EQ(published, (std::vector<std::uint64_t>{0, 1, 2, 3}));
-  for (const std::string& path : sink.Files()) EXPECT_FALSE(path.starts_with("maps/")) << path;
+  EXPECT_TRUE(stages_.empty());
+  EXPECT_EQ(stages_seen, (std::set<std::string>{"maps", "sprites"}));
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_FALSE(published["maps"].empty());
+  EXPECT_LT(published["maps"].size(), 4u);  // of the 4 map units
+  EXPECT_FALSE(published["sprites"].empty());
+  EXPECT_LT(published["sprites"].size(), 6u);  // of the 6 sprites
+  EXPECT_EQ(sink.Files(), std::vector<std::string>{});
 }
 
 TEST_F(ImportTest, LanguageIsSettledBeforeAnyStage) {

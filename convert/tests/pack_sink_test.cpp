@@ -71,8 +71,15 @@ TEST(DirectorySinkTest, WritingOverADirectoryFailsWithTheFullPath) {
   std::unique_ptr<PackSink> sink = OpenDirectorySink(dir / "pack");
   std::string error;
   EXPECT_FALSE(sink->WriteText("images/screens", "png", error));
-  EXPECT_EQ(error, (dir / "pack/images/screens").string() + ": cannot write");
+  EXPECT_EQ(error, (dir / "pack/images/screens").string() +
+                       ": cannot write (cannot rename the temporary file: Is a directory)");
   EXPECT_EQ(Tree(dir / "pack"), (std::vector<std::string>{"images/", "images/screens/"}));
+
+  // A folder of the path that is a file: named, with the system's reason.
+  testsupport::WriteFile(dir / "pack/maps", std::string_view("file"));
+  EXPECT_FALSE(sink->WriteText("maps/island1/color.png", "png", error));
+  EXPECT_TRUE(error.starts_with((dir / "pack/maps/island1").string() + ": cannot create the folder (")) << error;
+  EXPECT_TRUE(error.ends_with(")") && !error.ends_with("()")) << error;
 }
 
 TEST(DirectorySinkTest, RefusesPathsThatLeaveThePack) {
@@ -115,7 +122,7 @@ TEST(DirectorySinkTest, FailedWriteKeepsThePreviousFile) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(ok);
-  EXPECT_EQ(error, (dir / "doc.json").string() + ": cannot write");
+  EXPECT_EQ(error, (dir / "doc.json").string() + ": cannot write (write failed: File too large)");
   EXPECT_EQ(ReadFile(dir / "doc.json"), "previous");
   EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"doc.json"}));
 }

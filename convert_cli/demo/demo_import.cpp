@@ -2,7 +2,8 @@
 // installation) into <directory>/installation and imports it through the
 // converter library into <directory>/packs/base, the pack the game selects by
 // default. The demo executable is not a released one, so its digest is
-// passed as the one known executable.
+// passed as the one known executable. `--exe-digest` prints that digest as a
+// line of a supported-executables file (VUX_SUPPORTED_EXES) instead.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -38,10 +39,15 @@ void PrintPack(const PackSink& sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: vux-convert-demo <directory>\n";
+  const char* usage = "usage: vux-convert-demo <directory>\n       vux-convert-demo --exe-digest\n";
   const std::string first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "-h" || first == "--help")) {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  const std::string digest = vux::sha256::Hex(vux::testsupport::FixtureExecutable());
+  if (argc == 2 && first == "--exe-digest") {
+    std::printf("%s %s\n", digest.c_str(), std::string(Name(ExeBuild::kDigital2002_10)).c_str());
     return 0;
   }
   // An option is never taken for the directory to write into.
@@ -63,7 +69,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  const std::string digest = vux::sha256::Hex(vux::testsupport::FixtureExecutable());
   const KnownExe known[] = {{digest, ExeBuild::kDigital2002_10}};
   std::unique_ptr<ByteSource> source = OpenDirectorySource(installation);
   std::unique_ptr<PackSink> sink = OpenDirectorySink(pack);

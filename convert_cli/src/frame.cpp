@@ -1,6 +1,10 @@
 #include "frame.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -50,6 +54,26 @@ bool ParseJobs(const std::string& text, int& jobs) {
   }
   if (value < 1) return false;
   jobs = value;
+  return true;
+}
+
+bool CheckInstallationFolder(const std::string& directory, std::string& error) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) {
+    error = directory + ": cannot open the installation folder (" + std::strerror(errno) + ")";
+    return false;
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool CheckOutputFolder(const std::string& directory, std::string& error) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(directory, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    error = directory + ": is a file, not a folder";
+    return false;
+  }
   return true;
 }
 

@@ -48,6 +48,13 @@ bool ParseJobs(const std::string& text, int& jobs);
 // One per hardware thread, at least 1.
 int DefaultJobs();
 
+// The first errors a user meets name the path and the system's reason:
+// "<directory>: cannot open the installation folder (<reason>)".
+bool CheckInstallationFolder(const std::string& directory, std::string& error);
+// A pack or output folder that exists as something else than a folder:
+// "<directory>: is a file, not a folder". A missing one is made later.
+bool CheckOutputFolder(const std::string& directory, std::string& error);
+
 // Fills the registry from `directory`, or from the embedded schemas.
 bool LoadRegistry(const std::optional<std::filesystem::path>& directory, json_schema::Registry& registry,
                   std::string& error);

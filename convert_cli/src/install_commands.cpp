@@ -151,6 +151,7 @@ int Import(Io& io, const Args& args) {
   if (auto it = pairs.find("--language"); it != pairs.end()) options.language = it->second;
   if (auto it = pairs.find("--prefer-language"); it != pairs.end()) options.preferred_language = it->second;
   std::string error;
+  if (!CheckInstallationFolder(args[1], error) || !CheckOutputFolder(args[2], error)) return Fail(io, error);
   std::unique_ptr<SpoolBeside> spool = SpoolBeside::Open(args[2], error);
   if (!spool) return Fail(io, error);
   options.spool = &spool->spool();

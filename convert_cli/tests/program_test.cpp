@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/sha256.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "convert_testsupport/fixture_maps.h"
@@ -123,12 +124,13 @@ TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
 // The demo writes into the directory it is given, so an option is never
 // taken for one.
 TEST(ProgramTest, TheDemoTakesNoOptionForItsDirectory) {
-  const std::string usage = "usage: vux-convert-demo <directory>\n";
+  const std::string usage = "usage: vux-convert-demo <directory>\n       vux-convert-demo --exe-digest\n";
   const struct {
     std::vector<std::string> args;
     int code;
   } kCases[] = {
       {{"--help"}, 0}, {{"-h"}, 0}, {{}, 2}, {{"-x"}, 2}, {{"--jobs=2"}, 2}, {{""}, 2}, {{"a", "b"}, 2},
+      {{"--exe-digest", "x"}, 2},
   };
   TempDir dir;
   for (const auto& c : kCases) {
@@ -301,6 +303,63 @@ TEST(ProgramTest, PackAndIdentifyReportTheirFailures) {
   }
   EXPECT_FALSE(fs::exists(dir / "pack/pack.json"));
 }
+
+// The first errors a user meets name the path and why it cannot be used.
+TEST(ProgramTest, AnUnusableInstallationOrPackFolderIsNamed) {
+  TempDir dir;
+  testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  dir.Write("file", "not a folder");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"import", "/nonexistent", "out"},
+       "error: /nonexistent: cannot open the installation folder (No such file or directory)\n"},
+      {{"import", "file", "out"}, "error: file: cannot open the installation folder (Not a directory)\n"},
+      {{"import", "inst", "file"}, "error: file: is a file, not a folder\n"},
+      {{"fonts", "/nonexistent", "out"},
+       "error: /nonexistent: cannot open the installation folder (No such file or directory)\n"},
+      {{"fonts", "inst", "file"}, "error: file: is a file, not a folder\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  EXPECT_FALSE(fs::exists(dir / "out.spool"));
+  EXPECT_FALSE(fs::exists(dir / "file.spool"));
+}
+
+#ifdef VUX_CONVERT_DEMO_EXES_PROGRAM
+// The supported executables are data: a build configured without a file that
+// names the demo executable refuses it at the last stage with its digest; one
+// configured with the line the demo writer prints imports it completely.
+TEST(ProgramTest, TheDemoImportNeedsItsExecutableInTheSupportedFile) {
+  TempDir dir;
+  testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
+  Result printed = RunProgram(dir, {"--exe-digest"}, VUX_CONVERT_DEMO_PROGRAM);
+  EXPECT_EQ(printed.code, 0);
+  EXPECT_EQ(printed.out, digest + " digital-2002-10\n");
+
+  Result r = RunProgram(dir, {"import", "inst", "refused", "--jobs", "2"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.ends_with("scenarios\npack\n")) << r.out;
+  EXPECT_EQ(r.err, "error: pack: inst/Mirtavale.exe is not a supported Mirtavale.exe (sha256 " + digest + ")\n");
+  EXPECT_FALSE(fs::exists(dir / "refused/pack.json"));
+
+  r = RunProgram(dir, {"import", "inst", "pack", "--jobs", "2"}, VUX_CONVERT_DEMO_EXES_PROGRAM);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("pack\npack written to pack\n")) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "pack/pack.json"));
+  r = RunProgram(dir, {"identify", "inst"}, VUX_CONVERT_DEMO_EXES_PROGRAM);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("exe  digital-2002-10\ndata ")) << r.out;
+}
+#endif
 
 TEST(ProgramTest, GuiTablesListOrWrite) {
   TempDir dir;

@@ -4,6 +4,7 @@
 #include "game/context.h"
 #include "game/rand.h"
 #include "mover_internal.h"
+#include "render/sprite_animation.h"
 #include "objects_internal.h"
 #include "world/map.h"
 #include "world/path.h"
@@ -284,10 +285,11 @@ bool Command::Sail() {
   const float s = static_cast<float>(Grid()->tile_size);
   const float px = static_cast<float>(tx) * s / 2.0f;
   const float py = static_cast<float>(ty) * s - ((tx & 1) == 0 ? s / 2.0f : 0.0f);
-  const float dx = px - m_.position[0], dy = py - m_.position[1];
-  const float len = detail::Length(dx, dy);
-  const float r = len > 0.0f ? FastReciprocal(len) : 0.0f;
-  const int dir = detail::DirectionOf(dx * r, dy * r);
+  // The boat turns to its first leg here; Update leaves the sprite alone from
+  // now on and Arrive announces each later turn.
+  const sprite_animation::Vector2 n = sprite_animation::FaceVector(px, py, m_.position[0], m_.position[1]);
+  const int dir = detail::DirectionOf(n.x, n.y);
+  if (m_.sprite) m_.sprite->SetDirectionFromVector(n.x, n.y);
   m_.control_direction = 0;
   m_.vehicle_path = 1;
   m_.behaviour = 1;

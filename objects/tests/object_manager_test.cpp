@@ -94,14 +94,32 @@ TEST(ObjectManager, BuildingsStayInStableDrawOrder) {
   EXPECT_EQ(w.manager->building_ids, (std::vector<std::uint32_t>{1, 0, 3}));
 }
 
+// The last guest takes the deleted one's place in both lists: every listed
+// object is a live one (kept before the deletion, not looked up through the
+// lists themselves), under its own id.
 TEST(ObjectManager, DeletingAGuestMovesTheLastIntoItsPlace) {
-  SmallWorld w;
-  for (int i = 0; i < 4; ++i) w.Create("g", kGuest);
-  ASSERT_TRUE(w.manager->DeleteObject(1));
-  EXPECT_EQ(w.manager->guest_ids, (std::vector<std::uint32_t>{0, 3, 2}));
-  EXPECT_EQ(object_manager::ObjectById(w.manager, 3), w.manager->active_guests[1]);
-  EXPECT_EQ(object_manager::ObjectById(w.manager, 1), nullptr);
-  EXPECT_EQ(w.manager->by_id.count(1), 0u);
+  const struct {
+    int guests;
+    unsigned deleted;
+    std::vector<std::uint32_t> left;
+  } cases[] = {
+      {4, 1, {0, 3, 2}}, {4, 0, {3, 1, 2}}, {4, 3, {0, 1, 2}}, {1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "delete " << c.deleted << " of " << c.guests);
+    SmallWorld w;
+    std::vector<Base*> made;
+    for (int i = 0; i < c.guests; ++i) made.push_back(w.Create("g", kGuest));
+    ASSERT_TRUE(w.manager->DeleteObject(c.deleted));
+    EXPECT_EQ(w.manager->guest_ids, c.left);
+    ASSERT_EQ(w.manager->active_guests.size(), c.left.size());
+    for (std::size_t i = 0; i < c.left.size(); ++i) {
+      EXPECT_EQ(w.manager->active_guests[i], made[c.left[i]]) << i;
+      EXPECT_EQ(w.manager->active_guests[i]->id, c.left[i]) << i;
+    }
+    EXPECT_EQ(object_manager::ObjectById(w.manager, c.deleted), nullptr);
+    EXPECT_EQ(w.manager->by_id.count(c.deleted), 0u);
+  }
 }
 
 TEST(ObjectManager, DeletionTakesTheIdOutOfItsCell) {

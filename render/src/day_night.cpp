@@ -38,6 +38,13 @@ class LightMap {
   bool is555_;
 };
 
+// The scene word at `at`, held at the buffer's last word: haze offsets may
+// run into the next scene row, and past the last one only the end guards.
+std::uint16_t SceneWord(const Frame& f, std::size_t at) {
+  const std::size_t words = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
+  return static_cast<std::uint16_t>(f.scene[std::min(at, words - 1)]);
+}
+
 void PresentFlat(bool lit, const Frame& f, const HazeBytes* haze, std::uint16_t* pixels, std::int32_t pitch,
                  std::int32_t rows) {
   const LightMap map(f.light_tables, f.is555);
@@ -45,18 +52,18 @@ void PresentFlat(bool lit, const Frame& f, const HazeBytes* haze, std::uint16_t*
   std::size_t haze_row = 0;
   for (std::int32_t y = 0; y < rows; ++y) {
     const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(f.width);
-    const std::uint32_t* scene = f.scene + line;
     std::uint16_t* dst = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                           static_cast<std::ptrdiff_t>(y) * pitch);
     for (std::int32_t k = 0; k < f.width; k += 2) {
-      std::int32_t left = k, right = k + 1;
+      std::size_t left = line + static_cast<std::size_t>(k);
+      std::size_t right = left + 1;
       if (haze != nullptr) {
         const std::size_t e = static_cast<std::size_t>((k - f.width) & 31);
-        left = std::min(k + (*haze)[haze_row + e + 1], last);
-        right = std::min(k + 1 + (*haze)[haze_row + e], last);
+        left += (*haze)[haze_row + e + 1];
+        right += (*haze)[haze_row + e];
       }
-      dst[k] = map.Map(lit ? f.light[line + k] : 0, static_cast<std::uint16_t>(scene[left]));
-      if (k + 1 <= last) dst[k + 1] = map.Map(lit ? f.light[line + k + 1] : 0, static_cast<std::uint16_t>(scene[right]));
+      dst[k] = map.Map(lit ? f.light[line + k] : 0, SceneWord(f, left));
+      if (k + 1 <= last) dst[k + 1] = map.Map(lit ? f.light[line + k + 1] : 0, SceneWord(f, right));
     }
     haze_row = haze_row >= kHazeBytes - 32 ? 0 : haze_row + 32;
   }
@@ -76,11 +83,10 @@ void PresentDoubled(bool lit, const Frame& f, const HazeBytes* haze, std::uint16
                                                  static_cast<std::ptrdiff_t>(2 * y) * pitch);
     auto* bottom = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(top) + pitch);
     for (std::int32_t n = 0; n < half; ++n) {
-      std::int32_t s = n;
-      if (haze != nullptr) s = std::min(n + (*haze)[haze_row + static_cast<std::size_t>((n - half) & 31)], f.width - 1);
-      const std::size_t at = line + static_cast<std::size_t>(s);
-      const auto c = static_cast<std::uint16_t>(f.scene[at]);
-      const auto w = at == 0 ? c : static_cast<std::uint16_t>(f.scene[at - 1]);
+      std::size_t at = line + static_cast<std::size_t>(n);
+      if (haze != nullptr) at += (*haze)[haze_row + static_cast<std::size_t>((n - half) & 31)];
+      const std::uint16_t c = SceneWord(f, at);
+      const std::uint16_t w = at == 0 ? c : SceneWord(f, at - 1);
       const std::uint8_t lc = lit ? f.light[line + n + 1] : 0;
       const std::uint8_t lw = lit ? f.light[line + n] : 0;
       const Channels pc = map.Parts(lc, c);

@@ -57,24 +57,30 @@ TEST(DayNight, VariantsRowsAndLightBufferClearing) {
   EXPECT_EQ(dn::PresentedRows(f), 0);
 }
 
-TEST(DayNight, HazeOffsetsStayInTheirOwnRow) {
-  // Offsets of 200 on an 8-wide scene would reach two rows on, and past the
-  // scene on the last row: every source column is held at its row's last pixel.
-  Scene scene(8, 3);
-  const auto tables = Tables();
-  const std::vector<std::uint8_t> haze(dn::kHazeBytes, 200);  // exactly 24 rows: the byte after reads as 0
-  std::vector<std::uint16_t> out(8 * 2, 0);
-  dn::Frame f{8, 3, 1, true, false, scene.words.data(), scene.light.data(), tables.data(), haze};
-  dn::Present(dn::Variant::kHaze, f, out.data(), 16);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(out[static_cast<std::size_t>(y * 8 + x)], scene.At(7, y)) << x << "," << y;
-  // Doubled: the same hold at the row's end.
-  std::vector<std::uint16_t> doubled(8 * 2, 0);
-  f.doubled = true;
-  f.height = 3;
-  dn::Present(dn::Variant::kHaze, f, doubled.data(), 16);
-  EXPECT_EQ(doubled[1], scene.At(7, 0));
-  EXPECT_EQ(doubled[8 + 7], scene.At(7, 0));
+// Haze offsets move the source pixel along the scene buffer, into the next
+// row at a row's end; only the buffer's end holds them, at its last word.
+TEST(DayNight, HazeOffsetsRunIntoTheNextRowUpToTheSceneEnd) {
+  Scene scene(8, 3);  // 24 words; the bar leaves 2 rows (1 when doubled)
+  const auto tables = Tables();  // level 0 maps a colour to itself
+  struct Case {
+    std::uint8_t offset;  // every haze byte
+    bool doubled;
+    int pixel;  // destination index (row 0 is pixels 0 to 7)
+    int x, y;   // the scene pixel it shows
+  } cases[] = {
+      {0, false, 6, 6, 0},   {3, false, 0, 3, 0},  {3, false, 6, 1, 1},  {3, false, 7, 2, 1},
+      {3, false, 14, 1, 2},  {200, false, 0, 7, 2}, {200, false, 15, 7, 2},
+      {6, true, 7, 1, 1},    {6, true, 1, 6, 0},   {200, true, 7, 7, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << int{c.offset} << (c.doubled ? " doubled" : "") << " pixel "
+                                    << c.pixel);
+    const std::vector<std::uint8_t> haze(dn::kHazeBytes, c.offset);  // exactly 24 rows: the byte after reads as 0
+    std::vector<std::uint16_t> out(8 * 2, 0);
+    dn::Frame f{8, 3, 1, true, c.doubled, scene.words.data(), scene.light.data(), tables.data(), haze};
+    dn::Present(dn::Variant::kHaze, f, out.data(), 16);
+    EXPECT_EQ(out[static_cast<std::size_t>(c.pixel)], scene.At(c.x, c.y));
+  }
 }
 
 TEST(DayNight, LitUsesEachPixelsLevelAndPlainUsesLevelZero) {
@@ -114,7 +120,7 @@ TEST(DayNight, RendererPresentsWithItsHazeAndClearsTheLightBuffer) {
   vux::ui::PresentDayNight(r, 0, true, tables, 0.0f);
   const auto& back = r.surfaces[0].pixels;
   EXPECT_EQ(back[0], 2);  // every haze offset is 1
-  EXPECT_EQ(back[7], 8);  // held at the row's end
+  EXPECT_EQ(back[7], 9);  // runs into the next row
   EXPECT_EQ(r.light[0], 9);  // haze at zoom level 1 keeps the light buffer
   vux::ui::PresentDayNight(r, 2, false, tables, 0.0f);
   EXPECT_EQ(r.light[0], 9);

@@ -112,6 +112,9 @@ TEST_F(ScriptRuntimeTest, ConditionTable) {
       {"text != int 0", Text(bar), Int(0), kNotEqual, false},
       {"text == text, case ignored", Text(bar), Text(other_bar), kEqual, true},
       {"text == bad handle", Text(bar), Int(0x7E000000u | 0xFFFFFF), kEqual, false},
+      // The left number is rounded to single precision for > and <: 2^24 + 1 becomes 2^24.
+      {"int 16777217 > float 16777216", Int(16777217), Float(16777216.0f), kGreater, false},
+      {"int 16777217 < int 16777217", Int(16777217), Int(16777217), kLess, true},
       {"unknown operator", Int(1), Int(1), 9, false},
   };
   for (const auto& c : cases) {
@@ -299,6 +302,27 @@ TEST_F(ScriptRuntimeTest, DispatchByStateAndMessage) {
   object.functions.clear();
   vux::object::ScriptProgramRunOnUpdate(*program, &object, 0);
   EXPECT_TRUE(object.functions.empty());
+}
+
+// A send runs the first handler of its type that has an on-send list, even
+// behind one without; a type with no on-send list is posted and runs nothing.
+TEST_F(ScriptRuntimeTest, SendRunsTheFirstOnSendListOfItsType) {
+  Load(
+      "State Idle\nMessage MSG_5 OnReceipt Function Sunburn x End End\nMessage MSG_5 OnSend Function Lit x End End\n"
+      "Message MSG_4 OnReceipt Function UnLit x End End\nEnd\n");
+  object.state = 0;
+  vux::messages::Message message;
+  message.type = 5;
+  message.receiver = 12;
+  vux::object::ScriptProgramSendMessage(*program, &object, message);
+  EXPECT_EQ(object.functions, (std::vector<int>{30}));
+  message.type = 4;
+  vux::object::ScriptProgramSendMessage(*program, &object, message);
+  EXPECT_EQ(object.functions, (std::vector<int>{30}));
+  ASSERT_EQ(g_posted.size(), 2u);
+  EXPECT_EQ(g_posted[0].type, 5);
+  EXPECT_EQ(g_posted[1].type, 4);
+  EXPECT_EQ(g_posted[1].receiver, 12);
 }
 
 // An object that handles a state change at once, as the object model does.

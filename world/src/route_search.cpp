@@ -6,6 +6,7 @@
 
 #include "base/call_counter.h"
 #include "base/det_math.h"
+#include "game/context.h"
 #include "world/path.h"
 
 namespace vux::path {
@@ -249,10 +250,15 @@ bool Path::IsTileAllowed(unsigned column, unsigned row, int mode) const {
 Path* CreatePath(map::Grid* grid) {
   auto* path = new Path;
   path->grid = grid;
+  game::GetContext().path = path;
   return path;
 }
 
-void DestroyPath(Path* path) { delete path; }
+// Movers read the context's slot, so it never keeps a freed path.
+void DestroyPath(Path* path) {
+  delete path;
+  game::GetContext().path = nullptr;
+}
 
 namespace {
 

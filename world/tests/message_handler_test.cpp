@@ -175,6 +175,38 @@ TEST_F(MessageHandlerTest, ForwardToStopsPrefersShipStopsAndAddsTheComplaintsHut
   EXPECT_EQ(world.delivered, (std::vector<std::pair<std::int32_t, std::int32_t>>{{kWorldReceiver, 0}}));
 }
 
+std::vector<std::pair<std::int32_t, std::int32_t>>& Hooked() {
+  static std::vector<std::pair<std::int32_t, std::int32_t>> seen;
+  return seen;
+}
+
+// Message 83 passes the post hook once, as the post to the World; the copies
+// the World re-posts to the stop and the complaints hut bypass the hook (one
+// that would swallow them does not) and follow the pause rule.
+TEST_F(MessageHandlerTest, ForwardedCopiesBypassThePostHookAndKeepThePauseRule) {
+  Hooked().clear();
+  g_postProbe = [](Handler*, const Message& m) {
+    Hooked().push_back({m.receiver, m.type});
+    return m.receiver != kWorldReceiver;
+  };
+  world.ship_stops = {20};
+  world.huts = {40};
+  EXPECT_TRUE(Post(*handler, Message{3, kWorldReceiver, kForwardToStops}));
+  EXPECT_EQ(Hooked(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{kWorldReceiver, kForwardToStops}}));
+  EXPECT_EQ(world.delivered, (std::vector<std::pair<std::int32_t, std::int32_t>>{{20, 83}, {40, 83}}));
+
+  world.delivered.clear();
+  world.paused = true;
+  world.time = 5.0f;
+  EXPECT_TRUE(Dispatch(*handler, Message{3, kWorldReceiver, kForwardToStops}, nullptr));
+  g_postProbe = nullptr;
+  EXPECT_TRUE(world.delivered.empty());
+  ASSERT_EQ(handler->pending.size(), 2u);
+  EXPECT_EQ(handler->pending[0].receiver, 20);
+  EXPECT_EQ(handler->pending[1].receiver, 40);
+  for (const Message& queued : handler->pending) EXPECT_EQ(queued.time, 5.0f + 0.0001f);
+}
+
 TEST_F(MessageHandlerTest, PostHooksSwallowMessages) {
   g_postProbe = [](Handler*, const Message& m) { return m.type == 99; };
   g_postDelayedProbe = [](Handler*, const Message& m, float) { return m.type == 99; };

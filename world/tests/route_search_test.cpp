@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/context.h"
 #include "world/path.h"
 #include "world_fixtures.h"
 
@@ -54,6 +55,19 @@ world_test::GridPtr MixedMap() {
   }
   words[11 * 128 + 100] = kLand;
   return GridOf(words);
+}
+
+// Movers find the path through the context's slot: it must never keep one
+// that was destroyed.
+TEST(RouteSearch, ThePathLivesInTheContextSlot) {
+  world_test::GridPtr grid = MixedMap();
+  path::Path* p = path::CreatePath(grid.get());
+  EXPECT_EQ(game::GetContext().path, p);
+  path::DestroyPath(p);
+  EXPECT_EQ(game::GetContext().path, nullptr);
+  game::GetContext().path = reinterpret_cast<path::Path*>(&grid);  // whatever it held
+  path::DestroyPath(nullptr);
+  EXPECT_EQ(game::GetContext().path, nullptr);
 }
 
 TEST(RouteSearch, RouteTable) {

@@ -34,7 +34,9 @@ std::string_view Name(ExeBuild build);
 // "eu-2002-08" for revision 0, "uk-2002-08" for any other value.
 std::string_view Name(DataRevision revision);
 
-// The four supported executables: the digital release, then three of the CD.
+// The supported executables, as the build was configured with them
+// (VUX_SUPPORTED_EXES): at most four, the digital release first, then those
+// of the CD. Empty without that file, so every executable is refused.
 std::span<const KnownExe> SupportedExes();
 
 // The build of the first row whose digest equals `sha256` exactly.

@@ -33,7 +33,9 @@ struct ImportOptions {
   std::function<void(std::string_view stage, std::int64_t done, std::int64_t total)> progress;
   int jobs = 1;  // worker threads for the map and sprite stages
   // Splits the map and sprite units over separate workers; vux-convert never
-  // sets one, so every unit is converted here.
+  // sets one, so every unit is converted here. With a shard set the import
+  // runs in shard mode: only "maps" and "sprites" run, on_stage is not
+  // called, and no "pack.json" is written.
   const UnitExchange* exchange = nullptr;
   bool prepare_sprite_data = false;  // only make the sprite data readable, then return
   std::span<const KnownExe> known_exes;  // empty: SupportedExes()

@@ -18,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/runtime_reports.h"
 #include "platform/services.h"
+#include "subsystem_steps.h"
 
 namespace vux {
 namespace {
@@ -176,6 +177,7 @@ int OpenGame(const fs::path& game_directory) {
   std::atexit(LogProcessExit);
   log::Write("==== Zandrovia started (built %s %s) ====", __DATE__, __TIME__);
   log::Write("pid %d, game directory %s", static_cast<int>(getpid()), game_directory.c_str());
+  host::InstallSubsystemInitSteps();
   host::InstallAudioSteps();
   return InitGame(directory);
 }

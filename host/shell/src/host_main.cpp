@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -67,8 +69,20 @@ std::uintmax_t LogSize(const fs::path& log_file) {
   return error ? 0 : size;
 }
 
-// Echoes the failure and ready lines this start-up wrote; false unless the
-// ready line was there and no failure line.
+// The bootstrap cannot say why the log is missing; the terminal can.
+void CheckLogCanBeCreated(const fs::path& log_file) {
+  std::FILE* probe = std::fopen(log_file.c_str(), "a");
+  if (probe != nullptr) {
+    std::fclose(probe);
+    return;
+  }
+  std::fprintf(stderr, "error: standalone host: cannot create the log %s: %s\n", log_file.c_str(),
+               std::strerror(errno));
+}
+
+// Echoes the failure, fatal error and ready lines this start-up wrote, so the
+// terminal shows why it failed; false unless the ready line was there and no
+// failure line.
 bool CleanStartUp(const fs::path& log_file, std::uintmax_t offset) {
   std::ifstream log(log_file, std::ios::binary);
   bool ready = false;
@@ -77,7 +91,8 @@ bool CleanStartUp(const fs::path& log_file, std::uintmax_t offset) {
     for (std::string line; std::getline(log, line);) {
       const bool failure = line.find("FAILED") != std::string::npos;
       const bool init_done = line.find("init done") != std::string::npos;
-      if (!failure && !init_done) continue;
+      const bool fatal = line.find("FatalError") != std::string::npos;
+      if (!failure && !init_done && !fatal) continue;
       std::printf("standalone host: log: %s\n", line.c_str());
       failures += failure ? 1 : 0;
       ready = ready || init_done;
@@ -115,6 +130,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
     OldSavesLine(std::string("not converted: ") + failure.what());
   }
   const std::uintmax_t offset = LogSize(log_file);
+  CheckLogCanBeCreated(log_file);
   host::InstallWorldSteps();
   host::InstallGuiSteps();
   const int result = OpenGame(root);

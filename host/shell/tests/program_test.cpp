@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "content_testsupport/fixture_pack.h"
@@ -73,6 +74,9 @@ TEST_F(ProgramTest, MissingSelectedPackFailsTheStartUp) {
   EXPECT_EQ(run.code, 4);
   EXPECT_NE(run.out.find("standalone host: start-up returned 8\n"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("error: standalone host: no \"init done\""), std::string::npos);
+  // The terminal shows why, not only that it failed.
+  EXPECT_NE(run.out.find("standalone host: log: ["), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("] FatalError: pack: no pack.json in "), std::string::npos) << run.out;
   const std::string log = Log();
   EXPECT_NE(log.find("FatalError: pack: no pack.json in " + (dir_ / "game/packs/nopack").string() +
                      ". Import the game data again\n"),
@@ -90,6 +94,13 @@ TEST_F(ProgramTest, CleanStartWithTheFixturePack) {
   EXPECT_NE(run.out.find("standalone host: ready, game arguments [] (--no-entry)\n"), std::string::npos) << run.out;
   EXPECT_EQ(fs::file_size(dir_ / "game" / "zandrovia.ini"), 853u);
   const std::string log = Log();
+  // The first two lines: the build's date and time in the compiler's form, and who started where.
+  const std::regex started(R"(\] ==== Zandrovia started \(built [A-Z][a-z]{2} [ 123][0-9] [0-9]{4} )"
+                           R"([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\) ====\n\[[^\]]*\]\[[^\]]*\] pid [1-9][0-9]*, game directory )");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(log, match, started)) << log;
+  EXPECT_EQ(log.substr(static_cast<std::size_t>(match.position(0) + match.length(0)), (dir_ / "game/").string().size() + 1),
+            (dir_ / "game/").string() + "\n");
   EXPECT_NE(log.find("config: created default zandrovia.ini\n"), std::string::npos);
   EXPECT_NE(log.find("config: Windowed=1 ConfineMouse=1 Scale=1 MaxFps=60 PlayMovie=1\n"), std::string::npos);
   EXPECT_NE(log.find("] init done\n"), std::string::npos);
@@ -99,7 +110,36 @@ TEST_F(ProgramTest, CleanStartWithTheFixturePack) {
   // An earlier run's "init done" does not count for a failing start.
   const Outcome again = Start("--no-entry --game-dir game", "VUX_PACK=other");
   EXPECT_EQ(again.code, 4);
-  EXPECT_EQ(again.out.find("standalone host: log:"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("init done"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("FatalError: pack: "), std::string::npos) << again.out;
+}
+
+TEST_F(ProgramTest, ALogThatCannotBeCreatedIsReported) {
+  MakeGame();
+  fs::create_directory(dir_ / "game" / "zandrovia.log");  // where the log file should go
+  const Outcome run = Start("--no-entry --game-dir game");
+  EXPECT_EQ(run.code, 4);
+  EXPECT_NE(run.err.find("error: standalone host: cannot create the log " + (dir_ / "game/zandrovia.log").string() +
+                         ": Is a directory\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// The subsystems that exist install their start-up steps: the script
+// vocabularies are looked for in the pack (missing ones are logged and the
+// start-up goes on, as the loaders succeed either way).
+TEST_F(ProgramTest, TheSubsystemsStartUpStepsRun) {
+  MakeGame();
+  const Outcome run = Start("--no-entry --game-dir game");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  const std::string log = Log();
+  const std::size_t object = log.find("object script: scripts/object_vocabulary.json not usable (");
+  const std::size_t world = log.find("world script parser: vocabulary unavailable (");
+  const std::size_t done = log.find("] init done\n");
+  EXPECT_NE(object, std::string::npos) << log;
+  EXPECT_NE(world, std::string::npos) << log;
+  EXPECT_LT(object, world);
+  EXPECT_LT(world, done);
 }
 
 TEST_F(ProgramTest, ArgumentsAfterDashesReachTheReadyLine) {

@@ -113,11 +113,37 @@ TEST(SettingsStore, SaveReplacesTheFileOnceAndReadsBack) {
   EXPECT_EQ(again.tracks.size(), 1u);
   EXPECT_EQ(again.dialog_positions.size(), 1u);
 
-  setenv("VUX_HEADLESS", "", 1);
-  settings.language = 5;
-  EXPECT_TRUE(store::Save(settings));
-  unsetenv("VUX_HEADLESS");
-  EXPECT_EQ(ReadFile(dir / "Mirtavale.ini"), text);
+  // A scripted or headless run never touches the player's file, even when set empty.
+  for (const char* variable : {"VUX_SCRIPT", "VUX_HEADLESS"}) {
+    SCOPED_TRACE(variable);
+    setenv(variable, "", 1);
+    settings.language = 5;
+    EXPECT_TRUE(store::Save(settings));
+    unsetenv(variable);
+    EXPECT_EQ(ReadFile(dir / "Mirtavale.ini"), text);
+  }
+}
+
+// The on/off options: any number but 0 is on, 0 is off, absent keeps the default.
+TEST(SettingsStore, FlagsReadFromTheirKeys) {
+  using Flag = std::uint8_t Settings::*;
+  const struct {
+    const char* section;
+    const char* key;
+    Flag flag;
+  } flags[] = {
+      {"Video", "NudgeScroll", &Settings::nudge_scroll}, {"Video", "SeaEffects", &Settings::sea_effects},
+      {"Video", "LightEffects", &Settings::light_effects}, {"Video", "Keyline", &Settings::keyline},
+      {"Mouse", "SystemCursor", &Settings::system_cursor},
+  };
+  const Settings defaults = Read(kVersion);
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.key);
+    const std::string head = kVersion + "[" + f.section + "]\n" + f.key + "=";
+    EXPECT_EQ(Read(head + "0\n").*f.flag, 0);
+    EXPECT_EQ(Read(head + "7\n").*f.flag, 1);
+    EXPECT_EQ(Read(kVersion + "[" + f.section + "]\nOther=0\n").*f.flag, defaults.*f.flag);
+  }
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ bool ClearsLightBuffer(Variant variant, bool doubled);
 
 // Writes PresentedRows(frame) rows (twice as many when doubled) of `width`
 // pixels into the 16-bit destination with `pitch` bytes a row, which must hold
-// them. Haze offsets move a source column right within its own scene row:
-// columns past the row's end are clamped to its last pixel, haze bytes past
-// the frame's end read as 0. Without light tables nothing is drawn.
+// them. Haze offsets move a source pixel right in the scene buffer and may
+// run into the next scene row; a source past the buffer's end (width x height
+// words) reads its last word, and haze bytes past the frame's end read as 0.
+// Without light tables nothing is drawn.
 void Present(Variant variant, const Frame& frame, std::uint16_t* pixels, std::int32_t pitch);
 
 }  // namespace vux::day_night

@@ -84,9 +84,11 @@ struct Path {
   std::unique_ptr<PathSearch> search;
 };
 
-// A path on the grid (which must outlive it). Free with DestroyPath.
+// A path on the grid (which must outlive it), stored in the game context's
+// path slot. Free with DestroyPath.
 Path* CreatePath(map::Grid* grid);
-// Nothing for null.
+// Frees the path (nothing for null) and clears the context's path slot in
+// either case.
 void DestroyPath(Path* path);
 
 // False for fewer than 2 tiles, true for exactly 2; else whether every step

@@ -20,8 +20,8 @@ namespace vux {
 // Installs the emergency log backend, opens "<game dir>zandrovia.log" for
 // appending (an exit handler later logs "process exit" and closes it), logs
 // "==== Zandrovia started (built <date> <time>) ====" and "pid <n>, game
-// directory <dir>", and returns InitGame. `game_directory` is absolute with a
-// trailing separator.
+// directory <dir>", installs the start-up steps of the subsystems that exist,
+// and returns InitGame. `game_directory` is absolute with a trailing separator.
 int OpenGame(const std::filesystem::path& game_directory);
 
 // 0 when every step is done; 8 when the pack check fails (logged as

@@ -1,0 +1,87 @@
+# The digests of the released Mirtavale executables are data the builder
+# supplies: a text file of at most four lines "<sha256> <build>", where the
+# digest is 64 lower-case hexadecimal digits and the build is
+# "digital-2002-10" or "cd-2002-08". The digital release comes first, then up
+# to three CD executables. Blank lines and lines starting with '#' are skipped.
+#
+# Included: defines vux_write_supported_exes(<file or empty> <output>), which
+# writes the C++ rows of the table (an empty table without a file) and stops
+# the configure step at the first malformed line.
+# Run with `cmake -DIN=<file> -DOUT=<output> -P SupportedExes.cmake`: the same
+# for a build step.
+
+function(vux_supported_exes_fail file line message)
+  message(FATAL_ERROR "supported executables ${file}:${line}: ${message}")
+endfunction()
+
+function(vux_write_supported_exes file output)
+  set(rows "")
+  set(count 0)
+  set(cd_rows 0)
+  if(NOT file STREQUAL "")
+    if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+      message(FATAL_ERROR "supported executables ${file}: cannot be read")
+    endif()
+    # Read the raw text, not file(STRINGS), so that blank lines keep their number.
+    file(READ "${file}" text)
+    string(REPLACE "\r" "" text "${text}")
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      string(STRIP "${line}" line)
+      if(line STREQUAL "" OR line MATCHES "^#")
+        continue()
+      endif()
+      if(NOT line MATCHES "^([0-9a-f]+)[ \t]+([^ \t]+)$")
+        vux_supported_exes_fail("${file}" ${number} "expected \"<sha256> <build>\"")
+      endif()
+      set(digest "${CMAKE_MATCH_1}")
+      set(build "${CMAKE_MATCH_2}")
+      string(LENGTH "${digest}" length)
+      if(NOT length EQUAL 64)
+        vux_supported_exes_fail("${file}" ${number} "the digest needs 64 lower-case hexadecimal digits")
+      endif()
+      if(count EQUAL 4)
+        vux_supported_exes_fail("${file}" ${number} "more than four executables")
+      endif()
+      if(build STREQUAL "digital-2002-10")
+        if(NOT count EQUAL 0)
+          vux_supported_exes_fail("${file}" ${number} "the digital release's executable comes first")
+        endif()
+        set(value "kDigital2002_10")
+      elseif(build STREQUAL "cd-2002-08")
+        if(cd_rows EQUAL 3)
+          vux_supported_exes_fail("${file}" ${number} "more than three CD executables")
+        endif()
+        math(EXPR cd_rows "${cd_rows} + 1")
+        set(value "kCd2002_08")
+      else()
+        vux_supported_exes_fail("${file}" ${number} "unknown build \"${build}\" (digital-2002-10 or cd-2002-08)")
+      endif()
+      string(APPEND rows "    {\"${digest}\", ExeBuild::${value}},\n")
+      math(EXPR count "${count} + 1")
+    endforeach()
+  endif()
+  if(count EQUAL 0)
+    set(body "{}")
+  else()
+    set(body "{{\n${rows}}}")
+  endif()
+  if(file STREQUAL "")
+    set(text "// Written by cmake/SupportedExes.cmake without a file: no executable is supported.\n")
+  else()
+    set(text "// Written by cmake/SupportedExes.cmake from ${file}; do not edit.\n")
+  endif()
+  string(APPEND text "constexpr std::array<KnownExe, ${count}> kSupportedExeRows = ${body};\n")
+  # Unchanged rows keep the file's time, so nothing rebuilds.
+  file(CONFIGURE OUTPUT "${output}" CONTENT "${text}" @ONLY)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED OUT)
+  if(NOT DEFINED IN)
+    set(IN "")
+  endif()
+  vux_write_supported_exes("${IN}" "${OUT}")
+endif()
