@@ -9,6 +9,7 @@ namespace {
 
 float Now() { return g_now; }
 int PointerDy() { return g_pointer_dy; }
+bool KeyHeld(int code) { return g_ctrl && (code == 29 || code == 157); }
 const ActionRow* Actions(std::size_t* count) {
   *count = g_actions.size();
   return g_actions.data();
@@ -37,6 +38,7 @@ void SetEffects(float v) { g_settings.emplace_back("effects", v); }
 void InstallControlHooks() {
   g_now = 0.0f;
   g_pointer_dy = 0;
+  g_ctrl = false;
   g_actions.clear();
   g_fired.clear();
   g_game_variables.clear();
@@ -46,6 +48,7 @@ void InstallControlHooks() {
   ControlHooks hooks;
   hooks.now = Now;
   hooks.pointer_dy = PointerDy;
+  hooks.key_held = KeyHeld;
   hooks.actions = Actions;
   hooks.call_action = CallAction;
   hooks.get_game_variable = GetGameVariable;

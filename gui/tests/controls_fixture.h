@@ -19,6 +19,7 @@ struct ActionCall {
 
 inline float g_now = 0.0f;
 inline int g_pointer_dy = 0;
+inline bool g_ctrl = false;
 inline std::vector<ActionRow> g_actions;
 inline std::vector<ActionCall> g_fired;
 inline std::map<std::string, std::u16string> g_game_variables;

@@ -42,6 +42,8 @@ struct ControlHooks {
   float (*now)() = nullptr;
   // The vertical pointer movement since the last input update.
   int (*pointer_dy)() = nullptr;
+  // Whether the key of that code is held.
+  bool (*key_held)(int code) = nullptr;
   // The action table's rows in table order; *count receives their number.
   const ActionRow* (*actions)(std::size_t* count) = nullptr;
   void (*call_action)(int entry, int widget_id) = nullptr;
