@@ -47,6 +47,7 @@ class GuiListBoxData : public GuiWidget {
   float double_click_timer = 0.0f;
   bool click_pending = false;
   bool double_clicked = false;
+  bool cells_dirty = false;  // every cell dirty since the last draw
 };
 
 class GuiListBox : public GuiLeaf<GuiListBoxData> {

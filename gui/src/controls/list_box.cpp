@@ -244,6 +244,7 @@ void GuiListBox::Draw() { list_counter.Count(); }
 void GuiListBox::DrawOverlay() {
   list_counter.Count();
   if (scroll_bar) scroll_bar->DrawOverlay();
+  cells_dirty = false;
   const Renderer* renderer = game::GetContext().renderer;
   const std::uint16_t band = renderer != nullptr ? renderer::PackColor(*renderer, 26, 219, 123) : 0;
   for (int shown = 0; shown < visible_rows; ++shown) {
@@ -344,7 +345,11 @@ void GuiListBox::Translate(int dx, int dy) {
 void GuiListBox::Invalidate() {
   list_counter.Count();
   InvalidateBase();
+  // Refills invalidate once per added row; new cells are born dirty and only
+  // drawing cleans one, so the walk is needed only after a draw.
+  if (cells_dirty) return;
   for (GuiListBoxCell& cell : cells) cell.widget->Invalidate();
+  cells_dirty = true;
 }
 
 }  // namespace vux::ui
