@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "content/sprite_pack.h"
 
 namespace vux::gui::testing {
 namespace {
@@ -61,21 +60,6 @@ void InstallControlHooks() {
   hooks.get_effects_volume = GetEffects;
   hooks.set_effects_volume = SetEffects;
   SetControlHooks(hooks);
-}
-
-void MakeOpaque(ui::SpriteBank& bank, const char* name) {
-  for (ui::Sprite& sprite : bank.sprites) {
-    if (sprite.name != name) continue;
-    for (ui::SpriteAnim& anim : sprite.anims) {
-      anim.GetFrame(0, 0);
-      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(anim.width) * anim.height * 2, 255);
-      std::vector<std::uint8_t> bytes;
-      sprite_pack::EncodeFrame(pixels, anim.width, anim.height, false, sprite_pack::kDefaultRunLength, bytes);
-      anim.whole = bytes;
-      anim.whole_loaded = true;
-      std::fill(anim.offsets.begin(), anim.offsets.end(), 0u);
-    }
-  }
 }
 
 }  // namespace vux::gui::testing

@@ -9,6 +9,7 @@
 #include "commands/command.h"
 #include "gui/control_values.h"
 #include "gui_fixture.h"
+#include "gui_testsupport/opaque_sprites.h"
 
 namespace vux::gui::testing {
 
@@ -29,8 +30,6 @@ inline std::vector<std::pair<std::string, float>> g_settings;
 
 // Fills the hooks with the recorders above, cleared.
 void InstallControlHooks();
-// Every frame of the named sprite fully opaque.
-void MakeOpaque(ui::SpriteBank& bank, const char* name);
 
 class ControlsTest : public GuiTest {
  protected:

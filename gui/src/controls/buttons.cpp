@@ -9,7 +9,6 @@
 #include "objects/object.h"
 #include "platform/services.h"
 #include "render/sprite_instance.h"
-#include "render/text_table.h"
 
 namespace vux::ui {
 namespace {
@@ -105,7 +104,7 @@ void GuiButton::Draw() {
       gui::ReadVariableText(Provider(), text_name->c_str(), variable);
       text = variable;
     } else {
-      text = text_table::Lookup(text_name->c_str());
+      text = gui::controls::TextOf(text_name->c_str());
     }
     const unsigned colour = sprite_name ? 0xFFFFFFFFu : 0u;
     gui::controls::DrawSlotText(0, 2, colour, rect[0], rect[1] + 3, rect[2] - rect[0], rect[3] - rect[1] - 2, 0, 2,
@@ -352,7 +351,7 @@ void GuiRadioButton::DrawOverlay() {
   counter.Count();
   if (!text_key) return;
   gui::controls::DrawSlotText(text_slot, 2, 0xFFFFFFFFu, rect[0], rect[1] + 3, rect[2] - rect[0],
-                              rect[3] - rect[1] - 2, 0, 2, text_table::Lookup(text_key->c_str()));
+                              rect[3] - rect[1] - 2, 0, 2, gui::controls::TextOf(text_key->c_str()));
 }
 
 // ---- GuiRadioGroup ----

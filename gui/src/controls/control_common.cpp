@@ -7,6 +7,7 @@
 #include "gui/widget.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
+#include "render/text_table.h"
 
 namespace vux::gui::controls {
 
@@ -80,6 +81,11 @@ void DrawSlotText(int slot, int align, unsigned colour, int x, int y, int w, int
 
 void PlayClick() {
   if (const auto play = GetShell().play_sample) play(kButtonClickSound, 1, 0.0f);
+}
+
+const char16_t* TextOf(const char* key) {
+  if (key == nullptr || ui::text_table::Current() == nullptr) return u"";
+  return ui::text_table::Lookup(key);
 }
 
 }  // namespace vux::gui::controls

@@ -39,5 +39,7 @@ void DrawSprite(ui::SpriteInstance* instance, int dir, int frame, int x, int y, 
 void DrawSlotText(int slot, int align, unsigned colour, int x, int y, int w, int h, int dx, int dy,
                   const char16_t* text);
 void PlayClick();
+// The current text table's text of the key; the empty text without a table.
+const char16_t* TextOf(const char* key);
 
 }  // namespace vux::gui::controls
