@@ -1,7 +1,8 @@
 // A dialog's worth of controls (a push button with auto-repeat, a check box,
 // a radio group of three, a scroll bar, two sliders, number adjusters in
-// both modes) and a list box, driven by arbitrary pointer, wheel, Ctrl and
-// frame-time sequences, row fills and provider texts.
+// both modes), a list box, a drop-down list of each kind and two image lists,
+// driven by arbitrary pointer, wheel, Ctrl and frame-time sequences, row
+// fills, provider texts and changing game data.
 // Checks: nothing crashes or reads out of bounds, the scroll bar's top row
 // stays within its last full page, and the list box's window stays inside
 // its page.
@@ -12,7 +13,9 @@
 // state (low two bits; bit 2 holds Ctrl), a wheel step (signed byte), the
 // frame time (byte / 64 s; 255 a NaN, 254 an infinity), an operation byte,
 // the pointer's vertical movement (signed byte) and an argument byte.
-// Operations (low four bits): 0-7 mouse only; 8 add a text row (bit 4:
+// Operations (low four bits): 0-4 mouse only; 5 the event slots run (bit
+// 4) and the GUI mode is the dozer (bit 5); 6 the resort has arg % 12
+// buildings; 7 the content lists hold arg % 9 rows; 8 add a text row (bit 4:
 // counted); 9 set a row button; 10 clear the rows; 11 select a row (bit 4:
 // single); 12 make a row visible; 13 a new provider text from the
 // argument; 14 hide and show everything; 15 a new row count or top row for
@@ -30,6 +33,8 @@
 #include "game/context.h"
 #include "gui/control_values.h"
 #include "gui/controls.h"
+#include "gui/drop_down.h"
+#include "gui/image_list.h"
 #include "gui/list_box.h"
 #include "gui/services.h"
 #include "gui/value_controls.h"
@@ -66,6 +71,41 @@ void GameVariable(const char*, char16_t* out) {
 void SetGameVariable(const char*, const void*) {}
 void Submit(const vux::command::Command&) {}
 
+bool g_slot_active = false;
+int g_mode = 0;
+int g_buildings = 3;
+int g_rows = 4;
+std::vector<vux::gui::ListRow> ContentRows(int list) {
+  std::vector<vux::gui::ListRow> rows;
+  for (int i = 0; i < g_rows; ++i) rows.push_back({"TITLE", i % 4 == 2 ? -1 : i * (list + 1) - 3});
+  return rows;
+}
+std::vector<vux::gui::ListRow> Resolutions() { return {{"R480", 480}, {"R600", 600}, {"R2000", 2000}}; }
+int Height() { return 600; }
+int Extended(int height) { return height == 2000 ? 3000 : 0; }
+int Three() { return 3; }
+std::u16string Scenario(int i) { return i == 1 ? std::u16string(700, u'S') : u"Bay"; }
+bool Available(int i) { return i != 1; }
+std::string BeerName(int, bool cocktail) { return cocktail ? "COCKTAIL" : "BEER"; }
+std::string Key(int i) { return "k" + std::to_string(i); }
+int Current(vux::object::Base*) { return 7; }
+bool Enabled(int i) { return i >= 0 && i < 4; }
+bool SlotActive(vux::object::Base*, int) { return g_slot_active; }
+int SlotEvent(vux::object::Base*, int slot) { return slot - 5; }
+int GetContext(int index) { return index * 3 - 7; }
+void SetContext(int, int) {}
+void RequestResolution(int, int) {}
+int Buildings() { return g_buildings; }
+int Category(int i) { return i % 3; }
+int Icon(int i) { return i * 1000; }
+bool Locked(int i) { return i % 5 == 4; }
+bool Allowed(int i) { return i % 7 != 6; }
+int Count(int i) { return i % 4; }
+int Finished(int i) { return i % 3; }
+int Mode() { return g_mode; }
+void SetMode(int) {}
+bool Grass(int i) { return i % 2 == 0; }
+
 class Value : public vux::object::Base {
  public:
   Value() : vux::object::Base("fuzz") {}
@@ -88,7 +128,9 @@ struct World {
                            {"UI3_scrollbar_up", 14, 14, 1}, {"UI3_scrollbar_down", 14, 14, 1},
                            {"UI3_slider_button", 7, 13, 1}, {"UI3_inc_flat", 8, 13, 1}, {"UI3_dec_flat", 8, 13, 1},
                            {"UI3_field_n_left", 23, 13, 2}, {"UI3_field_n_right", 15, 13, 2}, {"rowbtn", 10, 10, 4},
-                           {"icon", 10, 10, 1}});
+                           {"icon", 10, 10, 1}, {"UI3_combobox_button", 16, 16, 4},
+                           {"UI3_combobox_button_w", 16, 16, 4}, {"UI3_combobox_button_b", 16, 16, 4},
+                           {"UI3_bp_thumb", 40, 30, 1}, {"UI3_sc_thumb_path", 20, 20, 1}, {"hl", 44, 34, 1}});
     for (const char* name : opaque) gt::MakeOpaque(*bank, name);
     vux::ui::SetSpriteBank(bank.get());
     font = gt::FixedFont(6);
@@ -109,6 +151,46 @@ struct World {
     hooks.set_game_variable = SetGameVariable;
     hooks.submit_command = Submit;
     vux::gui::SetControlHooks(hooks);
+    vux::gui::ListSources list;
+    list.content_rows = ContentRows;
+    list.resolutions = Resolutions;
+    list.current_height = Height;
+    list.extended_resolution_width = Extended;
+    list.scenario_count = Three;
+    list.scenario_name = Scenario;
+    list.beer_count = Three;
+    list.beer_available = Available;
+    list.beer_name_key = BeerName;
+    list.beer_key = Key;
+    list.current_beer = Current;
+    list.event_enabled = Enabled;
+    list.event_key = Key;
+    list.event_slot_active = SlotActive;
+    list.slot_event = SlotEvent;
+    list.get_context = GetContext;
+    list.set_context = SetContext;
+    list.request_resolution = RequestResolution;
+    vux::gui::SetListSources(list);
+    vux::gui::ImageListSources images;
+    images.building_count = Buildings;
+    images.building_category = Category;
+    images.building_key = Key;
+    images.building_icon = Icon;
+    images.building_locked = Locked;
+    images.building_allowed = Allowed;
+    images.count_buildings = Count;
+    images.count_finished_buildings = Finished;
+    images.scenery_count = Buildings;
+    images.scenery_category = Category;
+    images.scenery_key = Key;
+    images.scenery_icon = Icon;
+    images.scenery_is_grass = Grass;
+    images.path_tileset = Three;
+    images.gui_mode = Mode;
+    images.set_mode = SetMode;
+    images.get_context = GetContext;
+    images.set_context = SetContext;
+    vux::gui::SetImageListSources(images);
   }
 };
 
@@ -159,6 +241,14 @@ struct Controls {
     Make<vux::ui::GuiNumberAdjust>(10, 180, 33, 193, 0, 0, "COMMOD_PRICE_3", 0, 0);
     list = Make<vux::ui::GuiListBox>(300, 10, 500, 200, 501, 10, 515, 200, "PlayList", header[1], header[2]);
     list->multi_select = true;
+    static const char* const kLists[] = {"GuestFilter", "ResolutionList", "CellPaint", "Scenario", "BeerList",
+                                         "TestList", "BuildingFilter", "StaffFilter", "StaffHire", "EventType0",
+                                         "EventType1", "EventType2", "CocktailList"};
+    for (int i = 0; i < 13; ++i)
+      Make<vux::ui::GuiList>(520 + (i % 4) * 70, 10 + (i / 4) * 140, 585 + (i % 4) * 70, 30 + (i / 4) * 140, kLists[i],
+                             0xFFFFFFu, 0, header[2], header[1] % 3, i % 2);
+    Make<vux::ui::GuiImageList>(10, 400, 200, 560, "BUILD_HOTEL_SMALL", "hl", header[0] % 16, 4);
+    Make<vux::ui::GuiImageList>(210, 400, 400, 560, "BUILD_PATHS_SMALL", "hl", 2, header[3] % 8);
     for (auto& widget : owned) widget->SetVisible(1);
   }
 
@@ -176,6 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   g_now = 0.0f;
   g_text = u"12.5";
+  g_slot_active = false;
+  g_mode = 0;
+  g_buildings = 3;
+  g_rows = 4;
   Controls controls(data);
   lb::Box* list = controls.list;
   data += 4;
@@ -192,6 +286,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t arg = data[9];
     if (std::isfinite(dt)) g_now += dt;
     switch (op & 15) {
+      case 5:
+        g_slot_active = (op & 16) != 0;
+        g_mode = (op & 32) != 0 ? 10 : 0;
+        break;
+      case 6: g_buildings = arg % 12; break;
+      case 7: g_rows = arg % 9; break;
       case 8: lb::AddText(list, arg, x & 255, y & 511, 0, op >> 4, 0, 0xFFFFFFu, TextOf(arg).c_str(), (op >> 4) & 1); break;
       case 9: lb::SetRowButton(list, arg, x & 255, "rowbtn", y); break;
       case 10: lb::ClearRows(list); break;
