@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map_view_fixture.h"
+#include "render_testsupport/map_view_fixture.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 

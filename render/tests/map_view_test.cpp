@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
-#include "map_view_fixture.h"
+#include "render_testsupport/map_view_fixture.h"
 #include "render/renderer.h"
 #include "testsupport/temp_dir.h"
 

@@ -84,7 +84,8 @@ void MapView::QueueBlockRebuild(std::int32_t column, std::int32_t row, std::int3
 }
 
 void MapView::ProcessRebuildQueue(float t) {
-  if (last_rebuild_time < 0.5f) last_rebuild_time = t - 1.0f;
+  if (!std::isfinite(t)) return;
+  if (!std::isfinite(last_rebuild_time) || last_rebuild_time < 0.5f) last_rebuild_time = t - 1.0f;
   const double behind = static_cast<double>(t) - static_cast<double>(last_rebuild_time);
   if (!(behind > 1.0)) return;
   // The steps of one second each that the game time is behind, all at once.

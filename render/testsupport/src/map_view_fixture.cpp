@@ -1,4 +1,4 @@
-#include "map_view_fixture.h"
+#include "render_testsupport/map_view_fixture.h"
 
 #include <memory>
 
