@@ -27,17 +27,19 @@ struct IslandRecord {
   std::string error;
   map_pack::IslandPlanes planes;
 };
+// Process-wide records that views held in other statics may still reach at
+// exit: never destroyed.
 IslandRecord& Island() {
-  static IslandRecord record;
-  return record;
+  static auto* record = new IslandRecord;
+  return *record;
 }
 std::filesystem::path& PackDir() {
-  static std::filesystem::path dir;
-  return dir;
+  static auto* dir = new std::filesystem::path;
+  return *dir;
 }
 std::vector<std::uint32_t>& SharedBlock() {
-  static std::vector<std::uint32_t> words;
-  return words;
+  static auto* words = new std::vector<std::uint32_t>;
+  return *words;
 }
 
 struct StartupFade {
@@ -206,32 +208,37 @@ void MapView::Destruct() {
 
 namespace {
 
-void FillBlockRow(const MapView& v, std::uint32_t* row_words, std::int32_t r, bool rgb555, std::int32_t* done,
-                  float scale) {
+// Bakes block row r plane row by plane row, so the pictures are read in order.
+void FillBlockRow(const MapView& v, std::uint32_t* row_words, std::int32_t r, bool rgb555) {
   const IslandRecord& island = Island();
-  const std::size_t words = static_cast<std::size_t>(v.block_size) * static_cast<std::size_t>(v.block_size);
-  for (std::int32_t k = 0; k < v.across; ++k) {
-    std::uint32_t* block = row_words + words * static_cast<std::size_t>(k);
-    for (std::int32_t y = 0; y < v.block_size; ++y) {
-      std::uint32_t* out = block + static_cast<std::size_t>(y) * static_cast<std::size_t>(v.block_size);
+  const auto size = static_cast<std::size_t>(v.block_size);
+  const std::size_t words = size * size;
+  for (std::size_t y = 0; y < size; ++y) {
+    const std::size_t src = (static_cast<std::size_t>(r) * size + y) * kMap;
+    for (std::int32_t k = 0; k < v.across; ++k) {
+      std::uint32_t* out = row_words + words * static_cast<std::size_t>(k) + y * size;
       if (!island.valid) {
-        std::fill(out, out + v.block_size, 0u);
+        std::fill(out, out + size, 0u);
         continue;
       }
-      const std::size_t src = static_cast<std::size_t>(r * v.block_size + y) * kMap +
-                              static_cast<std::size_t>(k) * static_cast<std::size_t>(v.block_size);
-      const std::uint16_t* colour = island.planes.color.data() + src;
-      const std::uint16_t* depth = island.planes.depth.data() + src;
+      const std::uint16_t* colour = island.planes.color.data() + src + static_cast<std::size_t>(k) * size;
+      const std::uint16_t* depth = island.planes.depth.data() + src + static_cast<std::size_t>(k) * size;
       if (rgb555) {
-        for (std::int32_t x = 0; x < v.block_size; ++x)
-          out[x] = static_cast<std::uint32_t>(depth[x]) << 16 | map_blocks::To555(colour[x]);
+        for (std::size_t x = 0; x < size; ++x)
+          out[x] = static_cast<std::uint32_t>(depth[x]) << 16 |
+                   static_cast<std::uint32_t>(((colour[x] >> 1) & 0xFFE0u) | (colour[x] & 0x1Fu));
       } else {
-        map_blocks::InterleavePlanes(colour, depth, static_cast<std::size_t>(v.block_size), out);
+        map_blocks::InterleavePlanes(colour, depth, size, out);
       }
     }
-    if (++*done % 8 == 0 && g_services.loading_bar != nullptr)
-      g_services.loading_bar(map_blocks::TempMapProgress(*done, v.across * v.down, scale));
   }
+}
+
+void ShowProgress(const MapView& v, std::int32_t r, float scale) {
+  if (g_services.loading_bar == nullptr) return;
+  // After every 8th block overall.
+  for (std::int32_t done = r * v.across + 1; done <= (r + 1) * v.across; ++done)
+    if (done % 8 == 0) g_services.loading_bar(map_blocks::TempMapProgress(done, v.across * v.down, scale));
 }
 
 }  // namespace
@@ -271,7 +278,6 @@ bool MapView::BuildTempMap(std::int32_t across_in, std::int32_t down_in, std::in
   const std::int32_t previous = g_services.set_watchdog != nullptr ? g_services.set_watchdog(120000) : 0;
   const bool rgb555 = renderer == nullptr || renderer->is555 != 0;
   const std::uint32_t row_bytes = bytes / static_cast<std::uint32_t>(down);
-  std::int32_t done = 0;
   for (std::int32_t r = 0; r < down; ++r) {
     void* view = MapMemoryView(mapping, 2, static_cast<std::uint32_t>(r) * row_bytes, row_bytes);
     if (view == nullptr) {
@@ -279,7 +285,8 @@ bool MapView::BuildTempMap(std::int32_t across_in, std::int32_t down_in, std::in
       mapping = nullptr;
       game::FatalError("Could not build the in-memory map cache");
     }
-    FillBlockRow(*this, static_cast<std::uint32_t*>(view), r, rgb555, &done, progress_scale);
+    FillBlockRow(*this, static_cast<std::uint32_t*>(view), r, rgb555);
+    ShowProgress(*this, r, progress_scale);
     UnmapMemoryView(view);
   }
   if (g_services.set_watchdog != nullptr) g_services.set_watchdog(previous);
