@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "base/call_counter.h"
+#include "base/log.h"
 
 #include "render_testsupport/map_view_fixture.h"
 #include "render/map_view.h"
@@ -10,6 +15,7 @@
 namespace {
 
 namespace mvt = vux::map_view_test;
+std::vector<std::string> g_lines;
 using vux::ui::MapView;
 using vux::ui::SpriteInstance;
 
@@ -234,6 +240,36 @@ TEST_F(MapBakeTest, ConstructionPreviewShowsTheLowestRows) {
   const float away[3] = {-5000.0f, 600.0f, 0.0f};
   vux::ui::DrawBuildingPreview(view, b, away, 1, 1, true);
   EXPECT_TRUE(drawn_rows().empty());
+}
+
+TEST_F(MapBakeTest, InstanceFormsBakeIntoTheContextsView) {
+  auto sprite = mvt::MakeSprite(1, {mvt::MakeAnim(2, 2, std::vector<int>(4, 5), 0, 0)});
+  SpriteInstance s;
+  s.sprite = &sprite;
+  Fill(700, 300, 702, 302, 0);
+  const float pos[3] = {700.0f, 600.0f, 0.0f};
+  s.BakeMasked(pos);
+  EXPECT_EQ(Word(701, 301) & 0xFFFFu, 6u);
+  view.Destruct();  // no view in the context: nothing happens
+  s.BakeMasked(pos);
+  s.DrawGroundTile(pos, 1, 1);
+}
+
+TEST_F(MapBakeTest, BakeDriversStayInsideTheMap) {
+  vux::ui::RegisterSpriteBakeDrivers();
+  const std::uint32_t untouched = BlockHash(15, 15);
+  EXPECT_TRUE(vux::test::ExecuteCallCounterCommand("call-drive", {"ui.sprite-overlay-scene", "8"}));
+  EXPECT_TRUE(vux::test::ExecuteCallCounterCommand("call-drive", {"ui.sprite-ground-scene", "50"}));
+  EXPECT_EQ(BlockHash(15, 15), untouched);  // the scratch frames only touch the edges
+  EXPECT_NE(BlockHash(0, 9), 0u);
+  vux::log::SetTap([](const char* line) { g_lines.emplace_back(line); });
+  g_lines.clear();
+  view.Destruct();
+  vux::test::ExecuteCallCounterCommand("call-drive", {"ui.sprite-ground-scene", "1"});
+  vux::log::SetTap(nullptr);
+  EXPECT_NE(std::find(g_lines.begin(), g_lines.end(),
+                      "autotest: FAILED call-drive ui.sprite-ground-scene: needs a built map view"),
+            g_lines.end());
 }
 
 // The blocks after a fixed sequence of bakes, restores and rebuilds: the same

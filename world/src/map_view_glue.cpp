@@ -61,6 +61,9 @@ ui::MapViewServices WorldServices(ui::MapViewServices s) {
   s.advance_water = [](float time) {
     if (g_parts.water != nullptr) water_anim::Update(*g_parts.water, time);
   };
+  s.load_water = [](const char* path) {
+    return g_parts.water != nullptr && water_anim::LoadPackSheet(*g_parts.water, path, water_anim::EngineAllocator());
+  };
   s.rebake_path_tiles = [](const screen::Rect& rect) {
     const ui::MapView* view = ui::GetMapView();
     if (g_parts.path_tiles == nullptr || view == nullptr) return;

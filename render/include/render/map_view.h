@@ -86,6 +86,8 @@ struct MapViewServices {
   // The block's water mask (128 x 128) or null.
   const std::uint8_t* (*water_mask)(std::int32_t column, std::int32_t row, std::int32_t has_water) = nullptr;
   void (*advance_water)(float time) = nullptr;
+  // Loads the scenario's water animation; false when it did not load.
+  bool (*load_water)(const char* path) = nullptr;
   // ---- Objects ----
   std::int32_t (*object_type)(const MapObject* object) = nullptr;
   bool (*object_shown)(const MapObject* object) = nullptr;
@@ -246,6 +248,8 @@ struct MapView : public WorldProjection {
   bool ClipObjectRect(const MapObject* object) const;
   void DarkenByDepth();
   bool DrawTileHighlight(std::uint32_t column, std::uint32_t row, std::uint32_t colour);
+  // The scenario's water animation (through the services).
+  bool LoadWaterAnim(const char* path);
   // Share of sea tiles in view, 0..1.
   double GetVisibleTileRange() const;
   // Whether a mover at `mover` is drawn in front of a building at world y
@@ -271,6 +275,15 @@ struct MapView : public WorldProjection {
 // False until a map was built while a World with its start-up flag existed;
 // then the progress scale of that build and the World's second flag.
 bool GetStartupFade(float& scale, bool& flag);
+
+// Installs the drivers of "ui.sprite-overlay-scene" (a scratch building of
+// random frames, 160 pixels wide, baked N times with BakeMasked and BakeGhost
+// at world point (1600, 2400, 0) with hotspots that push it over each edge of
+// the map) and "ui.sprite-ground-scene" (N random ground tiles drawn with
+// DrawGroundTile at positions over and past the edges). Both need the game
+// context's view built of 128-pixel blocks, more than 3 each way; otherwise
+// they log "autotest: FAILED call-drive <name>: needs a built map view".
+void RegisterSpriteBakeDrivers();
 
 // "restore-rect", "path-tile", "remove-scenery"; false for other words.
 bool ExecuteMapRestoreCommand(const std::string& word, const std::vector<std::string>& args);

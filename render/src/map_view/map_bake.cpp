@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/call_counter.h"
+#include "game/context.h"
 #include "render/blit.h"
 #include "render/map_view.h"
 #include "render/pixel_primitives.h"
@@ -343,6 +344,31 @@ void DrawBuildingPreviewAlt(MapView& view, SpriteInstance& s, const float* pos, 
   const pp::Placement p{x, w.y, anim.width, anim.height, left, w.source_top, right, w.source_bottom};
   pp::ActorSelect(r, pp::SceneTarget(r), frame, s.sprite->palettes[static_cast<std::size_t>(s.palette)].data(), p,
                   (view.GetDepth(pos) + 16u) & 0xFFFFu, anim.hotspot_y, s.lit != 0, false);
+}
+
+// ---- The instance's own forms, on the game context's view ----
+
+void SpriteInstance::BakeMasked(const float* position) {
+  if (MapView* v = GetMapView()) ui::BakeMasked(*v, *this, position);
+}
+void SpriteInstance::BakeGhost(const float* position, std::int32_t width, std::int32_t length) {
+  if (MapView* v = GetMapView()) ui::BakeGhost(*v, *this, position, width, length);
+}
+void SpriteInstance::BakeBuilding(screen::Rect rect, const float* position, std::int32_t width, std::int32_t length) {
+  if (MapView* v = GetMapView()) ui::BakeBuilding(*v, *this, rect, position, width, length);
+}
+void SpriteInstance::BakeBuildingRect(screen::Rect rect, const float* position, std::int32_t dx, std::int32_t dy) {
+  if (MapView* v = GetMapView()) ui::BakeBuildingRect(*v, *this, rect, position, dx, dy);
+}
+void SpriteInstance::DrawGroundTile(const float* position, std::int32_t width, std::int32_t length) {
+  if (MapView* v = GetMapView()) ui::DrawGroundTile(*v, *this, position, width, length);
+}
+void SpriteInstance::DrawBuildingPreview(const float* position, std::int32_t width, std::int32_t length, bool ghost) {
+  if (MapView* v = GetMapView()) ui::DrawBuildingPreview(*v, *this, position, width, length, ghost);
+}
+void SpriteInstance::DrawBuildingPreviewAlt(const float* position, std::int32_t width, std::int32_t length,
+                                            float fraction, bool lower_part) {
+  if (MapView* v = GetMapView()) ui::DrawBuildingPreviewAlt(*v, *this, position, width, length, fraction, lower_part);
 }
 
 }  // namespace vux::ui

@@ -138,6 +138,11 @@ bool MapView::DrawTileHighlight(std::uint32_t column, std::uint32_t row, std::ui
   return true;
 }
 
+bool MapView::LoadWaterAnim(const char* path) {
+  const MapViewServices& s = GetMapViewServices();
+  return s.load_water != nullptr && s.load_water(path);
+}
+
 double MapView::GetVisibleTileRange() const {
   const MapViewServices& s = GetMapViewServices();
   if (s.has_grid == nullptr || !s.has_grid() || s.world_to_tile == nullptr || s.cell_flags == nullptr ||

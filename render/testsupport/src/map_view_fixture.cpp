@@ -31,8 +31,8 @@ ui::MapViewServices Services() {
   s.tile_size = [] { return 64; };
   s.grid_size = [](std::uint32_t* c, std::uint32_t* r) { *c = *r = 128; };
   s.world_to_tile = [](float x, float y, std::uint32_t* c, std::uint32_t* r) {
-    const auto column = static_cast<std::int32_t>(x) / 32;
-    const auto row = (static_cast<std::int32_t>(y) + (column % 2 == 0 ? 32 : 0)) / 64;
+    const std::int64_t column = vux::render_geometry::FloatToIntWrap(x) / 32;
+    const std::int64_t row = (vux::render_geometry::FloatToIntWrap(y) + (column % 2 == 0 ? 32 : 0)) / 64;
     *c = static_cast<std::uint32_t>(column) % 128u;
     *r = static_cast<std::uint32_t>(row) % 128u;
   };
