@@ -2,6 +2,10 @@
 // the path tiles' canvas, and the view's services over the World's records.
 #include "world/map_view_glue.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "game/context.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
@@ -67,9 +71,13 @@ ui::MapViewServices WorldServices(ui::MapViewServices s) {
   s.rebake_path_tiles = [](const screen::Rect& rect) {
     const ui::MapView* view = ui::GetMapView();
     if (g_parts.path_tiles == nullptr || view == nullptr) return;
-    const std::int32_t dx = view->viewport_x - view->camera_x;
-    const std::int32_t dy = view->viewport_y - view->camera_y;
-    g_parts.path_tiles->RebuildRect({rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy});
+    const auto moved = [](std::int64_t v) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const std::int64_t dx = std::int64_t{view->viewport_x} - view->camera_x;
+    const std::int64_t dy = std::int64_t{view->viewport_y} - view->camera_y;
+    g_parts.path_tiles->RebuildRect({moved(rect.left + dx), moved(rect.top + dy), moved(rect.right + dx),
+                                     moved(rect.bottom + dy)});
   };
   s.set_path_tile = [](std::int32_t x, std::int32_t y, std::uint32_t flags) {
     if (g_parts.path_tiles == nullptr || Grid() == nullptr || Grid()->cells.empty()) return false;
@@ -101,8 +109,9 @@ map::ScreenPoint ViewLink::WorldToScreen(const map::WorldPoint& point) const {
 map::ScreenPoint ViewLink::ViewportOrigin() const { return {view_.viewport_x, view_.viewport_y}; }
 
 map::WorldPoint ViewLink::ScreenToWorld(map::ScreenPoint point) const {
-  const std::int32_t map_point[2] = {point.x - view_.viewport_x + view_.camera_x,
-                                     point.y - view_.viewport_y + view_.camera_y};
+  const auto wrap = [](std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); };
+  const std::int32_t map_point[2] = {wrap(std::int64_t{point.x} - view_.viewport_x + view_.camera_x),
+                                     wrap(std::int64_t{point.y} - view_.viewport_y + view_.camera_y)};
   float out[3];
   view_.ScreenToWorldPoint(out, map_point);
   return {out[0], out[1], out[2]};
@@ -151,7 +160,10 @@ void TileCanvas::RestoreTileBackground(std::int32_t x, std::int32_t y, Sprite sp
   if (anim.width != 62 || anim.height != 33) return;
   const std::uint8_t* shape = anim.GetFrame(s->frame, s->dir);
   if (shape == nullptr) return;
-  view_.RestoreTileBackground(x - view_.viewport_x + view_.camera_x, y - view_.viewport_y + view_.camera_y,
+  const std::int64_t mx = std::int64_t{x} - view_.viewport_x + view_.camera_x;
+  const std::int64_t my = std::int64_t{y} - view_.viewport_y + view_.camera_y;
+  if (mx < -64 || my < -64 || mx > view_.map_width || my > view_.map_height) return;
+  view_.RestoreTileBackground(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my),
                               reinterpret_cast<const signed char*>(shape));
 }
 

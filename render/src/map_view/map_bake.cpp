@@ -6,6 +6,7 @@
 
 #include "base/call_counter.h"
 #include "game/context.h"
+#include "map_view/map_view_internal.h"
 #include "render/blit.h"
 #include "render/map_view.h"
 #include "render/pixel_primitives.h"
@@ -58,15 +59,20 @@ void ForEachOpaque(const std::uint8_t* frame, std::int32_t width, std::int32_t h
 }
 
 struct FramePos {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
 };
+
+// The map point a world point is drawn at: (map x, map y - height).
+FramePos MapAnchor(const MapView& view, const float* pos) {
+  const auto p = map_math::WorldToInt(pos);
+  return {p.x, std::int64_t{p.y} - FloatToIntWrap(view.GetTerrainHeight(p.x, p.y))};
+}
 
 // The current animation's frame position in map pixels.
 FramePos MapFramePos(const MapView& view, const SpriteInstance& s, const float* pos) {
-  std::int32_t sx = 0, sy = 0;
-  view.WorldToScreen(pos, sx, sy);
-  return {sx + s.GetDrawOffsetX() + view.camera_x, sy + s.CurrentAnim().hotspot_y + view.camera_y};
+  const FramePos a = MapAnchor(view, pos);
+  return {a.x + s.GetDrawOffsetX(), a.y + s.CurrentAnim().hotspot_y};
 }
 
 bool HasFrames(const SpriteInstance& s) { return s.sprite != nullptr && !s.sprite->anims.empty(); }
@@ -138,10 +144,10 @@ void BakeBuildingFrame(MapView& view, SpriteInstance& s, const float* pos, std::
     steps[static_cast<std::size_t>(r) * colours.width + static_cast<std::size_t>(x)] = k;
   });
   ForEachOpaque(frame, colours.width, colours.height, false, [&](std::int32_t r, std::int32_t x, std::uint8_t index) {
-    const std::int32_t mx = at.x + x;
-    const std::int32_t my = at.y + r;
+    const std::int64_t mx = at.x + x;
+    const std::int64_t my = at.y + r;
     if (mx < clip.left || mx >= clip.right || my < clip.top || my >= clip.bottom) return;
-    std::uint32_t* word = view.WordAt(mx, my);
+    std::uint32_t* word = view.WordAt(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
     if (word == nullptr) return;
     const std::uint8_t k = steps[static_cast<std::size_t>(r) * colours.width + static_cast<std::size_t>(x)];
     const std::uint32_t depth =
@@ -164,17 +170,17 @@ void BakeRamped(MapView& view, SpriteInstance& s, const float* pos, std::uint32_
   const blit::Masks masks = MasksOf(view);
   const std::int32_t hy = anim.hotspot_y;
   ForEachOpaque(frame, anim.width, anim.height, anim.shape_only, [&](std::int32_t r, std::int32_t x, std::uint8_t code) {
-    const std::int32_t mx = at.x + x;
-    const std::int32_t my = at.y + r;
+    const std::int64_t mx = at.x + x;
+    const std::int64_t my = at.y + r;
     if (mx < clip.left || mx >= clip.right || my < clip.top || my >= clip.bottom) return;
     if (rect != nullptr) {
-      const std::int64_t l = static_cast<std::int64_t>(mx - rect->left + dx) + 62 * static_cast<std::int64_t>(my - rect->top + dy);
+      const std::int64_t l = (mx - rect->left + dx) + 62 * (my - rect->top + dy);
       if (l < 0 || l > 2045) return;
       const std::int64_t u = l % 62;
       const std::int64_t v = l / 62;
       if (std::abs(61 - 2 * u) + 2 * std::abs(31 - 2 * v) >= 64) return;
     }
-    std::uint32_t* word = view.WordAt(mx, my);
+    std::uint32_t* word = view.WordAt(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
     if (word != nullptr) BakePixel(word, RampDepth(base, hy, r), code, palette, masks);
   });
 }
@@ -199,10 +205,9 @@ bool PlacePreview(MapView& view, SpriteInstance& s, const float* pos, std::int32
   SpriteAnim& depths = s.sprite->anims[1];
   if (colours.width != depths.width || colours.height != depths.height || colours.shape_only || depths.shape_only)
     return false;
-  std::int32_t x = 0, y = 0;
-  view.WorldToScreen(pos, x, y);
-  x += s.GetDrawOffsetX();
-  y += colours.hotspot_y;
+  const FramePos anchor = MapAnchor(view, pos);
+  std::int32_t x = map_view_detail::Saturate(anchor.x - view.camera_x + s.GetDrawOffsetX());
+  std::int32_t y = map_view_detail::Saturate(anchor.y - view.camera_y + colours.hotspot_y);
   std::int32_t left = 0, top = 0, right = colours.width, bottom = colours.height;
   if (!renderer::ClipRect(*r, &x, &y, &left, &top, &right, &bottom)) return false;
   out.fp = MeasureBuildingFootprint(view, pos, width, length);
@@ -268,10 +273,9 @@ void BakeBuildingRect(MapView& view, SpriteInstance& s, screen::Rect rect, const
 void DrawGroundTile(MapView& view, SpriteInstance& s, const float* pos, std::int32_t width, std::int32_t length) {
   if (!HasFrames(s)) return;
   SpriteAnim& anim = s.sprite->anims[0];
-  std::int32_t sx = 0, sy = 0;
-  view.WorldToScreen(pos, sx, sy);
-  const std::int32_t x0 = sx + view.camera_x - 31;
-  const std::int32_t y0 = sy + view.camera_y - 32;
+  const FramePos anchor = MapAnchor(view, pos);
+  const std::int64_t x0 = anchor.x - 31;
+  const std::int64_t y0 = anchor.y - 32;
   const std::uint32_t back = MeasureBuildingFootprint(view, pos, width, length).back;
   anim.last_use = Now();
   const std::uint16_t* palette = Palette0(s, 64);
@@ -280,10 +284,10 @@ void DrawGroundTile(MapView& view, SpriteInstance& s, const float* pos, std::int
   const blit::Masks masks = MasksOf(view);
   const Clip clip = MapClip(view, nullptr);
   ForEachOpaque(frame, anim.width, anim.height, anim.shape_only, [&](std::int32_t r, std::int32_t x, std::uint8_t code) {
-    const std::int32_t mx = x0 + x;
-    const std::int32_t my = y0 + r;
+    const std::int64_t mx = x0 + x;
+    const std::int64_t my = y0 + r;
     if (mx < clip.left || mx >= clip.right || my < clip.top || my >= clip.bottom) return;
-    std::uint32_t* word = view.WordAt(mx, my);
+    std::uint32_t* word = view.WordAt(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
     if (word == nullptr) return;
     const std::uint32_t depth = (back + 16u * static_cast<std::uint32_t>(r)) & 0xFFFFu;
     if (depth < (*word >> 16)) return;
@@ -326,10 +330,9 @@ void DrawBuildingPreviewAlt(MapView& view, SpriteInstance& s, const float* pos, 
   s.anim = 0;
   s.frame = 0;
   SpriteAnim& anim = s.sprite->anims[0];
-  std::int32_t x = 0, y = 0;
-  view.WorldToScreen(pos, x, y);
-  x += s.GetDrawOffsetX();
-  y += anim.hotspot_y;
+  const FramePos anchor = MapAnchor(view, pos);
+  std::int32_t x = map_view_detail::Saturate(anchor.x - view.camera_x + s.GetDrawOffsetX());
+  std::int32_t y = map_view_detail::Saturate(anchor.y - view.camera_y + anim.hotspot_y);
   s.UpdateAnimNoSound(Now());
   std::int32_t left = 0, top = 0, right = anim.width, bottom = anim.height;
   if (!renderer::ClipRect(r, &x, &y, &left, &top, &right, &bottom)) return;

@@ -420,10 +420,14 @@ void MapView::RestoreTileBackground(std::int32_t x, std::int32_t y, const signed
         col += -c;
       } else if (c > 0) {
         for (std::int32_t k = 0; k < c; ++k) {
-          std::uint32_t* word = WordAt(x + col + k, y + row);
+          const std::int64_t px = std::int64_t{x} + col + k;
+          const std::int64_t py = std::int64_t{y} + row;
+          if (px < 0 || py < 0 || px >= map_width || py >= map_height) continue;
+          std::uint32_t* word = WordAt(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py));
           std::uint16_t colour = 0;
           std::uint16_t depth = 0;
-          if (word != nullptr && cache->Pixel(x + col + k, y + row, &colour, &depth) && (*word >> 16) == depth)
+          if (word != nullptr && cache->Pixel(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), &colour, &depth) &&
+              (*word >> 16) == depth)
             *word = (*word & 0xFFFF0000u) | colour;
         }
         col += c;
@@ -435,7 +439,8 @@ void MapView::RestoreTileBackground(std::int32_t x, std::int32_t y, const signed
 
 void MapView::RestoreTileBackgroundRect(std::int32_t column, std::int32_t row, std::int32_t x, std::int32_t y,
                                         const signed char* shape) {
-  RestoreTileBackground(column * block_size + x, row * block_size + y, shape);
+  RestoreTileBackground(map_view_detail::Saturate(std::int64_t{column} * block_size + x),
+                        map_view_detail::Saturate(std::int64_t{row} * block_size + y), shape);
 }
 
 }  // namespace vux::ui

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/call_counter.h"
+#include "map_view/map_view_internal.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 
@@ -153,8 +154,8 @@ void MapView::ScrollToWorldPoint(float x, float y, double, float duration) {
   const std::int32_t h = FloatToIntWrap(GetTerrainHeight(mx, my));
   const std::int32_t sw = renderer != nullptr ? renderer->width : 0;
   const std::int32_t sh = renderer != nullptr ? renderer->height : 0;
-  const std::int32_t tx = mx - sw / 2;
-  const std::int32_t ty = my - h - sh / 2;
+  const std::int32_t tx = map_view_detail::Wrap32(std::int64_t{mx} - sw / 2);
+  const std::int32_t ty = map_view_detail::Wrap32(std::int64_t{my} - h - sh / 2);
   if (duration >= kTiny) {
     camera_locked = tween_active = 1;
     tween_duration = duration;

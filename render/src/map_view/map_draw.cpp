@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/call_counter.h"
+#include "map_view/map_view_internal.h"
 #include "render/map_view.h"
 #include "render/pixel_primitives.h"
 #include "render/renderer.h"
@@ -48,7 +49,9 @@ bool MapView::DrawSea() {
     for (std::int32_t column = range.first_column; column < range.end_column; ++column) {
       const MapBlock& b = blocks[static_cast<std::size_t>(map_blocks::BlockIndex(across, column, row))];
       if (!b.mapped || b.pixels == nullptr) continue;
-      const std::int32_t origin[2] = {block_size * column - camera_x, block_size * row - camera_y};
+      const std::int32_t origin[2] = {
+          map_view_detail::Saturate(static_cast<std::int64_t>(block_size) * column - camera_x),
+          map_view_detail::Saturate(static_cast<std::int64_t>(block_size) * row - camera_y)};
       const std::uint8_t* mask = s.water_mask != nullptr && block_size == 128 ? s.water_mask(column, row, b.water) : nullptr;
       DrawWaterBlock(*renderer, b.pixels, block_size, origin, mask);
     }
@@ -70,8 +73,8 @@ bool MapView::ClipObjectRect(const MapObject* object) const {
   const auto p = map_math::WorldToInt(pos);
   const std::int32_t h = FloatToIntWrap(GetTerrainHeight(p.x, p.y));
   const SpriteAnim& anim = sprite->CurrentAnim();
-  const std::int32_t x = p.x + sprite->GetDrawOffsetX() - camera_x;
-  const std::int32_t y = p.y + anim.hotspot_y - h - camera_y;
+  const std::int32_t x = map_view_detail::Saturate(std::int64_t{p.x} + sprite->GetDrawOffsetX() - camera_x);
+  const std::int32_t y = map_view_detail::Saturate(std::int64_t{p.y} + anim.hotspot_y - h - camera_y);
   renderer_ops::VisibleView view{renderer->viewport[0], renderer->viewport[1], renderer->viewport[2],
                                  renderer->viewport[3], renderer->zoom_level, renderer->draw_to_surface != 0,
                                  renderer->overlay_pass != 0};
@@ -153,7 +156,8 @@ double MapView::GetVisibleTileRange() const {
   const std::int32_t h = map_culling::ScaledViewSize(viewport_height, scale);
   std::uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
   s.world_to_tile(static_cast<float>(camera_x), static_cast<float>(camera_y) * 2.0f, &c0, &r0);
-  s.world_to_tile(static_cast<float>(camera_x + w - 1), static_cast<float>(camera_y + h - 1) * 2.0f, &c1, &r1);
+  s.world_to_tile(static_cast<float>(std::int64_t{camera_x} + w - 1), static_cast<float>(std::int64_t{camera_y} + h - 1) * 2.0f,
+                  &c1, &r1);
   const map_culling::TileRange range = map_culling::FixTileRange(
       {static_cast<std::int32_t>(c0), static_cast<std::int32_t>(r0), static_cast<std::int32_t>(c1),
        static_cast<std::int32_t>(r1)});

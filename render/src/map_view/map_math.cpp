@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map_view/map_view_internal.h"
+
 namespace vux::render_geometry {
 
 std::int32_t FloatToIntWrap(double value) {
@@ -17,7 +19,8 @@ std::int32_t WorldToMapY(float y) { return FloatToIntWrap(static_cast<double>(y)
 
 Point MapToScreen(std::int32_t map_x, std::int32_t map_y, std::int32_t height, std::int32_t camera_x,
                   std::int32_t camera_y) {
-  return {map_x - camera_x, map_y - height - camera_y};
+  using ui::map_view_detail::Wrap32;
+  return {Wrap32(std::int64_t{map_x} - camera_x), Wrap32(std::int64_t{map_y} - height - camera_y)};
 }
 
 }  // namespace vux::render_geometry
@@ -66,9 +69,10 @@ render_geometry::Point WorldToInt(const float* world) {
 }
 
 render_geometry::Point TileToScreen(const Terrain& t, std::int32_t s, std::uint32_t tx, std::uint32_t ty) {
-  const std::int32_t x = static_cast<std::int32_t>(tx) * (s / 2);
-  const std::int32_t y = static_cast<std::int32_t>(ty) * (s / 2) - ((tx & 1u) == 0 ? s / 4 : 0);
-  return {x, y - FloatToIntWrap(TerrainHeight(t, x, y))};
+  using ui::map_view_detail::Wrap32;
+  const std::int32_t x = Wrap32(static_cast<std::int64_t>(tx) * (s / 2));
+  const std::int32_t y = Wrap32(static_cast<std::int64_t>(ty) * (s / 2) - ((tx & 1u) == 0 ? s / 4 : 0));
+  return {x, Wrap32(std::int64_t{y} - FloatToIntWrap(TerrainHeight(t, x, y)))};
 }
 
 void ScreenToWorldPoint(const Terrain& t, std::int32_t sx, std::int32_t sy, float* out) {
@@ -76,7 +80,7 @@ void ScreenToWorldPoint(const Terrain& t, std::int32_t sx, std::int32_t sy, floa
   double d = top / 2;
   double step = d;
   for (int i = 0; i < 100; ++i) {
-    const double h = TerrainHeight(t, sx, sy + FloatToIntWrap(d));
+    const double h = TerrainHeight(t, sx, ui::map_view_detail::Wrap32(std::int64_t{sy} + FloatToIntWrap(d)));
     if (std::fabs(h - d) <= 3.0) break;
     step *= 0.5;
     d += h > d ? step : -step;
@@ -223,10 +227,10 @@ void DrawTileHighlight(SceneBuffer scene, const map_math::Terrain& terrain, cons
   std::int64_t f = origin.y > 4095 ? 16
                                    : hl.plane_offset + FloatToIntWrap(static_cast<double>(yh) / 4096.0 * hl.slant_offset) +
                                          16 * yh + 16;
-  std::int64_t x0 = p0.x - hl.camera_x;
-  std::int64_t top = p0.y - hl.camera_y;
-  std::int64_t middle = p2.y - hl.camera_y;
-  std::int64_t bottom = p3.y - hl.camera_y;
+  std::int64_t x0 = std::int64_t{p0.x} - hl.camera_x;
+  std::int64_t top = std::int64_t{p0.y} - hl.camera_y;
+  std::int64_t middle = std::int64_t{p2.y} - hl.camera_y;
+  std::int64_t bottom = std::int64_t{p3.y} - hl.camera_y;
   if (hl.zoom_level == 2) {
     x0 = FloatToIntWrap(static_cast<double>(x0) * hl.zoom_scale);
     top = FloatToIntWrap(static_cast<double>(top) * hl.zoom_scale);
@@ -253,12 +257,19 @@ void DrawTileHighlight(SceneBuffer scene, const map_math::Terrain& terrain, cons
     }
     f += step;
   };
-  // Rows far outside the scene are only stepped through; keep loops bounded.
-  const std::int64_t limit = scene.height + 4096;
+  // Rows above the scene only step the width and depth: skip them at once.
+  const std::int64_t limit = scene.height;
   std::int64_t width = 1;
   std::int64_t last = -7 + 4;
   std::int64_t y = top;
   if (middle >= top) {
+    if (y < 0) {
+      const std::int64_t k = std::min<std::int64_t>(middle + 1, 0) - y;
+      width += 4 * k;
+      f += step * k;
+      last = width - 4;
+      y += k;
+    }
     for (; y <= middle && y < limit; ++y) {
       draw_row(y, width);
       last = width;
@@ -266,7 +277,14 @@ void DrawTileHighlight(SceneBuffer scene, const map_math::Terrain& terrain, cons
     }
   }
   width = last - 4;
-  for (y = (middle >= top ? middle + 1 : top); y <= bottom && y < limit && width > -8; ++y) {
+  y = middle >= top ? middle + 1 : top;
+  if (y < 0) {
+    const std::int64_t k = std::max<std::int64_t>(std::min<std::int64_t>(bottom + 1, 0) - y, 0);
+    width -= 4 * k;
+    f += step * k;
+    y += k;
+  }
+  for (; y <= bottom && y < limit && width > -8; ++y) {
     draw_row(y, width);
     width -= 4;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "map_view/map_view_internal.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "render/sprite_animation.h"
@@ -40,8 +41,8 @@ void MapView::UpdateUnlocked(float) {
   camera_x = FloatToIntWrap(camera_pos_x);
   camera_y = FloatToIntWrap(camera_pos_y);
   ClampCamera();
-  if (camera_x & 1) ++camera_x;
-  if (camera_y & 1) ++camera_y;
+  if (camera_x & 1) camera_x = map_view_detail::Wrap32(std::int64_t{camera_x} + 1);
+  if (camera_y & 1) camera_y = map_view_detail::Wrap32(std::int64_t{camera_y} + 1);
   const float scale = renderer != nullptr && renderer->zoom_scale > 0 ? renderer->zoom_scale : 1.0f;
   const float sw = renderer != nullptr ? static_cast<float>(renderer->width) : 0.0f;
   const float sh = renderer != nullptr ? static_cast<float>(renderer->height) : 0.0f;
@@ -119,12 +120,12 @@ void MapView::RebuildBlock(std::int32_t index) {
       b.sprite->frame = 0;
     }
     // The building frame's map-pixel rectangle.
-    std::int32_t sx = 0, sy = 0;
-    WorldToScreen(b.position, sx, sy);
+    const auto p = map_math::WorldToInt(b.position);
+    const std::int64_t h = FloatToIntWrap(GetTerrainHeight(p.x, p.y));
     const SpriteAnim& anim = b.sprite->sprite->anims[0];
     screen::Rect frame;
-    frame.left = sx + camera_x + b.sprite->GetDrawOffsetX();
-    frame.top = sy + camera_y + anim.hotspot_y;
+    frame.left = map_view_detail::Saturate(std::int64_t{p.x} + b.sprite->GetDrawOffsetX());
+    frame.top = map_view_detail::Saturate(std::int64_t{p.y} - h + anim.hotspot_y);
     frame.right = frame.left + anim.width;
     frame.bottom = frame.top + anim.height;
     screen::Rect part;
