@@ -113,7 +113,8 @@ std::int32_t MapCache::Fetch(std::int32_t column, std::int32_t row) {
   s.column = column;
   s.row = row;
   const IslandRecord& island = Island();
-  if (headless_ || !island.valid) {
+  if (headless_) return i;  // the slots stay zero
+  if (!island.valid) {
     std::fill(s.colour.begin(), s.colour.end(), 0);
     std::fill(s.depth.begin(), s.depth.end(), 0);
     return i;
@@ -376,19 +377,27 @@ void ForEachRun(MapView& v, std::int32_t x0, std::int32_t y0, std::int32_t x1, s
   y0 = std::max(y0, 0);
   x1 = std::min(x1, v.map_width);
   y1 = std::min(y1, v.map_height);
+  if (x0 >= x1 || y0 >= y1) return;
   constexpr std::int32_t kC = MapCache::kBlock;
-  for (std::int32_t y = y0; y < y1; ++y) {
-    for (std::int32_t x = x0; x < x1;) {
-      const std::int32_t end =
-          std::min({x1, (x / v.block_size + 1) * v.block_size, (x / kC + 1) * kC});
-      std::uint32_t* words = v.WordAt(x, y);
-      const std::uint16_t* colour = v.cache->GetColourBlock(x / kC, y / kC);
-      const std::uint16_t* depth = v.cache->GetDepthBlock(x / kC, y / kC);
-      if (words != nullptr && colour != nullptr && depth != nullptr) {
-        const std::size_t at = static_cast<std::size_t>((y % kC) * kC + x % kC);
-        fn(words, colour + at, depth + at, end - x);
+  // Cache block by cache block, so each is fetched once.
+  for (std::int32_t by = y0 / kC; by <= (y1 - 1) / kC; ++by) {
+    for (std::int32_t bx = x0 / kC; bx <= (x1 - 1) / kC; ++bx) {
+      const std::uint16_t* colour = v.cache->GetColourBlock(bx, by);
+      const std::uint16_t* depth = v.cache->GetDepthBlock(bx, by);
+      if (colour == nullptr || depth == nullptr) continue;
+      const std::int32_t left = std::max(x0, bx * kC);
+      const std::int32_t right = std::min(x1, (bx + 1) * kC);
+      for (std::int32_t y = std::max(y0, by * kC); y < std::min(y1, (by + 1) * kC); ++y) {
+        for (std::int32_t x = left; x < right;) {
+          const std::int32_t end = std::min(right, (x / v.block_size + 1) * v.block_size);
+          std::uint32_t* words = v.WordAt(x, y);
+          if (words != nullptr) {
+            const std::size_t at = static_cast<std::size_t>((y % kC) * kC + x % kC);
+            fn(words, colour + at, depth + at, end - x);
+          }
+          x = end;
+        }
       }
-      x = end;
     }
   }
 }
