@@ -1,6 +1,10 @@
 #include "render_testsupport/map_view_fixture.h"
 
+#include <unistd.h>
+
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "base/fatal.h"
 #include "content_testsupport/fixture_pack.h"
@@ -172,15 +176,36 @@ ui::Sprite MakeSprite(std::int32_t kind, std::vector<ui::SpriteAnim> anims) {
   return s;
 }
 
+// Encoding the two 4096 x 4096 pictures takes seconds: every test process
+// of a run shares one copy in the temporary directory, published whole by a
+// rename.
 const std::filesystem::path& IslandPack() {
-  static std::unique_ptr<testsupport::TempDir> dir;
-  static std::filesystem::path path;
-  if (!dir) {
-    dir = std::make_unique<testsupport::TempDir>();
-    testsupport::FixturePack pack(dir->path());
+  static const std::filesystem::path path = [] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Named after samples of the pictures, so a changed fixture gets a new copy.
+    std::uint32_t key = 2166136261u;
+    for (int i = 0; i < 64; ++i) {
+      const int x = (i * 977) % 4096;
+      const int y = (i * 3181) % 4096;
+      const auto c = testsupport::FixtureIslandColor(x, y);
+      const std::uint32_t sample = testsupport::FixtureIslandDepth(x, y) ^ (c[0] << 16 | c[1] << 8 | c[2]);
+      key = map_blocks::Fnv1a(key, &sample, sizeof sample);
+    }
+    const fs::path shared = fs::temp_directory_path() / ("vux_map_view_island_" + std::to_string(key));
+    if (fs::exists(shared / "complete", ec)) return shared / "packs" / "base";
+    const fs::path scratch = fs::path(shared.string() + "." + std::to_string(::getpid()));
+    fs::remove_all(scratch, ec);
+    testsupport::FixturePack pack(scratch);
     testsupport::WriteMap(pack);
-    path = pack.dir();
-  }
+    std::ofstream(scratch / "complete") << "ok\n";
+    fs::rename(scratch, shared, ec);
+    if (!ec || fs::exists(shared / "complete")) {
+      fs::remove_all(scratch, ec);
+      return shared / "packs" / "base";
+    }
+    return pack.dir();
+  }();
   return path;
 }
 
