@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
+#include "game/fatal_error.h"
 #include "render_testsupport/map_view_fixture.h"
 #include "render/renderer.h"
 #include "testsupport/temp_dir.h"
@@ -79,6 +81,40 @@ TEST_F(MapViewTest, LayoutsThatDoNotCoverTheIslandStop) {
   mvt::World().headless = true;
   EXPECT_TRUE(view.BuildTempMap(64, 64, 64, 1.0f));
   EXPECT_NE(view.LoadBlock(63, 63), nullptr);
+}
+
+struct FatalSeen : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+TEST_F(MapViewTest, AMissingIslandEndsTheGame) {
+  vux::game::SetFatalErrorTrap([](const char* m) { throw FatalSeen(m); });
+  struct Case {
+    const char* path;
+    std::string starts;
+  };
+  for (const Case& c : {Case{"Data\\Maps\\isle_a.grd", "Couldn't load the island images of Data\\Maps\\isle_a.grd. "
+                                                       "Data\\Maps\\isle_a.grd: not a map .biz path"},
+                        Case{"Data\\Maps\\nowhere.biz", "Couldn't load the island images of Data\\Maps\\nowhere.biz. "}}) {
+    MapView other;
+    try {
+      other.Construct(nullptr, &r, c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const FatalSeen& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.starts.size()), c.starts);
+    }
+  }
+  vux::game::SetFatalErrorTrap(nullptr);
+}
+
+TEST_F(MapViewTest, StartupFadeRemembersTheBuildOfAStartingWorld) {
+  mvt::World().startup = true;
+  Build();
+  float scale = 0;
+  bool flag = false;
+  EXPECT_TRUE(vux::ui::GetStartupFade(scale, flag));
+  EXPECT_EQ(scale, 1.0f);
+  EXPECT_TRUE(flag);
 }
 
 TEST_F(MapViewTest, SameMapTwiceReadsTheIslandOnceAndKeepsTheMapping) {
