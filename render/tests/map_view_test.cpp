@@ -456,6 +456,28 @@ TEST_F(MapViewTest, DrawSeaCopiesMappedBlocksOnly) {
   EXPECT_EQ(r.scene[30 * 800 + 30], 0x5u);
 }
 
+TEST_F(MapViewTest, SeaBlocksAreDrawnThroughTheirWaterMask) {
+  Build();
+  view.SetCameraPos(1024, 1024);
+  view.UnloadFarBlocks();
+  view.blocks[static_cast<std::size_t>(8 + 32 * 8)].water = 1;
+  mvt::World().mask.assign(128 * 128, 1);
+  std::uint32_t* word = view.WordAt(1024 + 5, 1024 + 5);
+  *word &= ~0x10000u;  // a pixel the sea animates
+  view.DrawSea();
+  EXPECT_EQ(mvt::World().mask_asks.front(), "8,8,1");
+  EXPECT_EQ(mvt::World().mask_asks[1], "9,8,0");
+  EXPECT_EQ(mvt::World().mask_asks.size(), 7u * 5u);  // blocks 8..14 x 8..12
+  EXPECT_NE(r.scene[5 * 800 + 5], *word);            // foam over the baked colour
+  EXPECT_EQ(r.scene[5 * 800 + 200], *view.WordAt(1024 + 200, 1024 + 5));
+  r.zoom_level = 2;
+  vux::renderer_ops::ZoomScale(2, r.zoom_scale);
+  view.UnloadFarBlocks();
+  mvt::World().mask_asks.clear();
+  view.DrawSea();
+  EXPECT_EQ(mvt::World().mask_asks.size(), 13u * 9u);  // 1600 x 1088 map pixels
+}
+
 TEST_F(MapViewTest, DarkenHalvesEverythingAtOrBelowTheSeaPlane) {
   view.Construct(nullptr, &r, mvt::kIslandPath);
   view.camera_y = 100;

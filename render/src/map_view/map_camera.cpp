@@ -76,9 +76,9 @@ void MapView::WorldToScreen(const float* world, std::int32_t* out) const {
   g_world_to_screen.Count();
   const auto p = map_math::WorldToInt(world);
   const std::int32_t h = FloatToIntWrap(map_math::TerrainHeight(Terrain(), p.x, p.y));
-  const auto s = render_geometry::MapToScreen(p.x, p.y, h, camera_x, camera_y);
-  out[0] = s.x;
-  out[1] = s.y;
+  // Saturated rather than wrapped: callers add frame offsets to it.
+  out[0] = map_view_detail::Saturate(std::int64_t{p.x} - camera_x);
+  out[1] = map_view_detail::Saturate(std::int64_t{p.y} - h - camera_y);
 }
 
 void MapView::WorldToScreen(const float* position, std::int32_t& x, std::int32_t& y) const {

@@ -59,6 +59,10 @@ ui::MapViewServices Services() {
   s.cell_flags = [](std::uint32_t c, std::uint32_t r) { return W().flags[(c % 128) + 128 * (r % 128)]; };
   s.cell_height = [](std::uint32_t c, std::uint32_t r) { return W().cell_heights[(c % 128) + 128 * (r % 128)]; };
   s.advance_water = [](float t) { W().water_time = t; };
+  s.water_mask = [](std::int32_t column, std::int32_t row, std::int32_t has_water) -> const std::uint8_t* {
+    W().mask_asks.push_back(std::to_string(column) + "," + std::to_string(row) + "," + std::to_string(has_water));
+    return has_water == 1 && !W().mask.empty() ? W().mask.data() : nullptr;
+  };
   s.object_type = [](const ui::MapObject* o) { return static_cast<const FakeObject*>(o)->type; };
   s.object_shown = [](const ui::MapObject* o) { return static_cast<const FakeObject*>(o)->shown; };
   s.object_sprite = [](const ui::MapObject* o) { return static_cast<const FakeObject*>(o)->sprite; };

@@ -46,6 +46,8 @@ struct FakeWorld {
   std::vector<ui::BurntScenery> burnt;
   std::vector<std::uint32_t> removed;
   float water_time = -1.0f;
+  std::vector<std::uint8_t> mask;  // the water mask of marked blocks; empty: none
+  std::vector<std::string> mask_asks;  // "column,row,has_water"
 };
 
 // The fake the services answer from; reset by Install().
