@@ -300,10 +300,11 @@ float DepthPerPixel(std::int32_t span, std::int32_t extent) {
 }
 
 void ClipToLowerPart(Window* w, float fraction, std::int32_t height) {
+  using ui::map_view_detail::Saturate;
   const std::int32_t k = render_geometry::FloatToIntWrap(static_cast<double>(fraction) * height);
-  const std::int32_t start = height - k;
+  const std::int32_t start = Saturate(std::int64_t{height} - k);
   if (start > w->source_top) {
-    w->y += start - w->source_top;
+    w->y = Saturate(std::int64_t{w->y} + start - w->source_top);
     w->source_top = start;
   }
 }
