@@ -523,6 +523,39 @@ TEST_F(MapViewTest, HighlightIsDepthTestedAndDithered) {
   for (const auto w : r.scene) ASSERT_EQ(w, 0xFFFF0000u);
 }
 
+TEST(MapEffects, HighlightFirstRowOnlyOnAnEvenScreenRow) {
+  std::vector<std::uint32_t> scene(200 * 200, 0);
+  vux::map_math::Terrain flat;
+  for (int camera_y : {0, 1}) {
+    std::fill(scene.begin(), scene.end(), 0u);
+    vux::map_effects::TileHighlight h;
+    h.column = 3;  // odd: map point (96, 32)
+    h.row = 1;
+    h.column2 = 4;  // (128, 48)
+    h.row2 = 2;
+    h.column3 = 3;  // (96, 64)
+    h.row3 = 2;
+    h.camera_y = camera_y;
+    h.colour = 0x1F;
+    vux::map_effects::HighlightStats stats;
+    vux::map_effects::DrawTileHighlight({scene.data(), 200, 200}, flat, h, &stats);
+    const int top = 32 - camera_y;
+    int on_top = 0;
+    for (int x = 0; x < 200; ++x) on_top += (scene[static_cast<std::size_t>(top * 200 + x)] & 0xFFFFu) == 0x1Fu;
+    EXPECT_EQ(on_top, camera_y == 0 ? 1 : 0) << camera_y;
+    EXPECT_GT(stats.drawn, 50);
+    EXPECT_EQ(stats.hidden, 0);
+  }
+  // A tile far off the scene draws nothing and returns at once.
+  vux::map_effects::TileHighlight far;
+  far.column = 0xFFFFFFF1u;
+  far.row = 0x7FFFFFFFu;
+  far.camera_x = -2000000000;
+  vux::map_effects::HighlightStats none;
+  vux::map_effects::DrawTileHighlight({scene.data(), 200, 200}, flat, far, &none);
+  EXPECT_EQ(none.drawn + none.hidden, 0);
+}
+
 TEST_F(MapViewTest, MoverBehindABuildingIsHiddenByTheSceneDepth) {
   view.Construct(nullptr, &r, mvt::kIslandPath);
   const float mover[3] = {400.0f, 600.0f, 0.0f};  // screen (400, 300)

@@ -241,12 +241,15 @@ void DrawTileHighlight(SceneBuffer scene, const map_math::Terrain& terrain, cons
   auto draw_row = [&](std::int64_t y, std::int64_t width) {
     const std::int64_t parity = y & 1;
     if (y >= 0 && y < scene.height && width > parity && width + (1 - parity) > 1) {
-      std::int64_t x = (1 - parity) + x0 - width / 2;
+      const std::int64_t first = (1 - parity) + x0 - width / 2;
       const std::int64_t n = (width + 1 - parity) / 2;
       const std::uint32_t depth = static_cast<std::uint32_t>(f) & 0xFFFFu;
       std::uint32_t* row = scene.words + y * scene.width;
-      for (std::int64_t k = 0; k < n; ++k, x += 2) {
-        if (x < 0 || x >= scene.width) continue;
+      // Only the pixels of the run that fall inside the scene row.
+      const std::int64_t k0 = first < 0 ? (1 - first) / 2 : 0;
+      const std::int64_t k1 = first < scene.width ? std::min(n, (scene.width - 1 - first) / 2 + 1) : 0;
+      for (std::int64_t k = k0; k < k1; ++k) {
+        const std::int64_t x = first + 2 * k;
         if ((row[x] >> 16) <= depth) {
           row[x] = (row[x] & 0xFFFF0000u) | hl.colour;
           if (stats != nullptr) ++stats->drawn;
