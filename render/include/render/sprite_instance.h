@@ -80,6 +80,18 @@ struct SpriteInstance {
   void GetWorldDrawPos(const WorldProjection& view, const float* position, float now, std::int32_t* x,
                        std::int32_t* y, std::int16_t* depth);
 
+  // ---- Baking into the game context's map view (nothing without one) ----
+  // As the functions of render/map_view.h: width runs along neighbour 6,
+  // length along neighbour 0.
+  void BakeMasked(const float* position);
+  void BakeGhost(const float* position, std::int32_t width, std::int32_t length);
+  void BakeBuilding(screen::Rect rect, const float* position, std::int32_t width, std::int32_t length);
+  void BakeBuildingRect(screen::Rect rect, const float* position, std::int32_t dx, std::int32_t dy);
+  void DrawGroundTile(const float* position, std::int32_t width, std::int32_t length);
+  void DrawBuildingPreview(const float* position, std::int32_t width, std::int32_t length, bool ghost);
+  void DrawBuildingPreviewAlt(const float* position, std::int32_t width, std::int32_t length, float fraction,
+                              bool lower_part);
+
   // ---- Pixel questions (counter "ui.sprite-instance-scan") ----
   bool FindFirstOpaque(std::int32_t* x, std::int32_t* y);
   // A building with a "pick" animation is tested on that (and it becomes the
