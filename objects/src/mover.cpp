@@ -9,6 +9,7 @@
 #include "objects/object.h"
 #include "objects/object_queries.h"
 #include "objects_internal.h"
+#include "render/map_view.h"
 #include "world/map.h"
 #include "world/messages.h"
 #include "mover_internal.h"
@@ -182,8 +183,9 @@ bool Mover::ReceiveMessage(messages::Message* message) {
 bool Mover::IsVisibleAgainstBuilding(int building_id) {
   Base* b = detail::FindObject(building_id);
   if (b == nullptr) return false;
-  // Standing in front (or level): drawn over the building. The depth-buffer
-  // test for movers behind it needs the renderer's scene buffer.
+  // Behind a building the scene's depth decides; without a view only the
+  // order along y is known.
+  if (const ui::MapView* view = ui::GetMapView()) return view->IsVisibleAgainstBuilding(position, b->position[1]);
   return position[1] >= b->position[1];
 }
 
