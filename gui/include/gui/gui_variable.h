@@ -101,6 +101,9 @@ class Env {
   // (output untouched); otherwise the text is filled (empty for an unknown key).
   virtual bool ProviderText(const char* key, Output& output) const = 0;
   virtual PrintFunction Printer() const = 0;
+  // Whether the last `ProviderText` that answered found the provider did not
+  // know the key (the variable widget counts such keys).
+  virtual bool KeyUndefined() const { return false; }
 };
 
 // Fills `output` for `key` with `colour` as the starting colour. False only

@@ -130,6 +130,7 @@ class TextVariableEnv : public gui_variable::Env {
   int32_t StaffCapacity(int32_t d) const override;
   bool ProviderText(const char* key, gui_variable::Output& output) const override;
   gui_variable::PrintFunction Printer() const override;
+  bool KeyUndefined() const override { return undefined; }
 
  private:
   const Building* BuildingOf(int32_t d) const;
