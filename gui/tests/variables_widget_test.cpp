@@ -9,6 +9,7 @@
 #include "gui/variable_widgets.h"
 #include "gui_fixture.h"
 #include "gui_testsupport/variable_envs.h"
+#include "world/world.h"
 
 namespace {
 
@@ -110,6 +111,20 @@ TEST_F(VariableWidgetTest, MissingRendererOrProviderDrawsNothing) {
   vux::gui::SetVariableEnvironments(nullptr, nullptr);
   provider_key.DrawOverlay();
   EXPECT_EQ(g_draws.size(), 1u);
+}
+
+TEST_F(VariableWidgetTest, WithoutInstalledEnvironmentsTheRunningWorldAnswers) {
+  vux::gui::SetVariableEnvironments(nullptr, nullptr);
+  vux::ui::GuiVariable day(0, 0, 50, 10, "GameDay", 2, 0, 0);
+  day.DrawOverlay();  // no World: no game
+  EXPECT_TRUE(g_draws.empty());
+  vux::world::World world;
+  world.game_day = 4;
+  vux::game::GetContext().world = &world;
+  day.DrawOverlay();
+  vux::game::GetContext().world = nullptr;
+  ASSERT_EQ(g_draws.size(), 1u);
+  EXPECT_EQ(g_draws[0].text, u"5");
 }
 
 TEST_F(VariableWidgetTest, LongKeysAreKeptWhole) {

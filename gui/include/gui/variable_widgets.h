@@ -8,9 +8,10 @@
 // cut one). A text renderer index outside 0 .. 9, or an empty slot, leaves
 // the variable undrawn and counted as undefined.
 //
-// The game reaches the widgets through the environments installed with
-// `SetVariableEnvironments`; without them (no game) text variables are
-// undefined and images draw nothing.
+// The widgets read the game through the environments installed with
+// `SetVariableEnvironments`, else through the game's own (variable_game_env.h)
+// while a World runs; with neither (no game) text variables are undefined and
+// images draw nothing.
 #include <cstdint>
 #include <string>
 
@@ -64,8 +65,8 @@ class GuiVariableImage : public GuiLeaf<GuiVariableImageData> {
 
 namespace vux::gui {
 
-// The game's environments for the variable widgets; null for none. The
-// caller keeps them alive while installed.
+// Environments that replace the game's for the variable widgets (tests,
+// harnesses); null puts the game's back. The caller keeps them alive.
 void SetVariableEnvironments(const gui_variable::Env* text, const gui_variable_image::Env* image);
 
 // Build the widget in place in raw storage `at`, counting its lifecycle.

@@ -1,6 +1,7 @@
 // The text-variable and image-variable widgets.
 #include "gui/variable_widgets.h"
 
+#include <memory>
 #include <new>
 
 #include "base/call_counter.h"
@@ -8,6 +9,8 @@
 #include "gui/gui_variable_image.h"
 #include "gui/live_canvas.h"
 #include "gui/services.h"
+#include "gui/variable_game_env.h"
+#include "game/context.h"
 
 namespace vux::gui {
 namespace {
@@ -21,6 +24,21 @@ test::CallCounter g_image_lifecycle{"ui.gui-variable-image-lifecycle"};
 
 const gui_variable::Env* g_text_env = nullptr;
 const gui_variable_image::Env* g_image_env = nullptr;
+
+// The installed environments, else the game's while a World runs; null
+// means no game.
+const gui_variable::Env* TextEnv() {
+  if (g_text_env) return g_text_env;
+  if (!game::GetContext().world) return nullptr;
+  static const std::unique_ptr<gui_variable::Env> game_env = MakeGameTextEnv();
+  return game_env.get();
+}
+const gui_variable_image::Env* ImageEnv() {
+  if (g_image_env) return g_image_env;
+  if (!game::GetContext().world) return nullptr;
+  static const std::unique_ptr<gui_variable_image::Env> game_env = MakeGameImageEnv();
+  return game_env.get();
+}
 
 // The image canvas of one widget draw, over the GUI's live canvas: one sprite
 // at a time, as the image rules create and release them.
@@ -93,7 +111,7 @@ GuiVariable::GuiVariable(int left, int top, int right, int bottom, const char* k
 GuiVariable::~GuiVariable() { gui::g_variable_lifecycle.Count(); }
 
 void GuiVariable::DrawOverlay() {
-  const gui_variable::Env* env = gui::g_text_env;
+  const gui_variable::Env* env = gui::TextEnv();
   if (!env || !gui::CurrentManager() || renderer < 0 || renderer > 9 || !gui::TextRendererSlot(renderer)) {
     gui::g_variable_undefined.Count();
     return;
@@ -131,7 +149,7 @@ GuiVariableImage::~GuiVariableImage() { gui::g_image_lifecycle.Count(); }
 
 void GuiVariableImage::Draw() {
   if (dirty == 0) return;
-  if (const gui_variable_image::Env* env = gui::g_image_env) {
+  if (const gui_variable_image::Env* env = gui::ImageEnv()) {
     gui::WidgetCanvas canvas;
     if (gui_variable_image::DrawWidget(gui::WidgetData(*this), *env, canvas) == 2) gui::g_image_undefined.Count();
   }
@@ -140,7 +158,7 @@ void GuiVariableImage::Draw() {
 }
 
 void GuiVariableImage::DrawOverlay() {
-  if (const gui_variable_image::Env* env = gui::g_image_env) {
+  if (const gui_variable_image::Env* env = gui::ImageEnv()) {
     gui::WidgetCanvas canvas;
     if (gui_variable_image::DrawOverlay(gui::WidgetData(*this), *env, canvas) == 2) gui::g_image_undefined.Count();
   }
