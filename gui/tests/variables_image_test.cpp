@@ -94,9 +94,11 @@ TEST_F(GuiVariableImageTest, StarDirectionsAreLimitedBySpriteDirections) {
   env.default_metrics = {2, 10, 10};
   Overlay("STAR_RATING_UI3");
   EXPECT_EQ(Directions(), (std::vector<int>{1, 1, 1, 1, 1}));
-  env.default_metrics = {1, 10, 10};
-  Overlay("STAR_RATING_UI3");
-  EXPECT_EQ(Directions(), (std::vector<int>{0, 0, 0, 0, 0}));
+  for (int32_t directions : {1, 0, -2147483647 - 1}) {
+    env.default_metrics = {directions, 10, 10};
+    Overlay("STAR_RATING_UI3");
+    EXPECT_EQ(Directions(), (std::vector<int>{0, 0, 0, 0, 0})) << directions;
+  }
 }
 
 TEST_F(GuiVariableImageTest, EventSlotsOutsideTheThreeNeedAnObject) {

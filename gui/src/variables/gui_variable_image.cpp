@@ -32,9 +32,9 @@ class Sprite {
 };
 
 int32_t LimitDirection(int32_t direction, const SpriteMetrics& metrics) {
-  if (metrics.directions < 3 && direction > metrics.directions - 1)
-    direction = metrics.directions > 0 ? metrics.directions - 1 : 0;
-  return direction;
+  if (metrics.directions >= 3) return direction;
+  const int32_t last = metrics.directions > 0 ? metrics.directions - 1 : 0;
+  return direction > last ? last : direction;
 }
 
 int32_t StarDirection(int32_t value, int star, Stars mode) {

@@ -16,11 +16,11 @@ const char16_t* TextVariableEnv::Text(const char* key) const {
   return it == texts_.end() ? u"" : it->second.c_str();
 }
 
-int32_t TextVariableEnv::WholeHour(float hours) const { return static_cast<int32_t>(hours); }
+int32_t TextVariableEnv::WholeHour(float hours) const { return gui_variable_image::FloatToIntWrap(hours); }
 
 int32_t TextVariableEnv::QuarterMinutes(float hours) const {
-  const auto minutes = static_cast<int32_t>((hours - static_cast<float>(static_cast<int32_t>(hours))) * 60.0f);
-  return minutes / 15 * 15;
+  const double minutes = (static_cast<double>(hours) - gui_variable_image::FloatToIntWrap(hours)) * 60.0;
+  return gui_variable_image::FloatToIntWrap(minutes) / 15 * 15;
 }
 
 int32_t TextVariableEnv::CountObjectsOfType(int8_t type) const {
@@ -112,7 +112,7 @@ bool TextVariableEnv::ScenarioAlwaysAvailable(int32_t index) const {
 int32_t TextVariableEnv::TextWidth(const char16_t* text) const {
   int32_t n = 0;
   while (text && text[n]) ++n;
-  return n * char_width;
+  return static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(char_width));
 }
 double TextVariableEnv::NextBoat(bool today_only, uint32_t* out_day) const {
   if (out_day) *out_day = next_boat_day;
