@@ -75,6 +75,10 @@ class Building : public Prop {
   ~Building() override;
 
   bool HasState(unsigned state) override;
+  // Entering and leaving states only succeed until the building's behaviour
+  // states are built.
+  bool OnEnterState(unsigned) override { return true; }
+  bool OnExitState() override { return true; }
   int GetOverlayOffset() override;
   void OnSelect(unsigned open_dialog, unsigned centre_camera) override;
   bool IsSelectable() override;
