@@ -132,6 +132,8 @@ std::uint64_t RunSearches() {
 TEST(CommodityProviders, SearchesRepeatWithAFixedSeed) {
   const std::uint64_t first = RunSearches();
   EXPECT_EQ(first, RunSearches());
+  // The same choices in every build type and on every machine.
+  EXPECT_EQ(first, 0xc4f401081bf29f5bull) << std::hex << first;
 }
 
 }  // namespace

@@ -301,8 +301,7 @@ bool GetWalkPoint(const Building* b, float out[2], int index) {
 }
 void GetProviderScore(const Building* b, int slot, int sex, float& out) {
   g_score.Count();
-  const tables::CommodityDef* c = CommodityOfSlot(*b, slot);
-  if (c != nullptr && b->events != nullptr && ascii::EqualsNoCase(c->key, "livevent")) {
+  if (b->events != nullptr && KindOfSlot(*b, slot) == kLiveEvent) {
     const BuildingEventSlot& now = b->events->Current();
     out = sex != 0 ? now.female_intensity : now.male_intensity;
   } else {

@@ -1,4 +1,7 @@
 #include <cstring>
+#include <vector>
+
+#include "base/ascii.h"
 
 #include "building_internal.h"
 #include "game/context.h"
@@ -25,6 +28,29 @@ const tables::CommodityDef* CommodityOfSlot(const Building& b, int slot) {
   const std::int32_t id = b.def->slot_commodities[static_cast<std::size_t>(slot)];
   if (id < 0 || static_cast<std::size_t>(id) >= p->commodities.size()) return nullptr;
   return &p->commodities[static_cast<std::size_t>(id)];
+}
+
+CommodityKind KindOfSlot(const Building& b, int slot) {
+  static const tables::WorldParams* cached = nullptr;
+  static std::size_t cached_count = 0;
+  static std::vector<CommodityKind> kinds;
+  const tables::CommodityDef* c = CommodityOfSlot(b, slot);
+  if (c == nullptr) return kPlainCommodity;
+  const tables::WorldParams* p = Params();
+  if (p != cached || p->commodities.size() != cached_count) {
+    static constexpr const char* kHire[] = {"LILOS", "SURFHIRE", "SURFBOARD", "BOATHIRE", "SNORKEL", "PEDHIRE"};
+    kinds.assign(p->commodities.size(), kPlainCommodity);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      const std::string& key = p->commodities[i].key;
+      if (ascii::EqualsNoCase(key, "livevent")) kinds[i] = kLiveEvent;
+      for (const char* hire : kHire)
+        if (ascii::EqualsNoCase(key, hire)) kinds[i] = kBeachHire;
+    }
+    cached = p;
+    cached_count = p->commodities.size();
+  }
+  const auto at = static_cast<std::size_t>(c - p->commodities.data());
+  return at < kinds.size() ? kinds[at] : kPlainCommodity;
 }
 
 const tables::CommodityFamilyDef* FamilyOf(const tables::CommodityDef& commodity) {
@@ -58,9 +84,10 @@ const tables::OpeningHoursDef* HoursOf(const Building& b) {
 float DayTime() { return Services().day_time ? Services().day_time() : 0.0f; }
 
 Base* ObjectById(std::int32_t id) {
-  Manager* m = game::GetContext().object_manager;
+  const Manager* m = game::GetContext().object_manager;
   if (m == nullptr || id < 0) return nullptr;
-  return object_manager::ObjectById(m, static_cast<unsigned>(id));
+  const auto it = m->by_id.find(static_cast<std::uint32_t>(id));
+  return it != m->by_id.end() ? it->second : nullptr;
 }
 
 Building* BuildingById(std::int32_t id) {

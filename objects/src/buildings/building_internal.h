@@ -16,6 +16,10 @@ const tables::EventDef* EventAt(std::int32_t event);
 const tables::BeerDef* BeerAt(std::int32_t beer);
 const tables::OpeningHoursDef* HoursOf(const Building& b);
 int CommoditySlotCount(const Building& b);
+// Kinds of commodity the searches ask about per entry, kept per catalog so
+// the hot loop compares no keys.
+enum CommodityKind : std::uint8_t { kPlainCommodity = 0, kBeachHire = 1, kLiveEvent = 2 };
+CommodityKind KindOfSlot(const Building& b, int slot);
 float DayTime();
 // The building with the id, or null (also for other objects).
 Building* BuildingById(std::int32_t id);

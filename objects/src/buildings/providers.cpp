@@ -30,19 +30,12 @@ constexpr const char* kFamilies[commodity::kDesireSlots] = {
     "ACCOMDTN", "ALCOHOL",  "AMUSEMNT", "FIRSTAID", "PILLS",  "MEALS", "PARTYFUN", "SHOWER", "SNACKS",
     "SOFTDRNK", "SOUVENIR", "SPORTFUN", "SUNBATHE", "SWIMFUN", "RELIEF", "WATERFUN", "STROLL", "LEAVE",
     "VANDAL",   "FIGHT",    "FLIRT",    "NONE",     "LOTION", "NONE",  "NONE",     "NONE"};
-constexpr const char* kBeachHire[] = {"LILOS", "SURFHIRE", "SURFBOARD", "BOATHIRE", "SNORKEL", "PEDHIRE"};
 
 std::int32_t FamilyId(const char* key) {
   const tables::WorldParams* p = Params();
   for (std::size_t i = 0; p != nullptr && i < p->commodity_families.size(); ++i)
     if (p->commodity_families[i].key == key) return static_cast<std::int32_t>(i);
   return -1;
-}
-
-bool IsBeachHire(const tables::CommodityDef& c) {
-  for (const char* k : kBeachHire)
-    if (ascii::EqualsNoCase(c.key, k)) return true;
-  return false;
 }
 
 std::uint64_t HashIds(const std::vector<Base*>& buildings) {
@@ -67,22 +60,23 @@ void Report(Building* b, const std::string& key, std::int32_t guest, ThoughtCall
 
 std::string Variant() { return std::to_string(1 + game::Rand() % 3); }
 
-}  // namespace
-
-const char* DesireSlotFamily(int slot) {
-  return slot >= 0 && slot < commodity::kDesireSlots ? kFamilies[slot] : "";
-}
-
-bool IsSlotUsable(std::int32_t building_id, int slot) {
-  const Building* b = BuildingById(building_id);
+bool SlotUsable(const Building* b, int slot) {
   if (b == nullptr) return false;
-  const tables::CommodityDef* c = CommodityOfSlot(*b, slot);
-  if (c == nullptr || !IsBeachHire(*c)) return true;
+  if (KindOfSlot(*b, slot) != kBeachHire) return true;
   const map::Grid* g = game::GetContext().map_grid;
   // Without beach areas no hire slot is usable (the grid's own search would stop).
   if (g == nullptr || g->beach_areas.empty()) return false;
   const unsigned area = g->GetBeachAreaOfPoint(b->position[0], b->position[1], b->position[2]);
   return area < g->sea_areas.size() && g->sea_areas[area].closed == 0;
+}
+
+
+}  // namespace
+
+bool IsSlotUsable(std::int32_t building_id, int slot) { return SlotUsable(BuildingById(building_id), slot); }
+
+const char* DesireSlotFamily(int slot) {
+  return slot >= 0 && slot < commodity::kDesireSlots ? kFamilies[slot] : "";
 }
 
 double SlotPrice(const Building& b, int slot) {
@@ -151,14 +145,20 @@ ProviderResult FindProvider(commodity::Providers& providers, const ProviderSearc
   const double m = static_cast<double>(0.0009f), n = static_cast<double>(0.001f);
   float best = -1.0f;
   bool chosen = false;
+  Building* b = nullptr;
+  std::int32_t looked_up = -1;
   for (const commodity::ProviderEntry& e : list) {
-    Building* b = BuildingById(e.building);
+    // A building's slots sit next to each other in the list: look it up once.
+    if (b == nullptr || e.building != looked_up) {
+      b = BuildingById(e.building);
+      looked_up = e.building;
+    }
     if (b == nullptr) continue;
     if (e.building == search.skip_id) {
       if (!chosen) result.retry = true;
       continue;
     }
-    const bool usable = IsSlotUsable(e.building, e.slot);
+    const bool usable = SlotUsable(b, e.slot);
     if (b->open_status == 0 && usable) {
       const float d = static_cast<float>(std::abs(search.tile[0] - e.tile_x) + std::abs(search.tile[1] - e.tile_y));
       float p = 0.0f;
