@@ -61,11 +61,10 @@ void Run(const json& doc, object_test::BuildingWorld& w) {
   std::vector<world_save::BuildingThoughtJson> thoughts;
   if (doc.is_object() && doc.contains("thoughts") && doc["thoughts"].is_array())
     for (const json& t : doc["thoughts"])
-      if (thoughts.size() < 32)
-        thoughts.push_back({Int(t, "object"), t.is_object() && t.contains("text") && t["text"].is_string()
-                                                  ? std::u16string(t["text"].get<std::string>().begin(),
-                                                                   t["text"].get<std::string>().end())
-                                                  : u""});
+      if (thoughts.size() < 32) {
+        const std::string text = t.is_object() && t.contains("text") && t["text"].is_string() ? t["text"].get<std::string>() : "";
+        thoughts.push_back({Int(t, "object"), std::u16string(text.begin(), text.end())});
+      }
   object::BuildingLoadThoughtsJson(*bar, thoughts);
 
   const std::int32_t slot = Int(doc, "slot");
@@ -95,10 +94,14 @@ void Run(const json& doc, object_test::BuildingWorld& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const json doc = json::parse(data, data + size, nullptr, false);
   if (doc.is_discarded()) return 0;
-  object_test::BuildingWorld w(0x10000001u);
+  // One world for the whole run; each input starts without objects.
+  static auto* w = new object_test::BuildingWorld(0x10000001u);
+  object_test::Day().day_time = 10.0f;
+  object_test::Day().posted.clear();
   try {
-    Run(doc, w);
+    Run(doc, *w);
   } catch (const object_test::FatalErrorSeen&) {
   }
+  while (!w->manager->by_id.empty()) w->manager->DeleteObject(w->manager->by_id.begin()->first);
   return 0;
 }

@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vux;
   if (size < 2) return 0;
-  object_test::BuildingWorld w;
+  static auto* world = new object_test::BuildingWorld();
+  object_test::BuildingWorld& w = *world;
+  object_test::Day().posted.clear();
   object_test::Day().texts["BI_LAST_FAULT_FORMAT"] = u"%d:%02d day %d %s %n %%";
   object_test::Day().texts["BI_EVENT_TIME"] = u"%d %d %d %d %ls";
   object_test::Day().texts["BI_BUILD_AGE_N"] = u"%99999999d";
@@ -27,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b->GetVariableText(key.c_str(), out);
   } catch (const object_test::FatalErrorSeen&) {
   }
+  w.manager->DeleteObject(b->id);
   return 0;
 }
