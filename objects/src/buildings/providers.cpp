@@ -147,10 +147,21 @@ ProviderResult FindProvider(commodity::Providers& providers, const ProviderSearc
   bool chosen = false;
   Building* b = nullptr;
   std::int32_t looked_up = -1;
+  const Manager* manager = game::GetContext().object_manager;
+  std::size_t cursor = 0;
   for (const commodity::ProviderEntry& e : list) {
-    // A building's slots sit next to each other in the list: look it up once.
+    // Entries follow the building list: walk it alongside, and look a
+    // building up once for all of its slots.
     if (b == nullptr || e.building != looked_up) {
-      b = BuildingById(e.building);
+      b = nullptr;
+      const std::vector<Base*>* buildings = manager ? &manager->active_buildings : nullptr;
+      while (buildings != nullptr && cursor < buildings->size() &&
+             static_cast<std::int32_t>((*buildings)[cursor]->id) != e.building)
+        ++cursor;
+      if (buildings != nullptr && cursor < buildings->size())
+        b = dynamic_cast<Building*>((*buildings)[cursor]);
+      else
+        cursor = 0, b = BuildingById(e.building);
       looked_up = e.building;
     }
     if (b == nullptr) continue;
