@@ -3,6 +3,10 @@
 #include <string>
 
 #include "base/log.h"
+#include "content/world_params.h"
+#include "objects/building.h"
+#include "objects/providers.h"
+#include "render/text_table.h"
 #include "game/context.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
@@ -124,6 +128,50 @@ void InsertLastBuilding(Manager& m) { m.InsertLastBuildingByY(); }
 
 world::World* CurrentWorld() { return game::GetContext().world; }
 
+Building* BuildingOf(Manager& m, std::int32_t id) {
+  Base* o = ById(m, id);
+  return o != nullptr && o->type == kBuilding ? dynamic_cast<Building*>(o) : nullptr;
+}
+
+// The World's part of a new building: rotation, points, prices and beer.
+void SetUpBuilding(Manager& m, std::int32_t id, const world::ObjectSetUp& set_up) {
+  Building* b = BuildingOf(m, id);
+  if (b == nullptr || set_up.building == nullptr) return;
+  const world::BuildingSetUp& s = *set_up.building;
+  b->rotation = s.rotation;
+  building_api::SetQueueDirectionFromRotation(b, s.rotation);
+  if (s.has_entrance) building_api::SetEntrancePoint(b, s.entrance[0], s.entrance[1], s.entrance[2]);
+  building_api::SetServePoint(b, s.serve[0], s.serve[1], s.serve[2]);
+  for (int i = 0; i < s.price_count && i < kCommoditySlots; ++i) b->commodity_price[i] = s.prices[i];
+  if (s.beer >= 0) {
+    building_api::SetBeerType(b, s.beer);
+    building_api::SetBeerStrength(b, s.strength);
+  }
+  b->age = s.age;
+}
+
+std::int32_t BuildingDefOf(Manager& m, std::int32_t id) {
+  const Building* b = BuildingOf(m, id);
+  return b != nullptr ? b->def->id : -1;
+}
+
+bool BuildingClosedForPower(Manager& m, std::int32_t id) {
+  const Building* b = BuildingOf(m, id);
+  return b != nullptr && b->closed_for_power;
+}
+
+float BuildingIntensity(Manager& m, std::int32_t id, int gender) {
+  const Building* b = BuildingOf(m, id);
+  double out = 0.0;
+  if (b != nullptr && gender == 0) building_api::GetAverageMaleIntensity(b, out);
+  if (b != nullptr && gender != 0) building_api::GetAverageFemaleIntensity(b, out);
+  return static_cast<float>(out);
+}
+
+void BuildingForgetGuest(Manager& m, std::int32_t building, std::int32_t guest) {
+  if (Building* b = BuildingOf(m, building)) BuildingRemoveThoughtsOf(b, guest);
+}
+
 }  // namespace
 
 void LinkWorld() {
@@ -147,7 +195,17 @@ void LinkWorld() {
   links.set_position = SetPositionOf;
   links.set_footprint = SetFootprintOf;
   links.insert_last_building_by_y = InsertLastBuilding;
+  links.set_up[kBuilding] = SetUpBuilding;
+  links.building_def = BuildingDefOf;
+  links.building_closed_for_power = BuildingClosedForPower;
+  links.building_intensity = BuildingIntensity;
+  links.building_forget_guest = BuildingForgetGuest;
+  links.create_providers = [](world::World&) { return commodity_providers::Create(); };
+  links.destroy_providers = commodity_providers::Destroy;
+  links.rebuild_providers = [](commodity::Providers& p) { commodity_providers::Rebuild(&p); };
+  links.failed_searches = [](commodity::Providers& p) -> std::int32_t* { return p.failed_searches; };
   world::SetObjectLinks(links);
+  RegisterBuildingFactory();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };
@@ -155,6 +213,13 @@ void LinkWorld() {
   services.day_time = [] { return CurrentWorld() ? CurrentWorld()->day_time : 0.0f; };
   services.world_startup = [] { return CurrentWorld() != nullptr && CurrentWorld()->startup; };
   services.world_paused = [] { return CurrentWorld() != nullptr && CurrentWorld()->paused; };
+  services.world_params = []() -> const tables::WorldParams* {
+    return CurrentWorld() ? CurrentWorld()->world_params : nullptr;
+  };
+  services.game_day = [] { return CurrentWorld() ? CurrentWorld()->game_day : 0; };
+  services.lookup_text = [](const char* key) -> const char16_t* {
+    return ui::text_table::Current() != nullptr ? ui::text_table::Lookup(key) : nullptr;
+  };
   SetObjectServices(services);
 }
 

@@ -9,6 +9,8 @@
 // sprite; destroying the sprite releases it to the bank.
 #include <cstdint>
 
+namespace vux::tables { struct WorldParams; }
+
 namespace vux::object {
 
 class Base;
@@ -70,6 +72,20 @@ struct ObjectServices {
   bool (*building_point)(const Base& building, bool serve, float out[3]) = nullptr;
   bool (*building_entrance)(const Base& building, float out[2]) = nullptr;
   bool (*scenery_approach)(const Base& scenery, float out[3]) = nullptr;
+  // The running World's catalog and day count (buildings read both).
+  const tables::WorldParams* (*world_params)() = nullptr;
+  std::int32_t (*game_day)() = nullptr;
+  // The current text table's text of a key; missing: the empty text.
+  const char16_t* (*lookup_text)(const char* key) = nullptr;
+  // The GUI manager: opens a dialog for the object, stops following objects.
+  void (*show_dialog)(const char* name, std::int32_t object) = nullptr;
+  void (*stop_following)() = nullptr;
+  // The map view: centres the camera on a world point and stops its motion.
+  void (*centre_camera)(const float xyz[3]) = nullptr;
+  // The construction service: a build (or demolition) job of the building.
+  bool (*has_job)(std::int32_t building, bool demolish) = nullptr;
+  // A guest's display name; missing or departed: null.
+  const char16_t* (*guest_name)(std::int32_t guest) = nullptr;
 };
 
 void SetObjectServices(const ObjectServices& services);
