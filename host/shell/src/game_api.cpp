@@ -181,7 +181,11 @@ void WriteNumber(char16_t* out, int value) {
 
 int ScenarioStatus(Game& game, std::string_view digits) {
   const std::string number(digits);
-  const std::int32_t word = progress::Word(game.progress, std::strtoll(number.c_str(), nullptr, 10));
+  const long long index = std::strtoll(number.c_str(), nullptr, 10);
+  // A scenario outside the table is never offered: its word would read 0,
+  // which is "not locked".
+  if (index < 0 || index >= progress::kWords) return 0;
+  const std::int32_t word = progress::Word(game.progress, index);
   if (game.sandbox_mode) return (word & (progress::kAlwaysAvailable | progress::kCompleted)) != 0 ? 1 : 0;
   return (word & progress::kLocked) == 0 ? 1 : 0;
 }
@@ -462,6 +466,8 @@ void RestartClock() {
 }
 
 bool GuiSuppressed() { return g_gui_suppressed; }
+
+const test::CallCounter& ConstructionRecords() { return g_construct; }
 
 void GetVariable(const char* name, char16_t* out) {
   g_core_calls.Count();

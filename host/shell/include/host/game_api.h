@@ -11,6 +11,8 @@ class Game;
 struct GameClock;
 }  // namespace vux::game
 
+namespace vux::test { class CallCounter; }
+
 namespace vux::game::game_api {
 
 void BeginCreate(void* host, void* window);
@@ -60,6 +62,9 @@ bool RegisterTestDrivers();
 // Whether the GUI is left out of the frame (from the in-world state to the
 // load state, until the next switch).
 bool GuiSuppressed();
+
+// "GameCoreConstruct": one record per self-check of FinishCreate.
+const test::CallCounter& ConstructionRecords();
 
 }  // namespace vux::game::game_api
 
