@@ -8,7 +8,6 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
-#include "platform/services.h"
 #include "world/ferry.h"
 #include "world/world.h"
 
@@ -52,14 +51,32 @@ void SetRatingOpinions(ArrivalHost& host, int guest) {
   host.SetOpinions(guest, opinions);
 }
 
+// The pack text is data, never a format: only its first "%d" takes the
+// count, "%%" gives "%", every other sequence stays as written.
+std::u16string WithCount(const std::u16string& text, int count) {
+  std::u16string out;
+  bool used = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'%') {
+      out += u'%';
+      ++i;
+    } else if (!used && text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'd') {
+      const std::string digits = std::to_string(count);
+      out.append(digits.begin(), digits.end());
+      used = true;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 void AddArrivalFeedback(ArrivalHost& host, bool bus, int total) {
   const char* key = bus ? "FEEDBACK_BUS_ARRIVAL" : "FEEDBACK_FERRY_ARRIVAL";
   const std::vector<int> places = host.ObjectsNamed(bus ? "BUSSTOP" : "WHARF");
   const int target = places.size() == 1 ? places.front() : -2;
-  const std::u16string format = host.Text(key);
-  char16_t text[512];
-  ui::host_text::Print(text, 512, format.c_str(), total);
-  host.AddFeedback(text, target);
+  host.AddFeedback(WithCount(host.Text(key), total), target);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class FakeWorld : public ArrivalHost {
   }
   void SetPassengers(int vehicle, const std::vector<int>& guests) override { passengers[vehicle] = guests; }
   std::u16string Text(const char* key) override {
-    return std::string(key) == "FEEDBACK_BUS_ARRIVAL" ? u"%d by bus" : u"%d by ferry";
+    return std::string(key) == "FEEDBACK_BUS_ARRIVAL" ? u"%d by bus" : u"%d by ferry %s%%";
   }
   void AddFeedback(const std::u16string& text, int target) override {
     feedback = std::string(text.begin(), text.end());
@@ -95,7 +95,7 @@ TEST(WorldTestStateArrival, WithoutAWharfABusArrivesAtTheBusStop) {
     const ArrivalResult result = LandArrival(world, MakeArrival(2, {1, 1}));
     EXPECT_EQ(world.objects[result.vehicle], c.vehicle);
     EXPECT_EQ(result.bus, std::string(c.vehicle) == "BUS");
-    EXPECT_EQ(world.feedback, std::string("2 by ") + (result.bus ? "bus" : "ferry"));
+    EXPECT_EQ(world.feedback, std::string("2 by ") + (result.bus ? "bus" : "ferry %s%"));
     EXPECT_EQ(world.feedback_target, c.target_index < 0 ? -2 : 100 + c.target_index);
   }
 }
