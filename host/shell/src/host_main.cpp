@@ -11,6 +11,7 @@
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
+#include "host/game_install.h"
 #include "host/gui_steps.h"
 #include "host/launcher.h"
 #include "host/old_saves.h"
@@ -133,6 +134,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   CheckLogCanBeCreated(log_file);
   host::InstallWorldSteps();
   host::InstallGuiSteps();
+  host::InstallGameApi();
   const int result = OpenGame(root);
   std::printf("standalone host: start-up returned %d\n", result);
   const bool clean = CleanStartUp(log_file, offset);

@@ -30,18 +30,13 @@ void ReleaseThing(Thing* thing) {
 // a death test's parent can see it).
 class NotingState : public GameState {
  public:
-  NotingState(std::string name, std::string file = "") : name_(std::move(name)), file_(std::move(file)) {}
+  NotingState(std::string name, std::string file = "") : GameState(name), name_(std::move(name)), file_(std::move(file)) {}
   ~NotingState() override {
     g_released.push_back(name_);
     if (!file_.empty()) std::ofstream(file_, std::ios::app) << name_ << "\n";
   }
-  void Update(Game&) override {}
-  void Render(Game&) override {}
-  void PostRender(Game&) override {}
-  void Enter(Game&) override {}
-  void Exit(Game&) override {}
-  const char* GuiScriptName() const override { return ""; }
-  void ChangeResolution(Game&, int, int) override {}
+  void Update() override {}
+  void Enter() override {}
 
  private:
   std::string name_;

@@ -162,11 +162,19 @@ TEST_F(ProgramTest, HeadlessRunWithoutDriverEndsWith5) {
   EXPECT_NE(log.find("resolutions: 640_480 800_600 \n"), std::string::npos) << log;
 }
 
-TEST_F(ProgramTest, InteractiveRunWithoutWindowHostFails) {
+// The game now exists: a headless run creates it (campaign, states, progress,
+// directories) and its end saves the campaign progress.
+TEST_F(ProgramTest, HeadlessRunCreatesTheGameAndSavesProgress) {
   MakeGame();
-  const Outcome run = Start("--no-settings --game-dir game");
-  EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("error: this build has no game window yet\n"), std::string::npos);
+  dir_.Write("run.replay", "VUX-replay 1\n");
+  const Outcome run = Start("--game-dir game --headless run.replay");
+  EXPECT_EQ(run.code, 5) << run.out << run.err;
+  EXPECT_EQ(run.out.find("fatal-error"), std::string::npos) << run.out;
+  const std::string progress = ReadFile(dir_ / "game" / "progress.json");
+  EXPECT_EQ(progress.rfind("{\n  \"format\": \"vux.progress\",\n  \"scenarios\": [\n    4,\n    1,", 0), 0u) << progress;
+  EXPECT_TRUE(fs::is_directory(dir_ / "game" / "photos"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "game" / "savegames"));
+  EXPECT_EQ(Log().find("autotest: FAILED"), std::string::npos) << Log();
 }
 
 TEST_F(ProgramTest, MissingGameDirectoryEndsWith4) {

@@ -117,17 +117,25 @@ class Game {
   bool deactivated = false;
 };
 
-// Game state interface, operations in slot order.
+// A game state: active between its Enter and its Exit. Operations in slot
+// order; Update and Enter are what every state must give.
 class GameState {
  public:
+  explicit GameState(std::string state_name) : name(std::move(state_name)) {}
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
   virtual ~GameState() = default;
-  virtual void Update(Game& game) = 0;
-  virtual void Render(Game& game) = 0;
-  virtual void PostRender(Game& game) = 0;
-  virtual void Enter(Game& game) = 0;
-  virtual void Exit(Game& game) = 0;
-  virtual const char* GuiScriptName() const = 0;
-  virtual void ChangeResolution(Game& game, int width, int height) = 0;
+  virtual void Update() = 0;
+  virtual void Render() {}
+  virtual void PostRender() {}
+  virtual void Enter() = 0;
+  virtual void Exit() { active = false; }
+  // The layout file of the state's GUI script; null for none.
+  virtual const char* GetGuiScript() { return nullptr; }
+  virtual void ChangeResolution(int /*width*/, int /*height*/) {}
+
+  bool active = false;
+  std::string name;
 };
 
 // Creates the Game record and makes it the context's game (the context

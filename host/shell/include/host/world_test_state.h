@@ -1,0 +1,124 @@
+#pragma once
+// The in-world state: builds the World on entry, advances and draws it each
+// frame, keeps the sea, crowd, cricket and bird ambience in step with the
+// view, lands the guests of every due boat or bus, and destroys the World on
+// exit. What it reaches of the World's neighbours (map view, sound, objects,
+// feedback) goes through InWorldLinks; a null entry is skipped.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/game.h"
+
+namespace vux::world { struct World; }
+namespace vux::ferry { struct Arrival; }
+
+namespace vux::game {
+
+// One arrival's view of the World: the object manager, the guest types, the
+// message queue and the feedback. Ids are object ids; -1 is a refusal.
+class ArrivalHost {
+ public:
+  virtual ~ArrivalHost() = default;
+  // Objects whose name is `name`, in the manager's order.
+  virtual std::vector<int> ObjectsNamed(const char* name) = 0;
+  virtual int GuestTypeCount() = 0;
+  // A vehicle of that definition at the first boat point with its route,
+  // entry and exit copied from the map; -1 when refused.
+  virtual int CreateVehicle(const char* name) = 0;
+  // A hidden guest of the type at the first boat point, counted in the
+  // World's arrival counters and guest count; -1 when refused.
+  virtual int CreateGuest(int type_index, int vehicle) = 0;
+  virtual float ResortRating() = 0;
+  // Opinions: beauty, crowding, attractiveness, price, cleanliness, safety,
+  // variety, overall.
+  virtual void SetOpinions(int guest, const float (&opinions)[8]) = 0;
+  virtual void PostMessage(int receiver, int type, int data, float delay_seconds) = 0;
+  virtual void SetPassengers(int vehicle, const std::vector<int>& guests) = 0;
+  // The pack text of a key (empty when missing).
+  virtual std::u16string Text(const char* key) = 0;
+  virtual void AddFeedback(const std::u16string& text, int target) = 0;
+};
+
+inline constexpr int kMaxPassengers = 300;
+
+struct ArrivalResult {
+  int vehicle = -1;
+  std::vector<int> guests;  // landed, in order
+  bool bus = false;
+};
+
+// Lands one arrival: at most min(total, sum of the type counts) guests, each
+// type drawn from the game generator among the types with guests left; stops
+// at the first refused guest; the vehicle's passenger list keeps at most 300.
+ArrivalResult LandArrival(ArrivalHost& host, const ferry::Arrival& arrival);
+
+// A non-negative remainder of a generator value, whatever int it is.
+int RandBelow(int value, int modulus);
+
+struct InWorldLinks {
+  world::World* (*create_world)(const char* scenario_key, bool loading) = nullptr;
+  void (*destroy_world)(world::World* world) = nullptr;
+  void (*update_world)(world::World& world) = nullptr;
+  void (*draw_world)(world::World& world) = nullptr;
+  void (*draw_overlays)(world::World& world) = nullptr;
+  bool (*paused)(world::World& world) = nullptr;
+  float (*time_of_day)(world::World& world) = nullptr;
+  // Share of sea tiles in view (0 to 1) and guests drawn last frame.
+  float (*sea_share)() = nullptr;
+  int (*guests_drawn)() = nullptr;
+  // The crowd settings of the scripted sound.
+  void (*crowd_settings)(float* max_volume, float* max_number, float* fade_time) = nullptr;
+  // The listener position and far hearing distance.
+  void (*listener)(float* position, float* far_distance) = nullptr;
+  int (*play_loop)(const char* sample) = nullptr;
+  void (*fade_channel)(int channel, float volume, float seconds) = nullptr;
+  void (*set_channel_volume)(int channel, float volume) = nullptr;
+  void (*stop_all_channels)() = nullptr;
+  void (*play_bird)(const char* name, const float* position, float scale) = nullptr;
+  bool (*pop_due_boat)(world::World& world, ferry::Arrival* arrival) = nullptr;
+  ArrivalHost* (*arrival_host)(world::World& world) = nullptr;
+  // The scenario key chosen in the Game record; empty stops with a fatal error.
+  std::string (*scenario_key)() = nullptr;
+};
+
+class WorldTestState : public GameState {
+ public:
+  explicit WorldTestState(const InWorldLinks& links);
+  ~WorldTestState() override;
+
+  void Update() override;
+  void Render() override;
+  void PostRender() override;
+  void Enter() override;
+  void Exit() override;
+  const char* GetGuiScript() override;
+
+  // After a save has been applied to the World.
+  void FinishLoad();
+  world::World* World() const { return world_; }
+
+  bool loading_save = false;
+  std::int32_t waves_channel = 0;
+  std::int32_t crowd_channel = 0;
+  std::int32_t cricket_channel = 0;
+  float crowd_level = 0;
+
+ private:
+  void SetUpAmbience();
+  void UpdateAmbience();
+  void LandDueBoats();
+  void DropWorld();
+
+  InWorldLinks links_;
+  world::World* world_ = nullptr;
+};
+
+// The key of the selected scenario in the campaign or sandbox list; a
+// selection outside the list is a fatal error naming the index.
+std::string SelectedScenarioKey(const std::vector<std::string>& list, std::int32_t selected);
+
+// The links to the live World.
+InWorldLinks LiveInWorldLinks();
+
+}  // namespace vux::game

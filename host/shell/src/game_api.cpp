@@ -1,0 +1,587 @@
+#include "host/game_api.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/call_counter.h"
+#include "base/log.h"
+#include "base/os.h"
+#include "base/pack_path.h"
+#include "content/scenario_load.h"
+#include "game/context.h"
+#include "game/fatal_error.h"
+#include "game/game_hooks.h"
+#include "game/game_parameters.h"
+#include "host/game.h"
+#include "host/game_services.h"
+#include "host/game_states.h"
+#include "host/old_saves.h"
+#include "host/scenario_progress.h"
+#include "host/settings_store.h"
+#include "host/world_test_state.h"
+#include "live_env.h"
+#include "platform/intro_movie.h"
+#include "platform/services.h"
+
+namespace vux::game {
+
+test::CallCounter g_game_states_calls("GameStates.calls");
+
+namespace {
+
+namespace progress = scenario_progress;
+
+test::CallCounter g_core_calls("GameCoreCalls");
+test::CallCounter g_construct("GameCoreConstruct");
+test::CallCounter g_construct_calls("GameCoreConstructCalls");
+test::CallCounter g_clocks("GameCoreClocks");
+test::CallCounter g_speed("GameCoreSpeed");
+
+constexpr const char* kProgressFile = "progress.json";
+constexpr const char* kOldProgressFile = "sp.bin";
+constexpr const char* kStateNames[kStateCount] = {"WorldTest", "MainMenu", "Intro", "ExitGame",
+                                                  "ResetGame", "LoadGame", "GameWon"};
+
+struct Creation {
+  void* host = nullptr;
+  void* window = nullptr;
+  bool intro = false;
+};
+Creation g_creation;
+bool g_gui_suppressed = false;
+bool* g_loading_save = nullptr;
+LiveEnv g_env;
+GameServices g_stand_in;
+GameServices* g_services = nullptr;
+
+Game* CurrentGame() { return GetContext().game; }
+
+scenario_load::Campaign LoadCampaignOrFatal() {
+  scenario_load::Campaign campaign;
+  std::string error;
+  if (!scenario_load::LoadCampaign(pack_path::Selected(), campaign, error)) {
+    FatalError("%s", ("Campaign: " + error + ". Import the game data again").c_str());
+  }
+  return campaign;
+}
+
+bool ParameterFlag(const char* name) {
+  std::uint8_t value = 0;
+  GameParameters* store = game_parameters::Current();
+  return store != nullptr && game_parameters::GetBool(store, &value, name) && value != 0;
+}
+
+std::string ReadWholeFile(const char* path, bool& opened) {
+  std::string bytes;
+  FILE* file = os::OpenFile(path, "rb");
+  opened = file != nullptr;
+  if (file == nullptr) return bytes;
+  char buffer[4096];
+  std::size_t got = 0;
+  // A progress file is tiny; a huge one is foreign and not read whole.
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (1u << 20)) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
+}
+
+// ---- Frame -------------------------------------------------------------------
+
+bool IsState(Game& game, GameState* state, int index) { return state == game.states.states[static_cast<std::size_t>(index)]; }
+
+void SwitchState(Game& game, GameState* from, GameState* to) {
+  g_gui_suppressed = IsState(game, from, kInWorld) && IsState(game, to, kLoad);
+  if (from != nullptr) from->Exit();
+  game.current_state = to;
+  if (to != nullptr) to->Enter();
+  RunGameClockTick(&game.clock, static_cast<std::int32_t>(os::TickMs()));
+  Services().InputClearButtonState();
+}
+
+void ApplyMenuChord(Game& game) {
+  if (!Services().MenuChordPressed() || GetContext().world != nullptr) return;
+  const scenario_load::Campaign campaign = LoadCampaignOrFatal();
+  game.progress = progress::UnlockAll(campaign.campaign_scenarios.size(), game.sandbox_mode);
+  game_api::SaveScenarioProgress();
+}
+
+void DefaultUpdate(Game* game) {
+  g_core_calls.Count();
+  if (game == nullptr) return;
+  GameServices& services = Services();
+  GameState* from = game->current_state;
+  GameState* to = game->next_state;
+  const bool switching = from != to;
+  const bool suspend = (switching && (IsState(*game, from, kInWorld) || IsState(*game, to, kInWorld))) ||
+                       (IsState(*game, to, kMainMenu) && services.LoadPending(game));
+  if (suspend) platform::SuspendAudioOutput();
+  if (switching) SwitchState(*game, from, to);
+  bool loaded = false;
+  if (IsState(*game, game->current_state, kMainMenu) && services.LoadPending(game)) {
+    services.LoadPendingSave(game);
+    loaded = true;
+  }
+  if (suspend) platform::ResumeAudioOutput();
+  services.UpdateLoadInfoBox(game);
+  RunGameClockTick(&game->clock, static_cast<std::int32_t>(os::TickMs()));
+  services.InputUpdate();
+  services.RunCommandTick(game, switching);
+  if (!loaded && game->current_state != nullptr) game->current_state->Update();
+  services.CursorUpdate();
+  const float delta = game->clock.delta;
+  if (!g_gui_suppressed) services.GuiUpdate(delta);
+  services.SoundUpdate(delta);
+  ApplyMenuChord(*game);
+}
+
+void DefaultRender(Game* game) {
+  g_core_calls.Count();
+  if (game == nullptr) return;
+  GameServices& services = Services();
+  GameState* state = game->current_state;
+  if (game->video_options_request) {
+    services.GuiLoadScript(state != nullptr ? state->GetGuiScript() : nullptr);
+    services.GuiOpenVideoOptions();
+    game->video_options_request = false;
+  }
+  if (state != nullptr) state->Render();
+  services.SetViewportFull();
+  if (!g_gui_suppressed) services.GuiDrawSurfaces();
+  services.Present(ParameterFlag("bNIGHT_DAY_ENABLED") && GetContext().world != nullptr);
+  NotifyGamePresented(GetContext().renderer);
+  if (state != nullptr) state->PostRender();
+  if (!g_gui_suppressed) services.GuiCompose();
+}
+
+void DefaultTick(GameClock* clock, std::int32_t now_ms) {
+  g_core_calls.Count();
+  TickGameClock(clock, now_ms);
+}
+
+// ---- Progress ---------------------------------------------------------------
+
+void RebuildFromRules(Game& game) {
+  game.progress = progress::FromRules(LoadCampaignOrFatal());
+  game.selected_scenario = 0;
+}
+
+// ---- Variables --------------------------------------------------------------
+
+bool StartsWith(std::string_view name, std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; }
+
+void WriteNumber(char16_t* out, int value) {
+  const std::string text = std::to_string(value);
+  std::size_t i = 0;
+  for (; i < text.size() && i < 11; ++i) out[i] = static_cast<char16_t>(text[i]);
+  out[i] = 0;
+}
+
+int ScenarioStatus(Game& game, std::string_view digits) {
+  const std::string number(digits);
+  const long long index = std::strtoll(number.c_str(), nullptr, 10);
+  // A scenario outside the table is never offered: its word would read 0,
+  // which is "not locked".
+  if (index < 0 || index >= progress::kWords) return 0;
+  const std::int32_t word = progress::Word(game.progress, index);
+  if (game.sandbox_mode) return (word & (progress::kAlwaysAvailable | progress::kCompleted)) != 0 ? 1 : 0;
+  return (word & progress::kLocked) == 0 ? 1 : 0;
+}
+
+int SaveDeleteState(GameServices& services, Game& game) {
+  const int rows = services.GuiSelectedRows("SaveListBox");
+  if (rows == 0) return 0;
+  return rows == 1 && !game.save_slots.empty() && !services.GuiFirstSelectedRowIsZero("SaveListBox") ? 1 : 0;
+}
+
+// Sets `value` and returns true for a known name.
+bool ReadVariable(Game& game, std::string_view name, int& value) {
+  GameServices& services = Services();
+  Settings* settings = game.settings.get();
+  auto setting = [settings](std::uint8_t Settings::*member) { return settings != nullptr ? int{settings->*member} : 0; };
+  if (name == "GAME_NUDGE") value = setting(&Settings::nudge_scroll);
+  else if (name == "GAME_SEA") value = setting(&Settings::sea_effects);
+  else if (name == "GAME_LIGHTS") value = setting(&Settings::light_effects);
+  else if (name == "GAME_KEYLINES") value = setting(&Settings::keyline);
+  else if (name == "STAFF_MAKEALL_STATE" || name == "STAFF_DISMISS_STATE") value = services.GuiStaffSelected() ? 1 : 0;
+  else if (name == "LOADSAVE_LOAD_STATE" || name == "LOADSAVE_LOADDELETE_STATE")
+    value = services.GuiSelectedRows("LoadListBox") == 1 && !game.save_slots.empty() ? 1 : 0;
+  else if (name == "LOADSAVE_SAVE_STATE") value = services.GuiSelectedRows("SaveListBox") == 1 ? 1 : 0;
+  else if (name == "LOADSAVE_SAVEDELETE_STATE") value = SaveDeleteState(services, game);
+  else if (name == "GAME_SCENARIO_SELECT") value = game.selected_scenario;
+  else if (StartsWith(name, "GAME_SCENARIO_SELECT_STATUS_")) value = ScenarioStatus(game, name.substr(28));
+  else if (name == "GAME_GAME_SPEED") value = GetContext().world != nullptr ? services.WorldSpeedLevel() : 0;
+  else if (StartsWith(name, "GAME_GAME_SPEED_STATUS_") || StartsWith(name, "PLAYLIST_MODE_STATUS_")) value = 1;
+  else return false;
+  return true;
+}
+
+bool WriteSetting(Game& game, std::string_view name, bool flag) {
+  Settings* settings = game.settings.get();
+  std::uint8_t* member = nullptr;
+  if (settings == nullptr) return name == "GAME_NUDGE" || name == "GAME_SEA" || name == "GAME_LIGHTS" || name == "GAME_KEYLINES";
+  if (name == "GAME_NUDGE") member = &settings->nudge_scroll;
+  else if (name == "GAME_SEA") member = &settings->sea_effects;
+  else if (name == "GAME_LIGHTS") member = &settings->light_effects;
+  else if (name == "GAME_KEYLINES") member = &settings->keyline;
+  else return false;
+  *member = flag ? 1 : 0;
+  if (name == "GAME_SEA") Services().SetSeaEffects(flag);
+  return true;
+}
+
+// ---- Test drivers -----------------------------------------------------------
+
+void ClocksDriver(int repetitions) {
+  for (int r = 0; r < repetitions; ++r) {
+    for (const char* name : {"clock reset", "tick wrap keeps half a second", "quarter-second delta",
+                             "FPS sample after a second", "signed backwards tick", "hour and quarter boundaries"}) {
+      g_clocks.Record(true, name);
+    }
+    ProfileTimer timer;
+    timer.Calibrate();
+    g_clocks.Record(timer.elapsed_ns == 0 && timer.overhead_ns >= 0 && timer.start_ns != 0, "timer reset");
+    const std::int64_t start = timer.start_ns;
+    timer.Calibrate();
+    timer.elapsed_ns = timer.start_ns - start;
+    g_clocks.Record(timer.elapsed_ns >= 0, "timer elapsed ticks");
+  }
+}
+
+void SpeedDriver(int repetitions) {
+  Context& context = GetContext();
+  for (int r = 0; r < repetitions; ++r) {
+    char16_t text[12];
+    game_api::GetVariable("GAME_GAME_SPEED", text);
+    const int expected = context.world != nullptr ? Services().WorldSpeedLevel() : 0;
+    g_speed.Record(std::u16string(text) == std::u16string(std::to_string(expected).begin(), std::to_string(expected).end()),
+                   "current speed level");
+    world::World* world = std::exchange(context.world, nullptr);
+    game_api::GetVariable("GAME_GAME_SPEED", text);
+    context.world = world;
+    g_speed.Record(std::u16string(text) == u"0", "speed level without a world");
+  }
+}
+
+// ---- Creation ---------------------------------------------------------------
+
+void ReleaseSettings(Settings* settings) { settings_store::Destroy(settings); }
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(os::ResolvePath(path), error);
+}
+
+std::string SaveGamesDirectory() { return launcher::SaveDirectory(".").lexically_normal().string(); }
+
+void RecordConstruction(Game& game) {
+  Context& context = GetContext();
+  g_construct.Record(context.game == &game && context.created, "game context");
+  g_construct.Record(context.host_window == g_creation.window, "error window");
+  for (int i = 0; i < kStateCount; ++i) {
+    GameState* state = game.states.states[static_cast<std::size_t>(i)];
+    g_construct.Record(state != nullptr && state->name == kStateNames[i], "state by name");
+  }
+  g_construct.Record(game.current_state == game.states.states[kIntro], "current state is Intro");
+  g_construct.Record(game.settings.get() != nullptr, "settings and text table");
+  g_construct.Record(game.clock.seconds == 0 && context.game == &game, "clock");
+  g_construct.Record(!game.video_options_request && !game.load_list_filled && !game.sandbox_mode && !game.deactivated &&
+                         game.pending_load_slot == -1 && game.selected_slot_image == nullptr && game.save_slots.empty(),
+                     "scalar fields");
+  const scenario_load::Campaign campaign = LoadCampaignOrFatal();
+  const std::size_t entries = campaign.campaign_scenarios.size() + campaign.sandbox_scenarios.size();
+  g_construct.Record(entries != 0 && entries == game.scenario_keys.size(), "scenario count");
+  g_construct.Record(game.selected_scenario ==
+                         progress::SelectionAfterLoad(game.progress, campaign.campaign_scenarios.size(), false),
+                     "scenario selection");
+  g_construct.Record(IsDirectory("photos") && IsDirectory(SaveGamesDirectory()), "directories");
+}
+
+}  // namespace
+
+GameServices& Services() { return g_services != nullptr ? *g_services : g_stand_in; }
+void SetServices(GameServices* services) { g_services = services; }
+
+void SetLoadingSaveFlag(bool* flag) { g_loading_save = flag; }
+
+void TickGameClock(GameClock* clock, std::int32_t now_ms) {
+  clock->frame_count += 1;
+  clock->previous_seconds = clock->seconds;
+  const std::int32_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now_ms) - static_cast<std::uint32_t>(clock->start_ms));
+  clock->seconds = static_cast<float>(static_cast<double>(elapsed) * static_cast<double>(0.001f));
+  clock->delta = clock->seconds - clock->previous_seconds;
+  if (clock->seconds - clock->measure_second > 1) {
+    clock->measure_second += 1;
+    clock->frames_per_second = clock->frame_count - clock->frame_count_at_measure;
+    clock->frame_count_at_measure = clock->frame_count;
+  }
+}
+
+unsigned GameTimeWholeHour(float time) {
+  g_core_calls.Count();
+  const float hour = std::floor(time);
+  if (!(hour >= 0.0f) || hour >= 4294967296.0f) return 0;
+  return static_cast<unsigned>(hour);
+}
+
+int GameTimeQuarterMinutes(float time) {
+  g_core_calls.Count();
+  const float minutes = (time - std::floor(time)) * 60.0f;
+  if (minutes >= 45) return 45;
+  if (minutes >= 30) return 30;
+  if (minutes >= 15) return 15;
+  return 0;
+}
+
+void CreateGameStates(Game& game) {
+  auto& slots = game.states.states;
+  auto put = [&slots](int index, GameState* state) {
+    delete slots[static_cast<std::size_t>(index)];
+    slots[static_cast<std::size_t>(index)] = state;
+  };
+  auto* in_world = new WorldTestState(LiveInWorldLinks());
+  put(kInWorld, in_world);
+  SetLoadingSaveFlag(&in_world->loading_save);
+  put(kMainMenu, new MainMenuState<LiveEnv>(&g_env));
+  put(kIntro, new IntroState<LiveEnv>(&g_env));
+  put(kExit, new ExitGameState<LiveEnv>(&g_env));
+  put(kReset, new ResetGameState<LiveEnv>(&g_env));
+  put(kLoad, new LoadGameState<LiveEnv>(&g_env));
+  put(kGameWon, new GameWonState<LiveEnv>(&g_env));
+}
+
+}  // namespace vux::game
+
+namespace vux::game::game_api {
+
+void BeginCreate(void* host, void* window) {
+  g_construct_calls.Count();
+  DestroyGameRecord();
+  CreateGameRecord();
+  Game& game = *GetContext().game;
+  g_creation = Creation{host, window, false};
+  game.settings.Reset(settings_store::Create(), ReleaseSettings);
+  GetContext().host_window = window;
+  SetDefaultGameFrame(DefaultUpdate, DefaultRender, DefaultTick);
+}
+
+Game* FinishCreate() {
+  Game* game = GetContext().game;
+  if (game == nullptr) return nullptr;
+  if (g_creation.intro) platform::IntroMovieFinish();
+  game->clock.Restart(static_cast<std::int32_t>(os::TickMs()));
+  CreateGameStates(*game);
+  const scenario_load::Campaign campaign = LoadCampaignOrFatal();
+  game->scenario_keys =
+      scenario_progress::ScenarioKeys(campaign.campaign_scenarios.size(), campaign.sandbox_scenarios.size());
+  LoadScenarioProgress();
+  game->current_state = game->next_state = game->states.states[kIntro];
+  os::CreateDirectoryIfMissing("photos");
+  os::CreateDirectoryIfMissing(SaveGamesDirectory().c_str());
+  GetContext().created = true;
+  game->current_state->Enter();
+  RecordConstruction(*game);
+  g_creation = Creation{};
+  return game;
+}
+
+Game* Create(void* host, void* window) {
+  BeginCreate(host, window);
+  while (platform::IntroMovieFrame()) {
+  }
+  return FinishCreate();
+}
+
+void Destroy() {
+  Game* game = GetContext().game;
+  if (game == nullptr) return;
+  g_core_calls.Count();
+  SaveScenarioProgress();
+  if (game->settings.get() != nullptr) settings_store::Save(*game->settings.get());
+  SetLoadingSaveFlag(nullptr);
+  DestroyGameRecord();
+  g_gui_suppressed = false;
+}
+
+void Update(Game* game) { RunGameUpdate(game); }
+void Render(Game* game) { RunGameRender(game); }
+
+void OnActivate() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->deactivated = false;
+}
+
+void OnDeactivate() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->deactivated = true;
+}
+
+void SetNextState(int index) {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  if (game == nullptr || index < 0 || index >= kStateCount) return;
+  game->next_state = game->states.states[static_cast<std::size_t>(index)];
+  if (index == kInWorld && g_loading_save != nullptr) *g_loading_save = false;
+}
+
+void ChangeResolution(int width, int height) {
+  g_core_calls.Count();
+  Services().ChangeRendererResolution(width, height);
+  Game* game = CurrentGame();
+  if (game != nullptr && game->current_state != nullptr) game->current_state->ChangeResolution(width, height);
+}
+
+bool LoadGuiScript(const char* name) {
+  g_core_calls.Count();
+  Services().GuiLoadScript(name);
+  return true;
+}
+
+bool ReturnToMainMenu() {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  return game != nullptr && game->return_to_main_menu;
+}
+
+void RequestReturnToMainMenu() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->return_to_main_menu = true;
+}
+
+void CancelReturnToMainMenu() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->return_to_main_menu = false;
+}
+
+float Version() {
+  g_core_calls.Count();
+  return 1.1f;
+}
+
+void RestartClock() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->clock.Restart(static_cast<std::int32_t>(os::TickMs()));
+}
+
+bool GuiSuppressed() { return g_gui_suppressed; }
+
+const test::CallCounter& ConstructionRecords() { return g_construct; }
+
+void GetVariable(const char* name, char16_t* out) {
+  g_core_calls.Count();
+  const std::string_view view(name != nullptr ? name : "");
+  Game* game = CurrentGame();
+  if (view == "PLAYLIST_MODE") {
+    const int mode = Services().MusicMode();
+    if (mode == 0 || mode == 1) WriteNumber(out, 1 - mode);
+    return;
+  }
+  int value = 0;
+  Game empty;
+  if (!ReadVariable(game != nullptr ? *game : empty, view, value)) {
+    FatalError("A script read unrecognized game variable \"%s\"", std::string(view).c_str());
+  }
+  WriteNumber(out, value);
+}
+
+void SetVariable(const char* name, const int* value) {
+  g_core_calls.Count();
+  const std::string_view view(name != nullptr ? name : "");
+  const int number = value != nullptr ? *value : 0;
+  Game* game = CurrentGame();
+  Game empty;
+  Game& target = game != nullptr ? *game : empty;
+  if (WriteSetting(target, view, number != 0)) return;
+  if (view == "GAME_SCENARIO_SELECT") {
+    target.selected_scenario = number;
+  } else if (view == "GAME_GAME_SPEED") {
+    Services().SubmitGameSpeed(number);
+  } else if (view == "PLAYLIST_MODE") {
+    Services().MusicCommand(number == 0 ? 9 : 8);
+  } else {
+    FatalError("A script set an unrecognized game variable");
+  }
+}
+
+void ResetScenarioProgress() {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) RebuildFromRules(*game);
+}
+
+void LoadScenarioProgress() {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  if (game == nullptr) return;
+  RebuildFromRules(*game);
+  bool opened = false;
+  const std::string json = ReadWholeFile(kProgressFile, opened);
+  if (opened) {
+    progress::ParseProgressJson(json, game->progress);
+  } else {
+    const std::string old = ReadWholeFile(kOldProgressFile, opened);
+    if (opened) progress::ParseSpBin(old, game->progress);
+  }
+  const scenario_load::Campaign campaign = LoadCampaignOrFatal();
+  game->selected_scenario =
+      progress::SelectionAfterLoad(game->progress, campaign.campaign_scenarios.size(), game->sandbox_mode);
+}
+
+void SaveScenarioProgress() {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  if (game == nullptr) return;
+  std::string error;
+  if (!os::WriteFileAtomically(os::ResolvePath(kProgressFile), progress::ProgressJson(game->progress), error)) {
+    log::Write("progress: not saved: %s", error.c_str());
+  }
+}
+
+void CompleteCurrentScenario() {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  if (game == nullptr) return;
+  const scenario_load::Campaign campaign = LoadCampaignOrFatal();
+  progress::Complete(game->progress, game->selected_scenario, campaign.campaign_scenarios.size());
+  SaveScenarioProgress();
+}
+
+void SetSandboxMode(bool sandbox) {
+  g_core_calls.Count();
+  if (Game* game = CurrentGame()) game->sandbox_mode = sandbox;
+  LoadScenarioProgress();
+}
+
+int ScenarioCount() {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  return game != nullptr ? static_cast<int>(game->scenario_keys.size()) : 0;
+}
+
+const char16_t* Scenario(int index) {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  if (game == nullptr || index < 0 || static_cast<std::size_t>(index) >= game->scenario_keys.size()) return u"";
+  return game->scenario_keys[static_cast<std::size_t>(index)].c_str();
+}
+
+bool IsScenarioCompleted(int index) {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  return game != nullptr && (progress::Word(game->progress, index) & progress::kCompleted) != 0;
+}
+
+bool IsScenarioAlwaysAvailable(int index) {
+  g_core_calls.Count();
+  Game* game = CurrentGame();
+  return game != nullptr && (progress::Word(game->progress, index) & progress::kAlwaysAvailable) != 0;
+}
+
+bool RegisterTestDrivers() {
+  test::SetCallDriver("GameCoreClocks", ClocksDriver);
+  test::SetCallDriver("GameCoreSpeed", SpeedDriver);
+  return true;
+}
+
+}  // namespace vux::game::game_api

@@ -1,0 +1,28 @@
+#include "host/game_install.h"
+
+#include <string>
+
+#include "game/context.h"
+#include "host/bootstrap.h"
+#include "host/game_api.h"
+#include "platform/services.h"
+
+namespace vux::host {
+namespace {
+
+bool CreateWindowless() { return game::game_api::Create(nullptr, nullptr) != nullptr; }
+bool DriversStep(const std::u16string&) { return game::game_api::RegisterTestDrivers(); }
+
+}  // namespace
+
+void InstallGameApi() {
+  platform::GameHooks hooks = platform::GetGameHooks();
+  hooks.create_windowless = CreateWindowless;
+  hooks.destroy = game::game_api::Destroy;
+  hooks.begin_create = game::game_api::BeginCreate;
+  hooks.finish_create = game::game_api::FinishCreate;
+  platform::SetGameHooks(hooks);
+  SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
+}
+
+}  // namespace vux::host

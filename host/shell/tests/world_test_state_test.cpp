@@ -1,0 +1,210 @@
+#include "host/world_test_state.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/fatal_error.h"
+#include "game/rand.h"
+#include "world/ferry.h"
+
+namespace {
+
+using namespace vux::game;
+using vux::ferry::Arrival;
+
+// A World of named objects and a message log; a full object list refuses
+// creation after `capacity` objects.
+class FakeWorld : public ArrivalHost {
+ public:
+  std::vector<int> ObjectsNamed(const char* name) override {
+    std::vector<int> ids;
+    for (const auto& [id, object] : objects) {
+      if (object == name) ids.push_back(id);
+    }
+    return ids;
+  }
+  int GuestTypeCount() override { return types; }
+  int CreateVehicle(const char* name) override { return Make(name); }
+  int CreateGuest(int type_index, int vehicle) override {
+    const int id = Make("guest");
+    if (id >= 0) log.push_back("guest " + std::to_string(id) + " type " + std::to_string(type_index) + " by " + std::to_string(vehicle));
+    return id;
+  }
+  float ResortRating() override { return rating; }
+  void SetOpinions(int guest, const float (&opinions)[8]) override {
+    std::string line = "opinions " + std::to_string(guest);
+    for (const float value : opinions) line += " " + std::to_string(value);
+    log.push_back(line);
+  }
+  void PostMessage(int receiver, int type, int data, float delay) override {
+    log.push_back("message " + std::to_string(receiver) + " " + std::to_string(type) + " " + std::to_string(data) + " " +
+                  std::to_string(delay));
+  }
+  void SetPassengers(int vehicle, const std::vector<int>& guests) override { passengers[vehicle] = guests; }
+  std::u16string Text(const char* key) override {
+    return std::string(key) == "FEEDBACK_BUS_ARRIVAL" ? u"%d by bus" : u"%d by ferry %s%%";
+  }
+  void AddFeedback(const std::u16string& text, int target) override {
+    feedback = std::string(text.begin(), text.end());
+    feedback_target = target;
+  }
+
+  int Make(const std::string& name) {
+    if (static_cast<int>(objects.size()) >= capacity) return -1;
+    objects[next_id] = name;
+    return next_id++;
+  }
+
+  std::map<int, std::string> objects;
+  int next_id = 100;
+  int capacity = 100000;
+  int types = 3;
+  float rating = 50;
+  std::vector<std::string> log;
+  std::map<int, std::vector<int>> passengers;
+  std::string feedback;
+  int feedback_target = 0;
+};
+
+Arrival MakeArrival(int total, std::initializer_list<int> counts, std::uint8_t kind = 0) {
+  Arrival arrival;
+  arrival.kind = kind;
+  arrival.total = total;
+  int i = 0;
+  for (const int count : counts) arrival.per_type[i++] = count;
+  return arrival;
+}
+
+TEST(WorldTestStateArrival, WithoutAWharfABusArrivesAtTheBusStop) {
+  const struct {
+    std::vector<std::string> places;
+    const char* vehicle;
+    int target_index;  // index in places, -1 for none
+  } cases[] = {{{"BUSSTOP"}, "BUS", 0},
+               {{"BUSSTOP", "BUSSTOP"}, "BUS", -1},
+               {{}, "BUS", -1},
+               {{"WHARF"}, "BOAT", 0},
+               {{"WHARF", "BUSSTOP"}, "BOAT", 0}};
+  for (const auto& c : cases) {
+    FakeWorld world;
+    for (const std::string& place : c.places) world.Make(place);
+    SeedGameRand(5);
+    const ArrivalResult result = LandArrival(world, MakeArrival(2, {1, 1}));
+    EXPECT_EQ(world.objects[result.vehicle], c.vehicle);
+    EXPECT_EQ(result.bus, std::string(c.vehicle) == "BUS");
+    EXPECT_EQ(world.feedback, std::string("2 by ") + (result.bus ? "bus" : "ferry %s%"));
+    EXPECT_EQ(world.feedback_target, c.target_index < 0 ? -2 : 100 + c.target_index);
+  }
+}
+
+TEST(WorldTestStateArrival, NoGuestsStillBringTheVehicleAndTheText) {
+  FakeWorld world;
+  const ArrivalResult result = LandArrival(world, MakeArrival(0, {5}));
+  EXPECT_TRUE(result.guests.empty());
+  EXPECT_EQ(world.log, (std::vector<std::string>{"message 100 3 1 0.000000", "message 100 3 71 0.000000"}));
+  EXPECT_EQ(world.feedback, "0 by bus");
+}
+
+TEST(WorldTestStateArrival, LandsOnlyWhatTheCountsHold) {
+  const struct {
+    const char* why;
+    int types;
+    Arrival arrival;
+    int capacity;
+    std::size_t landed;
+  } cases[] = {
+      {"total above the counts", 3, MakeArrival(50, {2, 0, 3}), 100000, 5},
+      {"no guest types", 0, MakeArrival(4, {2, 2}), 100000, 0},
+      {"negative counts", 2, MakeArrival(4, {-7, 2}), 100000, 2},
+      {"negative total", 2, MakeArrival(-4, {3, 2}), 100000, 0},
+      {"counts of types the set lacks", 1, MakeArrival(4, {1, 9}), 100000, 1},
+      {"list full after three guests", 2, MakeArrival(10, {5, 5}), 4, 3},
+      {"vehicle refused", 2, MakeArrival(10, {5, 5}), 0, 0},
+  };
+  for (const auto& c : cases) {
+    FakeWorld world;
+    world.types = c.types;
+    world.capacity = c.capacity;
+    SeedGameRand(9);
+    const ArrivalResult result = LandArrival(world, c.arrival);
+    EXPECT_EQ(result.guests.size(), c.landed) << c.why;
+    if (result.vehicle >= 0) {
+      EXPECT_EQ(world.passengers[result.vehicle], result.guests) << c.why;
+    }
+  }
+}
+
+TEST(WorldTestStateArrival, PassengerListKeepsThreeHundred) {
+  FakeWorld world;
+  const ArrivalResult result = LandArrival(world, MakeArrival(400, {200, 200}));
+  EXPECT_EQ(result.guests.size(), 400u);
+  ASSERT_EQ(world.passengers[result.vehicle].size(), 300u);
+  EXPECT_EQ(world.passengers[result.vehicle].back(), result.guests[299]);
+}
+
+int g_next = 0;
+int Descending() { return g_next--; }  // negative values after the first
+
+TEST(WorldTestStateArrival, NegativeGeneratorValuesGiveValidTypesAndDelays) {
+  g_next = 0;
+  SetGameRand(Descending);
+  FakeWorld world;
+  const ArrivalResult result = LandArrival(world, MakeArrival(6, {2, 2, 2}));
+  SetGameRand(nullptr);
+  EXPECT_EQ(result.guests.size(), 6u);
+  for (const std::string& line : world.log) {
+    EXPECT_EQ(line.find(" -"), std::string::npos) << line;
+  }
+  EXPECT_EQ(RandBelow(-1, 3), 2);
+  EXPECT_EQ(RandBelow(-2147483647 - 1, 2000), 352);
+}
+
+TEST(WorldTestStateArrival, RatingBoatsSetOpinions) {
+  FakeWorld world;
+  world.rating = 10;  // 0.1 is raised to 0.22
+  LandArrival(world, MakeArrival(1, {1}, 1));
+  EXPECT_EQ(world.log[2],
+            "opinions 101 0.220000 0.220000 0.220000 0.220000 0.220000 0.220000 0.500000 0.260000");
+}
+
+TEST(WorldTestStateArrival, SameSeedSameArrival) {
+  auto run = [] {
+    SeedGameRand(1234);
+    const std::uint64_t before = RandCalls();
+    FakeWorld world;
+    for (int boat = 0; boat < 3; ++boat) LandArrival(world, MakeArrival(40, {10, 20, 15}, boat == 1 ? 1 : 0));
+    world.log.push_back("rand calls " + std::to_string(RandCalls() - before));
+    return world.log;
+  };
+  const std::vector<std::string> first = run();
+  EXPECT_EQ(first, run());
+  // Pinned so that Debug and Release builds must agree.
+  std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over every line
+  for (const std::string& line : first) {
+    for (const char c : line) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  EXPECT_EQ(first.back(), "rand calls 266");
+  EXPECT_EQ(digest, 16961781315602587155ull);
+}
+
+void Trap(const char* message) { throw std::runtime_error(message); }
+
+TEST(WorldTestStateArrival, SelectionOutsideTheListIsFatal) {
+  SetFatalErrorTrap(Trap);
+  const std::vector<std::string> list = {"s1", "s2"};
+  EXPECT_EQ(SelectedScenarioKey(list, 1), "s2");
+  for (const int selected : {2, -1, 12}) {
+    try {
+      SelectedScenarioKey(list, selected);
+      ADD_FAILURE() << selected;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(std::to_string(selected)), std::string::npos);
+    }
+  }
+  SetFatalErrorTrap(nullptr);
+}
+
+}  // namespace
