@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
+#include "testsupport/temp_dir.h"
 #include "weather_fixture.h"
 #include "world_fixtures.h"
 
@@ -500,6 +501,61 @@ TEST_F(WeatherCommandTest, TargetAndStateNeedAWorld) {
   game::GetContext().world = nullptr;
   ASSERT_TRUE(Run("lightning-state", {}));
   EXPECT_NE(Logged().back().find("autotest: FAILED lightning-state needs a world"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vux::weather_test
+
+namespace vux::weather_test {
+namespace {
+
+class WeatherCreateTest : public WeatherTest {
+ protected:
+  void SetUp() override {
+    WeatherTest::SetUp();
+    old_cwd_ = std::filesystem::current_path();
+    testsupport::WriteRules(pack_);
+    std::filesystem::current_path(tmp_.path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd_);
+    WeatherTest::TearDown();
+  }
+  testsupport::TempDir tmp_;
+  testsupport::FixturePack pack_{tmp_.path()};
+  std::filesystem::path old_cwd_;
+  world_test::TrapFatalErrors trap_;
+};
+
+TEST_F(WeatherCreateTest, HostLinksCreatePublishAndDestroy) {
+  world::HostLinks links;
+  weather::FillHostLinks(links);
+  weather::Weather* created = links.create_weather(*world);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(game::GetContext().weather, created);
+  EXPECT_EQ(created->state, 1u);
+  EXPECT_EQ(created->strike_building, -1);
+  EXPECT_EQ(created->rain_channel, -1);
+  EXPECT_NE(created->light_tables[17 * 128 + 1], 0);  // the tables are filled before the first frame
+  links.destroy_weather(created);
+  EXPECT_EQ(game::GetContext().weather, nullptr);
+  disaster::Manager* events = links.create_events(*world);
+  EXPECT_EQ(disaster::event_facade::Current(), events);
+  links.destroy_events(events);
+  EXPECT_EQ(disaster::event_facade::Current(), nullptr);
+}
+
+TEST_F(WeatherCreateTest, BrokenParametersEndTheGame) {
+  pack_.EditJson("rules/weather_parameters.json",
+                 [](nlohmann::ordered_json& doc) { doc["light_keys"][5][0] = 5.5; });
+  try {
+    weather::runtime::Create();
+    FAIL() << "no fatal error";
+  } catch (const world_test::FatalErrorSeen& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot load rules/weather_parameters.json (weather light keys must contain each hour in order). "
+                 "Import the game data again");
+  }
 }
 
 }  // namespace
