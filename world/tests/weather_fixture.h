@@ -114,8 +114,8 @@ inline weather::Links FakeWeatherLinks() {
   l.scenery_vandalise = [](std::int32_t id) { F().vandalised.push_back(id); };
   // Tiles of 10 x 10 world units; direction 0 steps a column, 6 a row.
   l.world_point_to_tile = [](float x, float y, std::uint32_t out[2]) {
-    out[0] = static_cast<std::uint32_t>(x / 10.0f);
-    out[1] = static_cast<std::uint32_t>(y / 10.0f);
+    out[0] = static_cast<std::uint32_t>(static_cast<std::int64_t>(x / 10.0f));
+    out[1] = static_cast<std::uint32_t>(static_cast<std::int64_t>(y / 10.0f));
   };
   l.neighbour = [](const std::uint32_t t[2], int d, std::uint32_t out[2]) {
     out[0] = t[0] + (d == 0 ? 1 : 0);

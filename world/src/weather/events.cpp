@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/call_counter.h"
 #include "content/save_states.h"
 #include "game/context.h"
 #include "game/rand.h"
@@ -34,6 +35,12 @@ bool operator==(const Event& a, const Event& b) {
 
 namespace vux::disaster::event_facade {
 namespace {
+
+test::CallCounter g_construct("events.manager-construct");
+test::CallCounter g_destruct("events.manager-destruct");
+test::CallCounter g_add("events.manager-add-event");
+test::CallCounter g_update("events.manager-update");
+test::CallCounter g_load("events.manager-load");
 
 constexpr int kBuildingType = 2;
 constexpr int kSharkType = 13;
@@ -233,12 +240,14 @@ void Repeat(Manager& m) {
 }  // namespace
 
 Manager* Create() {
+  g_construct.Count();
   auto* m = new Manager();
   game::GetContext().events_manager = m;
   return m;
 }
 
 void Destroy(Manager* manager) {
+  g_destruct.Count();
   if (game::GetContext().events_manager == manager) game::GetContext().events_manager = nullptr;
   delete manager;
 }
@@ -247,6 +256,7 @@ Manager* Current() { return game::GetContext().events_manager; }
 void SetCurrent(Manager* manager) { game::GetContext().events_manager = manager; }
 
 void AddEvent(Manager* manager, Event event) {
+  g_add.Count();
   if (!manager) return;
   auto& events = manager->events;
   std::size_t point = events.size();
@@ -266,6 +276,7 @@ void AddEvent(Manager* manager, Event event) {
 }
 
 void Update(Manager* manager) {
+  g_update.Count();
   if (!manager) return;
   Tick tick;
   if (world::World* world = CurrentWorld()) {
@@ -317,6 +328,7 @@ class SectionReader {
 }  // namespace
 
 bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& error) {
+  g_load.Count();
   error.clear();
   if (!manager) return false;
   if (!section.is_object()) {

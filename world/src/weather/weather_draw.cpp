@@ -52,16 +52,29 @@ void DrawStreak(const Scene& s, std::int64_t x, std::int64_t y, int rows) {
 std::array<std::array<std::int32_t, 2>, kRainDropCount>& RainDrops() { return g_drops; }
 
 void RandomizeRainDrops() {
-  std::int32_t size[2];
-  ViewSize(size);
+  counters::randomize_rain.Count();
+  detail::ScatterRainDrops();
+}
+
+}  // namespace vux::weather::runtime
+
+namespace vux::weather::detail {
+
+void ScatterRainDrops() {
+  std::int32_t size[2] = {0, 0};
+  if (GetLinks().view_size) GetLinks().view_size(size);
   if (size[0] == 0 || size[1] == 0) return;
   const auto w = static_cast<std::uint32_t>(size[0]);
   const auto h = static_cast<std::uint32_t>(size[1]);
-  for (auto& drop : g_drops) {
+  for (auto& drop : runtime::RainDrops()) {
     drop[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(game::Rand()) % h);
     drop[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(game::Rand()) % w);
   }
 }
+
+}  // namespace vux::weather::detail
+
+namespace vux::weather::runtime {
 
 std::int64_t RainStreakCount(std::uint32_t state, std::int32_t width, std::int32_t height) {
   const std::int64_t base = state == kLightRain ? 2000 : 4000;
@@ -72,6 +85,7 @@ std::int64_t RainStreakCount(std::uint32_t state, std::int32_t width, std::int32
 }
 
 void DrawRain(Weather* weather) {
+  counters::draw_rain.Count();
   ui::Renderer* r = detail::CurrentRenderer();
   if (!weather || !r) return;
   std::int32_t size[2];

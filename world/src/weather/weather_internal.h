@@ -3,10 +3,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/call_counter.h"
 #include "world/weather.h"
 
 namespace vux::world { struct World; }
 namespace vux::ui { struct Renderer; }
+
+namespace vux::weather::counters {
+extern test::CallCounter create_bolt, update_lighting, update_lighting_strike, update_schedule, insert_entry,
+    randomize_rain, set_red, set_green, set_blue, get_red, get_green, get_blue, set_thunder, set_area, set_target,
+    get_modifiers, draw_rain, construct, destruct;
+}  // namespace vux::weather::counters
 
 namespace vux::weather::detail {
 
@@ -26,11 +33,11 @@ float GameTime();
 float DayTime();
 std::int32_t GameDay();
 
-// The strike sequence and the strike-due test of the lighting update.
-bool StrikeDue(const Weather& w, float elapsed, bool transition_over);
-bool LivingTarget(const Weather& w, float out[3]);
+// The strike sequence of the lighting update.
 void Strike(Weather& w);
 // The next strike's time: T + 3 + (10 - level) x 0.7, 10 - level unsigned.
 float NextStrikeTime(float now, std::uint32_t level);
+// RandomizeRainDrops without its counter (creation scatters the drops too).
+void ScatterRainDrops();
 
 }  // namespace vux::weather::detail

@@ -118,6 +118,15 @@ void ApplyFlash(Weather& w, Factors& f) {
   w.light_flash = 0;
 }
 
+// Whether this update fires a strike (before a target or area is looked at).
+bool StrikeDue(const Weather& w) {
+  if (w.manual || w.state != kThunderStorm || !w.strikes || !(w.strike_time < detail::GameTime())) return false;
+  if (w.previous_state == kThunderStorm) return true;
+  const float hour = detail::DayTime();
+  const float start = w.time <= hour ? w.time : w.time - 24.0f;
+  return hour - start > 0.25f;
+}
+
 void FillTables(Weather& w, std::uint32_t ambient, const Factors& row0) {
   const bool is555 = detail::RendererIs555();
   std::uint16_t* rows = w.light_tables.data();
@@ -145,9 +154,11 @@ void FillTables(Weather& w, std::uint32_t ambient, const Factors& row0) {
 }  // namespace
 
 void UpdateLighting(Weather* weather) {
+  counters::update_lighting.Count();
   if (!weather) return;
   Weather& w = *weather;
   if (w.light_index > 23 || w.light_previous_index > 23 || w.state > 13 || w.previous_state > 13) OutOfRange();
+  if (StrikeDue(w)) counters::update_lighting_strike.Count();
   const std::uint32_t ambient = w.manual ? w.manual_colour : Ambient(w);
   Factors f;
   f.r = static_cast<double>(Byte(ambient, 16) * kInv255);

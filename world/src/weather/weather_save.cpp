@@ -167,11 +167,12 @@ std::unique_ptr<Weather> CreateFrom(const Parameters& parameters, const world::W
   w->state_colors = parameters.state_colors;
   std::int32_t size[2] = {0, 0};
   if (GetLinks().view_size) GetLinks().view_size(size);
-  if (size[0] != 0 && size[1] != 0) RandomizeRainDrops();
+  if (size[0] != 0 && size[1] != 0) detail::ScatterRainDrops();
   return w;
 }
 
 Weather* Create() {
+  counters::construct.Count();
   Parameters parameters;
   std::string error;
   if (!ReadParameters(ReadDocument(), parameters, error)) {
@@ -186,6 +187,7 @@ Weather* Create() {
 }
 
 void Destroy(Weather* weather) {
+  counters::destruct.Count();
   if (!weather) return;
   if (game::GetContext().weather == weather) game::GetContext().weather = nullptr;
   delete weather;
@@ -236,21 +238,27 @@ bool LoadJson(Weather* weather, const nlohmann::json& section, std::string& erro
 }
 
 void SetOverrideRed(Weather* weather, float value) {
+  counters::set_red.Count();
   if (weather) weather->manual_colour = (weather->manual_colour & 0x0000FFFFu) | (ChannelByte(value) << 16);
 }
 void SetOverrideGreen(Weather* weather, float value) {
+  counters::set_green.Count();
   if (weather) weather->manual_colour = (weather->manual_colour & 0xFFFF00FFu) | (ChannelByte(value) << 8);
 }
 void SetOverrideBlue(Weather* weather, float value) {
+  counters::set_blue.Count();
   if (weather) weather->manual_colour = (weather->manual_colour & 0x00FFFF00u) | ChannelByte(value);
 }
 float GetOverrideRed(Weather* weather) {
+  counters::get_red.Count();
   return weather ? static_cast<float>((weather->manual_colour >> 16) & 0xFFu) / 255.0f : 0.0f;
 }
 float GetOverrideGreen(Weather* weather) {
+  counters::get_green.Count();
   return weather ? static_cast<float>((weather->manual_colour >> 8) & 0xFFu) / 255.0f : 0.0f;
 }
 float GetOverrideBlue(Weather* weather) {
+  counters::get_blue.Count();
   return weather ? static_cast<float>(weather->manual_colour & 0xFFu) / 255.0f : 0.0f;
 }
 

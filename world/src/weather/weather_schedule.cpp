@@ -122,6 +122,7 @@ void UpdateSchedule(Weather* weather) {
 }
 
 void RunSchedule(Weather* weather) {
+  counters::update_schedule.Count();
   if (!weather) return;
   Weather& w = *weather;
   const std::uint32_t day = static_cast<std::uint32_t>(detail::GameDay());
@@ -139,6 +140,7 @@ void RunSchedule(Weather* weather) {
 }
 
 void InsertEntry(Weather* weather, const WeatherEntry& entry) {
+  counters::insert_entry.Count();
   if (!weather) return;
   auto it = std::find_if(weather->schedule.begin(), weather->schedule.end(), [&](const auto& e) {
     return !(e->day < entry.day || (e->day == entry.day && e->hour < entry.hour));
@@ -148,6 +150,7 @@ void InsertEntry(Weather* weather, const WeatherEntry& entry) {
 }
 
 void SetThunderLevel(Weather* weather, int level) {
+  counters::set_thunder.Count();
   if (!weather) return;
   if (weather->strike_level == 0) {
     weather->strike_time = detail::NextStrikeTime(detail::GameTime(), static_cast<std::uint32_t>(level));
@@ -159,10 +162,12 @@ void SetThunderLevel(Weather* weather, int level) {
 }
 
 void SetLightningArea(Weather* weather, int left, int top, int right, int bottom) {
+  counters::set_area.Count();
   if (weather) weather->strike_area = StrikeArea{left, top, right, bottom};
 }
 
 void SetLightningTargetByName(Weather* weather, const char* key) {
+  counters::set_target.Count();
   world::World* world = detail::CurrentWorld();
   const world::ObjectLinks& objects = world::GetObjectLinks();
   if (!weather || !key || !world || !world->object_manager || !objects.count || !objects.id_at ||
@@ -184,6 +189,9 @@ void SetLightningTargetByName(Weather* weather, const char* key) {
   weather->strike_building = kept[static_cast<std::uint32_t>(game::Rand()) % found];
 }
 
-float* GetCurrentModifiers(Weather* weather) { return weather ? weather->desire_modifiers.data() : nullptr; }
+float* GetCurrentModifiers(Weather* weather) {
+  counters::get_modifiers.Count();
+  return weather ? weather->desire_modifiers.data() : nullptr;
+}
 
 }  // namespace vux::weather::runtime

@@ -131,11 +131,11 @@ void Rearm(Weather& w) {
   }
 }
 
-}  // namespace
-
 bool LivingTarget(const Weather& w, float out[3]) {
   return w.striking_building && GetLinks().building_position && GetLinks().building_position(w.strike_building, out);
 }
+
+}  // namespace
 
 void Strike(Weather& w) {
   float target[3] = {};
@@ -174,6 +174,7 @@ void Strike(Weather& w) {
 namespace vux::weather::runtime {
 
 void CreateLightningBolt(Weather* weather) {
+  counters::create_bolt.Count();
   if (!weather) return;
   ui::Renderer* r = detail::CurrentRenderer();
   const std::int32_t h = r ? r->height : 0;
