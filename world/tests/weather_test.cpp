@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/call_counter.h"
 #include "base/log.h"
 #include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
@@ -556,6 +557,36 @@ TEST_F(WeatherCreateTest, BrokenParametersEndTheGame) {
                  "Cannot load rules/weather_parameters.json (weather light keys must contain each hour in order). "
                  "Import the game data again");
   }
+}
+
+}  // namespace
+}  // namespace vux::weather_test
+
+namespace vux::weather_test {
+namespace {
+
+TEST_F(WeatherTest, DriversRestoreWhatTheyChange) {
+  ASSERT_TRUE(weather::RegisterTestDrivers());
+  AddBuilding(3, "BAR");
+  w->manual_colour = 0x00123456;
+  w->strike_level = 4;
+  w->strike_time = 77.0f;
+  w->strike_area = {1, 2, 3, 4};
+  w->strike_building = -1;
+  world->game_time = 12.0f;
+  for (const char* driver :
+       {"weather.set-override-red-driver", "weather.set-override-green-driver", "weather.set-override-blue-driver",
+        "weather.get-override-red-driver", "weather.get-override-green-driver", "weather.get-override-blue-driver",
+        "weather.set-thunder-level-driver", "weather.set-lightning-area-driver",
+        "weather.set-lightning-target-by-name-driver", "weather.get-current-modifiers-driver"}) {
+    ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {driver, "2"})) << driver;
+  }
+  EXPECT_EQ(w->manual_colour, 0x00123456u);
+  EXPECT_EQ(w->strike_level, 4u);
+  EXPECT_EQ(w->strike_time, 77.0f);
+  EXPECT_EQ(w->strike_area.right, 3);
+  EXPECT_EQ(w->strike_building, -1);
+  EXPECT_EQ(world->game_time, 12.0f);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "host/weather_steps.h"
 
+#include <string>
+
+#include "host/bootstrap.h"
 #include "world/weather.h"
 #include "world/world_links.h"
 
@@ -9,6 +12,8 @@ void InstallWeatherSteps() {
   world::HostLinks links = world::GetHostLinks();
   weather::FillHostLinks(links);
   world::SetHostLinks(links);
+  SetInitStep("vux::weather::RegisterTestDrivers",
+              [](const std::u16string&) { return weather::RegisterTestDrivers(); });
 }
 
 }  // namespace vux::host

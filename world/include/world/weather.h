@@ -144,6 +144,10 @@ bool ReadParameters(const nlohmann::ordered_json& document, Parameters& out, std
 // Copies the bolt into the renderer's light buffer (nothing without a bolt).
 void DrawLightningFrame(Weather* weather);
 
+// Installs the automation drivers of the override, thunder-level, area,
+// target and modifier counters; true.
+bool RegisterTestDrivers();
+
 // Harness commands "lightning", "lightning-target", "lightning-state"; false
 // for any other word.
 bool ExecuteCommand(const std::string& word, const std::vector<std::string>& args);

@@ -28,6 +28,15 @@ namespace {
 test::CallCounter g_clear_global("weather.clear-global");
 test::CallCounter g_schedule_destruct("weather.schedule-destruct");
 test::CallCounter g_light_key_construct("weather.light-key-construct");
+// The driver slots; RegisterTestDrivers fills them.
+test::CallCounter g_drivers[] = {
+    test::CallCounter("weather.update-lighting-driver"), test::CallCounter("weather.randomize-rain-drops-driver"),
+    test::CallCounter("weather.set-override-red-driver"), test::CallCounter("weather.set-override-green-driver"),
+    test::CallCounter("weather.set-override-blue-driver"), test::CallCounter("weather.get-override-red-driver"),
+    test::CallCounter("weather.get-override-green-driver"), test::CallCounter("weather.get-override-blue-driver"),
+    test::CallCounter("weather.set-thunder-level-driver"), test::CallCounter("weather.set-lightning-area-driver"),
+    test::CallCounter("weather.set-lightning-target-by-name-driver"),
+    test::CallCounter("weather.get-current-modifiers-driver")};
 }  // namespace
 
 }  // namespace vux::weather::counters
