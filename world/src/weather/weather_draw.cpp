@@ -30,6 +30,13 @@ struct Scene {
   std::uint32_t mask = 0;
 };
 
+// v mod m (C remainder) with the division skipped in the common cases.
+inline std::int64_t Wrap(std::int64_t v, std::int64_t m) {
+  if (v >= 0 && v < m) return v;
+  if (v >= m && v - m < m) return v - m;
+  return v % m;
+}
+
 void ViewSize(std::int32_t out[2]) {
   out[0] = out[1] = 0;
   if (GetLinks().view_size) GetLinks().view_size(out);
@@ -109,15 +116,15 @@ void DrawRain(Weather* weather) {
   for (std::int64_t i = 0; i < moving; ++i) {
     auto& drop = g_drops[static_cast<std::size_t>(i)];
     if (!paused) {
-      drop[0] = static_cast<std::int32_t>((std::int64_t{drop[0]} + streak.dx) % w);
-      drop[1] = static_cast<std::int32_t>((std::int64_t{drop[1]} + streak.dy) % hh);
+      drop[0] = static_cast<std::int32_t>(Wrap(std::int64_t{drop[0]} + streak.dx, w));
+      drop[1] = static_cast<std::int32_t>(Wrap(std::int64_t{drop[1]} + streak.dy, hh));
     }
     DrawStreak(scene, drop[0], drop[1], streak.rows);
   }
   for (std::int64_t i = kRainDropCount; i < n; ++i) {
     const std::int64_t k = i / kRainDropCount;
     const auto& drop = g_drops[static_cast<std::size_t>(i - kRainDropCount * k)];
-    DrawStreak(scene, (drop[0] + 337 * k) % w, (drop[1] + 211 * k) % hh, streak.rows);
+    DrawStreak(scene, Wrap(drop[0] + 337 * k, w), Wrap(drop[1] + 211 * k, hh), streak.rows);
   }
 }
 
