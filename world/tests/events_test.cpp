@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/call_counter.h"
 #include "weather_fixture.h"
 #include "world/placement.h"
 
@@ -266,6 +267,31 @@ TEST(Events, EqualityComparesFloatsAndTargets) {
   a.target = "";
   a.value = b.value = std::numeric_limits<float>::quiet_NaN();
   EXPECT_FALSE(a == b);
+}
+
+}  // namespace
+}  // namespace vux::weather_test
+
+namespace vux::weather_test {
+namespace {
+
+TEST_F(WeatherTest, LifecycleFixtureFillsTheRunningList) {
+  ASSERT_TRUE(disaster::RegisterEventTestDrivers());
+  disaster::Manager m;
+  game::GetContext().events_manager = &m;
+  Event beer = MakeEvent(disaster::kBeerShortage, 1, 2.0f, 1.0f);
+  beer.beer = 2;
+  facade::AddEvent(&m, MakeEvent(disaster::kWaterContamination, 1, 1.0f, 1.0f));
+  facade::AddEvent(&m, MakeEvent(disaster::kWaterContamination, 1, 1.5f, 1.0f));
+  facade::AddEvent(&m, beer);
+  ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"events.manager-lifecycle-fixture", "1"}));
+  EXPECT_EQ(m.current_events.size(), 40u);
+  EXPECT_EQ(m.current_events[5], 2);
+  EXPECT_EQ(m.next_event, 3);
+  EXPECT_EQ(m.events[0].day, 4u);
+  EXPECT_EQ(F().beer_availability.size(), 13u);  // every third entry is the shortage
+  facade::Update(&m);  // the running list stays within the table
+  game::GetContext().events_manager = nullptr;
 }
 
 }  // namespace

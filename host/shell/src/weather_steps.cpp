@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/bootstrap.h"
+#include "world/events.h"
 #include "world/weather.h"
 #include "world/world_links.h"
 
@@ -14,6 +15,8 @@ void InstallWeatherSteps() {
   world::SetHostLinks(links);
   SetInitStep("vux::weather::RegisterTestDrivers",
               [](const std::u16string&) { return weather::RegisterTestDrivers(); });
+  SetInitStep("vux::disaster::RegisterEventTestDrivers",
+              [](const std::u16string&) { return disaster::RegisterEventTestDrivers(); });
 }
 
 }  // namespace vux::host

@@ -54,6 +54,9 @@ struct Links {
 void SetLinks(const Links& links);
 const Links& GetLinks();
 
+// Installs the driver of "events.manager-lifecycle-fixture"; true.
+bool RegisterEventTestDrivers();
+
 }  // namespace vux::disaster
 
 namespace vux::disaster::event_facade {

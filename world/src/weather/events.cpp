@@ -1,6 +1,7 @@
 // The events manager: timetable, per-tick start and end, repetition and save.
 #include "world/events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/call_counter.h"
+#include "base/log.h"
 #include "content/save_states.h"
 #include "game/context.h"
 #include "game/rand.h"
@@ -41,6 +43,7 @@ test::CallCounter g_destruct("events.manager-destruct");
 test::CallCounter g_add("events.manager-add-event");
 test::CallCounter g_update("events.manager-update");
 test::CallCounter g_load("events.manager-load");
+test::CallCounter g_lifecycle("events.manager-lifecycle-fixture");
 
 constexpr int kBuildingType = 2;
 constexpr int kSharkType = 13;
@@ -383,4 +386,40 @@ bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& erro
   return error.empty();
 }
 
+namespace {
+
+// Forty running entries over the scripted events, a repeat period and a pushed timetable.
+void LifecycleFixture(int) {
+  Manager* m = Current();
+  if (!m || !CurrentWorld() || m->event_count <= 0 || m->events.empty()) {
+    log::Write("autotest: FAILED event lifecycle driver needs scripted events");
+    return;
+  }
+  const std::int32_t count = std::min<std::int32_t>(m->event_count, static_cast<std::int32_t>(m->events.size()));
+  m->current_events.clear();
+  for (std::int32_t i = 0; i < 40; ++i) {
+    m->current_events.push_back(i % count);
+    const Event& e = m->events[static_cast<std::size_t>(i % count)];
+    if (e.kind == kBeerShortage) SetBeerAvailable(e.beer, false);
+  }
+  m->current_event_count = 40;
+  m->next_event = m->event_count;
+  m->day_offset = 2;
+  m->current_day_offset = 3;
+  for (Event& e : m->events) e.day += 3;
+  log::Write("autotest: event lifecycle fixture active=%zu events=%d offset=%d", m->current_events.size(),
+             m->event_count, m->current_day_offset);
+}
+
+}  // namespace
+
 }  // namespace vux::disaster::event_facade
+
+namespace vux::disaster {
+
+bool RegisterEventTestDrivers() {
+  test::SetCallDriver("events.manager-lifecycle-fixture", event_facade::LifecycleFixture);
+  return true;
+}
+
+}  // namespace vux::disaster
