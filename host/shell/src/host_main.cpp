@@ -16,6 +16,7 @@
 #include "host/launcher.h"
 #include "host/old_saves.h"
 #include "host/run_game.h"
+#include "host/weather_steps.h"
 #include "host/world_steps.h"
 
 namespace vux::standalone {
@@ -133,6 +134,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   const std::uintmax_t offset = LogSize(log_file);
   CheckLogCanBeCreated(log_file);
   host::InstallWorldSteps();
+  host::InstallWeatherSteps();
   host::InstallGuiSteps();
   host::InstallGameApi();
   const int result = OpenGame(root);
