@@ -174,26 +174,44 @@ double ParseNumber(const char16_t* text, const char16_t** end) { return wide_for
 
 namespace vux::ui {
 
+// An anonymous mapping: its pages come zeroed from the kernel when first
+// touched, and large ones ask for huge pages, since faulting in 64 MiB of
+// small pages costs more than baking the island into them.
 struct MemoryMapping {
-  std::vector<std::uint8_t> bytes;
+  std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
 };
 
 MemoryMapping* CreateMemoryMapping(std::uint32_t size) {
   auto* mapping = new (std::nothrow) MemoryMapping;
-  if (mapping != nullptr) mapping->bytes.assign(size, 0);
+  if (mapping == nullptr || size == 0) return mapping;
+  void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) {
+    delete mapping;
+    return nullptr;
+  }
+#ifdef MADV_HUGEPAGE
+  constexpr std::uint32_t kHugePageWorth = 8u << 20;
+  if (size >= kHugePageWorth) madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+  mapping->bytes = static_cast<std::uint8_t*>(bytes);
+  mapping->size = size;
   return mapping;
 }
 
 void* MapMemoryView(MemoryMapping* mapping, std::uint32_t, std::uint32_t offset, std::uint32_t length) {
   if (mapping == nullptr) return nullptr;
-  const std::size_t size = mapping->bytes.size();
+  const std::size_t size = mapping->size;
   if (offset > size || size - offset < length) return nullptr;
-  return mapping->bytes.data() + offset;
+  return mapping->bytes + offset;
 }
 
 void UnmapMemoryView(void*) {}
 
-void CloseMemoryMapping(MemoryMapping* mapping) { delete mapping; }
+void CloseMemoryMapping(MemoryMapping* mapping) {
+  if (mapping != nullptr && mapping->bytes != nullptr) munmap(mapping->bytes, mapping->size);
+  delete mapping;
+}
 
 }  // namespace vux::ui
 

@@ -30,6 +30,18 @@ TEST(MemoryMapping, ViewsStayInsideTheBlock) {
   vux::ui::CloseMemoryMapping(nullptr);
 }
 
+TEST(MemoryMapping, IslandSizedBlocksStartZeroedAndWritable) {
+  constexpr std::uint32_t kSize = 64u << 20;
+  vux::ui::MemoryMapping* mapping = vux::ui::CreateMemoryMapping(kSize);
+  ASSERT_NE(mapping, nullptr);
+  auto* last = static_cast<std::uint8_t*>(vux::ui::MapMemoryView(mapping, 0, kSize - 4096, 4096));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last[4095], 0);
+  last[4095] = 7;
+  EXPECT_EQ(*static_cast<std::uint8_t*>(vux::ui::MapMemoryView(mapping, 0, kSize - 1, 1)), 7);
+  vux::ui::CloseMemoryMapping(mapping);
+}
+
 TEST(MemoryReadable, ProbesPages) {
   std::vector<std::uint8_t> block(10000);
   EXPECT_TRUE(vux::platform::MemoryReadable(block.data(), block.size()));
