@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/call_counter.h"
+#include "base/game_text.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
@@ -51,24 +52,10 @@ void SetRatingOpinions(ArrivalHost& host, int guest) {
   host.SetOpinions(guest, opinions);
 }
 
-// The pack text is data, never a format: only its first "%d" takes the
-// count, "%%" gives "%", every other sequence stays as written.
+// The pack text takes only the count.
 std::u16string WithCount(const std::u16string& text, int count) {
-  std::u16string out;
-  bool used = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'%') {
-      out += u'%';
-      ++i;
-    } else if (!used && text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'd') {
-      const std::string digits = std::to_string(count);
-      out.append(digits.begin(), digits.end());
-      used = true;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
+  std::u16string out(text.size() + 48, u'\0');
+  out.resize(game_text::FillIntegers(out.data(), out.size() + 1, text.c_str(), &count, 1));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "base/game_text.h"
 #include "base/text_format.h"
 #include "building_internal.h"
 #include "game/context.h"
@@ -37,47 +38,10 @@ void Fixed2(char16_t* out, double v) { text16::Format(out, kCap, u"%.2f", v); }
 void Dollars2(char16_t* out, double v) { text16::Format(out, kCap, u"$%.2f", v); }
 void Float(char16_t* out, double v) { text16::Format(out, kCap, u"%f", v); }
 
-// A pack text with integer conversions (%d, %i, %u with flags and width)
-// filled from `args` in order; "%%" gives "%"; any other sequence, or a
-// conversion past the supplied arguments, is copied as written.
-void FormatPack(char16_t* out, const char16_t* text, const int* args, int count) {
-  std::size_t o = 0;
-  int used = 0;
-  auto put = [&](char16_t c) {
-    if (o + 1 < kCap) out[o++] = c;
-  };
-  for (std::size_t i = 0; text[i] != 0;) {
-    if (text[i] != u'%') {
-      put(text[i++]);
-      continue;
-    }
-    if (text[i + 1] == u'%') {
-      put(u'%');
-      i += 2;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (text[j] == u'-' || text[j] == u'+' || text[j] == u' ' || text[j] == u'0' || text[j] == u'#') ++j;
-    while (j - i < 12 && text[j] >= u'0' && text[j] <= u'9') ++j;
-    const char16_t conv = text[j];
-    if ((conv == u'd' || conv == u'i' || conv == u'u') && used < count && j - i < 14) {
-      char16_t spec[16];
-      std::size_t k = 0;
-      for (std::size_t m = i; m < j; ++m) spec[k++] = text[m];
-      spec[k++] = u'd';
-      spec[k] = 0;
-      char16_t piece[48];
-      text16::Format(piece, 48, spec, args[used++]);
-      for (std::size_t m = 0; piece[m] != 0; ++m) put(piece[m]);
-      i = j + 1;
-    } else {
-      put(text[i++]);
-    }
-  }
-  out[o] = 0;
+// Pack texts take only the integers each key supplies.
+void Pack(char16_t* out, const char* key, const int* args, int count) {
+  game_text::FillIntegers(out, kCap, Text(key), args, count);
 }
-
-void Pack(char16_t* out, const char* key, const int* args, int count) { FormatPack(out, Text(key), args, count); }
 
 void Money(char16_t* out, double amount) {
   double cents = std::floor(std::fabs(amount) * 100.0 + 0.5);
