@@ -3,7 +3,7 @@
 // Rebuild of an unchanged building set.
 #include <benchmark/benchmark.h>
 
-#include "../objects/tests/building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 #include "objects/providers.h"
 
 namespace {

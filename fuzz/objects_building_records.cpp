@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../objects/tests/building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 
 namespace {
 

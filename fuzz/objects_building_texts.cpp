@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../objects/tests/building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vux;

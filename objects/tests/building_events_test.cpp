@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 #include "base/log.h"
 #include "world/placement.h"
 

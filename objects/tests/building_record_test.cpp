@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 
 namespace vux::object_test {
 namespace {

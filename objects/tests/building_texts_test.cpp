@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "building_fixtures.h"
+#include "objects_testsupport/building_fixtures.h"
 
 namespace vux::object_test {
 namespace {

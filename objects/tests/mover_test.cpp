@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "objects_fixtures.h"
+#include "objects_testsupport/objects_fixtures.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_types.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "objects_fixtures.h"
+#include "objects_testsupport/objects_fixtures.h"
 #include "scripting/script_text.h"
 
 namespace vux::object {

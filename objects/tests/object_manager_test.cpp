@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "objects_fixtures.h"
+#include "objects_testsupport/objects_fixtures.h"
 
 namespace vux::object {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "objects_fixtures.h"
+#include "objects_testsupport/objects_fixtures.h"
 
 namespace vux::object {
 namespace {

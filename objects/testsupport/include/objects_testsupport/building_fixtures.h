@@ -10,7 +10,7 @@
 #include "content/world_params.h"
 #include "objects/building.h"
 #include "objects/manager.h"
-#include "objects_fixtures.h"
+#include "objects_testsupport/objects_fixtures.h"
 
 namespace vux::object_test {
 
