@@ -8,22 +8,9 @@
 #include <cstring>
 
 #include "host/settings_view.h"
+#include "testsupport/fuzz_input.h"
 
 namespace {
-
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  template <class T>
-  T Take() {
-    T value{};
-    const std::size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
 
 template <class T>
 bool Contains(const std::vector<T>& list, T value) {
@@ -36,7 +23,7 @@ bool Contains(const std::vector<T>& list, T value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vux::launcher::settings_view;
-  Reader in{data, size};
+  vux::testsupport::FuzzInput in(data, size);
   vux::game::start_settings::Values values;
   const int languages = in.Take<std::uint8_t>() % 8;
   for (int i = 0; i < languages; ++i) values.available_languages.push_back(in.Take<std::int8_t>());
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   values.play_movie = in.Take<std::uint8_t>();
   values.show_settings = in.Take<std::uint8_t>();
   Window window{Model(values), kPlay};
-  while (in.size > 0) {
+  while (in.More()) {
     const std::uint8_t op = in.Take<std::uint8_t>();
     const int row = op % 10 - 1;  // -1 .. 8
     const int step = (op & 0x80) != 0 ? -1 : 1;

@@ -13,22 +13,9 @@
 
 #include "platform/input.h"
 #include "platform/sdl_window.h"
+#include "testsupport/fuzz_input.h"
 
 namespace {
-
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  template <class T>
-  T Take() {
-    T value{};
-    const std::size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
 
 vux::ui::Input g_input;
 std::uint32_t g_window_id = 0;
@@ -44,7 +31,7 @@ void Check(const vux::ui::Input& input) {
   if (!none && !inside) std::abort();
 }
 
-void Push(Reader& in) {
+void Push(vux::testsupport::FuzzInput& in) {
   SDL_Event e{};
   const std::uint8_t kind = in.Take<std::uint8_t>();
   const std::uint32_t window = (kind & 0x80) != 0 ? g_window_id + 1 : g_window_id;
@@ -116,12 +103,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Reader in{data, size};
+  vux::testsupport::FuzzInput in(data, size);
   vux::ui::ResetInput(&g_input, true);
   g_input.windowed = (in.Take<std::uint8_t>() & 1) != 0;
-  while (in.size > 0) {
+  while (in.More()) {
     const int events = in.Take<std::uint8_t>() % 80;
-    for (int i = 0; i < events && in.size > 0; ++i) Push(in);
+    for (int i = 0; i < events && in.More(); ++i) Push(in);
     vux::ui::InputUpdate(g_input);
     Check(g_input);
   }

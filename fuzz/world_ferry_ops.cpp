@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "game/fatal_error.h"
+#include "testsupport/fuzz_input.h"
 #include "world/ferry.h"
 #include "world/world.h"
 #include "world_testsupport/fake_objects.h"
@@ -16,25 +17,6 @@ namespace {
 
 struct Fatal : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool More() const { return at_ < size_; }
-  template <typename T>
-  T Take() {
-    T value{};
-    const std::size_t n = std::min(sizeof value, size_ - at_);
-    std::memcpy(&value, data_ + at_, n);
-    at_ += n;
-    return value;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 vux::world::World* World() {
@@ -61,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace facade = vux::ferry::ferry_facade;
   vux::world::World* w = World();
   vux::ferry::Manager* m = facade::Create();
-  Reader in(data, size);
+  vux::testsupport::FuzzInput in(data, size);
   int steps = 0;
   while (in.More() && steps++ < 64) {
     try {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "testsupport/fuzz_input.h"
 #include "world/ferry.h"
 #include "world/world.h"
 #include "world/world_links.h"
@@ -12,32 +13,13 @@
 
 namespace {
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool More() const { return at_ < size_; }
-  template <typename T>
-  T Take() {
-    T value{};
-    const std::size_t n = std::min(sizeof value, size_ - at_);
-    std::memcpy(&value, data_ + at_, n);
-    at_ += n;
-    return value;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
 float g_frame = 0.0f;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using vux::world::World;
-  Reader in(data, size);
+  vux::testsupport::FuzzInput in(data, size);
   vux::testsupport::InstallFakeObjectLinks();
   vux::world::HostLinks host;
   host.frame_delta = [] { return g_frame; };
