@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/sha256.h"
+#include "content_testsupport/fixture_catalog.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -571,6 +572,37 @@ void WriteStandardPack(const FixturePack& pack) {
   WriteCampaign(pack, {"s1"}, {"sandbox1"});
   WriteFeedbackVocabulary(pack);
   WriteRules(pack);
+  pack.WriteManifest();
+}
+
+void WriteGameCreationAssets(const FixturePack& pack) {
+  WriteTextTables(pack);
+  const std::vector<std::uint8_t> gray(32 * 24, 0x40);
+  for (int i = 0; i < 6; ++i) pack.Write("images/haze/" + std::to_string(i) + ".png", EncodePng(32, 24, 0, 8, gray));
+  // Eight 32 x 32 shapes side by side, each in its own colour.
+  std::vector<std::uint8_t> sheet(256 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 256; ++x) sheet[static_cast<std::size_t>(y * 256 + x)] = static_cast<std::uint8_t>(x / 32 + 1);
+  std::vector<std::uint8_t> palette(256 * 3);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7);
+  pack.Write("images/cursor.png", EncodePng(256, 32, 3, 8, sheet, palette));
+  // One short silent sample: the sound bank wants at least one.
+  std::string wav("RIFF....WAVEfmt ", 16);
+  auto put32 = [&wav](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+  auto put16 = [&wav](std::uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(22050);
+  put32(44100);
+  put16(2);
+  put16(16);
+  wav += "data";
+  put32(64);
+  wav.append(64, '\0');
+  const std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8);
+  for (int i = 0; i < 4; ++i) wav[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+  pack.Write("sounds/click.wav", wav);
   pack.WriteManifest();
 }
 

@@ -4,14 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "audio/loop_sounds.h"
+#include "audio/sound.h"
 #include "base/call_counter.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
+#include "content/media_pack.h"
 #include "content/scenario_load.h"
+#include "content/text_table.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
@@ -23,9 +28,20 @@
 #include "host/scenario_progress.h"
 #include "host/settings_store.h"
 #include "host/world_test_state.h"
-#include "live_env.h"
+#include "platform/host_config.h"
+#include "platform/input.h"
 #include "platform/intro_movie.h"
+#include "platform/sdl_window.h"
 #include "platform/services.h"
+#include "render/cursor.h"
+#include "render/fonts.h"
+#include "render/palette_toning.h"
+#include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/text_table.h"
+#include "render/ui_images.h"
+#include "ui/media_files.h"
+#include "live_env.h"
 
 namespace vux::game {
 
@@ -268,6 +284,151 @@ void SpeedDriver(int repetitions) {
 // ---- Creation ---------------------------------------------------------------
 
 void ReleaseSettings(Settings* settings) { settings_store::Destroy(settings); }
+void ReleaseTextTable(text::Table* table) { ui::text_table::Destroy(table); }
+void ReleaseRenderer(ui::Renderer* renderer) {
+  ui::DestructRenderer(*renderer);
+  if (GetContext().renderer == renderer) GetContext().renderer = nullptr;
+  delete renderer;
+}
+void ReleaseFont(ui::GdiFont* font) { delete font; }
+void ReleaseInput(ui::Input* input) {
+  ui::InputDestruct(*input);
+  if (GetContext().input == input) GetContext().input = nullptr;
+  delete input;
+}
+void ReleaseCursor(ui::SoftwareCursor* cursor) {
+  ui::CursorDestruct(cursor);
+  delete cursor;
+}
+void ReleaseSpriteBank(ui::SpriteBank* bank) {
+  if (ui::GetSpriteBank() == bank) ui::SetSpriteBank(nullptr);
+  if (bank->modifiers != nullptr && ui::CurrentPaletteModifiers() == bank->modifiers.get()) ui::SetPaletteModifiers(nullptr);
+  delete bank;
+}
+void ReleaseSound(audio::Sound* sound) {
+  sound->Destruct();
+  if (GetContext().sound == sound) GetContext().sound = nullptr;
+  delete sound;
+}
+void ReleaseLoopSounds(audio::LoopSounds* loop_sounds) {
+  loop_sounds->Destruct();
+  if (audio::CurrentLoopSounds() == loop_sounds) audio::SetCurrentLoopSounds(nullptr);
+  delete loop_sounds;
+}
+
+bool Headless() { return platform::CurrentHostConfig().headless; }
+
+[[noreturn]] void DisplayFailure(void* window) {
+  const char16_t* text = ui::text_table::Current() != nullptr ? ui::text_table::Lookup("ERROR_DIRECTX") : u"ERROR_DIRECTX";
+  ShowErrorAndExit(window, text);
+}
+
+// The language the pack can serve, and its text table.
+void CreateTexts(Game& game, void* window) {
+  Settings& settings = *game.settings.get();
+  text_load::LanguageSelection selection;
+  const std::filesystem::path pack = pack_path::Selected();
+  unsigned language = settings.language < 0 ? 0u : static_cast<unsigned>(settings.language);
+  std::string notice;
+  std::string error;
+  if (!selection.Select(pack, language, notice, error, text_load::PackLanguage(pack))) FatalError("%s", error.c_str());
+  settings.language_in_use = static_cast<std::int32_t>(language);
+  if (!notice.empty()) {
+    log::Write("Texts: %s", notice.c_str());
+    if (!Headless() && std::getenv("VUX_SCRIPT") == nullptr) ShowNotice(window, notice.c_str(), "Zandrovia", true);
+  }
+  game.text_table.Reset(ui::text_table::Create(text_load::LanguageCode(language)), ReleaseTextTable);
+}
+
+void StartIntroMovie(void* window) {
+  if (!ParameterFlag("bPLAY_MOVIE")) return;
+  ui::InputHideSystemCursor();
+  const std::string path = media_pack::IntroPath(pack_path::Selected()).string();
+  ui::media_files::RequireWindowedFile(path);
+  platform::IntroMovieStart(window, path.c_str());
+  g_creation.intro = true;
+}
+
+void PresentToWindow(const std::uint16_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height,
+                     bool is555) {
+  platform::PresentBackBuffer(pixels, pitch, width, height, is555);
+}
+
+// The engine objects the game owns for its whole life; each registers itself
+// as the context's current one.
+void CreateEngineObjects(Game& game, void* host, void* window) {
+  Context& context = GetContext();
+  const bool headless = Headless();
+  auto* renderer = new ui::Renderer;
+  ui::RendererHost renderer_host;
+  renderer_host.headless = headless;
+  if (!headless) renderer_host.present = PresentToWindow;
+  ui::ConstructRenderer(*renderer, window, 800, 600, 0, renderer_host);
+  game.renderer.Reset(renderer, ReleaseRenderer);
+  context.renderer = renderer;
+  if (renderer->display_created == 0) DisplayFailure(window);
+
+  auto* font = new ui::GdiFont;
+  int font_size = 0;
+  const char* font_name = "";
+  if (GameParameters* store = game_parameters::Current()) {
+    game_parameters::GetInt(store, &font_size, "iDEBUGFONT_SIZE");
+    game_parameters::GetString(store, &font_name, "sDEBUGFONT_NAME");
+  }
+  ui::ConstructGdiFont(*font, font_name != nullptr ? font_name : "", font_size, 0);
+  game.debug_font.Reset(font, ReleaseFont);
+
+  auto* input = new ui::Input;
+  ui::InputConstruct(*input, renderer->width, renderer->height, renderer->windowed);
+  game.input.Reset(input, ReleaseInput);
+  if (!ui::InputInit(*input, host, window)) DisplayFailure(window);
+  if (game.settings.get()->system_cursor == 0) ui::InputSetSystemCursorEnabled(*input, false);
+
+  auto* cursor = new ui::SoftwareCursor;
+  ui::CursorConstruct(cursor, "data/cursor.tga", window);
+  game.cursor.Reset(cursor, ReleaseCursor);
+
+  game.clock.Restart(static_cast<std::int32_t>(os::TickMs()));
+  game.profile_timer.Calibrate();
+
+  auto* bank = new ui::SpriteBank;
+  ui::SetSpriteBank(bank);
+  game.sprite_bank.Reset(bank, ReleaseSpriteBank);
+  if (bank->Load(renderer->is555 == 1, headless) != 0) ShowNotice(nullptr, "Unable to start the sprite renderer.", "Zandrovia", false);
+  bank->modifiers = std::make_unique<ui::PaletteModifiers>();
+  ui::ConstructPaletteModifiers(*bank->modifiers, pack_path::Selected(), renderer->is555 == 1);
+
+  const bool sound_on = ParameterFlag("bSOUND_ENABLED") && !headless;
+  auto* sound = new audio::Sound;
+  sound->Construct(sound_on ? 1 : 0);
+  game.sound.Reset(sound, ReleaseSound);
+  sound->SetMusicVolume(game.settings.get()->music_volume);
+  sound->SetEffectsVolume(game.settings.get()->effects_volume);
+
+  auto* loop_sounds = new audio::LoopSounds;
+  loop_sounds->Construct(sound_on);
+  game.loop_sounds.Reset(loop_sounds, ReleaseLoopSounds);
+}
+
+// In the order the game's parts depend on each other: what uses the renderer
+// and the sprite bank goes before them.
+void ReleaseEngineObjects(Game& game) {
+  game.settings.Reset(nullptr, nullptr);
+  game.text_table.Reset(nullptr, nullptr);
+  for (auto& state : game.states.states) {
+    delete state;
+    state = nullptr;
+  }
+  game.current_state = game.next_state = nullptr;
+  game.gui_manager.Reset(nullptr, nullptr);
+  game.sound.Reset(nullptr, nullptr);
+  game.loop_sounds.Reset(nullptr, nullptr);
+  game.debug_font.Reset(nullptr, nullptr);
+  game.cursor.Reset(nullptr, nullptr);
+  game.input.Reset(nullptr, nullptr);
+  game.renderer.Reset(nullptr, nullptr);
+  game.sprite_bank.Reset(nullptr, nullptr);
+}
 
 bool IsDirectory(const std::string& path) {
   std::error_code error;
@@ -285,8 +446,27 @@ void RecordConstruction(Game& game) {
     g_construct.Record(state != nullptr && state->name == kStateNames[i], "state by name");
   }
   g_construct.Record(game.current_state == game.states.states[kIntro], "current state is Intro");
-  g_construct.Record(game.settings.get() != nullptr, "settings and text table");
+  g_construct.Record(game.settings.get() != nullptr && game.text_table.get() != nullptr &&
+                         game.text_table.get() == ui::text_table::Current(),
+                     "settings and text table");
+  const ui::Renderer* renderer = game.renderer.get();
+  g_construct.Record(renderer != nullptr && renderer == context.renderer && renderer->draw_to_surface == 0 &&
+                         renderer->display_created != 0,
+                     "renderer");
+  g_construct.Record(game.debug_font.get() != nullptr, "debug font");
+  const ui::Input* input = game.input.get();
+  g_construct.Record(input != nullptr && input == context.input && input->window == g_creation.window, "input");
+  g_construct.Record(game.settings.get() != nullptr &&
+                         (game.settings.get()->system_cursor != 0 || (input != nullptr && !input->system_cursor_enabled)),
+                     "system cursor switch");
+  g_construct.Record(game.cursor.get() != nullptr && game.cursor.get() == context.cursor, "cursor");
   g_construct.Record(game.clock.seconds == 0 && context.game == &game, "clock");
+  g_construct.Record(game.sprite_bank.get() != nullptr && game.sprite_bank.get() == ui::GetSpriteBank(), "sprite bank");
+  g_construct.Record(game.sound.get() != nullptr && game.sound.get() == audio::CurrentSound() &&
+                         game.settings.get() != nullptr && game.sound.get()->music_volume == game.settings.get()->music_volume,
+                     "sound");
+  g_construct.Record(game.loop_sounds.get() != nullptr && game.loop_sounds.get() == audio::CurrentLoopSounds(),
+                     "loop sounds");
   g_construct.Record(!game.video_options_request && !game.load_list_filled && !game.sandbox_mode && !game.deactivated &&
                          game.pending_load_slot == -1 && game.selected_slot_image == nullptr && game.save_slots.empty(),
                      "scalar fields");
@@ -358,26 +538,33 @@ namespace vux::game::game_api {
 
 void BeginCreate(void* host, void* window) {
   g_construct_calls.Count();
+  if (Game* older = GetContext().game) ReleaseEngineObjects(*older);
   DestroyGameRecord();
   CreateGameRecord();
   Game& game = *GetContext().game;
   g_creation = Creation{host, window, false};
   game.settings.Reset(settings_store::Create(), ReleaseSettings);
+  CreateTexts(game, window);
   GetContext().host_window = window;
   SetDefaultGameFrame(DefaultUpdate, DefaultRender, DefaultTick);
+  StartIntroMovie(window);
 }
 
 Game* FinishCreate() {
   Game* game = GetContext().game;
   if (game == nullptr) return nullptr;
-  if (g_creation.intro) platform::IntroMovieFinish();
-  game->clock.Restart(static_cast<std::int32_t>(os::TickMs()));
+  if (g_creation.intro) {
+    platform::IntroMovieFinish();
+    ui::InputShowSystemCursor();
+  }
+  CreateEngineObjects(*game, g_creation.host, g_creation.window);
   CreateGameStates(*game);
   const scenario_load::Campaign campaign = LoadCampaignOrFatal();
   game->scenario_keys =
       scenario_progress::ScenarioKeys(campaign.campaign_scenarios.size(), campaign.sandbox_scenarios.size());
   LoadScenarioProgress();
   game->current_state = game->next_state = game->states.states[kIntro];
+  game->renderer.get()->draw_to_surface = 0;
   os::CreateDirectoryIfMissing("photos");
   os::CreateDirectoryIfMissing(SaveGamesDirectory().c_str());
   GetContext().created = true;
@@ -401,6 +588,7 @@ void Destroy() {
   SaveScenarioProgress();
   if (game->settings.get() != nullptr) settings_store::Save(*game->settings.get());
   SetLoadingSaveFlag(nullptr);
+  ReleaseEngineObjects(*game);
   DestroyGameRecord();
   g_gui_suppressed = false;
 }
@@ -437,6 +625,18 @@ bool LoadGuiScript(const char* name) {
   g_core_calls.Count();
   Services().GuiLoadScript(name);
   return true;
+}
+
+void DrawFullscreenTga(const char* path) {
+  g_core_calls.Count();
+  ui::Renderer* renderer = GetContext().renderer;
+  if (renderer == nullptr || path == nullptr) return;
+  const std::unique_ptr<ui::images::UiImage> picture = ui::images::LoadTga(path);
+  if (picture == nullptr) return;
+  ui::images::BuildPalette16(picture.get(), renderer->is555 == 1);
+  const std::int32_t point[2] = {0, 0};
+  const std::int32_t source[4] = {0, 0, 800, 600};
+  ui::renderer::DrawImage(*renderer, point, source, picture.get(), 0, 0, 0);
 }
 
 bool ReturnToMainMenu() {

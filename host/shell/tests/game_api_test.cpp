@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "audio/sound.h"
+#include "audio/sound_bank.h"
 #include "base/call_counter.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
@@ -14,6 +18,11 @@
 #include "game/game_hooks.h"
 #include "host/game.h"
 #include "host/game_services.h"
+#include "render/cursor.h"
+#include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/text_table.h"
+#include "render/ui_images.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -52,7 +61,11 @@ class GameApiTest : public ::testing::Test {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     unsetenv("VUX_PACK");
-    vux::testsupport::WriteStandardPack(vux::testsupport::FixturePack(dir_.path()));
+    const vux::testsupport::FixturePack pack(dir_.path());
+    vux::testsupport::WriteStandardPack(pack);
+    vux::testsupport::WriteGameCreationAssets(pack);
+    vux::ui::ConfigureSpriteBank(pack / "sprites");
+    vux::audio::ConfigureSamples(dir_.path().u16string());
     SetServices(&services_);
     SetFatalErrorTrap(Trap);
     vux::test::ResetCallCounters();
@@ -93,9 +106,64 @@ TEST_F(GameApiTest, CreationPassesItsSelfChecks) {
   EXPECT_TRUE(Noted("GuiOpenDialog HalvornLogo"));
   EXPECT_TRUE(fs::is_directory("photos"));
   EXPECT_TRUE(fs::is_directory("savegames"));
-  // Every record of the construction passed.
-  EXPECT_EQ(api::ConstructionRecords().calls, 16u);
+  // Every record of the construction passed: everything but the GUI manager,
+  // which the game does not create yet.
+  EXPECT_EQ(api::ConstructionRecords().calls, 24u);
   EXPECT_EQ(api::ConstructionRecords().failures, 0u);
+  // The engine objects are the context's current ones.
+  Context& context = GetContext();
+  EXPECT_EQ(context.renderer, game_->renderer.get());
+  EXPECT_EQ(context.input, game_->input.get());
+  EXPECT_EQ(context.cursor, game_->cursor.get());
+  EXPECT_EQ(context.sprite_bank, game_->sprite_bank.get());
+  EXPECT_EQ(context.sound, game_->sound.get());
+  EXPECT_EQ(context.loop_sounds, game_->loop_sounds.get());
+  EXPECT_EQ(vux::ui::text_table::Current(), game_->text_table.get());
+  EXPECT_EQ(std::u16string(vux::ui::text_table::Lookup("GREETING")), u"Hello");
+  ASSERT_NE(game_->cursor.get()->sheet, nullptr);
+  EXPECT_EQ(game_->cursor.get()->sheet->width, 256);
+  // Headless: no sound device is opened.
+  EXPECT_FALSE(game_->sound.get()->enabled);
+}
+
+TEST_F(GameApiTest, DestroyReleasesEveryEngineObject) {
+  api::Destroy();
+  game_ = nullptr;
+  const Context& context = GetContext();
+  EXPECT_EQ(context.game, nullptr);
+  EXPECT_EQ(context.renderer, nullptr);
+  EXPECT_EQ(context.input, nullptr);
+  EXPECT_EQ(context.cursor, nullptr);
+  EXPECT_EQ(context.sprite_bank, nullptr);
+  EXPECT_EQ(context.sound, nullptr);
+  EXPECT_EQ(context.loop_sounds, nullptr);
+  EXPECT_EQ(vux::ui::text_table::Current(), nullptr);
+  // A second game in the same process is created afresh.
+  game_ = api::Create(nullptr, nullptr);
+  ASSERT_NE(game_, nullptr);
+  EXPECT_EQ(GetContext().renderer, game_->renderer.get());
+}
+
+TEST_F(GameApiTest, FullscreenPictureDrawsItsTopLeftScreenful) {
+  // 801 x 601: the column and row past the screen are not drawn.
+  std::vector<std::uint8_t> pixels(801 * 601, 1);
+  pixels[0] = 2;
+  pixels[600 * 801 + 800] = 3;
+  std::vector<std::uint8_t> palette(256 * 3, 0);
+  palette[3] = 0xF8;   // 1: red
+  palette[7] = 0xF8;   // 2: green
+  palette[11] = 0xF8;  // 3: blue
+  const vux::testsupport::FixturePack pack(dir_.path());
+  pack.Write("images/screens/splash.png", vux::testsupport::EncodePng(801, 601, 3, 8, pixels, palette));
+  vux::ui::Renderer& r = *game_->renderer.get();
+  std::fill(r.scene.begin(), r.scene.end(), 0u);
+  api::DrawFullscreenTga("Data\\Screens\\splash.tga");
+  const auto colour = [&r](int x, int y) { return r.scene[static_cast<std::size_t>(y * r.width + x)] & 0xFFFFu; };
+  const bool is555 = r.is555 == 1;
+  EXPECT_EQ(colour(0, 0), is555 ? 0x03E0u : 0x07E0u);
+  EXPECT_EQ(colour(1, 0), is555 ? 0x7C00u : 0xF800u);
+  EXPECT_EQ(colour(799, 599), is555 ? 0x7C00u : 0xF800u);
+  EXPECT_EQ(std::count_if(r.scene.begin(), r.scene.end(), [](std::uint32_t v) { return (v & 0xFFFFu) == 0; }), 0);
 }
 
 TEST_F(GameApiTest, DestroyWritesTheProgress) {

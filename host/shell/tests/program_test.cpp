@@ -44,6 +44,7 @@ class ProgramTest : public testing::Test {
   void MakeGame() const {
     const vux::testsupport::FixturePack pack(dir_ / "game");
     vux::testsupport::WriteStandardPack(pack);
+    vux::testsupport::WriteGameCreationAssets(pack);
   }
   // A copy of the program with a converter script beside it.
   std::string ProgramWithConverter(const std::string& script) const {

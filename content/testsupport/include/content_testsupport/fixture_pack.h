@@ -183,5 +183,9 @@ void WriteRules(const FixturePack& pack);
 // scenarios "s1" and "sandbox1" on "isle_a", the campaign of those two, the
 // feedback vocabulary, the rules, and the manifest.
 void WriteStandardPack(const FixturePack& pack);
+// What creating the game loads beside the standard pack: the text tables,
+// the six haze frames, the cursor sheet and one sound sample; the manifest is
+// written again.
+void WriteGameCreationAssets(const FixturePack& pack);
 
 }  // namespace vux::testsupport

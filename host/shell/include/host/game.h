@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; struct GuiManager; struct SpriteBank; struct BitmapFont; struct SaveSlot; }
+namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; struct GuiManager; struct SpriteBank; struct GdiFont; struct SaveSlot; }
 namespace vux::text { struct Table; }
 namespace vux::audio { struct Sound; struct LoopSounds; }
 
@@ -96,7 +96,7 @@ class Game {
   GameClock clock;
   ProfileTimer profile_timer;
   Owned<ui::Renderer> renderer;
-  Owned<ui::BitmapFont> debug_font;
+  Owned<ui::GdiFont> debug_font;
   Owned<text::Table> text_table;
   Owned<ui::GuiManager> gui_manager;
   Owned<audio::Sound> sound;

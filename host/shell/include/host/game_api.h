@@ -33,6 +33,9 @@ void OnDeactivate();
 void SetNextState(int index);
 void ChangeResolution(int width, int height);
 bool LoadGuiScript(const char* name);
+// Draws the picture's 800 x 600 top-left part at the screen's origin; a
+// picture that does not load draws nothing.
+void DrawFullscreenTga(const char* path);
 bool ReturnToMainMenu();
 void RequestReturnToMainMenu();
 void CancelReturnToMainMenu();
