@@ -167,9 +167,10 @@ void DefaultRender(Game* game) {
   services.SetViewportFull();
   if (!g_gui_suppressed) services.GuiDrawSurfaces();
   services.Present(ParameterFlag("bNIGHT_DAY_ENABLED") && GetContext().world != nullptr);
-  NotifyGamePresented(GetContext().renderer);
   if (state != nullptr) state->PostRender();
   if (!g_gui_suppressed) services.GuiCompose();
+  services.PresentFrame();
+  NotifyGamePresented(GetContext().renderer);
 }
 
 void DefaultTick(GameClock* clock, std::int32_t now_ms) {

@@ -5,6 +5,7 @@
 #include "game/context.h"
 #include "host/bootstrap.h"
 #include "host/game_api.h"
+#include "host/game_services.h"
 #include "platform/services.h"
 
 namespace vux::host {
@@ -22,6 +23,7 @@ void InstallGameApi() {
   hooks.begin_create = game::game_api::BeginCreate;
   hooks.finish_create = game::game_api::FinishCreate;
   platform::SetGameHooks(hooks);
+  game::SetServices(&game::LiveServices());
   SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
 }
 

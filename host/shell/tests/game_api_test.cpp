@@ -18,6 +18,7 @@
 #include "game/game_hooks.h"
 #include "host/game.h"
 #include "host/game_services.h"
+#include "platform/input.h"
 #include "render/cursor.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
@@ -295,6 +296,48 @@ TEST(GameClock, TickWrapsAndMeasures) {
   EXPECT_EQ(GameTimeQuarterMinutes(10.5f), 30);
   EXPECT_EQ(GameTimeQuarterMinutes(10.2499f), 0);
   EXPECT_EQ(GameTimeQuarterMinutes(10.75f), 45);
+}
+
+}  // namespace
+
+namespace {
+
+vux::ui::Renderer* g_presented = nullptr;
+int g_present_count = 0;
+void ObservePresent(vux::ui::Renderer* renderer) {
+  g_presented = renderer;
+  ++g_present_count;
+}
+
+// The program's own services act on what creation made: a frame runs the
+// input, the states and the presentation of the game's renderer, and the
+// observer sees each presented frame once.
+TEST_F(GameApiTest, LiveServicesRunFramesOnTheCreatedObjects) {
+  services_.calls.clear();
+  SetServices(&LiveServices());
+  g_presented = nullptr;
+  g_present_count = 0;
+  SetGameRenderPresentObserver(ObservePresent);
+  for (int frame = 0; frame < 3; ++frame) {
+    api::Update(game_);
+    api::Render(game_);
+  }
+  SetGameRenderPresentObserver(nullptr);
+  EXPECT_EQ(g_present_count, 3);
+  EXPECT_EQ(g_presented, game_->renderer.get());
+  EXPECT_TRUE(services_.calls.empty());  // nothing reached the installed stand-in
+  // Headless input never clicks; sound is off, so a loop gets no channel.
+  EXPECT_FALSE(LiveServices().LeftClick());
+  EXPECT_FALSE(LiveServices().MenuChordPressed());
+  EXPECT_LT(LiveServices().PlayLoop("waves_loop"), 0);
+  // Resizing reaches the renderer and the input; the same size touches nothing.
+  LiveServices().ChangeRendererResolution(1024, 768);
+  EXPECT_EQ(game_->renderer.get()->width, 1024);
+  EXPECT_EQ(game_->input.get()->width, 1024);
+  LiveServices().ChangeRendererResolution(1024, 768);
+  EXPECT_EQ(game_->renderer.get()->height, 768);
+  // The live services keep no record, however long the game runs.
+  EXPECT_TRUE(LiveServices().calls.empty());
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ class GameServices {
   virtual void CloseMusic() { Note("CloseMusic"); }
   virtual void SetViewportFull() { Note("SetViewportFull"); }
   virtual void Present(bool day_night) { Note(day_night ? "PresentDayNight" : "PresentWorld"); }
+  // Hands the finished frame, GUI included, to the window.
+  virtual void PresentFrame() { Note("PresentFrame"); }
   virtual void SetSeaEffects(bool on) { (void)on; }
   virtual void ChangeRendererResolution(int width, int height) { (void)width; (void)height; }
 
@@ -87,5 +89,9 @@ class GameServices {
 GameServices& Services();
 // Installs services (not owned; null restores the stand-in).
 void SetServices(GameServices* services);
+// The services of the running program: input, cursor, sound, music and the
+// renderer act on the context's objects; the parts the game does not have
+// yet (GUI manager, save panel, command loop) do nothing and note nothing.
+GameServices& LiveServices();
 
 }  // namespace vux::game
