@@ -1,5 +1,8 @@
 #include <string>
 
+#include "audio/loop_sounds.h"
+#include "audio/scripted_sound.h"
+#include "audio/sound.h"
 #include "base/pack_path.h"
 #include "content/scenario_load.h"
 #include "game/context.h"
@@ -7,6 +10,7 @@
 #include "host/game.h"
 #include "host/game_services.h"
 #include "host/world_test_state.h"
+#include "render/map_view.h"
 #include "world/ferry.h"
 #include "world/world.h"
 
@@ -26,6 +30,33 @@ float TimeOfDay(world::World& world) { return world.day_time; }
 bool PopDueBoat(world::World& world, ferry::Arrival* arrival) {
   return world.ferry != nullptr && ferry::ferry_facade::PopDueBoat(world.ferry, arrival);
 }
+float SeaShare() {
+  const ui::MapView* view = GetContext().map_view;
+  return view != nullptr ? static_cast<float>(view->GetVisibleTileRange()) : 0.0f;
+}
+int GuestsDrawn() {
+  const ui::MapView* view = GetContext().map_view;
+  return view != nullptr ? view->visible_guests : 0;
+}
+void CrowdSettings(float* max_volume, float* max_number, float* fade_time) {
+  // Without a sound script there is no crowd to hear.
+  const audio::ScriptedSound* sound = audio::CurrentScriptedSound();
+  *max_volume = sound != nullptr ? sound->tables.crowd_max_volume : 0.0f;
+  *max_number = sound != nullptr ? sound->tables.crowd_max_number : 1.0f;
+  *fade_time = sound != nullptr ? sound->tables.crowd_fade_time : 0.0f;
+}
+void Listener(float* position, float* far_distance) {
+  const audio::Sound* sound = GetContext().sound;
+  for (int i = 0; i < 3; ++i) position[i] = sound != nullptr ? sound->listener[i] : 0.0f;
+  *far_distance = sound != nullptr ? sound->far_distance : 0.0f;
+}
+void FadeChannel(int channel, float volume, float seconds) {
+  if (audio::Sound* sound = GetContext().sound; sound != nullptr && channel >= 0)
+    sound->FadeChannelTo(channel, volume, seconds);
+}
+void PlayBird(const char* name, const float* position, float scale) {
+  if (audio::LoopSounds* loops = audio::CurrentLoopSounds()) loops->PlaySpriteSound(name, position, scale, 1, -1);
+}
 int PlayLoop(const char* sample) { return Services().PlayLoop(sample); }
 void SetChannelVolume(int channel, float volume) { Services().SetChannelVolume(channel, volume); }
 void StopAllChannels() { Services().StopAllChannels(); }
@@ -44,8 +75,9 @@ std::string ScenarioKey() {
 
 }  // namespace
 
-// The map view, the scripted sound's crowd and the objects' arrival host are
-// linked in as those parts arrive; until then their steps are skipped.
+// The objects' arrival host is linked in when guests and vehicles exist;
+// until then arrivals are skipped. Without a map view the view counts as
+// land with no guests drawn.
 InWorldLinks LiveInWorldLinks() {
   InWorldLinks links;
   links.create_world = CreateWorld;
@@ -55,6 +87,12 @@ InWorldLinks LiveInWorldLinks() {
   links.draw_overlays = DrawOverlays;
   links.paused = Paused;
   links.time_of_day = TimeOfDay;
+  links.sea_share = SeaShare;
+  links.guests_drawn = GuestsDrawn;
+  links.crowd_settings = CrowdSettings;
+  links.listener = Listener;
+  links.fade_channel = FadeChannel;
+  links.play_bird = PlayBird;
   links.pop_due_boat = PopDueBoat;
   links.play_loop = PlayLoop;
   links.set_channel_volume = SetChannelVolume;
