@@ -110,6 +110,24 @@ TEST(CommodityProviders, SwapInOneTickChangesTheHashAndRebuilds) {
   EXPECT_EQ(p.lists[kMeals][0].building, static_cast<std::int32_t>(b->id));
 }
 
+// Buildings removed or moved in the list after the last rebuild: the search
+// must neither read the removed one nor lose the others.
+TEST(CommodityProviders, SearchAfterListChangesWithoutRebuildSkipsRemovedBuildings) {
+  BuildingWorld w;
+  Building* gone = w.Build("BAR", 8.0f, 8.0f);
+  Building* kept = w.Build("BAR", 72.0f, 8.0f);
+  gone->open_status = kept->open_status = 0;
+  const auto gone_id = static_cast<std::int32_t>(gone->id), kept_id = static_cast<std::int32_t>(kept->id);
+  commodity::Providers p;
+  Rebuild(p);
+  ASSERT_EQ(p.lists[kMeals].size(), 2u);
+  w.manager->DeleteObject(gone->id);  // the kept bar moves to the front of the list
+  Search s = Find(p, kMeals);
+  EXPECT_TRUE(s.result.found);
+  EXPECT_EQ(s.result.building_id, kept_id);
+  EXPECT_NE(s.result.building_id, gone_id);
+}
+
 std::uint64_t RunSearches() {
   BuildingWorld w;
   game::SeedGameRand(1234);

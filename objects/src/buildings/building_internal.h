@@ -20,6 +20,11 @@ int CommoditySlotCount(const Building& b);
 // the hot loop compares no keys.
 enum CommodityKind : std::uint8_t { kPlainCommodity = 0, kBeachHire = 1, kLiveEvent = 2 };
 CommodityKind KindOfSlot(const Building& b, int slot);
+// The provider score of a slot whose kind the caller knows, without counting
+// the call (the provider search counts its scores once per search); the
+// score observer still sees every score.
+float ProviderScoreOf(const Building& b, int slot, int sex, CommodityKind kind);
+void CountProviderScores(std::uint64_t calls);
 float DayTime();
 // The building with the id, or null (also for other objects).
 Building* BuildingById(std::int32_t id);
