@@ -1,5 +1,6 @@
 #include "objects/world_links.h"
 
+#include <array>
 #include <string>
 
 #include "base/log.h"
@@ -128,6 +129,18 @@ void InsertLastBuilding(Manager& m) { m.InsertLastBuildingByY(); }
 
 world::World* CurrentWorld() { return game::GetContext().world; }
 
+bool GuestCounts(std::int32_t counter, std::int32_t out[2]) {
+  const world::World* w = CurrentWorld();
+  if (w == nullptr) return false;
+  const std::array<std::int32_t, 2>* pairs[6] = {&w->total_guest_arrivals,   &w->today_guest_arrivals,
+                                                 &w->total_guest_departures, &w->today_guest_departures,
+                                                 &w->total_unhappy_departures, &w->today_unhappy_departures};
+  if (counter < 0 || counter >= 6) return false;
+  out[0] = (*pairs[counter])[0];
+  out[1] = (*pairs[counter])[1];
+  return true;
+}
+
 Building* BuildingOf(Manager& m, std::int32_t id) {
   Base* o = ById(m, id);
   return o != nullptr && o->type == kBuilding ? dynamic_cast<Building*>(o) : nullptr;
@@ -220,6 +233,7 @@ void LinkWorld() {
   services.lookup_text = [](const char* key) -> const char16_t* {
     return ui::text_table::Current() != nullptr ? ui::text_table::Lookup(key) : nullptr;
   };
+  services.guest_counts = GuestCounts;
   SetObjectServices(services);
 }
 

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/call_counter.h"
+#include "base/log.h"
+#include "game/context.h"
+#include "world/world.h"
+
 #include "objects_testsupport/building_fixtures.h"
 #include "objects/providers.h"
 
@@ -108,6 +118,83 @@ TEST(CommodityProviders, SwapInOneTickChangesTheHashAndRebuilds) {
   ASSERT_EQ(p.lists[kMeals].size(), 1u);
   EXPECT_NE(p.lists[kMeals][0].building, old_id);
   EXPECT_EQ(p.lists[kMeals][0].building, static_cast<std::int32_t>(b->id));
+}
+
+// Buildings removed or moved in the list after the last rebuild: the search
+// must neither read the removed one nor lose the others.
+TEST(CommodityProviders, SearchAfterListChangesWithoutRebuildSkipsRemovedBuildings) {
+  BuildingWorld w;
+  Building* gone = w.Build("BAR", 8.0f, 8.0f);
+  Building* kept = w.Build("BAR", 72.0f, 8.0f);
+  gone->open_status = kept->open_status = 0;
+  const auto gone_id = static_cast<std::int32_t>(gone->id), kept_id = static_cast<std::int32_t>(kept->id);
+  commodity::Providers p;
+  Rebuild(p);
+  ASSERT_EQ(p.lists[kMeals].size(), 2u);
+  w.manager->DeleteObject(gone->id);  // the kept bar moves to the front of the list
+  Search s = Find(p, kMeals);
+  EXPECT_TRUE(s.result.found);
+  EXPECT_EQ(s.result.building_id, kept_id);
+  EXPECT_NE(s.result.building_id, gone_id);
+}
+
+std::vector<std::string>& Failures() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The drivers run on the World's providers table; a stand-in World holds it.
+class ProviderDriversTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCommodityProviderDrivers();
+    Failures().clear();
+    log::SetTap([](const char* m) {
+      if (std::strncmp(m, "autotest: FAILED", 16) == 0) Failures().push_back(m);
+    });
+  }
+  void TearDown() override {
+    log::SetTap(nullptr);
+    game::GetContext().world = nullptr;
+  }
+  static void Drive(const char* counter) {
+    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, "2"}));
+  }
+  BuildingWorld w;
+  world::World world;
+  commodity::Providers providers;
+};
+
+constexpr const char* kDrivers[] = {"objects.providers-rebuild", "objects.providers-is-slot-usable",
+                                    "objects.building-get-slot-price"};
+
+TEST_F(ProviderDriversTest, WithoutAWorldEachDriverSaysSo) {
+  for (const char* counter : kDrivers) Drive(counter);
+  ASSERT_EQ(Failures().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(Failures()[i], std::string("autotest: FAILED call-drive ") + kDrivers[i] + ": no world");
+}
+
+TEST_F(ProviderDriversTest, ChecksPassOnASoundResortAndCatchBrokenState) {
+  world.providers = &providers;
+  game::GetContext().world = &world;
+  Building* bar = w.Build("BAR");
+  w.Build("HIREHUT", 300.0f, 100.0f);  // no beach areas: its hire slot is unusable, which is allowed
+  Building* stage = w.Build("STAGE", 500.0f, 100.0f);
+  stage->events = CreateBuildingEvents(new BuildingEvents(), static_cast<int>(stage->id));
+  for (const char* counter : kDrivers) Drive(counter);
+  EXPECT_TRUE(Failures().empty()) << Failures().front();
+  EXPECT_EQ(providers.lists[kMeals].size(), 1u);  // the rebuild driver built the lists
+
+  // A stale entry the unchanged set would never rebuild away, and a price
+  // factor that no longer gives a number.
+  providers.lists[kMeals].push_back(providers.lists[kMeals][0]);
+  bar->commodity_price_factor[1] = std::nanf("");
+  Drive("objects.providers-rebuild");
+  Drive("objects.building-get-slot-price");
+  ASSERT_EQ(Failures().size(), 4u);
+  EXPECT_NE(Failures()[0].find("desire 5 lists 2 of 1 slots"), std::string::npos) << Failures()[0];
+  EXPECT_NE(Failures()[2].find("slot 1 price"), std::string::npos) << Failures()[2];
 }
 
 std::uint64_t RunSearches() {

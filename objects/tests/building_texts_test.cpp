@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "objects_testsupport/building_fixtures.h"
@@ -129,6 +130,142 @@ TEST(BuildingTexts, LongSavedThoughtIsCutToTheBuffer) {
   EXPECT_EQ(out[kBuildingTextCapacity - 2], u'z');
   EXPECT_EQ(out[kBuildingTextCapacity - 1], 0);
   EXPECT_EQ(out[kBuildingTextCapacity], u'#');
+}
+
+// Stand-ins for the World's counters and its construction, repair and
+// cleaning services; the services record is put back after each test.
+struct Linked {
+  std::int32_t repair = 0, cleaning = 0;
+  std::int32_t asked_object = -1;
+  bool asked_demolish = false;
+  float progress = 0.0f;
+  bool world = true;
+};
+Linked& Stand() {
+  static Linked l;
+  return l;
+}
+
+class LinkedServices {
+ public:
+  explicit LinkedServices(bool install) : saved_(Services()) {
+    Stand() = Linked();
+    if (!install) return;
+    ObjectServices s = Services();
+    s.guest_counts = [](std::int32_t counter, std::int32_t out[2]) {
+      out[0] = 10 * counter + 1;
+      out[1] = 10 * counter + 2;
+      return Stand().world;
+    };
+    s.repair_job_status = [](std::int32_t object) { return Stand().asked_object = object, Stand().repair; };
+    s.cleaning_job_status = [](std::int32_t object) { return Stand().asked_object = object, Stand().cleaning; };
+    s.job_progress = [](std::int32_t building, bool demolish) {
+      Stand().asked_object = building;
+      Stand().asked_demolish = demolish;
+      return Stand().progress;
+    };
+    SetObjectServices(s);
+  }
+  ~LinkedServices() { SetObjectServices(saved_); }
+
+ private:
+  ObjectServices saved_;
+};
+
+constexpr const char* kLinkedKeys[] = {
+    "BUILDING_GUESTARRTOTAL", "BUILDING_GUESTARRTODAY",  "BUILDING_GUESTDEPTOTAL", "BUILDING_GUESTDEPTODAY",
+    "BUILDING_GUESTUNTOTAL",  "BUILDING_GUESTUNTODAY",   "BUILDING_REPAIRSTATUS",  "BUILDING_CLEANINGSTATUS",
+    "CONSTRUCT_AMOUNT%",      "CONSTRUCT_AMOUNT",        "DEMOLISH_AMOUNT%",       "DEMOLISH_AMOUNT"};
+
+TEST(BuildingTexts, GuestCountsReadTheirOwnCounterPair) {
+  BuildingWorld w;
+  Building* b = w.Build("SHOP");
+  Day().texts["FP_GUEST_FORMAT"] = u"%d = %d + %d";
+  LinkedServices linked(true);
+  const std::pair<const char*, const char16_t*> cases[] = {
+      {"BUILDING_GUESTARRTOTAL", u"3 = 1 + 2"},    {"BUILDING_GUESTARRTODAY", u"23 = 11 + 12"},
+      {"BUILDING_GUESTDEPTOTAL", u"43 = 21 + 22"}, {"BUILDING_GUESTDEPTODAY", u"63 = 31 + 32"},
+      {"BUILDING_GUESTUNTOTAL", u"83 = 41 + 42"},  {"BUILDING_GUESTUNTODAY", u"103 = 51 + 52"}};
+  for (const auto& [key, text] : cases) EXPECT_EQ(Read(b, key), text) << key;
+  Stand().world = false;
+  EXPECT_TRUE(WritesNothing(b, "BUILDING_GUESTARRTODAY"));
+}
+
+TEST(BuildingTexts, RepairAndCleaningStatusPickTheirTexts) {
+  BuildingWorld w;
+  Building* b = w.Build("SHOP");
+  for (const char* key :
+       {"BI_REPAIR_NO_MECHANICS", "BI_REPAIR_CANT_REACH", "BI_REPAIR_WAITING", "BI_REPAIR_NOT_NEEDED",
+        "BI_REPAIR_REQUESTED", "BI_REPAIR_REQUIRED", "BI_INSPECT_REQUIRED", "BI_REPAIR_MECHANIC_COMING",
+        "BI_REPAIR_REPAIRING", "BI_CLEAN_NO_CLEANERS", "BI_CLEAN_NOT_NEEDED", "BI_CLEAN_REQUIRED", "BI_CLEAN_ONROUTE",
+        "BI_CLEAN_CLEANING"})
+    Day().texts[key] = std::u16string(key, key + std::strlen(key));
+  LinkedServices linked(true);
+  struct Case {
+    std::int32_t status;
+    bool called, urgent;
+    const char16_t* text;  // null: nothing written
+  };
+  const Case repairs[] = {{0, false, false, u"BI_REPAIR_NO_MECHANICS"}, {1, false, false, u"BI_REPAIR_CANT_REACH"},
+                          {2, false, false, u"BI_REPAIR_NOT_NEEDED"},   {2, true, false, u"BI_REPAIR_WAITING"},
+                          {3, false, false, u"BI_REPAIR_REQUIRED"},     {3, false, true, u"BI_REPAIR_REQUESTED"},
+                          {4, true, true, u"BI_INSPECT_REQUIRED"},      {5, false, false, u"BI_REPAIR_MECHANIC_COMING"},
+                          {6, false, false, u"BI_REPAIR_REPAIRING"},    {7, false, false, nullptr},
+                          {-1, true, true, nullptr}};
+  for (const Case& c : repairs) {
+    Stand().repair = c.status;
+    b->called_repairing = c.called ? 1 : 0;
+    b->urgent_repairing = c.urgent ? 1 : 0;
+    if (c.text == nullptr) EXPECT_TRUE(WritesNothing(b, "BUILDING_REPAIRSTATUS")) << c.status;
+    else EXPECT_EQ(Read(b, "BUILDING_REPAIRSTATUS"), c.text) << c.status;
+    EXPECT_EQ(Stand().asked_object, static_cast<std::int32_t>(b->id));
+  }
+  const Case cleanings[] = {{0, false, false, nullptr},
+                            {1, false, false, u"BI_CLEAN_NO_CLEANERS"},
+                            {2, false, false, u"BI_CLEAN_NOT_NEEDED"},
+                            {3, false, false, u"BI_CLEAN_REQUIRED"},
+                            {4, false, false, u"BI_CLEAN_ONROUTE"},
+                            {5, false, false, u"BI_CLEAN_CLEANING"},
+                            {6, false, false, nullptr}};
+  for (const Case& c : cleanings) {
+    Stand().cleaning = c.status;
+    if (c.text == nullptr) EXPECT_TRUE(WritesNothing(b, "BUILDING_CLEANINGSTATUS")) << c.status;
+    else EXPECT_EQ(Read(b, "BUILDING_CLEANINGSTATUS"), c.text) << c.status;
+  }
+}
+
+TEST(BuildingTexts, JobProgressAsPercentAndFraction) {
+  BuildingWorld w;
+  Building* b = w.Build("SHOP");
+  LinkedServices linked(true);
+  struct Case {
+    const char* key;
+    float progress;
+    bool demolish;
+    const char16_t* text;
+  };
+  const Case cases[] = {{"CONSTRUCT_AMOUNT%", 0.257f, false, u"25%"}, {"CONSTRUCT_AMOUNT%", 1.0f, false, u"100%"},
+                        {"CONSTRUCT_AMOUNT", 0.5f, false, u"0.500000"}, {"DEMOLISH_AMOUNT%", 0.999f, true, u"99%"},
+                        {"DEMOLISH_AMOUNT", 0.25f, true, u"0.250000"}};
+  for (const Case& c : cases) {
+    Stand().progress = c.progress;
+    Stand().asked_demolish = !c.demolish;
+    EXPECT_EQ(Read(b, c.key), c.text) << c.key;
+    EXPECT_EQ(Stand().asked_demolish, c.demolish) << c.key;
+    EXPECT_EQ(Stand().asked_object, static_cast<std::int32_t>(b->id));
+  }
+}
+
+TEST(BuildingTexts, LinkedKeysWriteNothingWithoutTheirServices) {
+  BuildingWorld w;
+  Building* b = w.Build("SHOP");
+  LinkedServices none(false);
+  ObjectServices s = Services();
+  s.guest_counts = nullptr;
+  s.repair_job_status = s.cleaning_job_status = nullptr;
+  s.job_progress = nullptr;
+  SetObjectServices(s);
+  for (const char* key : kLinkedKeys) EXPECT_TRUE(WritesNothing(b, key)) << key;
 }
 
 TEST(BuildingTexts, UnknownKeyEndsTheGame) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
+#include "objects/links.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
 #include "objects/world_links.h"
@@ -107,6 +110,23 @@ TEST_F(WorldLinksTest, PlacedObjectsLandInTheManagersLists) {
   world::Update(*world);
   EXPECT_TRUE(m.active_guests.empty());
   EXPECT_EQ(world->guests, 0);
+}
+
+TEST_F(WorldLinksTest, BuildingTextsReadEachGuestCounterOfTheWorld) {
+  const std::pair<GuestCounter, std::array<std::int32_t, 2>*> counters[] = {
+      {kGuestArrivalsTotal, &world->total_guest_arrivals},     {kGuestArrivalsToday, &world->today_guest_arrivals},
+      {kGuestDeparturesTotal, &world->total_guest_departures}, {kGuestDeparturesToday, &world->today_guest_departures},
+      {kGuestUnhappyTotal, &world->total_unhappy_departures},  {kGuestUnhappyToday, &world->today_unhappy_departures}};
+  for (std::size_t i = 0; i < std::size(counters); ++i) *counters[i].second = {static_cast<std::int32_t>(i), 40};
+  ASSERT_NE(Services().guest_counts, nullptr);
+  for (std::size_t i = 0; i < std::size(counters); ++i) {
+    std::int32_t pair[2] = {-1, -1};
+    ASSERT_TRUE(Services().guest_counts(counters[i].first, pair));
+    EXPECT_EQ(pair[0], static_cast<std::int32_t>(i));
+    EXPECT_EQ(pair[1], 40);
+  }
+  std::int32_t pair[2] = {};
+  EXPECT_FALSE(Services().guest_counts(6, pair));
 }
 
 TEST_F(WorldLinksTest, ADayOfTicksRepeats) {

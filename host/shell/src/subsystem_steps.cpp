@@ -6,6 +6,8 @@
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
+#include "objects/building.h"
+#include "objects/providers.h"
 #include "render/palette_toning.h"
 #include "render/sprite_bank.h"
 #include "render/text_table.h"
@@ -60,6 +62,10 @@ void InstallSubsystemInitSteps() {
   SetInitStep("vux::object::LoadScriptProgramVocabulary", ObjectScriptVocabulary);
   SetInitStep("vux::world::LoadWorldScriptVocabulary", WorldScriptVocabulary);
   SetInitStep("vux::ui::RegisterPaletteDrivers", PaletteDrivers);
+  SetInitStep("vux::object::RegisterBuildingThoughtDriver",
+              [](const std::u16string&) { return object::RegisterBuildingThoughtDriver(); });
+  SetInitStep("vux::object::RegisterCommodityProviderDrivers",
+              [](const std::u16string&) { return object::RegisterCommodityProviderDrivers(); });
 }
 
 }  // namespace vux::host

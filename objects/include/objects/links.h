@@ -86,6 +86,26 @@ struct ObjectServices {
   bool (*has_job)(std::int32_t building, bool demolish) = nullptr;
   // A guest's display name; missing or departed: null.
   const char16_t* (*guest_name)(std::int32_t guest) = nullptr;
+  // The World's guest counter pair of `counter` (kGuestArrivalsTotal ...);
+  // false when there is no World. Missing: the texts write nothing.
+  bool (*guest_counts)(std::int32_t counter, std::int32_t out[2]) = nullptr;
+  // The repair service's job status of an object (0, 2-6) and the cleaning
+  // service's (1-5). Missing: the texts write nothing.
+  std::int32_t (*repair_job_status)(std::int32_t object) = nullptr;
+  std::int32_t (*cleaning_job_status)(std::int32_t object) = nullptr;
+  // The construction service's progress (0..1) of the building's build or
+  // demolition job; 1 without a job. Missing: the texts write nothing.
+  float (*job_progress)(std::int32_t building, bool demolish) = nullptr;
+};
+
+// Counters ObjectServices::guest_counts answers.
+enum GuestCounter : std::int32_t {
+  kGuestArrivalsTotal = 0,
+  kGuestArrivalsToday = 1,
+  kGuestDeparturesTotal = 2,
+  kGuestDeparturesToday = 3,
+  kGuestUnhappyTotal = 4,
+  kGuestUnhappyToday = 5
 };
 
 void SetObjectServices(const ObjectServices& services);

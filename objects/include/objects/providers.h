@@ -17,6 +17,13 @@ struct ProviderEntry {
   std::int32_t building = 0;
   std::int32_t slot = 0;
   std::int32_t tile_x = 0, tile_y = 0;
+  // What Rebuild learnt for the search: where the building stood in the
+  // object manager's building list, the building itself and the kind of the
+  // slot's commodity. The search trusts `object` only while that list still
+  // holds it with the entry's id at `list_index`; otherwise it looks the id up.
+  std::int32_t list_index = -1;
+  object::Building* object = nullptr;
+  std::uint8_t kind = 0;
 };
 
 struct Providers {

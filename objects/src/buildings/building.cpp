@@ -301,13 +301,8 @@ bool GetWalkPoint(const Building* b, float out[2], int index) {
 }
 void GetProviderScore(const Building* b, int slot, int sex, float& out) {
   g_score.Count();
-  if (b->events != nullptr && KindOfSlot(*b, slot) == kLiveEvent) {
-    const BuildingEventSlot& now = b->events->Current();
-    out = sex != 0 ? now.female_intensity : now.male_intensity;
-  } else {
-    out = slot >= 0 && slot < kCommoditySlots ? b->commodity_intensity[slot][sex != 0 ? 1 : 0] : 0.0f;
-  }
-  if (g_providerScoreObserver) g_providerScoreObserver(b, slot, sex, out);
+  const CommodityKind kind = b->events != nullptr ? KindOfSlot(*b, slot) : kPlainCommodity;
+  out = ProviderScoreOf(*b, slot, sex, kind);
 }
 int BeerSlot(const Building& b) {
   for (int s = 0; s < CommoditySlotCount(b); ++s) {
@@ -329,6 +324,25 @@ void SetBeerStrength(Building* b, float strength) {
 }
 
 }  // namespace building_api
+
+namespace building_detail {
+
+float ProviderScoreOf(const Building& b, int slot, int sex, CommodityKind kind) {
+  const bool female = sex != 0;
+  float out = 0.0f;
+  if (b.events != nullptr && kind == kLiveEvent) {
+    const BuildingEventSlot& now = b.events->Current();
+    out = female ? now.female_intensity : now.male_intensity;
+  } else if (slot >= 0 && slot < kCommoditySlots) {
+    out = b.commodity_intensity[slot][female ? 1 : 0];
+  }
+  if (building_api::g_providerScoreObserver) building_api::g_providerScoreObserver(&b, slot, sex, out);
+  return out;
+}
+
+void CountProviderScores(std::uint64_t calls) { g_score.calls.fetch_add(calls, std::memory_order_relaxed); }
+
+}  // namespace building_detail
 
 void RegisterBuildingFactory() {
   SetObjectFactory(kBuilding, [](const char* name) -> std::unique_ptr<Base> { return std::make_unique<Building>(name); });

@@ -7,6 +7,8 @@
 #include "objects/building.h"
 #include "scripting/message.h"
 
+namespace vux::test { class CallCounter; }
+
 namespace vux::object::building_detail {
 
 const tables::WorldParams* Params();
@@ -20,11 +22,18 @@ int CommoditySlotCount(const Building& b);
 // the hot loop compares no keys.
 enum CommodityKind : std::uint8_t { kPlainCommodity = 0, kBeachHire = 1, kLiveEvent = 2 };
 CommodityKind KindOfSlot(const Building& b, int slot);
+// The provider score of a slot whose kind the caller knows, without counting
+// the call (the provider search counts its scores once per search); the
+// score observer still sees every score.
+float ProviderScoreOf(const Building& b, int slot, int sex, CommodityKind kind);
+void CountProviderScores(std::uint64_t calls);
 float DayTime();
 // The building with the id, or null (also for other objects).
 Building* BuildingById(std::int32_t id);
 Base* ObjectById(std::int32_t id);
 const char16_t* Text(const char* key);
+// The provider counter of that name (the drivers record their checks on it).
+test::CallCounter& ProviderCounter(const char* name);
 void Post(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t flags, std::int32_t data);
 void PostDelayed(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t flags,
                  std::int32_t data, float delay);

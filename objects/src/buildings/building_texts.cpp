@@ -14,6 +14,7 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "objects/building.h"
+#include "objects/links.h"
 #include "objects/manager.h"
 #include "world/map.h"
 
@@ -215,16 +216,67 @@ bool SimpleKey(const Building& b, const char* key, char16_t* out) {
   return true;
 }
 
-// Keys read from World counters and services that later work links in:
-// until then they write nothing.
-bool LinkedKey(const char* key) {
-  static constexpr const char* kKeys[] = {
-      "BUILDING_REPAIRSTATUS", "BUILDING_CLEANINGSTATUS", "BUILDING_GUESTARRTOTAL", "BUILDING_GUESTARRTODAY",
-      "BUILDING_GUESTDEPTOTAL", "BUILDING_GUESTDEPTODAY", "BUILDING_GUESTUNTOTAL",  "BUILDING_GUESTUNTODAY",
-      "CONSTRUCT_AMOUNT%",      "CONSTRUCT_AMOUNT",        "DEMOLISH_AMOUNT%",       "DEMOLISH_AMOUNT"};
-  for (const char* k : kKeys)
-    if (!std::strcmp(key, k)) return true;
-  return false;
+// Guest counts: "FP_GUEST_FORMAT" with (a + b, a, b) of a World counter pair.
+void GuestCounts(GuestCounter counter, char16_t* out) {
+  std::int32_t pair[2] = {};
+  if (Services().guest_counts == nullptr || !Services().guest_counts(counter, pair)) return;
+  const long long sum = static_cast<long long>(pair[0]) + pair[1];
+  const int args[3] = {static_cast<int>(sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : sum)), pair[0], pair[1]};
+  Pack(out, "FP_GUEST_FORMAT", args, 3);
+}
+
+void RepairStatus(const Building& b, char16_t* out) {
+  if (Services().repair_job_status == nullptr) return;
+  const bool asked = b.called_repairing != 0 || b.urgent_repairing != 0;
+  switch (Services().repair_job_status(static_cast<std::int32_t>(b.id))) {
+    case 0: return Copy(out, Text("BI_REPAIR_NO_MECHANICS"));
+    case 1: return Copy(out, Text("BI_REPAIR_CANT_REACH"));
+    case 2: return Copy(out, Text(asked ? "BI_REPAIR_WAITING" : "BI_REPAIR_NOT_NEEDED"));
+    case 3: return Copy(out, Text(asked ? "BI_REPAIR_REQUESTED" : "BI_REPAIR_REQUIRED"));
+    case 4: return Copy(out, Text("BI_INSPECT_REQUIRED"));
+    case 5: return Copy(out, Text("BI_REPAIR_MECHANIC_COMING"));
+    case 6: return Copy(out, Text("BI_REPAIR_REPAIRING"));
+    default: return;
+  }
+}
+
+void CleaningStatus(const Building& b, char16_t* out) {
+  static constexpr const char* kStatus[5] = {"BI_CLEAN_NO_CLEANERS", "BI_CLEAN_NOT_NEEDED", "BI_CLEAN_REQUIRED",
+                                             "BI_CLEAN_ONROUTE", "BI_CLEAN_CLEANING"};
+  if (Services().cleaning_job_status == nullptr) return;
+  const std::int32_t status = Services().cleaning_job_status(static_cast<std::int32_t>(b.id));
+  if (status >= 1 && status <= 5) Copy(out, Text(kStatus[status - 1]));
+}
+
+// A job's progress as "%d%%" of whole percent or as "%f".
+void Progress(const Building& b, bool demolish, bool percent, char16_t* out) {
+  if (Services().job_progress == nullptr) return;
+  const float p = Services().job_progress(static_cast<std::int32_t>(b.id), demolish);
+  if (!percent) return Float(out, p);
+  const double hundred = static_cast<double>(p) * 100.0;
+  const long long whole = hundred == hundred && hundred < 1e9 && hundred > -1e9 ? static_cast<long long>(hundred) : 0;
+  text16::Format(out, kCap, u"%d%%", static_cast<int>(whole));
+}
+
+// Keys answered by the World's counters and its job services; each writes
+// nothing while its service is missing.
+bool LinkedKey(const Building& b, const char* key, char16_t* out) {
+  static constexpr struct {
+    const char* key;
+    GuestCounter counter;
+  } kGuestKeys[] = {{"BUILDING_GUESTARRTOTAL", kGuestArrivalsTotal},   {"BUILDING_GUESTARRTODAY", kGuestArrivalsToday},
+                    {"BUILDING_GUESTDEPTOTAL", kGuestDeparturesTotal}, {"BUILDING_GUESTDEPTODAY", kGuestDeparturesToday},
+                    {"BUILDING_GUESTUNTOTAL", kGuestUnhappyTotal},     {"BUILDING_GUESTUNTODAY", kGuestUnhappyToday}};
+  for (const auto& g : kGuestKeys)
+    if (!std::strcmp(key, g.key)) return GuestCounts(g.counter, out), true;
+  if (!std::strcmp(key, "BUILDING_REPAIRSTATUS")) RepairStatus(b, out);
+  else if (!std::strcmp(key, "BUILDING_CLEANINGSTATUS")) CleaningStatus(b, out);
+  else if (!std::strcmp(key, "CONSTRUCT_AMOUNT%")) Progress(b, false, true, out);
+  else if (!std::strcmp(key, "CONSTRUCT_AMOUNT")) Progress(b, false, false, out);
+  else if (!std::strcmp(key, "DEMOLISH_AMOUNT%")) Progress(b, true, true, out);
+  else if (!std::strcmp(key, "DEMOLISH_AMOUNT")) Progress(b, true, false, out);
+  else return false;
+  return true;
 }
 
 bool PrefixKey(const Building& b, const char* key, char16_t* out) {
@@ -264,7 +316,7 @@ bool PrefixKey(const Building& b, const char* key, char16_t* out) {
 }  // namespace
 
 void Building::GetVariableText(const char* key, char16_t* out) {
-  if (SimpleKey(*this, key, out) || LinkedKey(key) || PrefixKey(*this, key, out)) return;
+  if (SimpleKey(*this, key, out) || LinkedKey(*this, key, out) || PrefixKey(*this, key, out)) return;
   game::FatalError("A script read unrecognized building variable \"%s\"", key);
 }
 

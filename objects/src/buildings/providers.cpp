@@ -38,9 +38,16 @@ std::int32_t FamilyId(const char* key) {
   return -1;
 }
 
-std::uint64_t HashIds(const std::vector<Base*>& buildings) {
+// The ids list runs beside the building list (a saved object of the wrong
+// type leaves a null building but keeps its id), so hashing it reads no object.
+std::uint64_t HashIds(const Manager& m) {
   std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const Base* b : buildings) h = (h ^ static_cast<std::uint32_t>(b->id)) * 0x100000001b3ull;
+  if (m.building_ids.size() == m.active_buildings.size()) {
+    for (const std::uint32_t id : m.building_ids) h = (h ^ id) * 0x100000001b3ull;
+    return h;
+  }
+  for (const Base* b : m.active_buildings)
+    h = (h ^ (b != nullptr ? static_cast<std::uint32_t>(b->id) : 0u)) * 0x100000001b3ull;
   return h;
 }
 
@@ -60,14 +67,29 @@ void Report(Building* b, const std::string& key, std::int32_t guest, ThoughtCall
 
 std::string Variant() { return std::to_string(1 + game::Rand() % 3); }
 
-bool SlotUsable(const Building* b, int slot) {
-  if (b == nullptr) return false;
-  if (KindOfSlot(*b, slot) != kBeachHire) return true;
+bool HireSlotUsable(const Building& b) {
   const map::Grid* g = game::GetContext().map_grid;
   // Without beach areas no hire slot is usable (the grid's own search would stop).
   if (g == nullptr || g->beach_areas.empty()) return false;
-  const unsigned area = g->GetBeachAreaOfPoint(b->position[0], b->position[1], b->position[2]);
+  const unsigned area = g->GetBeachAreaOfPoint(b.position[0], b.position[1], b.position[2]);
   return area < g->sea_areas.size() && g->sea_areas[area].closed == 0;
+}
+
+bool SlotUsable(const Building* b, int slot) {
+  return b != nullptr && (KindOfSlot(*b, slot) != kBeachHire || HireSlotUsable(*b));
+}
+
+// The entry's building: the one Rebuild saw while the building list still
+// holds it at the same place, else a look-up by id (the list changed since).
+Building* EntryBuilding(const Manager* m, const commodity::ProviderEntry& e) {
+  if (m != nullptr && e.object != nullptr && e.list_index >= 0) {
+    const auto at = static_cast<std::size_t>(e.list_index);
+    if (at < m->active_buildings.size() && at < m->building_ids.size() &&
+        m->building_ids[at] == static_cast<std::uint32_t>(e.building) &&
+        m->active_buildings[at] == static_cast<Base*>(e.object))
+      return e.object;
+  }
+  return BuildingById(e.building);
 }
 
 
@@ -107,7 +129,7 @@ void Rebuild(commodity::Providers& providers) {
   Manager* m = game::GetContext().object_manager;
   if (m == nullptr) return;
   const auto count = static_cast<std::int32_t>(m->active_buildings.size());
-  const std::uint64_t h = HashIds(m->active_buildings);
+  const std::uint64_t h = HashIds(*m);
   if (providers.built && providers.building_count_stamp == count && providers.id_hash == h) return;
   providers.built = true;
   providers.id_hash = h;
@@ -116,15 +138,16 @@ void Rebuild(commodity::Providers& providers) {
     std::vector<commodity::ProviderEntry>& list = providers.lists[d];
     list.clear();
     if (family < 0) continue;
-    for (Base* o : m->active_buildings) {
-      const auto* b = dynamic_cast<const Building*>(o);
+    for (std::size_t at = 0; at < m->active_buildings.size(); ++at) {
+      auto* b = dynamic_cast<Building*>(m->active_buildings[at]);
       if (b == nullptr) continue;
       int tile[2];
       b->GetTilePosition(tile);
       for (int s = 0; s < CommoditySlotCount(*b); ++s) {
         const tables::CommodityDef* c = CommodityOfSlot(*b, s);
         if (c != nullptr && c->family == family)
-          list.push_back({static_cast<std::int32_t>(b->id), s, tile[0], tile[1]});
+          list.push_back({static_cast<std::int32_t>(b->id), s, tile[0], tile[1], static_cast<std::int32_t>(at), b,
+                          KindOfSlot(*b, s)});
       }
     }
   }
@@ -145,35 +168,22 @@ ProviderResult FindProvider(commodity::Providers& providers, const ProviderSearc
   const double m = static_cast<double>(0.0009f), n = static_cast<double>(0.001f);
   float best = -1.0f;
   bool chosen = false;
-  Building* b = nullptr;
-  std::int32_t looked_up = -1;
   const Manager* manager = game::GetContext().object_manager;
-  std::size_t cursor = 0;
+  const bool female = search.sex != 0;
+  std::uint64_t scores = 0;
   for (const commodity::ProviderEntry& e : list) {
-    // Entries follow the building list: walk it alongside, and look a
-    // building up once for all of its slots.
-    if (b == nullptr || e.building != looked_up) {
-      b = nullptr;
-      const std::vector<Base*>* buildings = manager ? &manager->active_buildings : nullptr;
-      while (buildings != nullptr && cursor < buildings->size() &&
-             static_cast<std::int32_t>((*buildings)[cursor]->id) != e.building)
-        ++cursor;
-      if (buildings != nullptr && cursor < buildings->size())
-        b = dynamic_cast<Building*>((*buildings)[cursor]);
-      else
-        cursor = 0, b = BuildingById(e.building);
-      looked_up = e.building;
-    }
+    Building* b = EntryBuilding(manager, e);
     if (b == nullptr) continue;
     if (e.building == search.skip_id) {
       if (!chosen) result.retry = true;
       continue;
     }
-    const bool usable = SlotUsable(b, e.slot);
+    const auto kind = static_cast<CommodityKind>(e.kind);
+    const bool usable = kind != kBeachHire || HireSlotUsable(*b);
     if (b->open_status == 0 && usable) {
       const float d = static_cast<float>(std::abs(search.tile[0] - e.tile_x) + std::abs(search.tile[1] - e.tile_y));
-      float p = 0.0f;
-      building_api::GetProviderScore(b, e.slot, search.sex != 0 ? 1 : 0, p);
+      const float p = ProviderScoreOf(*b, e.slot, female ? 1 : 0, kind);
+      ++scores;
       const double r = game::Rand();
       const double score = (((1.0 - static_cast<double>(d) / 256.0) + (r * kJitter) * m) + p) + n;
       if (score > best) {
@@ -199,6 +209,7 @@ ProviderResult FindProvider(commodity::Providers& providers, const ProviderSearc
              user);
     }
   }
+  CountProviderScores(scores);
   if (chosen) result.retry = false;
   return result;
 }
@@ -269,6 +280,10 @@ double SlotReferencePrice(Building* building, int slot) {
 
 }  // namespace commodity_providers
 
-bool RegisterCommodityProviderDrivers() { return true; }
+test::CallCounter& building_detail::ProviderCounter(const char* name) {
+  for (test::CallCounter* c : {&g_construct, &g_destruct, &g_rebuild, &g_find, &g_usable, &g_price, &g_reference})
+    if (std::string(c->name) == name) return *c;
+  return g_find;
+}
 
 }  // namespace vux::object
