@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include "audio/loop_sounds.h"
@@ -8,10 +9,15 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "host/game.h"
+#include "host/game_api.h"
 #include "host/game_services.h"
+#include "host/settings_store.h"
 #include "host/world_test_state.h"
 #include "render/map_view.h"
+#include "render/renderer.h"
+#include "render/sprite_bank.h"
 #include "world/ferry.h"
+#include "world/weather.h"
 #include "world/world.h"
 
 namespace vux::game {
@@ -57,6 +63,32 @@ void FadeChannel(int channel, float volume, float seconds) {
 void PlayBird(const char* name, const float* position, float scale) {
   if (audio::LoopSounds* loops = audio::CurrentLoopSounds()) loops->PlaySpriteSound(name, position, scale, 1, -1);
 }
+void DrawLoadingPicture(int number) {
+  char path[40];
+  std::snprintf(path, sizeof path, "data/screens/loading_%d.tga", number);
+  game_api::DrawFullscreenTga(path);
+}
+void ApplyResolution(bool check_support) {
+  Context& context = GetContext();
+  Settings* settings = context.game != nullptr ? context.game->settings.get() : nullptr;
+  if (settings == nullptr) return;
+  if (check_support && (context.renderer == nullptr || !ui::renderer::IsModeSupported(*context.renderer, settings->res_width))) {
+    game_api::ChangeResolution(800, 600);
+    settings->res_width = 800;
+    settings->res_height = 600;
+    settings_store::Save(*settings);
+    return;
+  }
+  game_api::ChangeResolution(settings->res_width, settings->res_height);
+}
+void ScatterRain() { weather::runtime::RandomizeRainDrops(); }
+void UnloadStaleSprites(float game_time) {
+  if (ui::SpriteBank* bank = ui::GetSpriteBank()) bank->UnloadStale(game_time);
+}
+float GameTime(world::World& world) { return world.game_time; }
+void ResetZoom() {
+  if (ui::Renderer* renderer = GetContext().renderer) ui::renderer::SetZoomLevel(*renderer, 1);
+}
 int PlayLoop(const char* sample) { return Services().PlayLoop(sample); }
 void SetChannelVolume(int channel, float volume) { Services().SetChannelVolume(channel, volume); }
 void StopAllChannels() { Services().StopAllChannels(); }
@@ -98,6 +130,12 @@ InWorldLinks LiveInWorldLinks() {
   links.set_channel_volume = SetChannelVolume;
   links.stop_all_channels = StopAllChannels;
   links.scenario_key = ScenarioKey;
+  links.draw_loading_picture = DrawLoadingPicture;
+  links.apply_resolution = ApplyResolution;
+  links.scatter_rain = ScatterRain;
+  links.unload_stale_sprites = UnloadStaleSprites;
+  links.game_time = GameTime;
+  links.reset_zoom = ResetZoom;
   return links;
 }
 

@@ -126,16 +126,23 @@ void WorldTestState::Enter() {
   const std::string key = links_.scenario_key != nullptr ? links_.scenario_key() : std::string();
   // The loading picture's number is drawn even where no picture is shown, so
   // the random stream is the same with and without a screen.
-  if (loading_save) (void)RandBelow(Rand(), 2);
+  if (loading_save) {
+    const int picture = RandBelow(Rand(), 2) + 1;
+    if (links_.draw_loading_picture != nullptr) links_.draw_loading_picture(picture);
+  }
   DropWorld();
   if (links_.create_world != nullptr) world_ = links_.create_world(key.c_str(), loading_save);
   if (loading_save) return;
+  if (links_.apply_resolution != nullptr) links_.apply_resolution(true);
+  if (links_.scatter_rain != nullptr) links_.scatter_rain();
   SetUpAmbience();
   if (world_ != nullptr && links_.update_world != nullptr) links_.update_world(*world_);
 }
 
 void WorldTestState::FinishLoad() {
   g_calls.Count();
+  if (links_.apply_resolution != nullptr) links_.apply_resolution(false);
+  if (links_.scatter_rain != nullptr) links_.scatter_rain();
   SetUpAmbience();
 }
 
@@ -155,6 +162,8 @@ void WorldTestState::SetUpAmbience() {
 void WorldTestState::Update() {
   g_calls.Count();
   if (world_ == nullptr) return;
+  if (links_.unload_stale_sprites != nullptr && links_.game_time != nullptr)
+    links_.unload_stale_sprites(links_.game_time(*world_));
   if (links_.update_world != nullptr) links_.update_world(*world_);
   const bool paused = links_.paused != nullptr && links_.paused(*world_);
   if (!paused) UpdateAmbience();
@@ -222,6 +231,7 @@ void WorldTestState::Exit() {
   g_calls.Count();
   if (links_.stop_all_channels != nullptr) links_.stop_all_channels();
   DropWorld();
+  if (links_.reset_zoom != nullptr) links_.reset_zoom();
   active = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,6 +206,97 @@ TEST(WorldTestStateArrival, SelectionOutsideTheListIsFatal) {
     }
   }
   SetFatalErrorTrap(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The state's frame over recording links: what runs on entry for a new game
+// and for a save load, each frame, and on exit.
+std::vector<std::string> g_steps;
+vux::world::World* const kFakeWorld = reinterpret_cast<vux::world::World*>(0x1000);
+bool g_paused = false;
+FakeWorld* g_arrivals = nullptr;
+bool g_boat_due = false;
+
+void Step(const std::string& step) { g_steps.push_back(step); }
+
+InWorldLinks RecordingLinks() {
+  InWorldLinks links;
+  links.create_world = [](const char* key, bool loading) {
+    Step(std::string("create ") + key + (loading ? " loading" : ""));
+    return kFakeWorld;
+  };
+  links.destroy_world = [](vux::world::World*) { Step("destroy"); };
+  links.update_world = [](vux::world::World&) { Step("update"); };
+  links.paused = [](vux::world::World&) { return g_paused; };
+  links.time_of_day = [](vux::world::World&) { return 12.0f; };
+  links.play_loop = [](const char* sample) { Step(std::string("loop ") + sample); return 1; };
+  links.fade_channel = [](int, float, float) { Step("fade"); };
+  links.stop_all_channels = [] { Step("stop channels"); };
+  links.scenario_key = [] { return std::string("s1"); };
+  links.draw_loading_picture = [](int number) { Step("loading picture " + std::to_string(number)); };
+  links.apply_resolution = [](bool check) { Step(check ? "resolution checked" : "resolution"); };
+  links.scatter_rain = [] { Step("rain"); };
+  links.unload_stale_sprites = [](float time) { Step("unload at " + std::to_string(static_cast<int>(time))); };
+  links.game_time = [](vux::world::World&) { return 42.0f; };
+  links.reset_zoom = [] { Step("zoom 1"); };
+  links.pop_due_boat = [](vux::world::World&, Arrival* arrival) {
+    if (!g_boat_due) return false;
+    g_boat_due = false;
+    *arrival = MakeArrival(1, {1});
+    return true;
+  };
+  links.arrival_host = [](vux::world::World&) -> ArrivalHost* { return g_arrivals; };
+  return links;
+}
+
+bool Has(const std::string& step) { return std::find(g_steps.begin(), g_steps.end(), step) != g_steps.end(); }
+
+TEST(WorldTestStateFrame, NewGameSetsUpAtOnceASaveLoadWaitsForItsFinish) {
+  g_steps.clear();
+  WorldTestState state(RecordingLinks());
+  state.Enter();
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"create s1", "resolution checked", "rain", "stop channels", "loop waves_loop",
+                                               "loop crowdbig", "loop cricket_loop", "update"}));
+  state.Exit();
+  EXPECT_EQ(std::vector<std::string>(g_steps.end() - 3, g_steps.end()),
+            (std::vector<std::string>{"stop channels", "destroy", "zoom 1"}));
+  EXPECT_FALSE(state.active);
+
+  g_steps.clear();
+  state.loading_save = true;
+  SeedGameRand(3);
+  state.Enter();
+  ASSERT_EQ(g_steps.size(), 2u);
+  EXPECT_TRUE(g_steps[0] == "loading picture 1" || g_steps[0] == "loading picture 2") << g_steps[0];
+  EXPECT_EQ(g_steps[1], "create s1 loading");
+  g_steps.clear();
+  state.FinishLoad();
+  EXPECT_EQ(std::vector<std::string>(g_steps.begin(), g_steps.begin() + 3),
+            (std::vector<std::string>{"resolution", "rain", "stop channels"}));
+  state.Exit();
+}
+
+TEST(WorldTestStateFrame, APausedWorldKeepsItsAmbienceButLandsArrivals) {
+  FakeWorld arrivals;
+  g_arrivals = &arrivals;
+  WorldTestState state(RecordingLinks());
+  state.Enter();
+  for (const bool paused : {false, true}) {
+    g_steps.clear();
+    g_paused = paused;
+    g_boat_due = true;
+    const std::size_t objects = arrivals.objects.size();
+    state.Update();
+    EXPECT_EQ(g_steps.front(), "unload at 42");
+    EXPECT_EQ(Has("fade"), !paused) << paused;
+    EXPECT_EQ(arrivals.objects.size(), objects + 2) << "a vehicle and its guest, paused " << paused;
+  }
+  g_paused = false;
+  g_arrivals = nullptr;
+  state.Exit();
 }
 
 }  // namespace

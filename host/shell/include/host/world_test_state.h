@@ -80,6 +80,17 @@ struct InWorldLinks {
   ArrivalHost* (*arrival_host)(world::World& world) = nullptr;
   // The scenario key chosen in the Game record; empty stops with a fatal error.
   std::string (*scenario_key)() = nullptr;
+  // The full-screen loading picture 1 or 2 of a save load.
+  void (*draw_loading_picture)(int number) = nullptr;
+  // The settings' resolution; with `check_support` a width the renderer does
+  // not support falls back to 800 x 600, which the settings then keep.
+  void (*apply_resolution)(bool check_support) = nullptr;
+  void (*scatter_rain)() = nullptr;
+  // Lets the sprite bank unload what was not drawn lately.
+  void (*unload_stale_sprites)(float game_time) = nullptr;
+  float (*game_time)(world::World& world) = nullptr;
+  // Back to the renderer's zoom level 1.
+  void (*reset_zoom)() = nullptr;
 };
 
 class WorldTestState : public GameState {
