@@ -87,3 +87,61 @@ TEST_F(WeatherTest, RainMatchesThePlainDrawingFrameAfterFrame) {
 
 }  // namespace
 }  // namespace vux::weather_test
+
+namespace vux::weather_test {
+namespace {
+
+struct BoltCase {
+  const char* name;
+  std::int32_t sx, sy;  // the strike point on screen
+  std::int32_t zoom_level;
+};
+
+// Where the bolt image lands on the screen (bottom centre on the strike point),
+// every pixel kept the larger of the two bytes.
+std::vector<std::uint8_t> ReferenceBolt(std::vector<std::uint8_t> light, std::int32_t width, std::int32_t height,
+                                        const std::uint8_t* image, std::int32_t rows, std::int32_t sx,
+                                        std::int32_t sy) {
+  for (std::int32_t row = 0; row < rows; ++row) {
+    for (std::int32_t column = 0; column < 200; ++column) {
+      const std::int64_t x = std::int64_t{sx} - 100 + column, y = std::int64_t{sy} - rows + row;
+      if (x < 0 || x >= width || y < 0 || y >= height) continue;
+      std::uint8_t& d = light[static_cast<std::size_t>(y * width + x)];
+      d = std::max(d, image[row * 200 + column]);
+    }
+  }
+  return light;
+}
+
+TEST_F(WeatherTest, BoltIsClippedAtEveryEdgeOfTheScreen) {
+  const BoltCase cases[] = {
+      {"inside", 300, 250, 1},          {"50 px from the left", 50, 250, 1},
+      {"past the left", -60, 250, 1},   {"past the right", 590, 250, 1},
+      {"right edge", 600, 250, 1},      {"above the top", 300, 90, 1},
+      {"below the bottom", 300, 380, 1}, {"bottom right corner", 560, 399, 1},
+      {"off the left", -101, 250, 1},   {"off the bottom", 300, 600, 1},
+      {"zoomed out, right half", 540, 300, 0}, {"zoomed in, right half", 540, 300, 2},
+  };
+  SetRendererSize(600, 300);
+  weather::runtime::CreateLightningBolt(w.get());
+  ASSERT_EQ(w->lightmap_rows, 300);
+  SetRendererSize(600, 400);  // the screen grew since the bolt was made
+  const std::uint8_t* image = w->lightning_lightmap.get();
+  std::uint32_t seed = 99;
+  for (const BoltCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& b : renderer.light) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 27);
+    renderer.zoom_level = c.zoom_level;
+    renderer.scene_invalidated = 0;
+    F().screen_point[0] = c.sx;
+    F().screen_point[1] = c.sy;
+    const auto expected = ReferenceBolt(renderer.light, 600, 400, image, 300, c.sx, c.sy);
+    weather::DrawLightningFrame(w.get());
+    EXPECT_TRUE(renderer.light == expected);
+    EXPECT_EQ(renderer.draw_to_surface, 0);
+    EXPECT_EQ(renderer.scene_invalidated, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vux::weather_test

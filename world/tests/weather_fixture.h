@@ -202,6 +202,9 @@ class WeatherTest : public ::testing::Test {
   void SetRendererSize(std::int32_t width, std::int32_t height) {
     renderer.width = width;
     renderer.height = height;
+    renderer.viewport[0] = renderer.viewport[1] = 0;
+    renderer.viewport[2] = width;
+    renderer.viewport[3] = height;
     renderer.scene.assign(static_cast<std::size_t>(width) * height, 0);
     renderer.light.assign(static_cast<std::size_t>(width) * height, 0);
   }

@@ -1,7 +1,9 @@
 // Rain streaks into the scene buffer and the bolt into the light buffer.
 #include <algorithm>
+#include <cstdint>
 
 #include "game/rand.h"
+#include "render/pixel_primitives.h"
 #include "render/renderer.h"
 #include "weather_internal.h"
 #include "world/world.h"
@@ -221,19 +223,22 @@ void DrawLightningFrame(Weather* weather) {
   if (!weather || !weather->lightning_lightmap || !r) return;
   std::int32_t screen[2] = {0, 0};
   if (GetLinks().world_to_screen) GetLinks().world_to_screen(weather->strike_point, screen);
-  // The image is read only within the rows it was made with, whatever the renderer's height now.
-  const std::int64_t rows = weather->lightmap_rows;
+  // The image is read only within the rows it was made with, whatever the
+  // renderer's height now; its bottom centre stays on the strike point.
+  const std::int32_t rows = weather->lightmap_rows;
   const std::int64_t left = std::int64_t{screen[0]} - kBoltWidth / 2;
   const std::int64_t top = std::int64_t{screen[1]} - rows;
-  const std::int64_t width = r->width, height = r->height;
-  if (width > 0 && height > 0 && r->light.size() >= static_cast<std::size_t>(width * height)) {
-    const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + kBoltWidth, width);
-    const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + rows, height);
-    const std::uint8_t* image = weather->lightning_lightmap.get();
-    for (std::int64_t y = y0; y < y1; ++y) {
-      const std::uint8_t* src = image + (y - top) * kBoltWidth;
-      std::uint8_t* dst = r->light.data() + y * width;
-      for (std::int64_t x = x0; x < x1; ++x) dst[x] = std::max(dst[x], src[x - left]);
+  if (rows > 0 && left >= INT32_MIN && top >= INT32_MIN) {
+    auto x = static_cast<std::int32_t>(left), y = static_cast<std::int32_t>(top);
+    std::int32_t src_left = 0, src_top = 0, src_right = kBoltWidth, src_bottom = rows;
+    // The bolt is in screen pixels whatever the zoom.
+    r->draw_to_surface = 1;
+    const bool visible = ui::renderer::ClipRect(*r, &x, &y, &src_left, &src_top, &src_right, &src_bottom);
+    r->draw_to_surface = 0;
+    if (visible) {
+      const ui::pixel_primitives::Placement placement{x, y, kBoltWidth, rows, src_left, src_top, src_right, src_bottom};
+      ui::pixel_primitives::MaxBytes8(ui::pixel_primitives::LightTarget(*r), weather->lightning_lightmap.get(),
+                                      placement);
     }
   }
   r->scene_invalidated = 1;
