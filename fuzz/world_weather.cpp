@@ -75,6 +75,10 @@ weather::Parameters Parameters() {
 void Resize(ui::Renderer& r, std::int32_t w, std::int32_t h) {
   r.width = w;
   r.height = h;
+  // The whole screen is the view, as a resolution change leaves it.
+  r.viewport[0] = r.viewport[1] = 0;
+  r.viewport[2] = w;
+  r.viewport[3] = h;
   r.scene.assign(static_cast<std::size_t>(w) * h, 0x12345678u);
   r.light.assign(static_cast<std::size_t>(w) * h, 0);
 }

@@ -4,8 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/call_counter.h"
+#include "base/log.h"
+#include "content_testsupport/fixture_pack.h"
+#include "testsupport/temp_dir.h"
 #include "weather_fixture.h"
 #include "world/placement.h"
+#include "world_fixtures.h"
 
 namespace vux::weather_test {
 namespace {
@@ -292,6 +296,101 @@ TEST_F(WeatherTest, LifecycleFixtureFillsTheRunningList) {
   EXPECT_EQ(F().beer_availability.size(), 13u);  // every third entry is the shortage
   facade::Update(&m);  // the running list stays within the table
   game::GetContext().events_manager = nullptr;
+}
+
+}  // namespace
+}  // namespace vux::weather_test
+
+namespace vux::weather_test {
+namespace {
+
+std::vector<std::string>& BurstLog() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The bar, the beers and the map pack with its event area that the burst needs.
+class EventsBurstTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    ASSERT_TRUE(disaster::RegisterEventTestDrivers());
+    testsupport::MapFixture map;
+    map.water_key = "";
+    map.height = false;
+    map.pictures = false;
+    testsupport::WriteMap(pack_, map);
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(tmp_.path());
+    std::snprintf(world->map_id, sizeof world->map_id, "%s", "isle_a");
+    AddBuilding(5, "BAR");
+    FindBuilding(5)->beer = 1;
+    BurstLog().clear();
+    log::SetTap([](const char* line) { BurstLog().push_back(line); });
+  }
+  void TearDown() override {
+    log::SetTap(nullptr);
+    std::filesystem::current_path(old_cwd_);
+    EventsTest::TearDown();
+  }
+  static void Burst() { ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"events.manager-update", "1"})); }
+  static bool Logged(const std::string& text) {
+    for (const std::string& line : BurstLog()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  testsupport::TempDir tmp_;
+  testsupport::FixturePack pack_{tmp_.path()};
+  std::filesystem::path old_cwd_;
+  world_test::TrapFatalErrors trap_;
+};
+
+TEST_F(EventsBurstTest, BurstPlaysEveryKindThenPutsTheTimetableAndClockBack) {
+  facade::AddEvent(&m, MakeEvent(disaster::kWaterContamination, 2, 8.0f, 1.0f));
+  m.day_offset = 4;
+  const disaster::Manager scripted = m;
+  At(1, 7.0f);
+  Burst();
+  EXPECT_FALSE(Logged("FAILED")) << BurstLog().back();
+  EXPECT_TRUE(m.events == scripted.events);
+  EXPECT_EQ(m.next_event, 0);
+  EXPECT_EQ(m.event_count, 1);
+  EXPECT_TRUE(m.current_events.empty());
+  EXPECT_EQ(m.day_offset, 4);
+  EXPECT_EQ(world->game_day, 1);
+  EXPECT_EQ(world->day_time, 7.0f);
+  // What the events did on the way: three sharks in the map's event area, the
+  // bar switched to the next beer for good, the beer short and back, the
+  // thunder level up and down, and the day-long contamination over on the second day.
+  ASSERT_EQ(deliveries.size(), 3u);
+  EXPECT_EQ(deliveries[0].payload.w3, 3951u);
+  EXPECT_EQ(deliveries[0].payload.w4, 6962u);
+  EXPECT_EQ(FindBuilding(5)->beer, 2);
+  EXPECT_EQ(FindBuilding(5)->strength, 1.0f);
+  EXPECT_EQ(F().beer_availability, (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(w->strike_level, 0u);
+  EXPECT_EQ(world->water_contamination, 0.0f);
+}
+
+TEST_F(EventsBurstTest, BurstSaysWhatItMisses) {
+  game::GetContext().events_manager = nullptr;
+  Burst();
+  EXPECT_TRUE(Logged("autotest: FAILED event driver needs gameplay"));
+  game::GetContext().events_manager = &m;
+  FindBuilding(5)->beer = -1;
+  Burst();
+  EXPECT_TRUE(Logged("autotest: FAILED event driver needs a bar"));
+  FindBuilding(5)->beer = 1;
+  std::snprintf(world->map_id, sizeof world->map_id, "%s", "nowhere");
+  try {
+    Burst();
+    FAIL() << "no fatal error";
+  } catch (const world_test::FatalErrorSeen& e) {
+    EXPECT_NE(std::string(e.what()).find("map.json"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(deliveries.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // behind the weather's and the events' links.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct Fakes {
   std::vector<std::int32_t> beer_availability;  // beer x 2 + available
   std::int32_t view[2] = {800, 600};
   std::int32_t screen_point[2] = {0, 0};
+  std::vector<std::array<std::int32_t, 2>> view_sizes;  // every resize, in order
   std::vector<std::string> log;
 };
 
@@ -139,6 +141,12 @@ inline weather::Links FakeWeatherLinks() {
     out[0] = F().screen_point[0];
     out[1] = F().screen_point[1];
   };
+  l.set_view_size = [](std::int32_t width, std::int32_t height) {
+    F().view[0] = width;
+    F().view[1] = height;
+    F().view_sizes.push_back({width, height});
+    return true;
+  };
   return l;
 }
 
@@ -150,6 +158,7 @@ inline disaster::Links FakeEventLinks() {
   l.set_beer_available = [](std::int32_t beer, bool on) { F().beer_availability.push_back(beer * 2 + (on ? 1 : 0)); };
   l.beer_key = [](std::int32_t beer) -> const char* { return beer == 1 ? "LAGER" : beer == 2 ? "ALE" : nullptr; };
   l.show_message_box = [](const char* dialog, const char* key) { F().boxes.push_back(std::string(dialog) + ":" + key); };
+  l.beer_count = []() -> std::int32_t { return 3; };
   return l;
 }
 
@@ -202,6 +211,9 @@ class WeatherTest : public ::testing::Test {
   void SetRendererSize(std::int32_t width, std::int32_t height) {
     renderer.width = width;
     renderer.height = height;
+    renderer.viewport[0] = renderer.viewport[1] = 0;
+    renderer.viewport[2] = width;
+    renderer.viewport[3] = height;
     renderer.scene.assign(static_cast<std::size_t>(width) * height, 0);
     renderer.light.assign(static_cast<std::size_t>(width) * height, 0);
   }

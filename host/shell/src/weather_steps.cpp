@@ -13,6 +13,7 @@ void InstallWeatherSteps() {
   world::HostLinks links = world::GetHostLinks();
   weather::FillHostLinks(links);
   world::SetHostLinks(links);
+  LinkWeatherServices();
   SetInitStep("vux::weather::RegisterTestDrivers",
               [](const std::u16string&) { return weather::RegisterTestDrivers(); });
   SetInitStep("vux::disaster::RegisterEventTestDrivers",

@@ -50,11 +50,13 @@ struct Links {
   const char* (*beer_key)(std::int32_t beer) = nullptr;  // null: no such beer
   // The box keeps `text_key` while shown; the manager keeps it alive.
   void (*show_message_box)(const char* dialog, const char* text_key) = nullptr;
+  std::int32_t (*beer_count)() = nullptr;  // beer definitions
 };
 void SetLinks(const Links& links);
 const Links& GetLinks();
 
-// Installs the driver of "events.manager-lifecycle-fixture"; true.
+// Installs the drivers of "events.manager-update" (the burst) and
+// "events.manager-lifecycle-fixture"; true.
 bool RegisterEventTestDrivers();
 
 }  // namespace vux::disaster

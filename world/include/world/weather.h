@@ -128,6 +128,8 @@ struct Links {
   // Map view: size in pixels, and the screen point of a world point.
   void (*view_size)(std::int32_t out[2]) = nullptr;
   void (*world_to_screen)(const float xyz[3], std::int32_t out[2]) = nullptr;
+  // Resizes the map view (the rain-scatter driver); false when there is none.
+  bool (*set_view_size)(std::int32_t width, std::int32_t height) = nullptr;
 };
 void SetLinks(const Links& links);
 const Links& GetLinks();
@@ -144,8 +146,8 @@ bool ReadParameters(const nlohmann::ordered_json& document, Parameters& out, std
 // Copies the bolt into the renderer's light buffer (nothing without a bolt).
 void DrawLightningFrame(Weather* weather);
 
-// Installs the automation drivers of the override, thunder-level, area,
-// target and modifier counters; true.
+// Installs the automation drivers of the lighting, rain-scatter, override,
+// thunder-level, area, target and modifier counters; true.
 bool RegisterTestDrivers();
 
 // Harness commands "lightning", "lightning-target", "lightning-state"; false

@@ -11,6 +11,7 @@
 #include "base/call_counter.h"
 #include "base/log.h"
 #include "content/save_states.h"
+#include "events_internal.h"
 #include "game/context.h"
 #include "game/rand.h"
 #include "world/messages.h"
@@ -418,6 +419,7 @@ void LifecycleFixture(int) {
 namespace vux::disaster {
 
 bool RegisterEventTestDrivers() {
+  test::SetCallDriver("events.manager-update", detail::DriveBurst);
   test::SetCallDriver("events.manager-lifecycle-fixture", event_facade::LifecycleFixture);
   return true;
 }

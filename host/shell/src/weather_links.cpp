@@ -1,0 +1,188 @@
+// The weather's and the events manager's reach into the layers above the
+// World: buildings and other objects of the current World's manager, the map
+// grid, the map view, the sound and the beer definitions. Entries whose
+// subject is not built yet (a guest's weather modifiers and action state,
+// building lightning damage, repairable scenery, the GUI's message box) stay
+// empty; the weather and the events manager skip an empty entry.
+#include <vector>
+
+#include "audio/sound.h"
+#include "content/world_params.h"
+#include "game/context.h"
+#include "host/weather_steps.h"
+#include "objects/building.h"
+#include "objects/object_queries.h"
+#include "render/map_view.h"
+#include "world/events.h"
+#include "world/map.h"
+#include "world/weather.h"
+#include "world/world.h"
+
+namespace vux::host {
+namespace {
+
+object::Base* ObjectOf(std::int32_t id) {
+  object::Manager* manager = game::GetContext().object_manager;
+  if (world::World* w = game::GetContext().world; w && w->object_manager) manager = w->object_manager;
+  if (manager == nullptr || id < 0) return nullptr;
+  return object::object_manager::ObjectById(manager, static_cast<unsigned>(id));
+}
+
+object::Building* BuildingOf(std::int32_t id) {
+  object::Base* o = ObjectOf(id);
+  return o != nullptr && o->type == object::kBuilding ? dynamic_cast<object::Building*>(o) : nullptr;
+}
+
+map::Grid* Grid() {
+  world::World* w = game::GetContext().world;
+  return w && w->map_grid ? w->map_grid : game::GetContext().map_grid;
+}
+
+tables::WorldParams* Params() {
+  world::World* w = game::GetContext().world;
+  return w ? w->world_params : nullptr;
+}
+
+tables::BeerDef* Beer(std::int32_t beer) {
+  tables::WorldParams* p = Params();
+  if (p == nullptr || beer < 0 || static_cast<std::size_t>(beer) >= p->beers.size()) return nullptr;
+  return &p->beers[static_cast<std::size_t>(beer)];
+}
+
+audio::Sound* Sound() { return game::GetContext().sound; }
+
+void FillObjectEntries(weather::Links& l) {
+  l.guest_state = [](std::int32_t id) -> std::uint32_t {
+    const object::Base* o = ObjectOf(id);
+    return o ? o->state : 0;
+  };
+  l.building_position = [](std::int32_t id, float out[3]) {
+    const object::Building* b = BuildingOf(id);
+    if (b == nullptr || b->waiting_for_death) return false;
+    for (int i = 0; i < 3; ++i) out[i] = b->position[i];
+    return true;
+  };
+  l.building_key = [](std::int32_t id) -> const char* {
+    const object::Building* b = BuildingOf(id);
+    return b && b->def ? b->def->key.c_str() : nullptr;
+  };
+  l.building_footprint = [](std::int32_t id, std::uint32_t tile[2], std::int32_t size[2]) {
+    const object::Building* b = BuildingOf(id);
+    if (b == nullptr || b->def == nullptr) return false;
+    int at[2] = {0, 0};
+    b->GetTilePosition(at);
+    tile[0] = static_cast<std::uint32_t>(at[0]);
+    tile[1] = static_cast<std::uint32_t>(at[1]);
+    size[0] = b->def->width;
+    size[1] = b->def->height;
+    return true;
+  };
+  l.objects_near_tile = [](std::uint32_t column, std::uint32_t row, int radius, std::vector<std::int32_t>& out) {
+    world::World* w = game::GetContext().world;
+    if (w == nullptr || w->object_manager == nullptr) return;
+    for (const object::Base* o : object::object_manager::GetObjectsNearTile(
+             w->object_manager, static_cast<int>(column), static_cast<int>(row), radius)) {
+      if (o != nullptr) out.push_back(static_cast<std::int32_t>(o->id));
+    }
+  };
+  l.object_tile = [](std::int32_t id, std::uint32_t out[2]) {
+    const object::Base* o = ObjectOf(id);
+    if (o == nullptr) return false;
+    int at[2] = {0, 0};
+    o->GetTilePosition(at);
+    out[0] = static_cast<std::uint32_t>(at[0]);
+    out[1] = static_cast<std::uint32_t>(at[1]);
+    return true;
+  };
+}
+
+void FillGridEntries(weather::Links& l) {
+  l.world_point_to_tile = [](float x, float y, std::uint32_t out[2]) {
+    const map::Tile t = Grid() ? Grid()->WorldPointToTile(x, y) : map::Tile{};
+    out[0] = t.column;
+    out[1] = t.row;
+  };
+  l.neighbour = [](const std::uint32_t tile[2], int direction, std::uint32_t out[2]) {
+    const map::Tile t = Grid() ? Grid()->GetNeighbour(tile[0], tile[1], direction) : map::Tile{tile[0], tile[1]};
+    out[0] = t.column;
+    out[1] = t.row;
+  };
+}
+
+void FillSoundEntries(weather::Links& l) {
+  l.find_channel = [](const char* name) { return Sound() ? Sound()->FindChannel(name) : -1; };
+  l.start_channel = [](std::int32_t channel) {
+    if (Sound()) Sound()->StartChannel(channel);
+  };
+  l.play = [](const char* name, int flags, float fade_in) {
+    return Sound() ? Sound()->Play(name, static_cast<unsigned char>(flags), fade_in) : -1;
+  };
+  l.play_scaled = [](const char* name, float volume, int flags, float fade_in) {
+    return Sound() ? Sound()->PlayScaled(name, volume, static_cast<unsigned char>(flags), fade_in) : -1;
+  };
+  l.set_channel_volume = [](std::int32_t channel, float volume) {
+    if (Sound()) Sound()->SetChannelVolume(channel, volume);
+  };
+  l.fade_channel_out = [](std::int32_t channel, float seconds) {
+    if (Sound()) Sound()->FadeChannelOut(channel, seconds);
+  };
+}
+
+void FillViewEntries(weather::Links& l) {
+  l.view_size = [](std::int32_t out[2]) {
+    const ui::MapView* v = game::GetContext().map_view;
+    out[0] = v ? static_cast<std::int32_t>(v->viewport_width) : 0;
+    out[1] = v ? static_cast<std::int32_t>(v->viewport_height) : 0;
+  };
+  l.world_to_screen = [](const float xyz[3], std::int32_t out[2]) {
+    out[0] = out[1] = 0;
+    if (const ui::MapView* v = game::GetContext().map_view) v->WorldToScreen(xyz, out);
+  };
+  l.set_view_size = [](std::int32_t width, std::int32_t height) {
+    ui::MapView* v = game::GetContext().map_view;
+    if (v == nullptr) return false;
+    v->viewport_width = static_cast<std::uint32_t>(width);
+    v->viewport_height = static_cast<std::uint32_t>(height);
+    return true;
+  };
+}
+
+disaster::Links EventLinks() {
+  disaster::Links l = disaster::GetLinks();
+  l.building_beer = [](std::int32_t id) {
+    const object::Building* b = BuildingOf(id);
+    return b ? b->beer : -1;
+  };
+  l.set_beer_type = [](std::int32_t id, std::int32_t beer) {
+    if (object::Building* b = BuildingOf(id)) object::building_api::SetBeerType(b, beer);
+  };
+  l.set_beer_strength = [](std::int32_t id, float strength) {
+    if (object::Building* b = BuildingOf(id)) object::building_api::SetBeerStrength(b, strength);
+  };
+  l.set_beer_available = [](std::int32_t beer, bool available) {
+    if (tables::BeerDef* d = Beer(beer)) d->available = available;
+  };
+  l.beer_key = [](std::int32_t beer) -> const char* {
+    const tables::BeerDef* d = Beer(beer);
+    return d ? d->key.c_str() : nullptr;
+  };
+  l.beer_count = []() -> std::int32_t {
+    const tables::WorldParams* p = Params();
+    return p ? static_cast<std::int32_t>(p->beers.size()) : 0;
+  };
+  return l;
+}
+
+}  // namespace
+
+void LinkWeatherServices() {
+  weather::Links l = weather::GetLinks();
+  FillObjectEntries(l);
+  FillGridEntries(l);
+  FillSoundEntries(l);
+  FillViewEntries(l);
+  weather::SetLinks(l);
+  disaster::SetLinks(EventLinks());
+}
+
+}  // namespace vux::host
