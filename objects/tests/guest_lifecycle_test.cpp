@@ -83,7 +83,6 @@ TEST_F(GuestLifecycleTest, EmptyPoolsAndAnInvertedNightRangeStillDraw) {
   EXPECT_EQ(g->nights_to_stay, 3);
   EXPECT_EQ(g->display_name, u" ");
   // The draws are made all the same: a full set takes as many.
-  const std::uint64_t empty_draws = game::RandCalls();
   Type().nights_min = 2;
   Type().nights_max = 5;
   Day().params->male_name_count = 1;
@@ -97,7 +96,6 @@ TEST_F(GuestLifecycleTest, EmptyPoolsAndAnInvertedNightRangeStillDraw) {
   Type().nights_max = 2;
   world.AddGuest();
   EXPECT_EQ(game::RandCalls() - again, full_draws);
-  (void)empty_draws;
 }
 
 TEST_F(GuestLifecycleTest, IdleInStateThirtyFiveReturnsToWalking) {
