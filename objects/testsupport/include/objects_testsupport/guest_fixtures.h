@@ -13,6 +13,7 @@
 #include "objects/guest.h"
 #include "objects_testsupport/building_fixtures.h"
 #include "scripting/script_program.h"
+#include "scripting/script_runtime.h"
 
 namespace vux::object_test {
 
@@ -169,6 +170,13 @@ class GuestWorld : public BuildingWorld {
     };
     s.gui_context = [](int slot) { return slot >= 0 && slot < 13 ? Records().gui_context[slot] : 0; };
     object::SetGuestServices(s);
+    script::RuntimeServices runtime;
+    runtime.post = [](const messages::Message& m) { messages::message_facade::Post(messages::message_facade::Current(), m); };
+    runtime.post_delayed = [](const messages::Message& m, float delay) {
+      messages::message_facade::PostDelayed(messages::message_facade::Current(), m, delay);
+    };
+    runtime.rand = game::Rand;
+    script::SetRuntimeServices(runtime);
     previous_guest_factory_ = object::GetObjectFactory(object::kGuest);
     object::RegisterGuestClass();
   }
@@ -178,6 +186,7 @@ class GuestWorld : public BuildingWorld {
     manager = object::CreateManager();
     game::GetContext().object_manager = nullptr;
     object::SetGuestServices({});
+    script::SetRuntimeServices({});
     object::SetObjectFactory(object::kGuest, previous_guest_factory_);
   }
 
