@@ -92,7 +92,8 @@ void CopyAnimationName(char (&out)[kAnimationNameSize], const char* text) {
   if (text == out) return;
   const std::size_t n = strnlen(text, kAnimationNameSize - 1);
   std::memmove(out, text, n);
-  out[n] = '\0';
+  // The whole field is written, so a saved name carries no stale bytes.
+  std::memset(out + n, 0, kAnimationNameSize - n);
 }
 
 namespace {

@@ -54,7 +54,7 @@ void ResolveName(const Guest& g, const char* name, char (&out)[kAnimationNameSiz
   else if (std::strcmp(name, "ReturnAnimation") == 0) name = g.return_animation;
   else if (std::strlen(name) == 16 && ascii::EqualsNoCase(name, "FidgetAnimation1")) name = FidgetName(g, '1');
   else if (std::strlen(name) == 16 && ascii::EqualsNoCase(name, "FidgetAnimation2")) name = FidgetName(g, '2');
-  char copy[kAnimationNameSize];
+  char copy[kAnimationNameSize] = {};
   CopyAnimationName(copy, name);
   std::memcpy(out, copy, sizeof copy);
 }
@@ -66,7 +66,7 @@ void ResolveFinish(const Guest& g, const char* finish, const char* played, char 
     else if (std::strcmp(finish, "StandAnimation") == 0) name = g.stand_animation;
     else name = finish;
   }
-  char copy[kAnimationNameSize];
+  char copy[kAnimationNameSize] = {};
   CopyAnimationName(copy, name);
   std::memcpy(out, copy, sizeof copy);
 }
@@ -139,7 +139,7 @@ float Guest::PlayAnimation(const char* name, unsigned reverse, int exit_state, u
   GuestSprite* look = Look();
   if (look == nullptr) NoSprite("objects.guest-play-animation", "the guest has no sprite");
   g_play.Count();
-  char n[kAnimationNameSize];
+  char n[kAnimationNameSize] = {};
   ResolveName(*this, name, n);
   look->SetAnimType((reverse & 0xFFu) != 0 ? 1 : (loop == 0 ? 2 : 0));
   if (loop == 0) {
