@@ -79,9 +79,10 @@ bool IsSunbatheTile(const map::Grid& grid, TileXY t) {
   return true;
 }
 
+// Saved areas may hold any tile numbers: the products are taken in 64 bits.
 void BasePoint(const map::Grid& grid, TileXY t, float out[3]) {
-  const std::int32_t w = static_cast<std::int32_t>(grid.tile_size);
-  const std::int32_t h = w / 2;
+  const std::int64_t w = grid.tile_size;
+  const std::int64_t h = w / 2;
   out[0] = static_cast<float>(t.first * h);
   out[1] = static_cast<float>(t.second * w - ((t.first % 2) == 0 ? h : 0));
   out[2] = 0.0f;
@@ -95,8 +96,9 @@ void CentrePoint(const map::Grid& grid, TileXY t, float out[3]) {
 TileXY DrawTileIn(const map::Area& a) {
   const double r1 = game::Rand();
   const double r2 = game::Rand();
-  return {a.x0 + static_cast<std::int32_t>(r1 / 32767.0 * (a.x1 - a.x0)),
-          a.y0 + static_cast<std::int32_t>(r2 / 32767.0 * (a.y1 - a.y0))};
+  const auto x = static_cast<std::int64_t>(a.x0) + static_cast<std::int64_t>(r1 / 32767.0 * (static_cast<double>(a.x1) - a.x0));
+  const auto y = static_cast<std::int64_t>(a.y0) + static_cast<std::int64_t>(r2 / 32767.0 * (static_cast<double>(a.y1) - a.y0));
+  return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
 }
 
 double Distance2(const float p[3], float x, float y) {
