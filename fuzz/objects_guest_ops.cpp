@@ -156,15 +156,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fatal::ReportHandlers h;
   h.unhandled_input = [](const char* place, const char*) { throw Stop(place); };
   fatal::SetReportHandlers(h);
-  {
-    object_test::GuestWorld world;
-    FuzzInput in(data, size);
-    try {
-      Run(in, world);
-    } catch (const Stop&) {
-    } catch (const object_test::FatalErrorSeen&) {
-    }
+  // One world for the whole run (a new grid and route finder per input would
+  // cost more than the input); each input starts from its reset.
+  static object_test::GuestWorld* world = new object_test::GuestWorld;
+  world->Reset();
+  FuzzInput in(data, size);
+  try {
+    Run(in, *world);
+  } catch (const Stop&) {
+  } catch (const object_test::FatalErrorSeen&) {
   }
-  fatal::SetReportHandlers({});
+  world->Reset();
   return 0;
 }

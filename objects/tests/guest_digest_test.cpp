@@ -56,7 +56,7 @@ TEST(GuestDigest, FixedSeedGivesTheSameDigest) {
   const std::uint64_t second = RunSequence();
   EXPECT_EQ(first, second);
   // The same in Debug and Release builds.
-  EXPECT_EQ(first, 0x633d4e9caefd63e6ull) << std::hex << first;
+  EXPECT_EQ(first, 0xdfd1cc62d08bd98cull) << std::hex << first;
 }
 
 }  // namespace

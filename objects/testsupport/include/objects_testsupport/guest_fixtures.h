@@ -114,29 +114,7 @@ inline tables::GuestTypeDef GuestType(const char* key, int gender) {
 class GuestWorld : public BuildingWorld {
  public:
   explicit GuestWorld(std::uint32_t fill = kLandWord) : BuildingWorld(fill) {
-    GuestRecords& r = Records();
-    r.texts.clear();
-    r.statistics.clear();
-    r.notices.clear();
-    r.sounds.clear();
-    r.has_weather = false;
-    r.day_length = 600;
-    r.has_day_length = true;
-    r.scenic = 0.5f;
-    r.litter = 0;
-    std::memset(r.gui_context, 0, sizeof r.gui_context);
-    script_program::Construct(r.program);
-    tables::WorldParams& p = *Day().params;
-    p.guest_types = {GuestType("tourist", 0), GuestType("lady", 1)};
-    p.guest_types[1].id = 1;
-    p.guest_type_count = 2;
-    std::strcpy(p.name_pool[tables::kMaleNamesStart].data(), "NAME_M0");
-    std::strcpy(p.name_pool[tables::kFemaleNamesStart].data(), "NAME_F0");
-    std::strcpy(p.name_pool[tables::kSurnamesStart].data(), "NAME_S0");
-    p.male_name_count = p.female_name_count = p.surname_count = 1;
-    AddText("NAME_M0", u"Tom");
-    AddText("NAME_F0", u"Ann");
-    AddText("NAME_S0", u"Smith");
+    ResetGuestSet();
     object::GuestServices s;
     s.find_program = [](const char* name) -> script::ScriptProgram* {
       return std::strcmp(name, "GuestLogic") == 0 ? &Records().program : nullptr;
@@ -188,6 +166,55 @@ class GuestWorld : public BuildingWorld {
     object::SetGuestServices({});
     script::SetRuntimeServices({});
     object::SetObjectFactory(object::kGuest, previous_guest_factory_);
+  }
+
+  // The records, the guest set of two types and the three one-name pools.
+  static void ResetGuestSet() {
+    GuestRecords& r = Records();
+    r.texts.clear();
+    r.statistics.clear();
+    r.notices.clear();
+    r.sounds.clear();
+    r.has_weather = false;
+    r.day_length = 600;
+    r.has_day_length = true;
+    r.scenic = 0.5f;
+    r.litter = 0;
+    std::memset(r.gui_context, 0, sizeof r.gui_context);
+    script_program::Construct(r.program);
+    tables::WorldParams& p = *Day().params;
+    p.guest_types = {GuestType("tourist", 0), GuestType("lady", 1)};
+    p.guest_types[1].id = 1;
+    p.guest_type_count = 2;
+    std::strcpy(p.name_pool[tables::kMaleNamesStart].data(), "NAME_M0");
+    std::strcpy(p.name_pool[tables::kFemaleNamesStart].data(), "NAME_F0");
+    std::strcpy(p.name_pool[tables::kSurnamesStart].data(), "NAME_S0");
+    p.male_name_count = p.female_name_count = p.surname_count = 1;
+    AddText("NAME_M0", u"Tom");
+    AddText("NAME_F0", u"Ann");
+    AddText("NAME_S0", u"Smith");
+  }
+  // Back to a fresh world without making a new grid: no objects, land cells,
+  // no areas, the clocks and the generator at their start.
+  void Reset() {
+    object::DestroyManager(manager);
+    manager = object::CreateManager();
+    object::LinkMessageHandler(*handler, *manager);
+    game::GetContext().object_manager = manager;
+    for (map::GridCell& c : grid->cells) {
+      c.flags = kLandWord;
+      c.object_ids.clear();
+    }
+    grid->sea_areas.clear();
+    grid->beach_areas.clear();
+    TheClock() = Clock{};
+    Day().day_time = 10.0f;
+    Day().game_day = 0;
+    Day().posted.clear();
+    Day().params = BuildingCatalog();
+    game::GetContext().no_route_tick = 0.0f;
+    game::SeedGameRand(1);
+    ResetGuestSet();
   }
 
   static int AddText(const char* key, const char16_t* value) {

@@ -63,8 +63,9 @@ inline void RunGuestOp(GuestWorld& world, object::Guest& g, int op, std::int32_t
     case 12: g_guestSeams.decideSwimAction(g); break;
     case 13: g_guestSeams.startStomachIllness(g); break;
     case 14: {
-      messages::Message m = message(static_cast<int>(pick % 90));
-      if (m.type == 3 || m.type == 4) m.type = 38;  // state and owner changes are the script's
+      // The types the guest itself looks at; movement commands are the mover's.
+      constexpr int kTypes[] = {38, 45, 55, 63, 73};
+      messages::Message m = message(kTypes[pick % std::size(kTypes)]);
       g.ReceiveMessage(&m);
       break;
     }
