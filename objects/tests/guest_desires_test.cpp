@@ -96,6 +96,29 @@ TEST_F(GuestDesiresTest, AlterDesiresSettlesTheBoughtDesire) {
   }
 }
 
+TEST_F(GuestDesiresTest, SnackBarZeroesSnacksAndFillsTheBladder) {
+  tables::WorldParams& p = *Day().params;
+  p.commodity_families.push_back({5, "SNACKS", "SNACKS"});
+  p.commodities.push_back({4, "CHIPS", "chips", 5});
+  tables::BuildingDef stall = p.buildings[0];
+  stall.id = static_cast<std::int32_t>(p.buildings.size());
+  stall.key = "SNACKBAR";
+  stall.commodity_slot_count = 1;
+  stall.slot_commodities[0] = 4;
+  p.buildings.push_back(stall);
+  object::Building* bar = world.Build("SNACKBAR");
+  for (unsigned state : {12u, 14u}) {
+    Guest* g = world.AddGuest();
+    g->SetState(state);
+    g->destination_object = static_cast<std::int32_t>(bar->id);
+    g->desires[object::kDesireSnacks] = 0.9f;
+    g->desires[object::kDesireRelief] = 0.95f;
+    g->AlterDesires();
+    EXPECT_EQ(g->desires[object::kDesireSnacks], 0.0f);
+    EXPECT_EQ(g->desires[object::kDesireRelief], state == 14 ? 0.95f : 1.0f);
+  }
+}
+
 TEST_F(GuestDesiresTest, AlterDesiresWithoutDestinationOnlyClearsBlocks) {
   Guest* g = world.AddGuest();
   g->desires[object::kDesireMeals] = 0.7f;

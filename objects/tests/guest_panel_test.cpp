@@ -4,6 +4,7 @@
 
 #include "game/context.h"
 #include "objects/guest.h"
+#include "objects/object_queries.h"
 #include "objects_testsupport/guest_fixtures.h"
 
 namespace vux::object_test {
@@ -215,6 +216,41 @@ TEST_F(GuestPanelTest, TextsStayWithinTheCapacity) {
   g->GetVariableText("GUEST_NAME", buffer.data());
   EXPECT_EQ(buffer[object::kGuestTextCapacity - 1], 0);
   EXPECT_EQ(buffer[object::kGuestTextCapacity], u'#');
+}
+
+}  // namespace
+}  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+TEST_F(GuestPanelTest, SelectionCheckLeavesTheGuestAndOthersAlone) {
+  object::SetGuestClearSelectionProbe();
+  Guest* first = world.AddGuest();
+  Guest* other = world.AddGuest();
+  other->select_level = 2;
+  first->select_level = 1;
+  first->sprite->SetKeyline(1);
+  object::ForceGuestSelection();
+  EXPECT_EQ(first->select_level, 1u);
+  EXPECT_EQ(first->sprite->Keyline(), 1);
+  EXPECT_EQ(other->select_level, 2u);  // the probe stopped the class-wide clearing
+  EXPECT_TRUE(SeenCalls().dialogs.empty());
+  EXPECT_EQ(SeenCalls().closed, 0);
+  EXPECT_FALSE(object::GuestSelectionCheckRunning());
+  object::object_manager::g_clearSelectionProbe = nullptr;
+}
+
+TEST_F(GuestPanelTest, VariableTextCheckAsksEveryKeyAndRestores) {
+  GuestWorld::AddText("STAFF_DAY_TEXT", u"%d");
+  Guest* g = world.AddGuest();
+  g->SetState(40);
+  g->best = 5;
+  g->thoughts[1] = 0;
+  EXPECT_NO_THROW(object::ForceGuestVariableText());
+  EXPECT_EQ(g->state, 40u);
+  EXPECT_EQ(g->best, 5);
+  EXPECT_EQ(g->thoughts[1], 0);
 }
 
 }  // namespace

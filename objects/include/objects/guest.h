@@ -347,4 +347,16 @@ Base* FindObjectById(std::int32_t id);
 // Selection.
 bool GuestTrySelectAtScreenPoint(Guest& guest, int* point);
 
+// Self-checks of the automation harness, each on the first guest and each
+// leaving it as it was. While ForceGuestSelection runs, selecting opens and
+// closes no dialog, moves no camera, and the probe that
+// SetGuestClearSelectionProbe installs stops class-wide selection clearing.
+bool GuestSelectionCheckRunning();
+void SetGuestClearSelectionProbe();
+void ForceGuestSelection();
+void ForceGuestVariableText();
+void ForceGuestAppearance();
+// Installs the probe at start-up; always true.
+bool RegisterGuestTestDrivers();
+
 }  // namespace vux::object

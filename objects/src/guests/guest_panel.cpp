@@ -199,20 +199,21 @@ void Guest::OnSelect(unsigned select, unsigned centre) {
     if (!keyline_switch) sprite->SetKeyline(1);
     return;
   }
+  const bool checking = GuestSelectionCheckRunning();
   if (level == 2) {
-    if (GetGuestServices().close_dialogs) GetGuestServices().close_dialogs(*this);
+    if (!checking && GetGuestServices().close_dialogs) GetGuestServices().close_dialogs(*this);
     select_level = 0;
     if (!keyline_switch) sprite->SetKeyline(0);
     return;
   }
   if (level != 0 && level != 1) return;
   if (Manager* m = game::GetContext().object_manager) object_manager::ClearSelectionByClass(m, kGuest);
-  if (Services().show_dialog) Services().show_dialog("GuestPanel", static_cast<std::int32_t>(id));
+  if (!checking && Services().show_dialog) Services().show_dialog("GuestPanel", static_cast<std::int32_t>(id));
   select_level = 2;
   if (!keyline_switch && sprite) sprite->SetKeyline(1);
   if ((centre & 0xFFu) != 0 && level == 0) {
     if (Services().stop_following) Services().stop_following();
-    if (Services().centre_camera) Services().centre_camera(position);
+    if (!checking && Services().centre_camera) Services().centre_camera(position);
   }
 }
 
