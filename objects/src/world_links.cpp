@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "content/world_params.h"
 #include "objects/building.h"
+#include "objects/guest.h"
 #include "objects/providers.h"
 #include "render/text_table.h"
 #include "game/context.h"
@@ -219,6 +220,7 @@ void LinkWorld() {
   links.failed_searches = [](commodity::Providers& p) -> std::int32_t* { return p.failed_searches; };
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
+  RegisterGuestClass();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };
