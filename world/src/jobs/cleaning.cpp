@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/call_counter.h"
 #include "content/world_params.h"
 #include "jobs_common.h"
@@ -114,19 +115,20 @@ bool ScoredQualifies(std::int32_t object, int kind, bool bins, bool litter, bool
   }
 }
 
-}  // namespace
-
-int JobKindOf(std::int32_t object) {
-  const int type = jobs::TypeOf(object);
+int KindOfType(std::int32_t object, int type) {
   if (type == jobs::kBuildingType) {
     const tables::BuildingDef* def = jobs::BuildingDefinition(object);
     return def && def->behavior == jobs::kToiletBehavior ? kToilet : kNone;
   }
   if (type == 0) return kNone;
-  if (jobs::NameIs(object, "litter")) return kLitter;
-  if (jobs::NameIs(object, "bin")) return kBin;
-  return kNone;
+  const char* name = jobs::NameOf(object);
+  if (ascii::EqualsNoCase(name, "litter")) return kLitter;
+  return ascii::EqualsNoCase(name, "bin") ? kBin : kNone;
 }
+
+}  // namespace
+
+int JobKindOf(std::int32_t object) { return KindOfType(object, jobs::TypeOf(object)); }
 
 namespace cleaning_facade {
 
@@ -233,12 +235,13 @@ std::int32_t FindBestScoredJob(Manager* m, const float point[3], int* out_kind, 
   int best_kind = kNone;
   for (std::size_t i = 0; i < m->jobs.size();) {
     const std::int32_t object = m->jobs[i].object;
-    if (!jobs::Exists(object)) {
+    const int type = jobs::TypeOf(object);
+    if (type == 0) {
       m->jobs.erase(m->jobs.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
     ++i;
-    const int kind = JobKindOf(object);
+    const int kind = KindOfType(object, type);
     static constexpr int kBonus[] = {50, 70, 100};
     if (kind == kNone) continue;
     map::Tile tile;
