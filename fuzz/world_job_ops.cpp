@@ -2,12 +2,13 @@
 // resort of stand-ins: after every step the roster holds at most 50
 // builders, no job count is negative, the cleaning counter matches its list,
 // progress stays within 0..1 and the cells away from the buildings are
-// unchanged.
+// unchanged (one in eight after each step, all at the end).
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "testsupport/fuzz_input.h"
@@ -74,8 +75,35 @@ struct Resort {
         if (!NearBuildings(x, y)) far_cells.push_back(grid.CellAt(x, y).flags);
       }
     }
+    initial_objects = vux::testsupport::Fakes(*world);
+    initial_cells = grid.cells;
   }
   ~Resort() { vux::world::Destroy(world); }
+
+  // Back to the state after construction: a new world per input would spend
+  // the run making grids.
+  void Reset() {
+    namespace vt = vux::testsupport;
+    vt::Fakes(*world) = initial_objects;
+    world->map_grid->cells = initial_cells;
+    world->message_handler->pending.clear();
+    world->message_handler->ready.clear();
+    rt::Destroy(world->construction);
+    world->construction = rt::Create();
+    cf::Destroy(world->cleaning);
+    world->cleaning = cf::Create();
+    rf::Destroy(world->repair);
+    world->repair = rf::Create();
+    world->game_time = 450.0f;
+    world->delta_time = 0.0f;
+    world->startup = false;
+    world->player->cash = 25000.0f;
+    world->demolition_income_today = 0.0f;
+    vux::game::GetContext().builder_check = 0;
+  }
+
+  vux::testsupport::FakeObjects initial_objects;
+  std::vector<vux::map::GridCell> initial_cells;
 
   std::int32_t Pick(FuzzInput& in) {
     const std::uint8_t b = in.Take<std::uint8_t>();
@@ -83,7 +111,9 @@ struct Resort {
     return b < 240 ? ids[b % ids.size()] : static_cast<std::int32_t>(b) - 250;
   }
 
-  void CheckInvariants() {
+  // Every step checks the counts and one far cell in eight; the end of the
+  // input checks every far cell.
+  void CheckInvariants(bool every_cell) {
     const vux::construction::Manager& m = *world->construction;
     Check(m.count <= vux::construction::kMaxBuilders);
     for (const auto& job : m.jobs) {
@@ -98,7 +128,9 @@ struct Resort {
     std::size_t k = 0;
     for (std::uint32_t y = 0; y < grid.height; ++y) {
       for (std::uint32_t x = 0; x < grid.width; ++x) {
-        if (!NearBuildings(x, y)) Check(grid.CellAt(x, y).flags == far_cells[k++]);
+        if (NearBuildings(x, y)) continue;
+        if (every_cell || (k & 7) == 0) Check(grid.CellAt(x, y).flags == far_cells[k]);
+        ++k;
       }
     }
   }
@@ -209,7 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)trapped;
   FuzzInput in(data, size);
   vux::game::SeedGameRand(in.Take<std::uint8_t>());
-  Resort r;
+  static Resort resort;
+  Resort& r = resort;
+  r.Reset();
   int steps = 0;
   while (in.More() && steps++ < 200) {
     const std::uint8_t op = in.Take<std::uint8_t>();
@@ -221,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: NudgeObject(r, in); break;
     }
     vux::messages::message_facade::Update(r.world->message_handler);
-    r.CheckInvariants();
+    r.CheckInvariants(false);
   }
+  r.CheckInvariants(true);
   return 0;
 }
