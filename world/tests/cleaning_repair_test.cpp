@@ -1,6 +1,7 @@
 // Cleaning and repair jobs.
 #include <cmath>
 
+#include "base/call_counter.h"
 #include "jobs_fixture.h"
 
 namespace vux::jobs_test {
@@ -141,6 +142,17 @@ TEST_F(CleaningTest, ClaimingByThePlayer) {
   EXPECT_TRUE(m()->active_jobs[0].urgent);
   EXPECT_EQ(obj(bin).prop_flags, world::kCleanerClaimed | world::kUrgentCleaning);
   EXPECT_EQ(cf::ClaimObject(m(), bin), -1);  // already claimed
+}
+
+TEST_F(CleaningTest, SelfCheckDriverRunsEveryPathOnTheCurrentWorld) {
+  ASSERT_TRUE(cleaning::RegisterCleaningTestDriver());
+  for (std::uint32_t i = 0; i < 12; ++i) testsupport::AddSceneryAt(*world, i % 3 ? "litter" : "bin", 10 + i, 20);
+  testsupport::AddJobBuilding(*world, testsupport::kToilet, 30, 30);
+  const float start = world->game_time;
+  ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"cleaning.manager-add-job", "400"}));
+  EXPECT_GT(world->game_time, start + 100.0f);
+  EXPECT_EQ(m()->active_count, static_cast<std::int32_t>(m()->active_jobs.size()));
+  EXPECT_GT(m()->jobs.size() + m()->active_jobs.size(), 0u);
 }
 
 class RepairTest : public JobsTest {

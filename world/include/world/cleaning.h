@@ -61,4 +61,10 @@ std::int32_t FindBestScoredJob(Manager* manager, const float point[3], int* out_
 // The kind of an object: toilet building, "litter", "bin" or -1.
 int JobKindOf(std::int32_t object);
 
+// Installs the self-check driver on the counter "cleaning.manager-add-job":
+// n random operations on the current World's cleaning jobs. It logs
+// "autotest: FAILED call-drive cleaning.manager-add-job: no world" or "...:
+// no bins, litter or toilets in the world" when it cannot run. True.
+bool RegisterCleaningTestDriver();
+
 }  // namespace vux::cleaning
