@@ -125,6 +125,12 @@ void ReadCostsAndSize(const json& d, BuildingDef& def) {
   def.demolish_time = ReadInt32(construction.at("demolish_time"));
   def.max_builders = ReadFloat(construction.at("max_builders"));
   ReadSize(d, def.width, def.height);
+  // The footprint walk covers (size + 2) cells a side of 25 x 25 layers, so a
+  // larger building, footprint or not, would be read past its layers.
+  if (def.width > BuildingFootprint::kMaxSize || def.height > BuildingFootprint::kMaxSize) {
+    throw ReadError("/size: " + std::to_string(def.width) + " x " + std::to_string(def.height) + " over " +
+                    std::to_string(BuildingFootprint::kMaxSize));
+  }
   def.build_on = ReadTerrainSet(d.at("build_on"));
 }
 

@@ -131,6 +131,8 @@ TEST(BuildingDef, OptionalMembersAndBounds) {
          EXPECT_EQ(b.serve_point.x, 32767);
          EXPECT_EQ(b.serve_point.y, -32768);
        }},
+      {"size 23 x 23", [](ordered_json& d) { d["size"] = {23, 23}; },
+       [](const BuildingDef& b) { EXPECT_EQ(b.width, 23); }},
       {"footprint 23 x 23", [](ordered_json& d) { d["footprint"] = Footprint(23, 23); },
        [](const BuildingDef& b) {
          ASSERT_NE(b.footprint, nullptr);
@@ -202,6 +204,13 @@ TEST(BuildingDef, Failures) {
       {"serve point 40000", [](ordered_json& d) { d["points"]["serve"][0] = 40000; },
        "number outside engine range: 40000"},
       {"footprint 24 x 1", [](ordered_json& d) { d["footprint"] = Footprint(24, 1); }, "footprint size"},
+      {"size 24 x 2", [](ordered_json& d) { d["size"] = {24, 2}; }, "/size: 24 x 2 over 23"},
+      {"size 3 x 1000000 without a footprint",
+       [](ordered_json& d) {
+         d.erase("footprint");
+         d["size"] = {3, 1000000};
+       },
+       "/size: 3 x 1000000 over 23"},
       {"depth layer short of a row", [](ordered_json& d) { d["footprint"] = Footprint(2, 2, 3); }, "footprint rows"},
       {"row short of a column", [](ordered_json& d) { d["footprint"]["layers"]["work"][1].erase(0); },
        "footprint columns"},

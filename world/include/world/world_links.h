@@ -101,6 +101,37 @@ struct ObjectLinks {
   void (*rebuild_providers)(commodity::Providers& providers) = nullptr;
   // The 26 failed-search counters, one per desire slot.
   std::int32_t* (*failed_searches)(commodity::Providers& providers) = nullptr;
+
+  // ---- staff jobs (construction, cleaning, repair) ----
+  // The object's map tile and world position; false when there is no such object.
+  bool (*object_tile)(object::Manager& manager, std::int32_t id, std::uint32_t out[2]) = nullptr;
+  bool (*object_position)(object::Manager& manager, std::int32_t id, float out[3]) = nullptr;
+  // Objects of a class (object type) alive in the manager.
+  std::uint32_t (*class_count)(object::Manager& manager, int type) = nullptr;
+  // Buildings: the sprite instance's rotation 0-3 (-1 without one), the
+  // `placed` time, open state, top world position and screen extent (left,
+  // top, right, bottom; false without one).
+  int (*building_rotation)(object::Manager& manager, std::int32_t id) = nullptr;
+  float (*building_placed)(object::Manager& manager, std::int32_t id) = nullptr;
+  void (*set_building_placed)(object::Manager& manager, std::int32_t id, float time) = nullptr;
+  bool (*building_open)(object::Manager& manager, std::int32_t id) = nullptr;
+  void (*set_building_top)(object::Manager& manager, std::int32_t id, const float xyz[3]) = nullptr;
+  bool (*building_screen_rect)(object::Manager& manager, std::int32_t id, std::int32_t out[4]) = nullptr;
+  // Staff: shift, home building (-1 none); builders: crew number, in-hut
+  // flag and the nearest valid tile that FindNearestValidTile stores.
+  bool (*staff_on_shift)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::int32_t (*staff_home)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::int32_t (*builder_number)(object::Manager& manager, std::int32_t id) = nullptr;
+  bool (*builder_in_hut)(object::Manager& manager, std::int32_t id) = nullptr;
+  void (*set_builder_nearest_tile)(object::Manager& manager, std::int32_t id, std::int32_t x, std::int32_t y) = nullptr;
+  // Props (buildings and scenery): the claim flags below, ORed.
+  std::uint32_t (*prop_flags)(object::Manager& manager, std::int32_t id) = nullptr;
+  void (*set_prop_flag)(object::Manager& manager, std::int32_t id, std::uint32_t flag, bool on) = nullptr;
+};
+
+// Claim flags of a prop (ObjectLinks::prop_flags).
+enum PropFlag : std::uint32_t {
+  kCleanerClaimed = 0x1, kUrgentCleaning = 0x2, kMechanicClaimed = 0x4, kUrgentRepairing = 0x8, kVandalised = 0x10
 };
 
 // The panels the hotkeys open and close.
@@ -209,6 +240,9 @@ struct HostLinks {
   void (*read_view)(ui::MapView* view) = nullptr;
   // The watchdog limit in milliseconds: returns the old one.
   int (*set_watchdog_limit)(int milliseconds) = nullptr;
+  // The map view's re-baking of a screen rectangle (left, top, width, height).
+  void (*queue_block_rebuild)(ui::MapView& view, std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height) = nullptr;
 };
 
 void SetObjectLinks(const ObjectLinks& links);

@@ -29,6 +29,51 @@ bool Deliver(void* context, std::int32_t receiver, messages::Message& message) {
   return true;
 }
 
+void FillStaffJobLinks(world::ObjectLinks& l) {
+  l.scenery_def = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->scenery_def : -1; };
+  l.object_tile = [](object::Manager& m, std::int32_t id, std::uint32_t out[2]) {
+    FakeObject* o = Obj(m, id);
+    if (o) std::copy(o->tile, o->tile + 2, out);
+    return o != nullptr;
+  };
+  l.object_position = [](object::Manager& m, std::int32_t id, float out[3]) {
+    FakeObject* o = Obj(m, id);
+    if (o) std::copy(o->position, o->position + 3, out);
+    return o != nullptr;
+  };
+  l.class_count = [](object::Manager& m, int type) {
+    std::uint32_t n = 0;
+    for (const auto& [id, o] : Store(m).objects) n += o.type == type ? 1 : 0;
+    return n;
+  };
+  l.building_rotation = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->rotation : -1; };
+  l.building_placed = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->placed : 0.0f; };
+  l.set_building_placed = [](object::Manager& m, std::int32_t id, float t) { if (FakeObject* o = Obj(m, id)) o->placed = t; };
+  l.building_open = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->open; };
+  l.set_building_top = [](object::Manager& m, std::int32_t id, const float xyz[3]) {
+    if (FakeObject* o = Obj(m, id)) std::copy(xyz, xyz + 3, o->top);
+  };
+  l.building_screen_rect = [](object::Manager& m, std::int32_t id, std::int32_t out[4]) {
+    FakeObject* o = Obj(m, id);
+    if (o) std::copy(o->screen_rect, o->screen_rect + 4, out);
+    return o != nullptr;
+  };
+  l.staff_on_shift = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->on_shift; };
+  l.staff_home = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->home : -1; };
+  l.builder_number = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->number : 0; };
+  l.builder_in_hut = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->in_hut; };
+  l.set_builder_nearest_tile = [](object::Manager& m, std::int32_t id, std::int32_t x, std::int32_t y) {
+    if (FakeObject* o = Obj(m, id)) {
+      o->nearest_tile[0] = x;
+      o->nearest_tile[1] = y;
+    }
+  };
+  l.prop_flags = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->prop_flags : 0u; };
+  l.set_prop_flag = [](object::Manager& m, std::int32_t id, std::uint32_t flag, bool on) {
+    if (FakeObject* o = Obj(m, id)) o->prop_flags = on ? (o->prop_flags | flag) : (o->prop_flags & ~flag);
+  };
+}
+
 world::ObjectLinks FakeLinks() {
   world::ObjectLinks l;
   l.create_manager = [](bool keyline) {
@@ -123,6 +168,7 @@ world::ObjectLinks FakeLinks() {
   l.guest_happiness = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->happiness : 0.0f; };
   l.guest_unhappy = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->unhappy; };
   l.guest_type = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->guest_type : -1; };
+  FillStaffJobLinks(l);
   return l;
 }
 

@@ -44,6 +44,20 @@ struct FakeObject {
   int shed = 0;
   float intensity[2] = {};
   std::uint32_t walk = 1;  // a little state an update changes
+  // Staff jobs: buildings, builders and props.
+  std::uint32_t tile[2] = {};
+  int rotation = 0;  // -1: no sprite instance
+  float placed = 0.0f;
+  bool open = true;
+  float top[3] = {};
+  std::int32_t screen_rect[4] = {};
+  bool on_shift = true;
+  std::int32_t home = -1;
+  std::int32_t number = 0;
+  bool in_hut = false;
+  std::int32_t nearest_tile[2] = {};
+  std::uint32_t prop_flags = 0;
+  std::int32_t scenery_def = -1;
 };
 
 struct FakeObjects {
