@@ -27,6 +27,9 @@ class GuiWidget;
 class GuiDialog;
 class GuiText;
 class GuiMainItem;
+class GuiImage;
+class GuiButton;
+struct SpriteInstance;
 struct BitmapFont;
 struct FontText;
 struct Renderer;
@@ -56,6 +59,22 @@ struct MouseState {
   int left = 0, right = 0;  // 0 up, 1 pressed this frame, 2 held
 };
 
+// What the radar draws, one entry per object: the host walks the object
+// manager's lists (buildings, other objects, guests).
+struct RadarObject {
+  enum Kind : std::int32_t { kBuilding = 0, kOther = 1, kGuest = 2 };
+  std::int32_t kind = kOther;
+  std::int32_t type = 0;  // other objects: 7..12 staff, 13 sharks, the rest not drawn
+  double x = 0.0, y = 0.0;  // world position
+  std::int32_t size_x = 0, size_y = 0, direction = 0;  // buildings: the definition's size
+};
+
+// The map quantities the radar works with.
+struct RadarMap {
+  std::int32_t width = 0, height = 0;   // map size in pixels
+  std::int32_t camera_x = 0, camera_y = 0;
+};
+
 struct GuiManagerHost {
   // A mode object for ids 0..10 but 3 (null: none).
   GuiMode* (*make_mode)(int id) = nullptr;
@@ -78,6 +97,12 @@ struct GuiManagerHost {
   // The World's paused state and speed factor for the message line.
   bool (*world_paused)() = nullptr;
   float (*world_speed)() = nullptr;
+  // The radar: the map, the objects to draw, moving the camera.
+  bool (*radar_map)(RadarMap& map) = nullptr;
+  void (*radar_objects)(std::vector<RadarObject>& objects) = nullptr;
+  void (*set_camera)(int x, int y) = nullptr;
+  // The game runs in sandbox mode (no progress panel).
+  bool (*sandbox)() = nullptr;
 };
 void SetGuiManagerHost(const GuiManagerHost& host);
 const GuiManagerHost& GetGuiManagerHost();
@@ -172,6 +197,41 @@ class GuiManager : public gui::Manager {
   bool IsMainItemHovered() const;
   bool IsCursorOverGui(bool include_radar) const;
 
+  // Radar. Without a picture (a scenario without radar) there is no radar:
+  // no widgets, no drawing, no clicks.
+  void CreateRadar(int x, int y, const char* image);
+  void UpdateRadarViewRect();
+  void ShiftRadarViewRect();
+  void UpdateRadarMouse(int x, int y, int state);
+  void ClickMoveRadarCamera(int x, int y, int state);
+  // Onto the active surface; only while expanded.
+  void DrawRadar();
+  bool IsRadarHovered() const { return radar_hovered_; }
+  bool RadarExists() const { return radar_created_ && radar_image_ != nullptr; }
+  void SetRadarExpanded(bool expanded) { radar_expanded_ = expanded; }
+  void SetRadarClickMove(bool enabled) { radar_click_move_ = enabled; }
+  const std::int32_t* RadarViewRect() const { return radar_view_; }
+  const std::int32_t* RadarRect() const { return radar_rect_; }
+  GuiWidget* RadarImage() const;
+  int FollowedObject() const { return followed_object_; }
+  void SetFollowedObject(int id) { followed_object_ = id; }
+
+  // Progress panel.
+  void CreateProgressBar();
+  void RelayoutProgressBar();
+  void ActivateProgressDialog();
+  void DrawProgressBar();
+  void UpdateProgressBarMouse(int x, int y, int state);
+  // The whole name is kept; null or empty binds no dialog.
+  void SetProgressDialog(const char* name);
+  void HideProgressBar() { progress_shown_ = false; }
+  void SetProgressVisibleUnlessSandbox();
+  void SetProgressExpanded(bool expanded);
+  bool ProgressShown() const { return progress_shown_; }
+  GuiDialog* ProgressDialog() const { return progress_dialog_; }
+  const std::int32_t* ProgressRect() const { return progress_rect_; }
+  const std::string& ProgressDialogName() const { return progress_name_; }
+
   int BarHeight() const { return bar_height_; }
   GuiWidget* Root() const { return root_.get(); }
   const std::vector<GuiWidget*>& Widgets() const { return widgets_; }
@@ -204,6 +264,10 @@ class GuiManager : public gui::Manager {
   bool RefuseToggle();
   bool WorldExists() const;
 
+  void ReleaseRadar();
+  void ReleaseProgress();
+  int ProgressTop() const;
+
   Renderer* renderer_ = nullptr;
   std::unique_ptr<BitmapFont> fonts_[kFontSlots];
   std::unique_ptr<FontText> text_renderers_[kFontSlots];
@@ -224,6 +288,27 @@ class GuiManager : public gui::Manager {
   std::u16string message_copy_;
   bool message_shown_ = false;
   std::int32_t message_bounds_[4] = {0, 0, 0, 0};
+  // Radar.
+  std::int32_t radar_rect_[4] = {0, 0, 0, 0};
+  bool radar_created_ = false, radar_expanded_ = true, radar_dirty_ = true;
+  std::unique_ptr<GuiImage> radar_image_;
+  std::unique_ptr<GuiButton> radar_button_;
+  SpriteInstance* radar_panel_ = nullptr;
+  std::int32_t radar_view_[4] = {0, 0, 0, 0};
+  std::uint16_t radar_colours_[5] = {0, 0, 0, 0, 0};  // view, guests, staff, buildings, sharks
+  bool radar_hovered_ = false, radar_click_move_ = true;
+  std::int32_t radar_surface_ = -1;
+  int followed_object_ = -1;
+  // Progress panel.
+  std::int32_t progress_rect_[4] = {0, 0, 0, 0};
+  bool progress_shown_ = false, progress_expanded_ = true, progress_dirty_ = true;
+  std::unique_ptr<GuiButton> progress_button_;
+  SpriteInstance* progress_panel_ = nullptr;
+  GuiDialog* progress_dialog_ = nullptr;
+  bool progress_hovered_ = false;
+  std::string progress_name_;
+  std::int32_t progress_surface_ = -1;
+
   std::unique_ptr<GuiMode> mode_;
   int current_mode_ = kModeDefault;
   int requested_mode_ = kModeNone;

@@ -2,6 +2,7 @@
 // mouse routing. The dialog ring and the message line are in dialogs.cpp.
 #include "gui/manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/context.h"
@@ -14,6 +15,8 @@
 #include "render/font_text.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/sprite_instance.h"
 #include "render/text_table.h"
 
 namespace vux::ui {
@@ -21,6 +24,22 @@ namespace vux::ui {
 namespace {
 
 GuiManagerHost g_host;
+
+// A cleared surface of the panel sprite's current frame size.
+std::int32_t CreatePanelSurface(Renderer& r, const char* sprite) {
+  int width = 1, height = 1;
+  if (SpriteBank* bank = GetSpriteBank()) {
+    SpriteInstance* instance = bank->CreateInstance(sprite);
+    if (instance != nullptr && instance->sprite != nullptr && !instance->sprite->anims.empty()) {
+      width = std::max<int>(1, instance->CurrentAnim().width);
+      height = std::max<int>(1, instance->CurrentAnim().height);
+    }
+    bank->ReleaseInstance(instance);
+  }
+  const std::int32_t surface = renderer::CreateSurface(r, width, height);
+  renderer::ClearSurface(r, surface);
+  return surface;
+}
 
 void DestroyWidget(GuiWidget* widget) {
   GuiWidgetListNode node{nullptr, widget};
@@ -36,6 +55,7 @@ GuiManager::GuiManager() : tooltip_(0), tooltip_state_(&tooltip_) {
   renderer_ = game::GetContext().renderer;
   context_[4] = -1;
   CreateBarSurfaces();
+  CreateProgressBar();
   gui::SetManager(this);
 }
 
@@ -46,10 +66,13 @@ GuiManager::~GuiManager() {
   ClearLayout();
   if (mode_ != nullptr) mode_->Exit();
   mode_.reset();
+  ReleaseRadar();
+  ReleaseProgress();
   if (gui::CurrentManager() == this) gui::SetManager(nullptr);
 }
 
 void GuiManager::ClearLayout() {
+  progress_dialog_ = nullptr;
   for (GuiWidget* widget : widgets_) DestroyWidget(widget);
   widgets_.clear();
   dialogs_.clear();
@@ -79,6 +102,8 @@ void GuiManager::CreateBarSurfaces() {
   renderer::SetSurfaceOrigin(*renderer_, bar_surface_, 0, height - bar_height_);
   cursor_surface_ = renderer::CreateSurface(*renderer_, 32, 32);
   renderer::ClearSurface(*renderer_, cursor_surface_);
+  radar_surface_ = CreatePanelSurface(*renderer_, "ui3_scanner_paneldown");
+  progress_surface_ = CreatePanelSurface(*renderer_, "ui3_progress_paneldown");
 }
 
 void GuiManager::SyncBarSurfaces() {
@@ -94,10 +119,21 @@ void GuiManager::SyncBarSurfaces() {
   renderer::SetSurfaceOrigin(*renderer_, bar_surface_, 0, height - bar_height_);
   renderer::RecreateSurface(*renderer_, cursor_surface_);
   renderer::ClearSurface(*renderer_, cursor_surface_);
+  for (const std::int32_t surface : {radar_surface_, progress_surface_}) {
+    renderer::RecreateSurface(*renderer_, surface);
+    renderer::ClearSurface(*renderer_, surface);
+  }
   for (const GuiManagerDialogEntry& entry : ring_) {
     renderer::RecreateSurface(*renderer_, entry.surface);
     renderer::ClearSurface(*renderer_, entry.surface);
   }
+  if (radar_image_ != nullptr) {
+    radar_image_->Invalidate();
+    radar_button_->Invalidate();
+    radar_dirty_ = true;
+  }
+  if (progress_button_ != nullptr) progress_button_->Invalidate();
+  progress_dirty_ = true;
 }
 
 // Layout -------------------------------------------------------------------
@@ -134,6 +170,7 @@ void GuiManager::LoadScriptText(const char* text, unsigned length) {
     root_->Invalidate();
   }
   SyncBarSurfaces();
+  ActivateProgressDialog();
   message_text_.reset();
   message_shown_ = false;
 }
@@ -230,8 +267,15 @@ void GuiManager::Update(float seconds) {
     if (g_host.clear_dialog_positions != nullptr) g_host.clear_dialog_positions();
     if (g_host.request_gui_reload != nullptr) g_host.request_gui_reload();
     resolution_requested_ = false;
+    UpdateRadarViewRect();
+    RelayoutProgressBar();
   }
   tooltip_state_.Update(seconds);
+  if (RadarExists()) {
+    radar_button_->Update(seconds);
+    ShiftRadarViewRect();
+  }
+  if (progress_shown_ && progress_button_ != nullptr) progress_button_->Update(seconds);
 }
 
 void GuiManager::ClearEntrySurface(const GuiManagerDialogEntry& entry) {
@@ -242,6 +286,16 @@ void GuiManager::DrawSurfaces() {
   if (renderer_ == nullptr) return;
   const bool world = WorldExists();
   if (world) renderer_->draw_to_surface = 1;
+  if (RadarExists()) {
+    renderer::SetActiveSurface(*renderer_, radar_surface_);
+    if (radar_dirty_) {
+      radar_dirty_ = false;
+      if (radar_panel_ != nullptr) radar_panel_->DrawClipped(*renderer_, radar_rect_[0], radar_rect_[1], 0xFFFF, 99999.0f);
+    }
+    radar_button_->Draw();
+    if (radar_expanded_) radar_image_->Draw();
+  }
+  DrawProgressBar();
   if (mode_ != nullptr) mode_->DrawWorld();
   if (root_ != nullptr) {
     renderer::SetActiveSurface(*renderer_, bar_surface_);
@@ -305,11 +359,11 @@ bool GuiManager::IsMainItemHovered() const {
   return root_ != nullptr && current_mode_ != kModeCamera && root_->IsHovered();
 }
 
-bool GuiManager::IsCursorOverGui(bool) const {
+bool GuiManager::IsCursorOverGui(bool include_radar) const {
   for (const GuiManagerDialogEntry& entry : ring_) {
     if (entry.state == 1 && entry.dialog->IsHovered()) return true;
   }
-  return IsMainItemHovered();
+  return IsMainItemHovered() || (include_radar && radar_hovered_) || progress_hovered_;
 }
 
 void GuiManager::UpdateMouse() {
@@ -345,6 +399,8 @@ void GuiManager::UpdateMouse() {
     if (!handled) handled = root_->MouseLeft(mouse.x, mouse.y, left);
     root_->MouseRight(mouse.x, mouse.y, right);
   }
+  UpdateRadarMouse(mouse.x, mouse.y, left);
+  UpdateProgressBarMouse(mouse.x, mouse.y, left);
   if (!handled && mode_ != nullptr) mode_->OnMouse(mouse.x, mouse.y, left, right);
 }
 
