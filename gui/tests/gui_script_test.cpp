@@ -35,6 +35,8 @@ TEST_F(GuiScriptTest, ScriptsTheParserCannotTakeEndWithTheirCategory) {
       {"number running to the end", InDialog("Text(0,0,10,10,TIP_A,0,0,7"), "ui.script-read-int"},
       {"float running to the end", InDialog("Slider(0,0,10,10,v,1.5"), "ui.script-read-float"},
       {"rectangle running to the end", InDialog("Image(0,0,10"), "ui.script-read-bounds"},
+      {"a coordinate that wrapped far off the screen", "MainItem {\r\nImage(3000000000,0,10,10,a)\r\n}",
+       "ui.script-read-bounds"},
       {"Define inside its own block", InDialog("Define Row\r\n{ Row }"), "GUI script Define"},
       {"Define inside a nested Define", InDialog("Define Outer\r\n{ Define Inner\r\n{ Outer } }"),
        "GUI script Define"},
@@ -90,6 +92,8 @@ TEST_F(GuiScriptTest, ScriptErrorsEndTheGameWithTheirOffset) {
       {"column without >", InDialog("Table(0,0,100,100,0,0,10,10,kind,10,5,1) { <COL(0,0,K,0,10,0,0) x }"),
        "GUIManager::process_col - Script Error \r\nNo close symbol at file offset - %u", "x }"},
   };
+  // A NUL byte starts no word.
+  EXPECT_EQ(FatalOf(InDialog(std::string(1, '\0'))), "GUI_Parse - Invalid command at file offset - 44");
   for (const FatalCase& c : cases) {
     const std::size_t at = c.script.rfind(c.at);
     ASSERT_NE(at, std::string::npos) << c.what;

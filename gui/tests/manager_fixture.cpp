@@ -7,31 +7,19 @@ namespace {
 
 void ThrowUnhandled(const char* place, const char* value) { throw Unhandled{place, value}; }
 
-ui::GuiWidget* MakeTable(const gui_script::Bounds& r, const gui_script::Bounds&, const char* kind, int, int, bool) {
-  return new StandInTable(r, kind);
-}
-
-ui::GuiWidget* MakeColumn(const gui_script::Bounds& r, const char* key, int, unsigned, int style, int indent) {
-  return new StandInColumn(r, key, style, indent);
-}
-
-void FixedFontLoader(ui::BitmapFont& font, const char*) { font = *FixedFont(6); }
-
 }  // namespace
 
 void ManagerTest::SetUp() {
   GuiTest::SetUp();
   fatal::SetReportHandlers({nullptr, ThrowUnhandled});
-  gui_script::SetTableFactory({MakeTable, MakeColumn});
-  gui_script::SetFontLoader(FixedFontLoader);
+  BindStandIns();
   gui = std::make_unique<ui::GuiManager>();
 }
 
 void ManagerTest::TearDown() {
   gui.reset();
   ui::SetGuiManagerHost({});
-  gui_script::SetFontLoader(nullptr);
-  gui_script::SetTableFactory({});
+  UnbindStandIns();
   fatal::SetReportHandlers({});
   GuiTest::TearDown();
 }

@@ -18,7 +18,7 @@
 namespace vux::gui_layouts {
 
 struct Choice {
-  std::string file;   // relative to "gui/"
+  std::string file;     // relative to "gui/"
   bool cp1250 = false;  // the language key is "pl"
 };
 

@@ -33,12 +33,21 @@ struct SpriteInstance;
 struct BitmapFont;
 struct FontText;
 struct Renderer;
-struct GuiListBoxData;
+class GuiListBoxData;
 
 // Mode ids.
 enum GuiModeId : std::int32_t {
-  kModePaint = 0, kModeScenery = 1, kModeCamera = 2, kModeNoObject = 3, kModeDefault = 4, kModeBuilding = 5,
-  kModeNone = 6, kModePavement = 7, kModeGrass = 8, kModeSendStaff = 9, kModeDozer = 10,
+  kModePaint = 0,
+  kModeScenery = 1,
+  kModeCamera = 2,
+  kModeNoObject = 3,
+  kModeDefault = 4,
+  kModeBuilding = 5,
+  kModeNone = 6,
+  kModePavement = 7,
+  kModeGrass = 8,
+  kModeSendStaff = 9,
+  kModeDozer = 10,
 };
 
 // An interaction mode of the map, owned by the manager while in force.
@@ -64,14 +73,14 @@ struct MouseState {
 struct RadarObject {
   enum Kind : std::int32_t { kBuilding = 0, kOther = 1, kGuest = 2 };
   std::int32_t kind = kOther;
-  std::int32_t type = 0;  // other objects: 7..12 staff, 13 sharks, the rest not drawn
-  double x = 0.0, y = 0.0;  // world position
+  std::int32_t type = 0;                               // other objects: 7..12 staff, 13 sharks, the rest not drawn
+  double x = 0.0, y = 0.0;                             // world position
   std::int32_t size_x = 0, size_y = 0, direction = 0;  // buildings: the definition's size
 };
 
 // The map quantities the radar works with.
 struct RadarMap {
-  std::int32_t width = 0, height = 0;   // map size in pixels
+  std::int32_t width = 0, height = 0;  // map size in pixels
   std::int32_t camera_x = 0, camera_y = 0;
 };
 
@@ -275,6 +284,7 @@ class GuiManager : public gui::Manager {
   std::vector<GuiWidget*> widgets_;  // owned
   std::vector<GuiWidget*> dialogs_;  // borrowed from widgets_
   std::unique_ptr<GuiWidget> root_;
+  std::vector<std::unique_ptr<GuiWidget>> replaced_roots_;
   object::Base* provider_ = nullptr;
   bool resolution_requested_ = false;
   int requested_width_ = 0, requested_height_ = 0;

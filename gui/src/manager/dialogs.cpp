@@ -74,8 +74,8 @@ bool GuiManager::ShowDialog(const char* name, void* provider, bool modal) {
   const int width = dialog->Right() - dialog->Left(), height = dialog->Bottom() - dialog->Top();
   const GuiManagerHost& host = GetGuiManagerHost();
   int x = 0, y = 0;
-  if (!modal && dialog->draggable != 0 && !PositionsFrozen() &&
-      host.find_dialog_position != nullptr && host.find_dialog_position(dialog->dialog_id, x, y) &&
+  if (!modal && dialog->draggable != 0 && !PositionsFrozen() && host.find_dialog_position != nullptr &&
+      host.find_dialog_position(dialog->dialog_id, x, y) &&
       static_cast<unsigned>(x + width) < static_cast<unsigned>(gui::ScreenWidth()) &&
       static_cast<unsigned>(y + height) < static_cast<unsigned>(gui::ScreenHeight())) {
     dialog->Translate(x - dialog->Left(), y - dialog->Top());
@@ -318,8 +318,8 @@ void GuiManager::ShowMessage(const char16_t* text, int repeats) {
   const int width = measure != nullptr ? static_cast<int>(font_text::MeasureWidth(*measure, message_copy_.c_str())) : 0;
   const std::int32_t* b = message_bounds_;
   const int slot = gui::ScreenWidth() < 800 ? 3 : 0;
-  message_text_ = std::make_unique<GuiText>(b[2] - 1, b[1], b[2] + width, b[3], message_copy_.c_str(), slot,
-                                            0x2A0FB2u, kTextLeft);
+  message_text_ =
+      std::make_unique<GuiText>(b[2] - 1, b[1], b[2] + width, b[3], message_copy_.c_str(), slot, 0x2A0FB2u, kTextLeft);
   const GuiManagerHost& host = GetGuiManagerHost();
   if (host.play_sample != nullptr) host.play_sample("NewMessage", 1, 0.5f);
 }
@@ -345,10 +345,10 @@ void GuiManager::UpdateTickerAnimation(float seconds) {
   if (host.world_paused != nullptr && host.world_paused()) return;
   const float speed = host.world_speed != nullptr ? host.world_speed() : 1.0f;
   const double step = std::trunc(static_cast<double>(std::fmin(seconds, 0.5f)) * 80.0 * speed);
-  const int dx = std::isfinite(step) && step >= std::numeric_limits<int>::min() &&
-                         step <= std::numeric_limits<int>::max()
-                     ? static_cast<int>(step)
-                     : std::numeric_limits<int>::min();
+  const int dx =
+      std::isfinite(step) && step >= std::numeric_limits<int>::min() && step <= std::numeric_limits<int>::max()
+          ? static_cast<int>(step)
+          : std::numeric_limits<int>::min();
   GuiText& text = *message_text_;
   text.Translate(dx == std::numeric_limits<int>::min() ? dx : -dx, 0);
   const std::int32_t* b = message_bounds_;

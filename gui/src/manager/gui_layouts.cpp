@@ -153,8 +153,7 @@ const char* FileFor(const char* layout, int language) {
 std::string ReadScript(const char* file) {
   const State& state = Get();
   if (!state.loaded) Fail(state.error);
-  const vux::gui_layouts::Choice* choice =
-      vux::gui_layouts::FindFile(state.layouts, file != nullptr ? file : "");
+  const vux::gui_layouts::Choice* choice = vux::gui_layouts::FindFile(state.layouts, file != nullptr ? file : "");
   if (choice == nullptr) Fail(std::string("no layout for file ") + (file != nullptr ? file : ""));
   std::string text, error;
   if (!vux::gui_layouts::ReadText(state.pack, *choice, text, error)) Fail(error);

@@ -30,11 +30,11 @@ namespace {
 constexpr const char* kUnterminatedToken = "a token the reader rejects (an unterminated field)";
 constexpr const char* kUnterminatedNumber = "a number the reader rejects (an unterminated field)";
 
-const char* const kKeywords[] = {"CheckBox", "DialogItem", "MainItem",   "MainItem640",  "TabWindow",
-                                 "Table",    "Define",     "Button",     "Slider",       "Text",
-                                 "Variable", "ComboBox",   "VariableImage", "Image",     "Font",
-                                 "TGA",      "TickerText", "ImageList",  "Icon",         "Bar",
-                                 "NumberAdjust", "RadioGroup", "RadioButton", "ListBox", "StartDebug"};
+const char* const kKeywords[] = {"CheckBox",     "DialogItem", "MainItem",      "MainItem640", "TabWindow",
+                                 "Table",        "Define",     "Button",        "Slider",      "Text",
+                                 "Variable",     "ComboBox",   "VariableImage", "Image",       "Font",
+                                 "TGA",          "TickerText", "ImageList",     "Icon",        "Bar",
+                                 "NumberAdjust", "RadioGroup", "RadioButton",   "ListBox",     "StartDebug"};
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == script_detail::kKeywordCount);
 
 // Digits of a number: any character counts, each step modulo 2^32.
@@ -46,9 +46,7 @@ std::uint32_t AddDigit(std::uint32_t value, char c) {
 
 namespace script_detail {
 
-char At(const ui::GuiScript& s, std::uint32_t pos) {
-  return pos < s.text.size() ? s.text[pos] : '\0';
-}
+char At(const ui::GuiScript& s, std::uint32_t pos) { return pos < s.text.size() ? s.text[pos] : '\0'; }
 char Peek(const ui::GuiScript& s) { return At(s, s.position); }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -162,6 +160,8 @@ std::int32_t ReadBoundsNumber(ui::GuiScript& s, bool consume_end) {
   return static_cast<std::int32_t>(v);
 }
 
+constexpr std::int32_t kEdgeLimit = 32767;
+
 // Half of an unsigned value, as the shifts of the original anchors.
 std::int32_t Half(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) >> 1); }
 
@@ -172,12 +172,18 @@ void GuiScriptReadBounds(ui::GuiScript& s, gui_script::Bounds& b, ui::GuiWidget*
   bool r = false, bottom = false, stretch = false, centre = false, middle = false;
   for (;; ++s.position) {
     const char c = Peek(s);
-    if (c == 'R') r = true;
-    else if (c == 'B') bottom = true;
-    else if (c == 'S') stretch = true;
-    else if (c == 'C') centre = true;
-    else if (c == 'Y') middle = true;
-    else if (c != 'L' && c != 'T') break;
+    if (c == 'R')
+      r = true;
+    else if (c == 'B')
+      bottom = true;
+    else if (c == 'S')
+      stretch = true;
+    else if (c == 'C')
+      centre = true;
+    else if (c == 'Y')
+      middle = true;
+    else if (c != 'L' && c != 'T')
+      break;
   }
   b.left = ReadBoundsNumber(s, true);
   SkipWhite(s);
@@ -215,6 +221,11 @@ void GuiScriptReadBounds(ui::GuiScript& s, gui_script::Bounds& b, ui::GuiWidget*
     b.top = sub(Half(h), Half(height));
     b.bottom = add(b.top, height);
   }
+  // Widgets compute with their edges in int: a rectangle far off any screen
+  // (a number that wrapped) is refused rather than overflowing there.
+  for (const std::int32_t edge : {b.left, b.top, b.right, b.bottom}) {
+    if (edge < -kEdgeLimit || edge > kEdgeLimit) BoundsFault();
+  }
   if (parent != nullptr && parent->rect[0] != parent->rect[2] && parent->rect[1] != parent->rect[3]) {
     b.left = add(b.left, parent->rect[0]);
     b.right = add(b.right, parent->rect[0]);
@@ -231,8 +242,10 @@ namespace script_detail {
 void CheckHome(const ui::GuiScript& s, const ui::GuiWidget* home, const ui::GuiWidget* widget, const char* category) {
   if (home == nullptr) return;
   bool fits = true;
-  if (home == s.table) fits = widget->kind == ui::kGuiTableColumn;
-  else if (home->kind == ui::kGuiTabWindow) fits = widget->kind == ui::kGuiTab;
+  if (home == s.table)
+    fits = widget->kind == ui::kGuiTableColumn;
+  else if (home->kind == ui::kGuiTabWindow)
+    fits = widget->kind == ui::kGuiTab;
   if (!fits) fatal::UnhandledInput(category, kArgumentList);
 }
 
@@ -296,9 +309,12 @@ void ParseTag(ui::GuiScript& s) {
 }
 
 void CloseBrace(ui::GuiScript& s) {
-  if (s.table != nullptr) s.table = nullptr;
-  else if (s.tab != nullptr) s.tab = nullptr;
-  else GuiScriptPopParent(s);
+  if (s.table != nullptr)
+    s.table = nullptr;
+  else if (s.tab != nullptr)
+    s.tab = nullptr;
+  else
+    GuiScriptPopParent(s);
   ++s.position;
 }
 
@@ -327,6 +343,9 @@ bool ParseItem(ui::GuiScript& s) {
     CloseBrace(s);
   } else if (c == '<') {
     ParseTag(s);
+  } else if (c == '\0') {
+    // A NUL byte starts no word and would be read again and again.
+    Fatal(s, "GUI_Parse - Invalid command at file offset - %u");
   } else {
     char word[kWordCapacity];
     ReadWord(s, word, " \r(");

@@ -44,24 +44,61 @@ using Token = char[kTokenCapacity];
 namespace {
 
 enum Keyword {
-  kCheckBox, kDialogItem, kMainItem, kMainItem640, kTabWindow, kTable, kDefine, kButton, kSlider, kText,
-  kVariable, kComboBox, kVariableImage, kImage, kFont, kTga, kTickerText, kImageList, kIcon, kBar,
-  kNumberAdjust, kRadioGroup, kRadioButton, kListBox, kStartDebug,
+  kCheckBox,
+  kDialogItem,
+  kMainItem,
+  kMainItem640,
+  kTabWindow,
+  kTable,
+  kDefine,
+  kButton,
+  kSlider,
+  kText,
+  kVariable,
+  kComboBox,
+  kVariableImage,
+  kImage,
+  kFont,
+  kTga,
+  kTickerText,
+  kImageList,
+  kIcon,
+  kBar,
+  kNumberAdjust,
+  kRadioGroup,
+  kRadioButton,
+  kListBox,
+  kStartDebug,
 };
 
-const char* const kCategories[] = {
-    "GUI script CheckBox", "ui.script-parse-dialog-item", "GUI script MainItem", "GUI script MainItem",
-    "GUI script TabWindow", "GUI script Table", "GUI script Define", "GUI script Button", "GUI script Slider",
-    "GUI script Text", "GUI script Variable", "GUI script ComboBox", "GUI script VariableImage",
-    "GUI script Image", "GUI script Font", "GUI script Tga", "ui.script-parse-command", "GUI script ImageList",
-    "GUI script Icon", "GUI script Bar", "GUI script NumberAdjust", "GUI script RadioGroup",
-    "GUI script RadioButton", "GUI script ListBox", "GUI script StartDebug"};
+const char* const kCategories[] = {"GUI script CheckBox",      "ui.script-parse-dialog-item",
+                                   "GUI script MainItem",      "GUI script MainItem",
+                                   "GUI script TabWindow",     "GUI script Table",
+                                   "GUI script Define",        "GUI script Button",
+                                   "GUI script Slider",        "GUI script Text",
+                                   "GUI script Variable",      "GUI script ComboBox",
+                                   "GUI script VariableImage", "GUI script Image",
+                                   "GUI script Font",          "GUI script Tga",
+                                   "ui.script-parse-command",  "GUI script ImageList",
+                                   "GUI script Icon",          "GUI script Bar",
+                                   "GUI script NumberAdjust",  "GUI script RadioGroup",
+                                   "GUI script RadioButton",   "GUI script ListBox",
+                                   "GUI script StartDebug"};
 static_assert(sizeof(kCategories) / sizeof(kCategories[0]) == kKeywordCount);
 
-// Storage for a facade that builds in place; freed by `delete` like the rest.
-template <class W>
-W* Storage() {
-  return static_cast<W*>(::operator new(sizeof(W)));
+// Builds a widget through its in-place facade in storage of its own size,
+// freed by `delete` like the rest; a constructor that ends the game through a
+// throwing hook leaves no storage behind.
+template <class W, class Construct>
+W* Build(Construct construct) {
+  void* raw = ::operator new(sizeof(W));
+  try {
+    construct(static_cast<W*>(raw));
+  } catch (...) {
+    ::operator delete(raw);
+    throw;
+  }
+  return static_cast<W*>(raw);
 }
 
 // The widget until AddWidget took it, so a fatal hook that throws frees it.
@@ -156,8 +193,9 @@ void ParseCheckBox(ui::GuiScript& s) {
   Token sprite, variable;
   GuiScriptReadToken(s, sprite);
   GuiScriptReadToken(s, variable);
-  auto* w = Storage<ui::GuiCheckBox>();
-  check_box_facade::Construct(w, r.left, r.top, r.right, r.bottom, sprite, variable);
+  auto* w = Build<ui::GuiCheckBox>([&](ui::GuiCheckBox* at) {
+    check_box_facade::Construct(at, r.left, r.top, r.right, r.bottom, sprite, variable);
+  });
   Add(s, w, kCheckBox);
   CommaTooltip(s, w);
 }
@@ -173,8 +211,9 @@ void ParseDialogItem(ui::GuiScript& s) {
   GuiScriptReadToken(s, sprite);
   const int id = Int(s);
   const int movable = Int(s);
-  auto* w = Storage<ui::GuiDialog>();
-  container::ConstructDialog(w, name, r.left, r.top, r.right, r.bottom, sprite, id, movable != 0);
+  auto* w = Build<ui::GuiDialog>([&](ui::GuiDialog* at) {
+    container::ConstructDialog(at, name, r.left, r.top, r.right, r.bottom, sprite, id, movable != 0);
+  });
   ++s.dialog_count;
   AddWidgetAs(s, w, true, kCategories[kDialogItem]);
   RequireBrace(s, "GUIManager::process_dialog_box - Script Error \r\nNo open brace found at file offset - %u");
@@ -201,8 +240,8 @@ void ParseMainItem(ui::GuiScript& s, bool used) {
     SkipBlock(s);
     return;
   }
-  auto* w = Storage<ui::GuiMainItem>();
-  container::ConstructMainItem(w, 0, 0, 0, 0, ui::kVariantNone);
+  auto* w = Build<ui::GuiMainItem>(
+      [&](ui::GuiMainItem* at) { container::ConstructMainItem(at, 0, 0, 0, 0, ui::kVariantNone); });
   s.manager->SetRoot(w);
   RequireBrace(s, "GUIManager::process_main - Script Error \r\nNo open brace found at file offset - %u");
   GuiScriptPushParent(s, w);
@@ -212,8 +251,8 @@ void ParseTabWindow(ui::GuiScript& s) {
   Loose(s, kCategories[kTabWindow]);
   const Bounds r = Rect(s, nullptr);
   Int(s);  // the tab count, unused
-  auto* w = Storage<ui::GuiTabWindow>();
-  container::ConstructTabWindow(w, r.left, r.top, r.right, r.bottom);
+  auto* w = Build<ui::GuiTabWindow>(
+      [&](ui::GuiTabWindow* at) { container::ConstructTabWindow(at, r.left, r.top, r.right, r.bottom); });
   Add(s, w, kTabWindow);
   GuiScriptPushParent(s, w);
   OpenBraceIfPresent(s);
@@ -241,8 +280,7 @@ void ParseDefine(ui::GuiScript& s) {
   Token name;
   GuiScriptReadToken(s, name);
   Pending pending;
-  auto* w = Storage<ui::GuiDefine>();
-  container::ConstructDefine(w, name);
+  auto* w = Build<ui::GuiDefine>([&](ui::GuiDefine* at) { container::ConstructDefine(at, name); });
   pending.widget.reset(w);
   RequireBrace(s, "GUIManager::process_define - Script Error \r\nNo open bracket found at file offset - %u");
   // A Define cannot stand in a table or a tab window; report it before it
@@ -260,8 +298,9 @@ void ParseButton(ui::GuiScript& s) {
   GuiScriptReadToken(s, text);
   GuiScriptReadToken(s, left);
   GuiScriptReadToken(s, right);
-  auto* w = Storage<ui::GuiButton>();
-  button_facade::Construct(w, r.left, r.top, r.right, r.bottom, sprite, text, left, right);
+  auto* w = Build<ui::GuiButton>([&](ui::GuiButton* at) {
+    button_facade::Construct(at, r.left, r.top, r.right, r.bottom, sprite, text, left, right);
+  });
   Add(s, w, kButton);
   CommaTooltip(s, w);
 }
@@ -274,8 +313,9 @@ void ParseSlider(ui::GuiScript& s) {
   const float minimum = Float(s);
   const float maximum = Float(s);
   const int knob = Int(s);
-  auto* w = Storage<ui::GuiSlider>();
-  slider_facade::Construct(w, r.left, r.top, r.right, r.bottom, variable, minimum, maximum, knob);
+  auto* w = Build<ui::GuiSlider>([&](ui::GuiSlider* at) {
+    slider_facade::Construct(at, r.left, r.top, r.right, r.bottom, variable, minimum, maximum, knob);
+  });
   Add(s, w, kSlider);
   ClosedIntTooltip(s, w);
 }
@@ -289,14 +329,17 @@ void ParseText(ui::GuiScript& s, int keyword) {
   const int colour = Int(s);
   const int flags = Int(s, keyword == kText);
   if (keyword == kText) {
-    auto* w = Storage<ui::GuiText>();
-    TextConstruct(w, r.left, r.top, r.right, r.bottom, key, slot, static_cast<unsigned>(colour),
-                  static_cast<unsigned>(flags));
+    auto* w = Build<ui::GuiText>([&](ui::GuiText* at) {
+      TextConstruct(at, r.left, r.top, r.right, r.bottom, key, slot, static_cast<unsigned>(colour),
+                    static_cast<unsigned>(flags));
+    });
     Add(s, w, kText);
     return;
   }
-  ui::GuiWidget* w = GuiVariableConstruct(Storage<ui::GuiVariable>(), r.left, r.top, r.right, r.bottom, key, slot,
-                                          static_cast<std::uint32_t>(colour), static_cast<std::uint32_t>(flags));
+  ui::GuiWidget* w = Build<ui::GuiVariable>([&](ui::GuiVariable* at) {
+    GuiVariableConstruct(at, r.left, r.top, r.right, r.bottom, key, slot, static_cast<std::uint32_t>(colour),
+                         static_cast<std::uint32_t>(flags));
+  });
   Add(s, w, kVariable);
   OpenIntTooltip(s, w);
 }
@@ -311,9 +354,10 @@ void ParseComboBox(ui::GuiScript& s) {
   const int slot = Int(s);
   const int style = Int(s);
   const int upward = Int(s);
-  auto* w = Storage<ui::GuiList>();
-  GuiListConstruct(w, r.left, r.top, r.right, r.bottom, name, static_cast<unsigned>(colour), slot, page_rows, style,
-                   upward);
+  auto* w = Build<ui::GuiList>([&](ui::GuiList* at) {
+    GuiListConstruct(at, r.left, r.top, r.right, r.bottom, name, static_cast<unsigned>(colour), slot, page_rows, style,
+                     upward);
+  });
   Add(s, w, kComboBox);
   ClosedIntTooltip(s, w);
 }
@@ -323,7 +367,8 @@ void ParseVariableImage(ui::GuiScript& s) {
   const Bounds r = Rect(s, s.parent);
   Token key;
   GuiScriptReadToken(s, key);
-  ui::GuiWidget* w = GuiVariableImageConstruct(Storage<ui::GuiVariableImage>(), r.left, r.top, r.right, r.bottom, key);
+  ui::GuiWidget* w = Build<ui::GuiVariableImage>(
+      [&](ui::GuiVariableImage* at) { GuiVariableImageConstruct(at, r.left, r.top, r.right, r.bottom, key); });
   Add(s, w, kVariableImage);
   CommaTooltip(s, w);
 }
@@ -334,16 +379,18 @@ void ParseImage(ui::GuiScript& s, int keyword) {
   Token sprite;
   GuiScriptReadToken(s, sprite);
   const int frame = keyword == kIcon ? Int(s) : 0;
-  auto* w = Storage<ui::GuiImage>();
-  ImageConstruct(w, r.left, r.top, r.right, r.bottom, sprite);
+  auto* w =
+      Build<ui::GuiImage>([&](ui::GuiImage* at) { ImageConstruct(at, r.left, r.top, r.right, r.bottom, sprite); });
   if (keyword == kIcon) GuiImageSetFrame(w, frame);
   Add(s, w, keyword);
   if (keyword == kImage) CommaTooltip(s, w);
 }
 
 void LoadFont(ui::BitmapFont& font, const char* name) {
-  if (gui_script::g_font_loader != nullptr) gui_script::g_font_loader(font, name);
-  else ui::ConstructBitmapFont(font, name);
+  if (gui_script::g_font_loader != nullptr)
+    gui_script::g_font_loader(font, name);
+  else
+    ui::ConstructBitmapFont(font, name);
 }
 
 void ParseFont(ui::GuiScript& s) {
@@ -352,7 +399,8 @@ void ParseFont(ui::GuiScript& s) {
   Token name;
   GuiScriptReadToken(s, name);
   // Ten font slots; a further font would be stored past them.
-  if (s.font_count >= ui::GuiManager::kFontSlots) fatal::UnhandledInput(kCategories[kFont], "more fonts than the ten font slots");
+  if (s.font_count >= ui::GuiManager::kFontSlots)
+    fatal::UnhandledInput(kCategories[kFont], "more fonts than the ten font slots");
   auto font = std::make_unique<ui::BitmapFont>();
   LoadFont(*font, name);
   auto text = std::make_unique<ui::FontText>();
@@ -367,8 +415,7 @@ void ParseTga(ui::GuiScript& s) {
   const Bounds r = Rect(s, s.parent);
   Token file;
   GuiScriptReadToken(s, file);
-  auto* w = Storage<ui::GuiTga>();
-  GuiTgaConstruct(w, r.left, r.top, r.right, r.bottom, file);
+  auto* w = Build<ui::GuiTga>([&](ui::GuiTga* at) { GuiTgaConstruct(at, r.left, r.top, r.right, r.bottom, file); });
   Add(s, w, kTga);
 }
 
@@ -391,8 +438,9 @@ void ParseImageList(ui::GuiScript& s) {
   Token category, highlight;
   GuiScriptReadToken(s, category);
   GuiScriptReadToken(s, highlight);
-  auto* w = Storage<ui::GuiImageList>();
-  GuiImageListConstruct(w, r.left, r.top, r.right, r.bottom, category, highlight, column_gap, row_gap);
+  auto* w = Build<ui::GuiImageList>([&](ui::GuiImageList* at) {
+    GuiImageListConstruct(at, r.left, r.top, r.right, r.bottom, category, highlight, column_gap, row_gap);
+  });
   Add(s, w, kImageList);
 }
 
@@ -404,8 +452,8 @@ void ParseBar(ui::GuiScript& s) {
   Token key;
   GuiScriptReadToken(s, key);
   const int style = Int(s);
-  auto* w = Storage<ui::GuiBar>();
-  GuiBarConstruct(w, r.left, r.top, r.right, r.bottom, minimum, maximum, key, style);
+  auto* w = Build<ui::GuiBar>(
+      [&](ui::GuiBar* at) { GuiBarConstruct(at, r.left, r.top, r.right, r.bottom, minimum, maximum, key, style); });
   Add(s, w, kBar);
 }
 
@@ -417,8 +465,9 @@ void ParseNumberAdjust(ui::GuiScript& s) {
   Token variable;
   GuiScriptReadToken(s, variable);
   const int wrap = Int(s, false);
-  auto* w = Storage<ui::GuiNumberAdjust>();
-  number_adjust_facade::Construct(w, r.left, r.top, r.right, r.bottom, mode, slot, variable, wrap != 0, 1);
+  auto* w = Build<ui::GuiNumberAdjust>([&](ui::GuiNumberAdjust* at) {
+    number_adjust_facade::Construct(at, r.left, r.top, r.right, r.bottom, mode, slot, variable, wrap != 0, 1);
+  });
   Add(s, w, kNumberAdjust);
   OpenIntTooltip(s, w);
 }
@@ -429,8 +478,9 @@ void ParseRadioGroup(ui::GuiScript& s) {
   Token variable, sprite;
   GuiScriptReadToken(s, variable);
   GuiScriptReadToken(s, sprite);
-  auto* w = Storage<ui::GuiRadioGroup>();
-  radio_group_facade::Construct(w, r.left, r.top, r.right, r.bottom, variable, sprite);
+  auto* w = Build<ui::GuiRadioGroup>([&](ui::GuiRadioGroup* at) {
+    radio_group_facade::Construct(at, r.left, r.top, r.right, r.bottom, variable, sprite);
+  });
   Add(s, w, kRadioGroup);
   GuiScriptPushParent(s, w);
   OpenBraceIfPresent(s);
@@ -444,8 +494,9 @@ void ParseRadioButton(ui::GuiScript& s) {
   const int slot = Int(s);
   const int value = Int(s);
   GuiScriptReadToken(s, key);
-  auto* w = Storage<ui::GuiRadioButton>();
-  radio_button_facade::Construct(w, r.left, r.top, r.right, r.bottom, sprite, key, slot, value);
+  auto* w = Build<ui::GuiRadioButton>([&](ui::GuiRadioButton* at) {
+    radio_button_facade::Construct(at, r.left, r.top, r.right, r.bottom, sprite, key, slot, value);
+  });
   // Only its group takes it: neither a tab nor a table, no dialog number.
   s.widgets.push_back(w);
   CheckHome(s, s.parent, w, kCategories[kRadioButton]);
@@ -461,9 +512,10 @@ void ParseListBox(ui::GuiScript& s) {
   GuiScriptReadToken(s, name);
   const int row_height = Int(s);
   const int rows = Int(s);
-  auto* w = Storage<ui::GuiListBox>();
-  listbox::Construct(w, r.left, r.top, r.right, r.bottom, bar.left, bar.top, bar.right, bar.bottom, name, row_height,
-                     rows);
+  auto* w = Build<ui::GuiListBox>([&](ui::GuiListBox* at) {
+    listbox::Construct(at, r.left, r.top, r.right, r.bottom, bar.left, bar.top, bar.right, bar.bottom, name, row_height,
+                       rows);
+  });
   Add(s, w, kListBox);
 }
 
@@ -476,8 +528,8 @@ void ParseTab(ui::GuiScript* script) {
   const Bounds r = Rect(s, nullptr);
   Token sprite;
   GuiScriptReadToken(s, sprite);
-  auto* w = Storage<ui::GuiTab>();
-  container::ConstructTab(w, r.left, r.top, r.right, r.bottom, sprite);
+  auto* w =
+      Build<ui::GuiTab>([&](ui::GuiTab* at) { container::ConstructTab(at, r.left, r.top, r.right, r.bottom, sprite); });
   AddWidgetAs(s, w, false, "GUI script Tab");
   CommaTooltip(s, w);
   SkipWhite(s);
@@ -525,36 +577,37 @@ void ParseColumn(ui::GuiScript* script) {
 }
 
 bool ParseCommand(ui::GuiScript* script, int keyword) {
-  ui::GuiScript& s = *script;
-  const int width = ScreenWidth();
-  switch (keyword) {
-    case kCheckBox: ParseCheckBox(s); break;
-    case kDialogItem: ParseDialogItem(s); break;
-    case kMainItem: ParseMainItem(s, width >= 800); break;
-    case kMainItem640: ParseMainItem(s, width == 640); break;
-    case kTabWindow: ParseTabWindow(s); break;
-    case kTable: ParseTable(s); break;
-    case kDefine: ParseDefine(s); break;
-    case kButton: ParseButton(s); break;
-    case kSlider: ParseSlider(s); break;
-    case kText:
-    case kVariable: ParseText(s, keyword); break;
-    case kComboBox: ParseComboBox(s); break;
-    case kVariableImage: ParseVariableImage(s); break;
-    case kImage:
-    case kIcon: ParseImage(s, keyword); break;
-    case kFont: ParseFont(s); break;
-    case kTga: ParseTga(s); break;
-    case kTickerText: ParseTickerText(s); break;
-    case kImageList: ParseImageList(s); break;
-    case kBar: ParseBar(s); break;
-    case kNumberAdjust: ParseNumberAdjust(s); break;
-    case kRadioGroup: ParseRadioGroup(s); break;
-    case kRadioButton: ParseRadioButton(s); break;
-    case kListBox: ParseListBox(s); break;
-    case kStartDebug: return true;
-    default: break;
-  }
+  using Reader = void (*)(ui::GuiScript&);
+  static constexpr Reader kReaders[kKeywordCount] = {
+      ParseCheckBox,
+      ParseDialogItem,
+      [](ui::GuiScript& s) { ParseMainItem(s, ScreenWidth() >= 800); },
+      [](ui::GuiScript& s) { ParseMainItem(s, ScreenWidth() == 640); },
+      ParseTabWindow,
+      ParseTable,
+      ParseDefine,
+      ParseButton,
+      ParseSlider,
+      [](ui::GuiScript& s) { ParseText(s, kText); },
+      [](ui::GuiScript& s) { ParseText(s, kVariable); },
+      ParseComboBox,
+      ParseVariableImage,
+      [](ui::GuiScript& s) { ParseImage(s, kImage); },
+      ParseFont,
+      ParseTga,
+      ParseTickerText,
+      ParseImageList,
+      [](ui::GuiScript& s) { ParseImage(s, kIcon); },
+      ParseBar,
+      ParseNumberAdjust,
+      ParseRadioGroup,
+      ParseRadioButton,
+      ParseListBox,
+      nullptr,  // StartDebug: the rest of the text is ignored
+  };
+  if (keyword < 0 || keyword >= kKeywordCount) return false;
+  if (kReaders[keyword] == nullptr) return true;
+  kReaders[keyword](*script);
   return false;
 }
 

@@ -81,6 +81,7 @@ void GuiManager::ClearLayout() {
     text_renderers_[slot].reset();
   }
   root_.reset();
+  replaced_roots_.clear();
 }
 
 bool GuiManager::WorldExists() const {
@@ -175,7 +176,12 @@ void GuiManager::LoadScriptText(const char* text, unsigned length) {
   message_shown_ = false;
 }
 
-void GuiManager::SetRoot(GuiWidget* root) { root_.reset(root); }
+void GuiManager::SetRoot(GuiWidget* root) {
+  // A second main item replaces the first, which may still be the parser's
+  // current parent: it stays alive until the layout goes.
+  if (root_ != nullptr) replaced_roots_.push_back(std::move(root_));
+  root_.reset(root);
+}
 
 void GuiManager::SetFont(int slot, BitmapFont* font) {
   if (slot < 0 || slot >= kFontSlots) {
@@ -230,7 +236,12 @@ void GuiManager::SetContext(int index, int value) {
         if (top >= 0 && ring_[top].state == 1) ring_[top].dialog->Invalidate();
       }
       break;
-    case 0: case 3: case 4: case 5: case 8: case 11:
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 11:
       for (GuiManagerDialogEntry& entry : ring_) entry.dialog->Invalidate();
       break;
     default:
@@ -290,7 +301,8 @@ void GuiManager::DrawSurfaces() {
     renderer::SetActiveSurface(*renderer_, radar_surface_);
     if (radar_dirty_) {
       radar_dirty_ = false;
-      if (radar_panel_ != nullptr) radar_panel_->DrawClipped(*renderer_, radar_rect_[0], radar_rect_[1], 0xFFFF, 99999.0f);
+      if (radar_panel_ != nullptr)
+        radar_panel_->DrawClipped(*renderer_, radar_rect_[0], radar_rect_[1], 0xFFFF, 99999.0f);
     }
     radar_button_->Draw();
     if (radar_expanded_) radar_image_->Draw();
