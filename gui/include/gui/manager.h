@@ -242,6 +242,7 @@ class GuiManager : public gui::Manager {
   const std::string& ProgressDialogName() const { return progress_name_; }
 
   int BarHeight() const { return bar_height_; }
+  void UpdateBarHeight();
   GuiWidget* Root() const { return root_.get(); }
   const std::vector<GuiWidget*>& Widgets() const { return widgets_; }
   const std::vector<GuiWidget*>& DialogDefinitions() const { return dialogs_; }
@@ -327,3 +328,15 @@ class GuiManager : public gui::Manager {
 };
 
 }  // namespace vux::ui
+
+namespace vux::gui {
+
+// For callers that hold the manager untyped; null does nothing.
+void UpdateRadarViewRectDirect(void* manager);
+void SetProgressVisibleUnlessSandbox(void* manager);
+// Bar heights for the current screen width unless the None mode is current.
+void UpdateGuiBarHeight(void* manager);
+// The installed manager's message line goes (when it is a GuiManager).
+void DropGuiMessage();
+
+}  // namespace vux::gui

@@ -91,11 +91,7 @@ bool GuiManager::WorldExists() const {
 // Bar surfaces -------------------------------------------------------------
 
 void GuiManager::CreateBarSurfaces() {
-  if (current_mode_ != kModeNone) {
-    const bool narrow = gui::ScreenWidth() < 800;
-    bar_height_ = narrow ? 75 : 94;
-    if (renderer_ != nullptr) renderer::SetGuiBarHeight(*renderer_, narrow ? 70 : 88);
-  }
+  UpdateBarHeight();
   if (renderer_ == nullptr) return;
   const int width = gui::ScreenWidth(), height = gui::ScreenHeight();
   bar_surface_ = renderer::CreateSurface(*renderer_, width, bar_height_ > 0 ? bar_height_ : 1);
@@ -107,12 +103,15 @@ void GuiManager::CreateBarSurfaces() {
   progress_surface_ = CreatePanelSurface(*renderer_, "ui3_progress_paneldown");
 }
 
+void GuiManager::UpdateBarHeight() {
+  if (current_mode_ == kModeNone) return;
+  const bool narrow = gui::ScreenWidth() < 800;
+  bar_height_ = narrow ? 75 : 94;
+  if (renderer_ != nullptr) renderer::SetGuiBarHeight(*renderer_, narrow ? 70 : 88);
+}
+
 void GuiManager::SyncBarSurfaces() {
-  if (current_mode_ != kModeNone) {
-    const bool narrow = gui::ScreenWidth() < 800;
-    bar_height_ = narrow ? 75 : 94;
-    if (renderer_ != nullptr) renderer::SetGuiBarHeight(*renderer_, narrow ? 70 : 88);
-  }
+  UpdateBarHeight();
   if (renderer_ == nullptr || bar_surface_ < 0) return;
   const int width = gui::ScreenWidth(), height = gui::ScreenHeight();
   if (!renderer::ResizeSurface(*renderer_, bar_surface_, width, bar_height_ > 0 ? bar_height_ : 1)) return;
@@ -417,3 +416,23 @@ void GuiManager::UpdateMouse() {
 }
 
 }  // namespace vux::ui
+
+namespace vux::gui {
+
+void UpdateRadarViewRectDirect(void* manager) {
+  if (manager != nullptr) static_cast<ui::GuiManager*>(manager)->UpdateRadarViewRect();
+}
+
+void SetProgressVisibleUnlessSandbox(void* manager) {
+  if (manager != nullptr) static_cast<ui::GuiManager*>(manager)->SetProgressVisibleUnlessSandbox();
+}
+
+void UpdateGuiBarHeight(void* manager) {
+  if (manager != nullptr) static_cast<ui::GuiManager*>(manager)->UpdateBarHeight();
+}
+
+void DropGuiMessage() {
+  if (auto* manager = dynamic_cast<ui::GuiManager*>(CurrentManager())) manager->DropMessage();
+}
+
+}  // namespace vux::gui
