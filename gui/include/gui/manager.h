@@ -187,6 +187,13 @@ class GuiManager : public gui::Manager {
   void UpdateDialogs(float seconds);
   const std::vector<GuiManagerDialogEntry>& Ring() const { return ring_; }  // bottom first
 
+  // Every loaded button bound to `action` (its left-click action).
+  void DisableActionButtons(const char* action);
+  void ResetActionButtons(const char* action);
+  void FlashActionButtons(const char* action, bool on);
+  void BlinkActionButtons(const char* action, bool on);
+  void SetActionButtonGraphic(const char* action, const char* graphic);
+
   // Message line.
   void ShowMessage(const char16_t* text, int repeats);
   void ShowMessageKey(const char* key, int repeats);

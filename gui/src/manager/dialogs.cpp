@@ -5,6 +5,7 @@
 
 #include "game/context.h"
 #include "gui/containers.h"
+#include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/leaves.h"
 #include "gui/list_box.h"
@@ -305,6 +306,35 @@ void GuiManager::UpdateDialogs(float seconds) {
     Provide(ring_[i].provider);
     ring_[i].dialog->Update(seconds);
   }
+}
+
+// Buttons by action ---------------------------------------------------------
+
+namespace {
+
+template <class Apply>
+void EachButton(const std::vector<GuiWidget*>& widgets, Apply apply) {
+  for (GuiWidget* widget : widgets) {
+    if (widget->kind == kGuiButton) apply(static_cast<GuiButton*>(widget));
+  }
+}
+
+}  // namespace
+
+void GuiManager::DisableActionButtons(const char* action) {
+  EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::DisableIfAction(b, action); });
+}
+void GuiManager::ResetActionButtons(const char* action) {
+  EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::ResetStateByAction(b, action); });
+}
+void GuiManager::FlashActionButtons(const char* action, bool on) {
+  EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetFlashingByAction(b, action, on ? 1 : 0); });
+}
+void GuiManager::BlinkActionButtons(const char* action, bool on) {
+  EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetBlinkIfAction(b, action, on ? 1 : 0); });
+}
+void GuiManager::SetActionButtonGraphic(const char* action, const char* graphic) {
+  EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetGraphicByAction(b, action, graphic); });
 }
 
 // Message line -------------------------------------------------------------
