@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "game/context.h"
 #include "gui/gui_content.h"
+#include "gui/gui_layouts.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
 #include "host/game.h"
@@ -27,6 +28,8 @@ void PlaySample(const char* name, int flags, float fade_in) {
 // The start-up goes on without GUI content: its accessors report the error
 // when a screen needs it.
 bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_content::Load(game_directory); }
+// Likewise the layouts: FileFor and ReadScript report a failed load.
+bool LoadGuiLayouts(const std::u16string& game_directory) { return gui::gui_layouts::Load(game_directory); }
 
 }  // namespace
 
@@ -38,6 +41,7 @@ void InstallGuiSteps() {
   shell.play_sample = PlaySample;
   gui::SetShell(shell);
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
+  SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
 }
 
 }  // namespace vux::host
