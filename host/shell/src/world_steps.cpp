@@ -8,12 +8,17 @@
 #include "world/feedback_vocabulary.h"
 #include "world/ferry.h"
 #include "world/world.h"
+#include "world/world_links.h"
 #include "world/world_params.h"
+#include "world/world_script.h"
 
 namespace vux::host {
 
 void InstallWorldSteps() {
   object::LinkWorld();
+  world::HostLinks links = world::GetHostLinks();
+  world::FillWorldScriptLinks(links);
+  world::SetHostLinks(links);
   SetInitStep("vux::world::RegisterWorldParamsDriver",
               [](const std::u16string&) { return world::RegisterWorldParamsDriver(); });
   SetInitStep("vux::world::ConfigureWorldQueryDrivers",

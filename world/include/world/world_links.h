@@ -101,6 +101,13 @@ struct ObjectLinks {
   void (*rebuild_providers)(commodity::Providers& providers) = nullptr;
   // The 26 failed-search counters, one per desire slot.
   std::int32_t* (*failed_searches)(commodity::Providers& providers) = nullptr;
+
+  // What the world script reads of guests and buildings.
+  // A guest's opinion: 0 attractiveness, 1 beauty, 2 safety.
+  float (*guest_opinion)(object::Manager& manager, std::int32_t id, int opinion) = nullptr;
+  float (*guest_drunkenness)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::int32_t (*building_repair_state)(object::Manager& manager, std::int32_t id) = nullptr;  // 3 broken
+  bool (*building_user_built)(object::Manager& manager, std::int32_t id) = nullptr;
 };
 
 // The panels the hotkeys open and close.
