@@ -26,7 +26,17 @@ test::CallCounter g_start_loaded("world.script-start-loaded-game");
 constexpr const char* kStartupState = "STATE_WORLD_STARTUP";
 constexpr std::uint32_t kBarStride = 64;
 
-void RunList(script::ScriptCommand* list) {
+// Messages a list posts are delivered at once and may run lists again; a
+// script that answers itself without end stops here instead of on the stack.
+constexpr int kMaxNestedLists = 200;
+
+void RunList(script::ScriptCommand* list, const char* place) {
+  static int nesting = 0;
+  if (nesting >= kMaxNestedLists) fatal::UnhandledInput(place, "the world script's messages nest too deeply");
+  ++nesting;
+  struct Leave {
+    ~Leave() { --nesting; }
+  } leave;
   for (script::ScriptCommand* c = list; c != nullptr; c = c->next) WorldScriptExecute(*c);
 }
 
@@ -61,19 +71,19 @@ void DispatchLink(WorldScript& script, const messages::Message& message) { World
 
 void WorldScriptRunOnUpdate(WorldScript& script) {
   g_update.Count();
-  RunList(Current(script, g_update.name).on_update);
+  RunList(Current(script, g_update.name).on_update, g_update.name);
 }
 
 void WorldScriptRunOnExit(WorldScript& script) {
   g_exit.Count();
-  RunList(Current(script, g_exit.name).on_exit);
+  RunList(Current(script, g_exit.name).on_exit, g_exit.name);
 }
 
 void WorldScriptEnterState(WorldScript& script, unsigned index) {
   g_enter.Count();
   if (index >= world_script::kMaxStates) fatal::UnhandledInput(g_enter.name, "the state is outside the state table");
   script.current_state = index;
-  RunList(script.states[index].on_entry);
+  RunList(script.states[index].on_entry, g_enter.name);
 }
 
 void WorldScriptSetState(WorldScript& script, unsigned index) {
@@ -87,7 +97,7 @@ bool WorldScriptDispatch(WorldScript& script, messages::Message message) {
   const std::uint32_t count = std::min(state.handler_count, world_script::kMaxHandlers);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (state.handlers[i].message != message.type) continue;
-    RunList(state.handlers[i].on_receipt);
+    RunList(state.handlers[i].on_receipt, g_dispatch.name);
     return true;
   }
   return false;
@@ -116,7 +126,7 @@ void WorldScriptStartNewGame(WorldScript& script, float share) {
     if (k % kBarStride == 0) {
       SetLoadingBar(1.0f - share + static_cast<float>(k) / static_cast<float>(n) * share);
     }
-    WorldScriptExecute(*c);
+    WorldScriptExecute(*c);  // one list: the loading bar is set between its commands
   }
   SetLoadingBar(1.0f);
 }
@@ -125,7 +135,7 @@ void WorldScriptStartLoadedGame(WorldScript& script) {
   g_start_loaded.Count();
   const std::uint32_t startup = StartupState(script, g_start_loaded.name);
   script.current_state = startup;
-  RunList(script.states[startup].on_entry);
+  RunList(script.states[startup].on_entry, g_start_loaded.name);
 }
 
 int ChangeWorldScriptState(World& world, const char* name) {
