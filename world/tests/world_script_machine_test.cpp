@@ -136,13 +136,14 @@ TEST_F(WorldScriptTest, InputOutsideTheTableStops) {
   EXPECT_EQ(world::WorldScriptFindState(*script, "a"), -1);
 }
 
-TEST_F(WorldScriptTest, AScriptAnsweringItselfStopsCleanly) {
+TEST_F(WorldScriptTest, AScriptAnsweringItselfWaitsForTheNextTick) {
   Parse("State A Message MSG_9 OnReceipt Add Var0 1 ; Message MSG_9 Me 0 0 ; End End End");
   world::WorldScriptSetState(*script, 0);
   messages::Message m;
   m.type = 9;
-  EXPECT_EXIT((InstallRuntimeExit(), world::WorldScriptDispatch(*script, m)), ::testing::ExitedWithCode(222),
-              "world.script-dispatch-message \\(the world script's messages nest too deeply\\)");
+  EXPECT_TRUE(world::WorldScriptDispatch(*script, m));
+  EXPECT_GT(w->script_variables[0], 1);
+  EXPECT_FALSE(w->message_handler->pending.empty()) << "the handler defers what nests too deeply";
 }
 
 std::uint32_t& SavedState() {

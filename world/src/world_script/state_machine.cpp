@@ -26,17 +26,7 @@ test::CallCounter g_start_loaded("world.script-start-loaded-game");
 constexpr const char* kStartupState = "STATE_WORLD_STARTUP";
 constexpr std::uint32_t kBarStride = 64;
 
-// Messages a list posts are delivered at once and may run lists again; a
-// script that answers itself without end stops here instead of on the stack.
-constexpr int kMaxNestedLists = 200;
-
-void RunList(script::ScriptCommand* list, const char* place) {
-  static int nesting = 0;
-  if (nesting >= kMaxNestedLists) fatal::UnhandledInput(place, "the world script's messages nest too deeply");
-  ++nesting;
-  struct Leave {
-    ~Leave() { --nesting; }
-  } leave;
+void RunList(script::ScriptCommand* list) {
   for (script::ScriptCommand* c = list; c != nullptr; c = c->next) WorldScriptExecute(*c);
 }
 
@@ -71,19 +61,19 @@ void DispatchLink(WorldScript& script, const messages::Message& message) { World
 
 void WorldScriptRunOnUpdate(WorldScript& script) {
   g_update.Count();
-  RunList(Current(script, g_update.name).on_update, g_update.name);
+  RunList(Current(script, g_update.name).on_update);
 }
 
 void WorldScriptRunOnExit(WorldScript& script) {
   g_exit.Count();
-  RunList(Current(script, g_exit.name).on_exit, g_exit.name);
+  RunList(Current(script, g_exit.name).on_exit);
 }
 
 void WorldScriptEnterState(WorldScript& script, unsigned index) {
   g_enter.Count();
   if (index >= world_script::kMaxStates) fatal::UnhandledInput(g_enter.name, "the state is outside the state table");
   script.current_state = index;
-  RunList(script.states[index].on_entry, g_enter.name);
+  RunList(script.states[index].on_entry);
 }
 
 void WorldScriptSetState(WorldScript& script, unsigned index) {
@@ -97,7 +87,7 @@ bool WorldScriptDispatch(WorldScript& script, messages::Message message) {
   const std::uint32_t count = std::min(state.handler_count, world_script::kMaxHandlers);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (state.handlers[i].message != message.type) continue;
-    RunList(state.handlers[i].on_receipt, g_dispatch.name);
+    RunList(state.handlers[i].on_receipt);
     return true;
   }
   return false;
@@ -135,7 +125,7 @@ void WorldScriptStartLoadedGame(WorldScript& script) {
   g_start_loaded.Count();
   const std::uint32_t startup = StartupState(script, g_start_loaded.name);
   script.current_state = startup;
-  RunList(script.states[startup].on_entry, g_start_loaded.name);
+  RunList(script.states[startup].on_entry);
 }
 
 int ChangeWorldScriptState(World& world, const char* name) {
