@@ -13,6 +13,7 @@
 
 #include "base/fatal.h"
 #include "content/world_params.h"
+#include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "scripting/script_program.h"
@@ -49,7 +50,7 @@ const vux::world_script_parse::Vocabulary& FuzzVocabulary() {
 }
 
 // The world's beer lookup without its fatal stop: -1 for an unknown beer.
-int Beer(const char* key) { return vux::world::world_params::FindBeerId(vux::world::world_params::Current(), key); }
+int Beer(const char* key) { return vux::world_params_queries::FindBeerId(vux::world::world_params::Current(), key); }
 
 void Setup() {
   static const bool done = [] {
