@@ -95,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Setup();
   vux::game::SeedGameRand(1);
+  // The world first: the beer lookup reads its catalog.
+  vux::world::World* w = vux::testsupport::CreateBareWorld(vux::testsupport::SmallParams(), 600);
+  std::vector<std::uint32_t> terrain(32 * 32, 0);
+  w->map_grid = vux::map::CreateGridFromTerrain(32, 32, 64, terrain, "fuzz", nullptr);
+  for (std::size_t i = 0; i < w->map_grid->cells.size(); ++i) w->map_grid->cells[i].flags = i % 3 == 0 ? 2u : 0x10u;
   auto script = std::make_unique<vux::world_script::WorldScript>();
   auto other = std::make_unique<vux::world_script::WorldScript>();
   vux::world_script_parse::Construct(*script);
@@ -106,10 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vux::world_script_parse::Diff(*other, *script, nullptr);
   vux::world_script_parse::Count(*script);
 
-  vux::world::World* w = vux::testsupport::CreateBareWorld(vux::testsupport::SmallParams(), 600);
-  std::vector<std::uint32_t> terrain(32 * 32, 0);
-  w->map_grid = vux::map::CreateGridFromTerrain(32, 32, 64, terrain, "fuzz", nullptr);
-  for (std::size_t i = 0; i < w->map_grid->cells.size(); ++i) w->map_grid->cells[i].flags = i % 3 == 0 ? 2u : 0x10u;
   w->world_script = script.get();
   try {
     if (script->state_count > 0 && vux::world::WorldScriptFindState(*script, "STATE_WORLD_STARTUP") >= 0) Run(*w);
