@@ -103,7 +103,15 @@ TEST_F(WorldScriptTest, ChangeWorldScriptStateAnswers) {
   w->world_script = nullptr;
   EXPECT_EQ(world::ChangeWorldScriptState(*w, "B"), -2);
   w->world_script = script;
-  EXPECT_EXIT((InstallRuntimeExit(), world::ChangeWorldScriptState(*w, "Nowhere")), ::testing::ExitedWithCode(222),
+  w->paused = true;  // the change waits in the queue
+  EXPECT_EQ(world::ChangeWorldScriptState(*w, "Nowhere"), -1);
+  ASSERT_EQ(w->message_handler->pending.size(), 1u);
+  EXPECT_EQ(w->message_handler->pending[0].data, -1);
+  EXPECT_EQ(w->message_handler->pending[0].type, 3);
+  w->paused = false;
+  w->game_time += 100.0f;
+  EXPECT_EXIT((InstallRuntimeExit(), messages::message_facade::Update(*w->message_handler)),
+              ::testing::ExitedWithCode(222),
               "autotest: FAILED unsupported input reached: world.script-enter-state \\(the state is outside the "
               "state table\\)");
 }

@@ -123,15 +123,17 @@ std::uint32_t WorldScriptLoad(world_script::WorldScript& script, const char* pat
     game::FatalError("%s (%s)", error.c_str(), reference);
   }
   const world_script_parse::Vocabulary vocabulary = WorkingVocabulary();
+  bool failed = false;
   std::string failure;
   try {
     world_script_parse::Parse(script, text.data(), text.size(), vocabulary, script_program::GameMemory(), ResolveBeer,
                               nullptr);
   } catch (const std::exception& e) {
+    failed = true;
     failure = e.what();
   }
   // Outside the handler: the fatal path may itself throw (tests trap it).
-  if (!failure.empty()) game::FatalError("%s (%s)", failure.c_str(), reference);
+  if (failed) game::FatalError("%s (%s)", failure.c_str(), reference);
   LastLoad().size = static_cast<unsigned>(text.size());
   LastLoad().loaded = true;
   return static_cast<std::uint32_t>(text.size());

@@ -254,7 +254,6 @@ void SetWorldScriptServices(const WorldScriptServices& services) { Services() = 
 const WorldScriptServices& GetWorldScriptServices() { return Services(); }
 
 ScriptValue GetScriptValue(World& w, int kind, const int* payload) {
-  const ObjectLinks& links = GetObjectLinks();
   switch (kind) {
     case 185: return Integer(w.guests);
     case 186: return Integer(Services().breakdown_count ? Services().breakdown_count(w) : 0);
@@ -314,8 +313,7 @@ ScriptValue GetScriptValue(World& w, int kind, const int* payload) {
     case 54: return {script::kText, script::text::ScriptStringHandle(TextPayload(payload))};
     default: break;
   }
-  (void)links;
-  return {kind, 0};
+  return {kind, 0};  // values without a reader: the kind as type, no usable number
 }
 
 void SetScriptValue(World& w, int kind, const void* payload, int type, int value) {
