@@ -16,6 +16,7 @@
 #include "scripting/world_script.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "world/feedback_vocabulary.h"
 #include "world/world_script.h"
 #include "world_fixtures.h"
 #include "world_test_fixture.h"
@@ -51,6 +52,8 @@ std::uint64_t PlayDemoScript(const char* path) {
   world::FillWorldScriptLinks(links);
   world::SetHostLinks(links);
   Host() = HostRecord{};
+  feedback::SetVocabulary({});  // other tests of this program set their own
+  world::SetWorldScriptServices({});
   world::LoadWorldScriptVocabulary(DemoGameDirectory().u16string());
   game::SeedGameRand(20261214u);
   const std::uint64_t draws_before = game::RandCalls();
