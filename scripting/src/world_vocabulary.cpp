@@ -106,6 +106,7 @@ bool LoadWorldScriptVocabulary(const std::u16string& game_directory) {
 bool WorldScriptVocabularyLoaded() { return detail::Module().loaded; }
 const std::string& WorldScriptVocabularyError() { return detail::Module().error; }
 const Vocabulary& WorldScriptVocabulary() { return detail::Module().vocabulary; }
+const std::filesystem::path& WorldScriptPackRoot() { return detail::Module().pack_root; }
 
 void AddCatalogModifiers(const tables::WorldParams& params, Vocabulary& vocabulary) {
   for (const tables::DesireSlotDef& slot : params.desire_slots) {

@@ -289,6 +289,13 @@ float WordFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 std::uint32_t IntWord(std::int32_t value) { return std::bit_cast<std::uint32_t>(value); }
 std::uint32_t FloatWord(float value) { return std::bit_cast<std::uint32_t>(value); }
 
+namespace detail {
+std::int32_t& LastPlacedId() {
+  static std::int32_t id = -1;
+  return id;
+}
+}  // namespace detail
+
 bool PostPlaceCommand(messages::Message& message, const void* payload) {
   g_place.Count();
   messages::Handler* handler = messages::message_facade::Current();
@@ -325,6 +332,7 @@ bool ReceiveMessage(World& w, messages::Message& message, const void* payload) {
 
 bool CreateObjectFromMessage(World& w, const messages::Message& message, const void* payload) {
   g_from_message.Count();
+  detail::LastPlacedId() = -1;
   const bool paused = w.paused;
   w.paused = false;  // everything posted while the object is built is delivered at once
   if (message.data < 1 || message.data > 20) {
@@ -334,6 +342,7 @@ bool CreateObjectFromMessage(World& w, const messages::Message& message, const v
   const std::int32_t id = message.data == 19 ? CreateWaiter(w, *static_cast<const PlacementPayload*>(payload))
                                              : CreateObject(w, message.data, payload);
   w.paused = paused;
+  detail::LastPlacedId() = id;
   if (id < 0) return false;
   messages::Message reply;
   reply.sender = kWorldObject;

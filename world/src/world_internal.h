@@ -23,5 +23,7 @@ float FrameDelta();
 const float* SpeedTable();
 bool Option(const char* name);
 void Post(World& world, const messages::Message& message);
+// The id the last placement request to the World made, -1 when it was refused.
+std::int32_t& LastPlacedId();
 
 }  // namespace vux::world::detail

@@ -18,6 +18,7 @@
 #include "world/path_tiles.h"
 #include "world/placement.h"
 #include "world/world_params.h"
+#include "world/world_script.h"
 #include "world_internal.h"
 
 namespace vux::world {
@@ -271,6 +272,11 @@ void LoadFromSave(World& w) {
   const int old_limit = host.set_watchdog_limit ? host.set_watchdog_limit(kSaveWatchdogMs) : 0;
   if (host.read_world) {
     const std::uint32_t state = host.read_world(w);
+    // The state machine indexes its table with it on the next tick.
+    if (state > kMaxSavedScriptState) {
+      game::FatalError("vux.save load: world.script_state: %d is outside the world script's states (0 to %u)",
+                       static_cast<std::int32_t>(state), kMaxSavedScriptState);
+    }
     if (w.world_script && host.script_set_state) host.script_set_state(*w.world_script, state);
   }
   if (w.map_grid && host.read_map) host.read_map(*w.map_grid);

@@ -2,18 +2,49 @@
 
 #include <string>
 
+#include "audio/sound.h"
+#include "game/context.h"
+#include "gui/services.h"
 #include "host/bootstrap.h"
+#include "host/startup_tables.h"
+#include "render/map_view.h"
 #include "objects/world_links.h"
 #include "world/feedback.h"
 #include "world/feedback_vocabulary.h"
 #include "world/ferry.h"
 #include "world/world.h"
+#include "world/world_links.h"
 #include "world/world_params.h"
+#include "world/world_script.h"
 
 namespace vux::host {
+namespace {
+
+// What the world script reaches above the World; each is skipped while its
+// service does not exist (no GUI, no sound, no map view).
+world::WorldScriptServices ScriptServices() {
+  world::WorldScriptServices s;
+  s.note_script_dialog = game::NoteScriptDialog;
+  s.invalidate_dialog = [](const char* name) {
+    if (gui::Manager* manager = gui::CurrentManager()) manager->InvalidateDialog(name, true);
+  };
+  s.play_sound = [](const char* name) {
+    if (audio::Sound* sound = game::GetContext().sound) sound->PlayScaled(name, 1.0f, 1, 0.0f);
+  };
+  s.scroll_to_world_point = [](float x, float y, float duration) {
+    if (ui::MapView* view = game::GetContext().map_view) view->ScrollToWorldPoint(x, y, 0.0, duration);
+  };
+  return s;
+}
+
+}  // namespace
 
 void InstallWorldSteps() {
   object::LinkWorld();
+  world::HostLinks links = world::GetHostLinks();
+  world::FillWorldScriptLinks(links);
+  world::SetHostLinks(links);
+  world::SetWorldScriptServices(ScriptServices());
   SetInitStep("vux::world::RegisterWorldParamsDriver",
               [](const std::u16string&) { return world::RegisterWorldParamsDriver(); });
   SetInitStep("vux::world::ConfigureWorldQueryDrivers",

@@ -205,6 +205,23 @@ inline constexpr int kMaxNesting = 64;
 void Parse(world_script::WorldScript& script, const char* text, unsigned long length, const Vocabulary& vocabulary,
            const Memory& memory, int (*beer_resolver)(const char*), ParseDetails* details);
 
+// The first difference between two programs, empty when they are equal:
+// "state count"; "state <i>: name", ": handler count or state id", ": message
+// id"; a list path "state <i>/list <j>/<n>" (j 0 entry, 1 exit, 2 update) or
+// "state <i>/receipt <k>/<n>", "/send <k>/<n>", continued by "/then/<n>" and
+// "/else/<n>" inside an If, then ": list length", ": opcode", ": null
+// payload", ": unsupported opcode" or ": payload of opcode <kind>". `details`,
+// when given, is what the parse of `b` recorded; it decides which unwritten
+// options of Weather, Disaster and BoatEvent commands take part.
+std::string Diff(const world_script::WorldScript& a, const world_script::WorldScript& b, const ParseDetails* details);
+
+struct Counts {
+  std::uint32_t total = 0;
+  std::array<std::uint32_t, 26> by_kind{};  // kinds 0 to 25
+};
+// Commands of every state's lists and handlers, nested If lists included.
+Counts Count(const world_script::WorldScript& script);
+
 // All states unused, lists null, counts 0, names empty, current state 0.
 void Construct(world_script::WorldScript& script);
 // Releases every list and resets lists, counts, names and the current state.

@@ -2,6 +2,7 @@
 // The names a world script may use: messages from the pack's
 // "scripts/world_vocabulary.json" (exactly 108 rows), 9 engine functions and
 // 35 world values built in, and per world the catalog's beers and desire slots.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ bool LoadWorldScriptVocabulary(const std::u16string& game_directory);
 bool WorldScriptVocabularyLoaded();
 const std::string& WorldScriptVocabularyError();
 const world_script_parse::Vocabulary& WorldScriptVocabulary();
+// The selected pack's directory that world scripts are read from (set by
+// LoadWorldScriptVocabulary; empty before).
+const std::filesystem::path& WorldScriptPackRoot();
 
 // Appends {slot id, script name} for every desire slot of the catalog whose
 // script name is not empty, in catalog order.

@@ -32,6 +32,7 @@ namespace vux::cleaning { struct Manager; }
 namespace vux::feedback { struct Manager; }
 namespace vux::ui { struct MapView; struct SoftwareCursor; struct Input; }
 namespace vux::world_script_host { struct WorldScriptHost; }
+namespace vux::world_script { struct WorldScript; }
 namespace vux::weather { struct Weather; }
 namespace vux::disaster { struct Manager; }
 namespace vux::construction { struct Manager; }
@@ -49,7 +50,7 @@ struct Player {
 
 namespace vux::world {
 
-struct WorldScript;  // held by the world-script host
+using WorldScript = world_script::WorldScript;  // held by the world-script host
 
 // Ids of the owned services; teardown runs in this order.
 enum Subsystem : int {

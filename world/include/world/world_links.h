@@ -127,6 +127,13 @@ struct ObjectLinks {
   // Props (buildings and scenery): the claim flags below, ORed.
   std::uint32_t (*prop_flags)(object::Manager& manager, std::int32_t id) = nullptr;
   void (*set_prop_flag)(object::Manager& manager, std::int32_t id, std::uint32_t flag, bool on) = nullptr;
+
+  // What the world script reads of guests and buildings.
+  // A guest's opinion: 0 attractiveness, 1 beauty, 2 safety.
+  float (*guest_opinion)(object::Manager& manager, std::int32_t id, int opinion) = nullptr;
+  float (*guest_drunkenness)(object::Manager& manager, std::int32_t id) = nullptr;
+  std::int32_t (*building_repair_state)(object::Manager& manager, std::int32_t id) = nullptr;  // 3 broken
+  bool (*building_user_built)(object::Manager& manager, std::int32_t id) = nullptr;
 };
 
 // Claim flags of a prop (ObjectLinks::prop_flags).

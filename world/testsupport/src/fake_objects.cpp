@@ -122,6 +122,7 @@ world::ObjectLinks FakeLinks() {
     auto& ids = s.lists[static_cast<std::size_t>(ListOf(o->type))];
     ids.erase(std::find(ids.begin(), ids.end(), id));
     s.removed.push_back(id);
+    s.by_id[static_cast<std::size_t>(id)] = nullptr;
     s.objects.erase(id);
   };
   l.create = [](object::Manager& m, const char* name, int type) -> std::int32_t {
@@ -180,8 +181,8 @@ game::GameParameters& DayStore() {
 }  // namespace
 
 FakeObject* FakeObjects::Find(std::int32_t id) {
-  const auto it = objects.find(id);
-  return it == objects.end() ? nullptr : &it->second;
+  if (id < 0 || static_cast<std::size_t>(id) >= by_id.size()) return nullptr;
+  return by_id[static_cast<std::size_t>(id)];
 }
 
 FakeObject& FakeObjects::Add(int type, const std::string& name) {
@@ -190,7 +191,10 @@ FakeObject& FakeObjects::Add(int type, const std::string& name) {
   o.type = type;
   o.name = name;
   lists[static_cast<std::size_t>(ListOf(type))].push_back(o.id);
-  return objects[o.id] = o;
+  FakeObject& stored = objects[o.id] = o;
+  by_id.resize(static_cast<std::size_t>(next_id), nullptr);
+  by_id[static_cast<std::size_t>(o.id)] = &stored;
+  return stored;
 }
 
 void InstallFakeObjectLinks() { world::SetObjectLinks(FakeLinks()); }
