@@ -122,7 +122,6 @@ world::ObjectLinks FakeLinks() {
     auto& ids = s.lists[static_cast<std::size_t>(ListOf(o->type))];
     ids.erase(std::find(ids.begin(), ids.end(), id));
     s.removed.push_back(id);
-    s.by_id[static_cast<std::size_t>(id)] = nullptr;
     s.objects.erase(id);
   };
   l.create = [](object::Manager& m, const char* name, int type) -> std::int32_t {
@@ -181,8 +180,9 @@ game::GameParameters& DayStore() {
 }  // namespace
 
 FakeObject* FakeObjects::Find(std::int32_t id) {
-  if (id < 0 || static_cast<std::size_t>(id) >= by_id.size()) return nullptr;
-  return by_id[static_cast<std::size_t>(id)];
+  // Looked up in the map itself: tests also take objects out of it directly.
+  const auto it = objects.find(id);
+  return it == objects.end() ? nullptr : &it->second;
 }
 
 FakeObject& FakeObjects::Add(int type, const std::string& name) {
@@ -191,10 +191,7 @@ FakeObject& FakeObjects::Add(int type, const std::string& name) {
   o.type = type;
   o.name = name;
   lists[static_cast<std::size_t>(ListOf(type))].push_back(o.id);
-  FakeObject& stored = objects[o.id] = o;
-  by_id.resize(static_cast<std::size_t>(next_id), nullptr);
-  by_id[static_cast<std::size_t>(o.id)] = &stored;
-  return stored;
+  return objects[o.id] = o;
 }
 
 void InstallFakeObjectLinks() { world::SetObjectLinks(FakeLinks()); }

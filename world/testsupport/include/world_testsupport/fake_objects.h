@@ -68,10 +68,6 @@ struct FakeObjects {
   // Update, OnExitState and deletion order, for tests.
   std::vector<std::int32_t> removed;
 
-  // Ids are handed out in order: an index by id keeps lookups as cheap as
-  // the object manager's, so benchmarks measure the World, not the store.
-  std::vector<FakeObject*> by_id;
-
   FakeObject* Find(std::int32_t id);
   // Adds an object straight to its list (no World counters change).
   FakeObject& Add(int type, const std::string& name);
