@@ -353,5 +353,27 @@ TEST_F(GuiTableTest, RowsOfRemovedObjectsAreDroppedBeforeAnyUse) {
   t->DrawOverlay();
 }
 
+TEST_F(GuiTableTest, ShownRowsAreCheckedEvenWhenTheManagerLooksUnchanged) {
+  RowObject* a = Guest();
+  RowObject* b = Guest();
+  RowObject* c = Guest();
+  auto t = MakeTable("GUESTS");
+  t->SetVisible(1);
+  // Ids that name other objects now, with as many objects and the same next id.
+  std::swap(world.manager->by_id[a->id], world.manager->by_id[b->id]);
+  t->DrawOverlay();
+  EXPECT_EQ(t->rows, std::vector<Base*>{c});
+  EXPECT_EQ(t->row_count, 1u);
+  std::swap(world.manager->by_id[a->id], world.manager->by_id[b->id]);
+  t->Refresh();
+  ASSERT_EQ(t->row_count, 3u);
+  // Without a World no row is left.
+  game::GetContext().object_manager = nullptr;
+  t->Draw();
+  EXPECT_TRUE(t->rows.empty());
+  EXPECT_EQ(t->selected_row, -1);
+  game::GetContext().object_manager = world.manager;
+}
+
 }  // namespace
 }  // namespace vux::gui::testing

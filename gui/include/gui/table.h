@@ -207,7 +207,8 @@ void UpdateStaff(Table* table, float seconds);
 // clamped (row 0 chosen first for a selectable table).
 void SyncScrollAndSelection(Table* table);
 // Drops the rows whose objects the World has removed since they were
-// collected; cheap while the object manager is unchanged.
+// collected (every row without a World); cheap while the object manager is
+// unchanged. Every pass also checks the rows it touches.
 void DropRemovedRows(Table* table);
 
 }  // namespace vux::gui::table

@@ -81,24 +81,20 @@ void SyncScrollAndSelection(Table* t) {
   if (t->row_count == 0 || t->selected_row > last) t->selected_row = static_cast<std::int32_t>(last);
 }
 
-void DropRemovedRows(Table* t) {
-  counter.Count();
-  const object::Manager* manager = tables::ObjectManager();
-  if (manager == nullptr) return;  // no World: nothing can be removed
-  const std::size_t objects = manager->by_id.size();
-  if (manager == t->seen_manager && manager->next_id == t->seen_next_id && objects == t->seen_objects) return;
-  t->seen_manager = manager;
-  t->seen_next_id = manager->next_id;
-  t->seen_objects = objects;
-  if (t->rows.empty()) return;
-  // Ids are never handed out twice, so an id that still maps to the row's
-  // pointer is the same live object.
+namespace {
+
+// Ids are never handed out twice, so an id that still maps to the row's
+// pointer names the same live object.
+bool RowLive(const Table& t, std::size_t i) {
+  return i < t.rows.size() && i < t.row_ids.size() && tables::ObjectById(t.row_ids[i]) == t.rows[i];
+}
+
+void DropRows(Table* t) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < t->rows.size(); ++i) {
-    const std::uint32_t id = i < t->row_ids.size() ? t->row_ids[i] : object::kNoObject;
-    if (tables::ObjectById(id) != t->rows[i]) continue;
+    if (!RowLive(*t, i)) continue;
     t->rows[kept] = t->rows[i];
-    t->row_ids[kept] = id;
+    t->row_ids[kept] = t->row_ids[i];
     ++kept;
   }
   if (kept == t->rows.size()) return;
@@ -109,9 +105,49 @@ void DropRemovedRows(Table* t) {
   t->displayed_rows = std::min(t->visible_rows, t->row_count);
 }
 
+// The rows a pass touches, checked one by one: a World rebuilt in place of
+// the old one can look unchanged from outside.
+bool ShownRowsLive(const Table& t) {
+  if (t.rows.empty()) return true;
+  if (t.rows_are_objects == 0) return RowLive(t, 0);
+  for (std::uint32_t i = FirstShown(t); i < EndShown(t); ++i)
+    if (!RowLive(t, i)) return false;
+  return true;
+}
+
+// Before every use: all rows when the object manager changed, else the shown ones.
+void CheckRows(Table* t) {
+  DropRemovedRows(t);
+  if (!ShownRowsLive(*t)) DropRows(t);
+}
+
+}  // namespace
+
+void DropRemovedRows(Table* t) {
+  counter.Count();
+  const object::Manager* manager = tables::ObjectManager();
+  if (manager == nullptr) {
+    // Without a World no object is left.
+    t->seen_manager = nullptr;
+    if (t->rows.empty()) return;
+    t->rows.clear();
+    t->row_ids.clear();
+    t->row_count = 0;
+    t->displayed_rows = 0;
+    if (t->table_kind != ui::kTableThoughts) SyncScrollAndSelection(t);
+    return;
+  }
+  const std::size_t objects = manager->by_id.size();
+  if (manager == t->seen_manager && manager->next_id == t->seen_next_id && objects == t->seen_objects) return;
+  t->seen_manager = manager;
+  t->seen_next_id = manager->next_id;
+  t->seen_objects = objects;
+  DropRows(t);
+}
+
 void Update(Table* t, float seconds) {
   counter.Count();
-  DropRemovedRows(t);
+  CheckRows(t);
   UpdateRows(t, seconds);
   t->displayed_rows = std::min(t->visible_rows, t->row_count);
   if (t->scroll_bar) {
@@ -131,7 +167,7 @@ void Update(Table* t, float seconds) {
 
 void Draw(Table* t) {
   counter.Count();
-  DropRemovedRows(t);
+  CheckRows(t);
   if (t->rows.empty()) return;
   if (t->scroll_bar) t->scroll_bar->Draw();
   const std::uint32_t first = FirstShown(*t);
@@ -147,7 +183,7 @@ void Draw(Table* t) {
 
 void DrawOverlay(Table* t) {
   counter.Count();
-  DropRemovedRows(t);
+  CheckRows(t);
   if (t->rows.empty()) return;
   if (t->scroll_bar) t->scroll_bar->DrawOverlay();
   const std::uint32_t first = FirstShown(*t);
@@ -167,7 +203,7 @@ void DrawOverlay(Table* t) {
 
 bool OnMouseLeft(Table* t, int x, int y, int state) {
   counter.Count();
-  DropRemovedRows(t);
+  CheckRows(t);
   bool used = t->scroll_bar && t->scroll_bar->MouseLeft(x, y, state);
   for (ui::GuiTableColumn* column : t->columns) {
     if (used) break;
@@ -180,8 +216,13 @@ bool OnMouseLeft(Table* t, int x, int y, int state) {
       t->row_height > 0 ? static_cast<unsigned>(y - t->rect[1]) / static_cast<unsigned>(t->row_height) : 0u;
   const std::int64_t row = std::min<std::int64_t>(static_cast<std::int64_t>(t->first_visible_row) + offset,
                                                   static_cast<std::int64_t>(t->row_count) - 1);
+  const std::size_t object_row = t->rows_are_objects != 0 ? static_cast<std::size_t>(row) : 0;
+  if (!RowLive(*t, object_row)) {
+    DropRows(t);
+    return false;
+  }
   t->selected_row = static_cast<std::int32_t>(row);
-  const object::Base* object = row >= 0 ? RowObject(*t, static_cast<std::uint32_t>(row)) : nullptr;
+  const object::Base* object = RowObject(*t, static_cast<std::uint32_t>(row));
   tables::SetContext(kContextSelectedObject, object != nullptr ? static_cast<std::int32_t>(object->id) : -1);
   return false;
 }
