@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "content/world_params.h"
 #include "gui/value_controls.h"
 #include "table_fixture.h"
@@ -196,6 +198,11 @@ TEST_F(GuiTableTest, RowsRebuildAtFirstUpdateThenEveryFourSeconds) {
   Guest();
   t->Update(5.0f);
   EXPECT_EQ(t->row_count, 3u);
+  EXPECT_EQ(t->refresh_timer, 0.0f);
+  // A frame time that is not a number cannot stop the rebuilds.
+  Guest();
+  t->Update(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(t->row_count, 4u);
   EXPECT_EQ(t->refresh_timer, 0.0f);
 }
 

@@ -20,10 +20,11 @@ constexpr double kRefreshSeconds = 4.0;
 constexpr int kPowerGeneratorBehaviour = 27;
 constexpr int kAllStaffClasses = 6;
 
-// Time beyond the 4 seconds is not carried over.
+// Time beyond the 4 seconds is not carried over. A frame time that is not a
+// number rebuilds too, so that the timer cannot stay NaN and stop rebuilds.
 bool RefreshDue(Table& t, float seconds) {
   const double sum = static_cast<double>(seconds) + static_cast<double>(t.refresh_timer);
-  if (sum >= kRefreshSeconds) {
+  if (!(sum < kRefreshSeconds)) {
     t.refresh_timer = 0.0f;
     return true;
   }
