@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 #include "base/call_counter.h"
 #include "gui/control_values.h"
@@ -104,12 +103,12 @@ std::int64_t BuildingInteger(const Base* row, int kind) {
 }
 
 // The variable text of a row; empty for a row that cannot answer the key.
-std::u16string_view RowText(Base* row, const char* variable, char16_t* out, bool building) {
+const char16_t* RowText(Base* row, const char* variable, char16_t* out, bool building) {
   out[0] = u'\0';
-  if (building && tables::AsBuilding(row) == nullptr) return {};
+  if (building && tables::AsBuilding(row) == nullptr) return out;
   row->GetVariableText(variable, out);
   out[kVariableTextUnits - 1] = u'\0';
-  return std::u16string_view(out);
+  return out;
 }
 
 bool FloatBefore(float a, float b, Compare compare, bool descending) {
@@ -122,12 +121,22 @@ bool NumberBefore(V a, V b, bool descending) {
   return descending ? b < a : a < b;
 }
 
+// Code units compared as unsigned numbers up to the first difference; a
+// prefix is the smaller.
+bool TextLess(const char16_t* a, const char16_t* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a < *b;
+}
+
 bool NameBefore(Base* a, Base* b, bool descending) {
   char16_t left[kVariableTextUnits];
   char16_t right[kVariableTextUnits];
-  const std::u16string_view na = RowText(a, "BUILDING_NAME", left, true);
-  const std::u16string_view nb = RowText(b, "BUILDING_NAME", right, true);
-  return descending ? na < nb : nb < na;
+  const char16_t* na = RowText(a, "BUILDING_NAME", left, true);
+  const char16_t* nb = RowText(b, "BUILDING_NAME", right, true);
+  return descending ? TextLess(na, nb) : TextLess(nb, na);
 }
 
 struct GuestBefore {
@@ -200,7 +209,7 @@ void StaffByTitle(Rows first, Rows last) {
   std::stable_sort(first, last, [](Base* a, Base* b) {
     char16_t left[kVariableTextUnits];
     char16_t right[kVariableTextUnits];
-    return RowText(a, "STAFF_JOB_TITLE", left, false) < RowText(b, "STAFF_JOB_TITLE", right, false);
+    return TextLess(RowText(a, "STAFF_JOB_TITLE", left, false), RowText(b, "STAFF_JOB_TITLE", right, false));
   });
   standard_counter.Count();
 }
