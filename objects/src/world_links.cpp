@@ -12,6 +12,9 @@
 #include "game/context.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "world/cleaning.h"
+#include "world/construction.h"
+#include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
 
@@ -218,6 +221,27 @@ void LinkWorld() {
   links.destroy_providers = commodity_providers::Destroy;
   links.rebuild_providers = [](commodity::Providers& p) { commodity_providers::Rebuild(&p); };
   links.failed_searches = [](commodity::Providers& p) -> std::int32_t* { return p.failed_searches; };
+  // What the world script reads of guests and buildings.
+  links.guest_opinion = [](Manager& m, std::int32_t id, int opinion) {
+    Base* o = ById(m, id);
+    const Guest* g = o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+    if (g == nullptr) return 0.0f;
+    switch (opinion) {
+      case 0: return g->opinion[kAttractiveness];
+      case 1: return g->opinion[kBeauty];
+      case 2: return g->opinion[kSafety];
+      default: return 0.0f;
+    }
+  };
+  links.guest_drunkenness = [](Manager& m, std::int32_t id) {
+    Base* o = ById(m, id);
+    const Guest* g = o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+    return g != nullptr ? g->drunk : 0.0f;
+  };
+  links.building_repair_state = [](Manager& m, std::int32_t id) {
+    const Building* b = BuildingOf(m, id);
+    return b != nullptr ? b->repair_state : 0;
+  };
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
   RegisterGuestClass();
@@ -236,6 +260,27 @@ void LinkWorld() {
     return ui::text_table::Current() != nullptr ? ui::text_table::Lookup(key) : nullptr;
   };
   services.guest_counts = GuestCounts;
+  // The World's job services; without a World every answer is "no job".
+  services.has_job = [](std::int32_t building, bool demolish) {
+    world::World* w = CurrentWorld();
+    if (w == nullptr || w->construction == nullptr) return false;
+    return demolish ? construction::runtime::IsDemolishing(w->construction, building)
+                    : construction::runtime::IsBuilding(w->construction, building);
+  };
+  services.job_progress = [](std::int32_t building, bool demolish) {
+    world::World* w = CurrentWorld();
+    if (w == nullptr || w->construction == nullptr) return 1.0f;
+    return demolish ? construction::runtime::DemolishProgress(w->construction, building)
+                    : construction::runtime::BuildProgress(w->construction, building);
+  };
+  services.repair_job_status = [](std::int32_t object) -> std::int32_t {
+    world::World* w = CurrentWorld();
+    return w != nullptr && w->repair != nullptr ? repair::repair_facade::GetJobStatus(w->repair, object) : 0;
+  };
+  services.cleaning_job_status = [](std::int32_t object) -> std::int32_t {
+    world::World* w = CurrentWorld();
+    return w != nullptr && w->cleaning != nullptr ? cleaning::cleaning_facade::GetJobStatus(w->cleaning, object) : 1;
+  };
   SetObjectServices(services);
 }
 

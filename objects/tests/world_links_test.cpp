@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "game/context.h"
 #include "game/fatal_error.h"
@@ -11,8 +12,11 @@
 #include "objects/manager.h"
 #include "objects/object_queries.h"
 #include "objects/world_links.h"
+#include "world/cleaning.h"
+#include "world/construction.h"
 #include "world/map.h"
 #include "world/placement.h"
+#include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
 #include "world_testsupport/fake_objects.h"
@@ -127,6 +131,37 @@ TEST_F(WorldLinksTest, BuildingTextsReadEachGuestCounterOfTheWorld) {
   }
   std::int32_t pair[2] = {};
   EXPECT_FALSE(Services().guest_counts(6, pair));
+}
+
+// The building texts' job services answer from the World's own managers:
+// a waiting breakdown and a waiting toilet read as the repair and cleaning
+// managers say, and a building without a job is fully built.
+TEST_F(WorldLinksTest, JobServicesAnswerFromTheWorldsManagers) {
+  ASSERT_NE(Services().repair_job_status, nullptr);
+  ASSERT_NE(Services().cleaning_job_status, nullptr);
+  ASSERT_NE(Services().job_progress, nullptr);
+  ASSERT_NE(Services().has_job, nullptr);
+  world->repair = repair::repair_facade::Create();
+  world->cleaning = cleaning::cleaning_facade::Create();
+  world->construction = construction::runtime::Create();
+  const std::int32_t bar = Place(2, "bar", 10, 20);
+  ASSERT_GE(bar, 0);
+  repair::repair_facade::AddJob(world->repair, bar, 2);
+  cleaning::cleaning_facade::AddJob(world->cleaning, bar);
+  EXPECT_EQ(Services().repair_job_status(bar), repair::repair_facade::GetJobStatus(world->repair, bar));
+  EXPECT_EQ(Services().cleaning_job_status(bar), cleaning::cleaning_facade::GetJobStatus(world->cleaning, bar));
+  EXPECT_FALSE(Services().has_job(bar, false));
+  EXPECT_FALSE(Services().has_job(bar, true));
+  EXPECT_EQ(Services().job_progress(bar, false), 1.0f);
+  // Without a World: no mechanic, no cleaner, nothing to build.
+  world::World* running = std::exchange(game::GetContext().world, nullptr);
+  EXPECT_EQ(Services().repair_job_status(bar), 0);
+  EXPECT_EQ(Services().cleaning_job_status(bar), 1);
+  EXPECT_EQ(Services().job_progress(bar, true), 1.0f);
+  game::GetContext().world = running;
+  repair::repair_facade::Destroy(std::exchange(world->repair, nullptr));
+  cleaning::cleaning_facade::Destroy(std::exchange(world->cleaning, nullptr));
+  construction::runtime::Destroy(std::exchange(world->construction, nullptr));
 }
 
 TEST_F(WorldLinksTest, ADayOfTicksRepeats) {
