@@ -7,11 +7,14 @@
 #include "gui/services.h"
 #include "host/bootstrap.h"
 #include "host/startup_tables.h"
-#include "render/map_view.h"
 #include "objects/world_links.h"
+#include "render/map_view.h"
+#include "world/cleaning.h"
+#include "world/construction.h"
 #include "world/feedback.h"
 #include "world/feedback_vocabulary.h"
 #include "world/ferry.h"
+#include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
 #include "world/world_params.h"
@@ -34,6 +37,8 @@ world::WorldScriptServices ScriptServices() {
   s.scroll_to_world_point = [](float x, float y, float duration) {
     if (ui::MapView* view = game::GetContext().map_view) view->ScrollToWorldPoint(x, y, 0.0, duration);
   };
+  s.breakdown_count = [](world::World& w) { return w.repair != nullptr ? w.repair->breakdowns : 0; };
+  s.vandalism_count = [](world::World& w) { return w.repair != nullptr ? w.repair->vandalisms : 0; };
   return s;
 }
 
@@ -43,8 +48,11 @@ void InstallWorldSteps() {
   object::LinkWorld();
   world::HostLinks links = world::GetHostLinks();
   world::FillWorldScriptLinks(links);
+  construction::FillHostLinks(links);
   world::SetHostLinks(links);
   world::SetWorldScriptServices(ScriptServices());
+  SetInitStep("vux::cleaning::RegisterCleaningTestDriver",
+              [](const std::u16string&) { return cleaning::RegisterCleaningTestDriver(); });
   SetInitStep("vux::world::RegisterWorldParamsDriver",
               [](const std::u16string&) { return world::RegisterWorldParamsDriver(); });
   SetInitStep("vux::world::ConfigureWorldQueryDrivers",
