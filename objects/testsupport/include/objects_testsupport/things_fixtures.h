@@ -87,6 +87,44 @@ inline ThingRecord& Things() {
   return record;
 }
 
+// "TABLE4": four chairs with two walk points each, a waiter and serve points
+// on the first three chairs; "SERVE": a serve table of two chairs.
+inline void AddTables(tables::WorldParams& p) {
+  tables::TableDef t;
+  t.key = "TABLE4";
+  t.table_sprite = "table";
+  t.chair_sprite = "chair";
+  t.sit_down_anim = "sit";
+  t.get_up_anim = "getup";
+  t.sat_down_anims = {"eat"};
+  t.walk_points = {{10, 0}, {20, 0}, {0, 10}, {0, 20}};
+  t.walk_point_count = 4;
+  t.has_waiter = true;
+  t.waiter_sprite = "SnootyWaiter";
+  t.waiter_walk_anim = "wwalk";
+  t.waiter_serve_anim = "wserve";
+  t.waiter_call_anim = "call";
+  t.waiter_wait_anim = "wait_anim";
+  for (int i = 0; i < 4; ++i) {
+    t.chair_positions.push_back({static_cast<float>(i), 5});
+    t.chair_directions.push_back(2 * i);
+    t.chair_walk_lists.push_back(i % 2 == 0 ? std::vector<std::int32_t>{2, 0, 1} : std::vector<std::int32_t>{2, 2, 3});
+  }
+  t.serve_points = {{1, 1}, {2, 2}, {3, 3}};
+  t.serve_point_count = 3;
+  t.chair_count = 4;
+  p.tables.push_back(t);
+  tables::TableDef serve = t;
+  serve.key = "SERVE";
+  serve.serve_table = true;
+  serve.has_waiter = false;
+  serve.chair_positions.resize(2);
+  serve.chair_directions.resize(2);
+  serve.chair_walk_lists.resize(2);
+  serve.chair_count = 2;
+  p.tables.push_back(serve);
+}
+
 inline void AddSceneryDef(tables::WorldParams& p, const char* key, const char* sprite, int w = 1, int h = 1) {
   tables::SceneryDef d;
   d.id = static_cast<std::int32_t>(p.scenery.size());
@@ -99,6 +137,15 @@ inline void AddSceneryDef(tables::WorldParams& p, const char* key, const char* s
   d.menu = "none";
   p.scenery.push_back(d);
 }
+
+// A guest that takes every state it is sent and otherwise moves as a Person.
+class TestGuest : public object::Person {
+ public:
+  using Person::Person;
+  bool HasState(unsigned) override { return true; }
+  bool OnEnterState(unsigned) override { return true; }
+  bool OnExitState() override { return true; }
+};
 
 // BuildingWorld with the thing services, a few catalog entries of each kind
 // and a recorder that still delivers every message.
@@ -155,9 +202,14 @@ class ThingWorld : public BuildingWorld {
       Things().baked_buildings.push_back({clip[0], clip[1], clip[2], clip[3]});
     };
     object::SetThingServices(t);
-    for (unsigned char type : {object::kScenery, object::kVehicle, object::kFurniture, object::kShark})
+    for (unsigned char type :
+         {object::kScenery, object::kGuest, object::kVehicle, object::kFurniture, object::kShark, object::kSnootyStaff})
       previous_[type] = object::GetObjectFactory(type);
     object::RegisterThingFactories();
+    auto guest = [](const char* name) -> std::unique_ptr<object::Base> { return std::make_unique<TestGuest>(name); };
+    object::SetObjectFactory(object::kGuest, guest);
+    object::SetObjectFactory(object::kSnootyStaff, guest);
+    AddTables(p);
   }
   ~ThingWorld() {
     for (auto& [type, factory] : previous_) object::SetObjectFactory(type, factory);
