@@ -125,6 +125,29 @@ inline void AddTables(tables::WorldParams& p) {
   p.tables.push_back(serve);
 }
 
+inline void AddVehicles(tables::WorldParams& p) {
+  auto add = [&](const char* key, int move_type) {
+    tables::VehicleDef d;
+    d.id = static_cast<std::int32_t>(p.vehicles.size());
+    d.key = key;
+    d.name = std::string("The ") + key;
+    d.sprite = key;
+    d.force = 20.0f;
+    d.max_speed = 50.0f;
+    d.mass = 5.0f;
+    d.move_type = move_type;
+    d.capacity = 2;
+    p.vehicles.push_back(d);
+  };
+  add("JETSKIVEHICLE", 1);
+  add("SPDBOAT", 1);
+  add("BOAT", 1);
+  add("BANANA", 2);
+  add("pedaloe", 2);
+  add("BUS", 1);
+  add("FISHBOAT", 2);
+}
+
 inline void AddSceneryDef(tables::WorldParams& p, const char* key, const char* sprite, int w = 1, int h = 1) {
   tables::SceneryDef d;
   d.id = static_cast<std::int32_t>(p.scenery.size());
@@ -210,6 +233,7 @@ class ThingWorld : public BuildingWorld {
     object::SetObjectFactory(object::kGuest, guest);
     object::SetObjectFactory(object::kSnootyStaff, guest);
     AddTables(p);
+    AddVehicles(p);
   }
   ~ThingWorld() {
     for (auto& [type, factory] : previous_) object::SetObjectFactory(type, factory);
