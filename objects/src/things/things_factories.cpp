@@ -1,4 +1,5 @@
 #include "objects/scenery.h"
+#include "objects/shark.h"
 #include "objects/table.h"
 #include "objects/things.h"
 #include "objects/vehicle.h"
@@ -9,6 +10,7 @@ void RegisterThingFactories() {
   RegisterSceneryFactory();
   RegisterFurnitureFactory();
   RegisterVehicleFactory();
+  RegisterSharkFactory();
 }
 
 }  // namespace vux::object
