@@ -9,6 +9,7 @@
 #include "render/text_table.h"
 #include "game/context.h"
 #include "objects/manager.h"
+#include "objects/things.h"
 #include "objects/object_queries.h"
 #include "world/world.h"
 #include "world/world_links.h"
@@ -206,6 +207,7 @@ void LinkWorld() {
   links.failed_searches = [](commodity::Providers& p) -> std::int32_t* { return p.failed_searches; };
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
+  LinkThings();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };

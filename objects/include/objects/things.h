@@ -96,5 +96,7 @@ const ThingServices& Things();
 
 // Installs the scenery (1), vehicle (4), furniture (5) and shark (13) factories.
 void RegisterThingFactories();
+// Fills the World's set-up entries of those four types and installs their factories.
+void LinkThings();
 
 }  // namespace vux::object

@@ -94,7 +94,7 @@ void RequestTowed(Vehicle& v) {
   if (towed.empty() || ascii::EqualsNoCase(towed, "none")) return;
   world::PlacementPayload payload;
   std::strncpy(payload.key, towed.c_str(), 63);
-  payload.w3 = static_cast<std::uint32_t>(v.id);
+  payload.w3 = static_cast<std::uint32_t>(v.id);  // the towing vehicle owns it; direction 0
   messages::Message m = Msg(Id(v), -2, 0, 4);
   world::PostPlaceCommand(m, &payload);
 }
