@@ -294,3 +294,57 @@ TEST_F(VehicleTest, RestoreRefusesIndicesPastTheArrays) {
 
 }  // namespace
 }  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+TEST_F(VehicleTest, RidersAreDrawnLowerAtZoomTwoAndOnlyTheDriverWhileBoarding) {
+  Vehicle* boat = Make("SPDBOAT");
+  object::Base* a = world.Guest();
+  object::Base* b = world.Guest();
+  boat->guests[0] = a->id;
+  boat->guests[1] = b->id;
+  boat->current_capacity = 2;
+  boat->state = 68;
+  struct Case {
+    std::int32_t zoom;
+    std::uint8_t boarding;
+    std::size_t drawn;
+    float dy;
+  };
+  for (const Case c : {Case{0, 0, 2, 0.0f}, Case{2, 0, 2, 2.0f}, Case{1, 1, 1, 0.0f}}) {
+    Things().drawn_guests.clear();
+    Things().zoom = c.zoom;
+    boat->wait_for_guest_to_board = c.boarding;
+    boat->Draw();
+    ASSERT_EQ(Things().drawn_guests.size(), c.drawn) << c.zoom;
+    EXPECT_EQ(Things().drawn_guests[0].first, Id(a));
+    EXPECT_FLOAT_EQ(Things().drawn_guests[0].second, boat->position[1] + c.dy);
+  }
+}
+
+TEST_F(VehicleTest, AFishingBoatTurningClockwiseIsDrawnOneDirectionAhead) {
+  Vehicle* boat = Make("FISHBOAT");
+  Sprite(*boat).direction = 7;
+  boat->turn_anim = 1;
+  boat->turn_cw = 1;
+  boat->state = 69;
+  const int draws = Sprite(*boat).draws;
+  boat->Draw();
+  EXPECT_EQ(Sprite(*boat).draws, draws + 1);
+  EXPECT_EQ(Sprite(*boat).drawn_direction, 0);
+  EXPECT_EQ(Sprite(*boat).direction, 7);
+  EXPECT_EQ(dynamic_cast<FakeThingSprite*>(boat->rod_sprites[0].get())->drawn_direction, 0);
+}
+
+TEST_F(VehicleTest, AGlidingCoachFacesItsGlideDirectionModuloItsDirections) {
+  Vehicle* coach = Make("BUS");
+  coach->state = 71;
+  coach->ferry_entry_dir = 10;
+  coach->Draw();
+  EXPECT_EQ(Sprite(*coach).direction, 2);
+  EXPECT_EQ(dynamic_cast<FakeThingSprite*>(coach->door_sprite.get())->direction, 2);
+}
+
+}  // namespace
+}  // namespace vux::object_test

@@ -33,7 +33,10 @@ class FakeThingSprite : public object::ThingSprite {
     return true;
   }
   void SetAnchor(std::int32_t, std::int32_t) override {}
-  void DrawInWorld(const float*, float) override { ++draws; }
+  void DrawInWorld(const float*, float) override {
+    ++draws;
+    drawn_direction = direction;
+  }
   bool HitTest(std::int32_t, std::int32_t) const override { return false; }
   bool FindFirstOpaque(std::int32_t&, std::int32_t&) const override { return false; }
   std::int32_t DirectionCount() const override { return directions; }
@@ -66,6 +69,7 @@ class FakeThingSprite : public object::ThingSprite {
   float started = 0.0f;
   float length = 1.0f;
   int draws = 0;
+  std::int32_t drawn_direction = -1;
 };
 
 struct ThingRecord {
@@ -81,6 +85,8 @@ struct ThingRecord {
   std::vector<std::vector<std::int32_t>> baked_buildings;
   std::int32_t building_rect[4] = {0, 0, 100, 100};
   float person_animation_length = 2.0f;
+  std::vector<std::pair<std::int32_t, float>> drawn_guests;  // id and y of each toned draw
+  std::int32_t zoom = 0;
 };
 inline ThingRecord& Things() {
   static ThingRecord record;
@@ -224,6 +230,10 @@ class ThingWorld : public BuildingWorld {
     t.bake_building = [](const object::Base&, const std::int32_t clip[4]) {
       Things().baked_buildings.push_back({clip[0], clip[1], clip[2], clip[3]});
     };
+    t.draw_guest_toned = [](object::Base& g, const float xyz[3]) {
+      Things().drawn_guests.push_back({static_cast<std::int32_t>(g.id), xyz[1]});
+    };
+    t.zoom_level = [] { return Things().zoom; };
     object::SetThingServices(t);
     for (unsigned char type :
          {object::kScenery, object::kGuest, object::kVehicle, object::kFurniture, object::kShark, object::kSnootyStaff})
