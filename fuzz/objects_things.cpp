@@ -107,7 +107,9 @@ void Restore(FuzzInput& in, object_test::ThingsScene& s) {
   for (object::Furniture* t : s.tables) RestoreTable(in, *t);
   for (object::Vehicle* v : s.vehicles) RestoreVehicle(in, *v);
   for (object::Shark* sh : s.sharks) {
-    sh->SetBounds(in.Take<std::int32_t>(), in.Take<std::int32_t>(), in.Take<std::int32_t>(), in.Take<std::int32_t>());
+    std::int32_t rect[4];
+    for (auto& r : rect) r = in.Take<std::int32_t>();
+    sh->SetBounds(rect[0], rect[1], rect[2], rect[3]);
     sh->action_state = in.Take<std::int32_t>();
     sh->victim = in.Take<std::int8_t>();
   }

@@ -20,7 +20,7 @@ TEST(ThingsDigest, AFixedSeedGivesTheSameDigest) {
   const std::uint64_t first = RunScene(7);
   EXPECT_EQ(RunScene(7), first);
   EXPECT_NE(RunScene(8), first);
-  EXPECT_EQ(first, 0xeb068053d53a17a3ull) << std::hex << first;
+  EXPECT_EQ(first, 0xaa701458f8f37dddull) << std::hex << first;
 }
 
 }  // namespace

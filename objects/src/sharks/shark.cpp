@@ -1,5 +1,6 @@
 #include "objects/shark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -193,7 +194,12 @@ void Shark::DecideSwimAction() {
   action_state = ((q + 1) % 4 + 4) % 4;
   const std::int64_t x = x0 + (q == 1 || q == 2 ? w : 0) + r1 % w;
   const std::int64_t y = y0 + (q == 2 || q == 3 ? h : 0) + r2 % h;
-  Post(Msg(own, own, 11, static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)));
+  // A saved rectangle may lie far off the map; the move command reads its
+  // point as unsigned and as an int after float rounding, so keep it in
+  // 0..2^30.
+  constexpr std::int64_t kFar = 1 << 30;
+  Post(Msg(own, own, 11, static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, kFar)),
+           static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, kFar))));
 }
 
 namespace {

@@ -93,8 +93,11 @@ inline void DriveScene(ThingWorld& world, ThingsScene& s, float delta) {
       object::Base* g = s.guests[static_cast<std::size_t>(game::Rand()) % s.guests.size()];
       const auto gid = static_cast<std::int32_t>(g->id);
       const int action = game::Rand() % 8;
+      // Each draw in its own statement: argument order differs between compilers.
       if (action == 0 && !s.scenery.empty()) {
-        world.Deliver(*s.scenery[static_cast<std::size_t>(game::Rand()) % s.scenery.size()], gid, 3, game::Rand() % 2 ? 4 : 0);
+        object::Scenery* item = s.scenery[static_cast<std::size_t>(game::Rand()) % s.scenery.size()];
+        const int data = game::Rand() % 2 ? 4 : 0;
+        world.Deliver(*item, gid, 3, data);
       } else if (action == 1 && !s.tables.empty()) {
         object::Furniture* t = s.tables[static_cast<std::size_t>(game::Rand()) % s.tables.size()];
         ui::TableSeatGuest(*t, gid);
