@@ -238,7 +238,13 @@ void ReadChair(const json& chair, std::uint32_t j, TableDef& r) {
   const json& indices = chair.at("walk_points");
   std::vector<std::int32_t>& list = r.chair_walk_lists[j];
   list.push_back(static_cast<std::int32_t>(indices.size()));
-  for (const json& i : indices) list.push_back(ReadInt32(i));
+  for (const json& i : indices) {
+    // The walkers index the table's walk points with these: refuse what would reach past them.
+    const std::int32_t index = ReadInt32(i);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= r.walk_point_count)
+      throw ReadError("chair walk point " + std::to_string(index) + " is past the table's walk points");
+    list.push_back(index);
+  }
   r.walk_list_stride = static_cast<std::int32_t>(list.size());
   if (const auto sp = chair.find("serve_point"); sp != chair.end()) {
     if (j != static_cast<std::uint32_t>(r.serve_point_count)) throw ReadError("chair serve points must form a prefix");

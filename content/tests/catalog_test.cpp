@@ -211,6 +211,11 @@ TEST_F(CatalogLoad, FailuresLeaveTheRecordUnchanged) {
          d["chairs"][1]["serve_point"] = {1.0, 1.0};
        }),
        [](const FixturePack& p) { return DocPath(p, kTables, 0) + ": chair serve points must form a prefix"; }},
+      {"chair walk point past the walk points",
+       edit(kTables, 0, [](ordered_json& d) { d["chairs"][0]["walk_points"] = {0, 99}; }),
+       [](const FixturePack& p) {
+         return DocPath(p, kTables, 0) + ": chair walk point 99 is past the table's walk points";
+       }},
       {"missing index", [](const FixturePack& p) { p.Write("catalog/other.json", "{}"); },
        [](const FixturePack& p) { return IndexPath(p) + ": cannot open " + IndexPath(p); }},
       {"definition is not JSON", [](const FixturePack& p) {

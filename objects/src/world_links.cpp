@@ -11,6 +11,7 @@
 #include "render/text_table.h"
 #include "game/context.h"
 #include "objects/manager.h"
+#include "objects/things.h"
 #include "objects/object_queries.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
@@ -245,6 +246,7 @@ void LinkWorld() {
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
   RegisterGuestClass();
+  LinkThings();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };
