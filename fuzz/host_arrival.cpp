@@ -1,8 +1,8 @@
 // Fuzzes guest arrivals: arbitrary arrival records, guest-type counts, object
 // list capacities, places and generator values (any int, negative included)
 // land on a fake World. Nothing may fault; the landed guests never exceed the
-// total or the counts, each type index lies inside the set, and the
-// passenger list holds at most 300 ids.
+// total, the counts or the 300 a vehicle carries, and each type index lies
+// inside the set.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -95,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vux::game::SetGameRand(nullptr);
   if (static_cast<long long>(result.guests.size()) > std::max(arrival.total, 0)) std::abort();
   if (static_cast<long long>(result.guests.size()) > sum) std::abort();
+  if (result.guests.size() > vux::game::kMaxPassengers) std::abort();
   return 0;
 }

@@ -82,7 +82,9 @@ ArrivalResult LandArrival(ArrivalHost& host, const ferry::Arrival& arrival) {
   if (result.vehicle < 0) return result;
   host.PostMessage(result.vehicle, 3, 1, 0);
   TypeCounts counts = CountsOf(host, arrival);
-  const long long landing = std::min<long long>(std::max(arrival.total, 0), counts.sum);
+  // A vehicle never carries more than its passenger list holds.
+  const long long landing =
+      std::min<long long>(std::min<long long>(std::max(arrival.total, 0), counts.sum), kMaxPassengers);
   for (long long k = 0; k < landing; ++k) {
     const int type = DrawType(counts);
     const int guest = host.CreateGuest(type, result.vehicle);
@@ -92,8 +94,7 @@ ArrivalResult LandArrival(ArrivalHost& host, const ferry::Arrival& arrival) {
     host.PostMessage(guest, 63, 0, static_cast<float>(RandBelow(Rand(), 32768)) / 32767.0f * 2.0f);
     result.guests.push_back(guest);
   }
-  const std::size_t listed = std::min<std::size_t>(result.guests.size(), kMaxPassengers);
-  host.SetPassengers(result.vehicle, std::vector<int>(result.guests.begin(), result.guests.begin() + static_cast<long>(listed)));
+  host.SetPassengers(result.vehicle, result.guests);
   host.PostMessage(result.vehicle, 3, 71, 0);
   AddArrivalFeedback(host, result.bus, arrival.total);
   return result;

@@ -138,12 +138,14 @@ TEST(WorldTestStateArrival, LandsOnlyWhatTheCountsHold) {
   }
 }
 
-TEST(WorldTestStateArrival, PassengerListKeepsThreeHundred) {
+// A vehicle carries at most 300: a larger arrival lands only those, every
+// one of them on the passenger list.
+TEST(WorldTestStateArrival, AVehicleBringsAtMostThreeHundred) {
   FakeWorld world;
   const ArrivalResult result = LandArrival(world, MakeArrival(400, {200, 200}));
-  EXPECT_EQ(result.guests.size(), 400u);
-  ASSERT_EQ(world.passengers[result.vehicle].size(), 300u);
-  EXPECT_EQ(world.passengers[result.vehicle].back(), result.guests[299]);
+  EXPECT_EQ(result.guests.size(), 300u);
+  EXPECT_EQ(world.passengers[result.vehicle], result.guests);
+  EXPECT_EQ(world.objects.size(), 301u);
 }
 
 int g_next = 0;

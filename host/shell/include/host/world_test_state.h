@@ -48,9 +48,9 @@ struct ArrivalResult {
   bool bus = false;
 };
 
-// Lands one arrival: at most min(total, sum of the type counts) guests, each
-// type drawn from the game generator among the types with guests left; stops
-// at the first refused guest; the vehicle's passenger list keeps at most 300.
+// Lands one arrival: at most min(total, sum of the type counts, 300) guests,
+// each type drawn from the game generator among the types with guests left;
+// stops at the first refused guest; every landed guest is a passenger.
 ArrivalResult LandArrival(ArrivalHost& host, const ferry::Arrival& arrival);
 
 // A non-negative remainder of a generator value, whatever int it is.
