@@ -1,6 +1,7 @@
 #include "objects/world_links.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "base/log.h"
@@ -208,6 +209,11 @@ void LinkWorld() {
   links.remove = Remove;
   links.create = Create;
   links.set_type = SetTypeOf;
+  links.set_name = [](Manager& m, std::int32_t id, const char* name) {
+    if (Base* o = ById(m, id); o != nullptr && name != nullptr) {
+      std::snprintf(o->name, sizeof o->name, "%s", name);
+    }
+  };
   links.set_state = SetStateOf;
   links.teleport = TeleportOf;
   links.set_position = SetPositionOf;

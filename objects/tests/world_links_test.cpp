@@ -164,6 +164,26 @@ TEST_F(WorldLinksTest, JobServicesAnswerFromTheWorldsManagers) {
   construction::runtime::Destroy(std::exchange(world->construction, nullptr));
 }
 
+// Scenery is made under its definition key and then takes the name the
+// request gives, so a name that is no definition key still finds its own.
+TEST_F(WorldLinksTest, SceneryIsMadeUnderItsKeyAndNamedAfterwards) {
+  world::PlacementPayload p;
+  std::snprintf(p.key, 32, "%s", "litter");
+  std::snprintf(p.key + 32, 32, "%s", "LitterPuke");
+  p.w0 = 12;
+  p.w1 = 14;
+  p.w3 = static_cast<std::uint32_t>(-2);
+  messages::Message m;
+  m.sender = -2;
+  m.receiver = -2;
+  m.data = 1;
+  world::PostPlaceCommand(m, &p);
+  ASSERT_EQ(world->object_manager->by_id.size(), 1u);
+  const Base* litter = world->object_manager->by_id.begin()->second;
+  EXPECT_STREQ(litter->name, "LitterPuke");
+  EXPECT_EQ(world->litter, 1u);
+}
+
 TEST_F(WorldLinksTest, ADayOfTicksRepeats) {
   const auto play = [this] {
     game::SeedGameRand(5);

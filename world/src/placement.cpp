@@ -120,8 +120,10 @@ std::int32_t CreateScenery(World& w, const PlacementPayload& p) {
     value = world_params::GetSceneryDef(w.world_params, def).rating;
   }
   const std::int32_t def = w.world_params ? world_params_queries::FindSceneryId(w.world_params, key.c_str()) : -1;
-  const std::int32_t id = Make(w, name.c_str(), 1);
+  // Created under the definition key, then given the object's own name.
+  const std::int32_t id = Make(w, key.c_str(), 1);
   if (id < 0) return -1;
+  if (GetObjectLinks().set_name) GetObjectLinks().set_name(Objects(w), id, name.c_str());
   if (litter) {
     ++w.litter;
   } else {

@@ -134,6 +134,10 @@ struct ObjectLinks {
   float (*guest_drunkenness)(object::Manager& manager, std::int32_t id) = nullptr;
   std::int32_t (*building_repair_state)(object::Manager& manager, std::int32_t id) = nullptr;  // 3 broken
   bool (*building_user_built)(object::Manager& manager, std::int32_t id) = nullptr;
+
+  // Renames an object (scenery is created under its definition key, then
+  // named); the name is cut to the object's name field.
+  void (*set_name)(object::Manager& manager, std::int32_t id, const char* name) = nullptr;
 };
 
 // Claim flags of a prop (ObjectLinks::prop_flags).

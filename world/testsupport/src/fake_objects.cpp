@@ -131,6 +131,7 @@ world::ObjectLinks FakeLinks() {
     return s.Add(type, name).id;
   };
   l.set_type = [](object::Manager& m, std::int32_t id, int type) { if (FakeObject* o = Obj(m, id)) o->type = type; };
+  l.set_name = [](object::Manager& m, std::int32_t id, const char* name) { if (FakeObject* o = Obj(m, id)) o->name = name; };
   l.set_state = [](object::Manager& m, std::int32_t id, std::uint32_t st) { if (FakeObject* o = Obj(m, id)) o->state = st; };
   l.teleport = [](object::Manager& m, std::int32_t id, const float xyz[3]) {
     if (FakeObject* o = Obj(m, id)) std::copy(xyz, xyz + 3, o->position);
