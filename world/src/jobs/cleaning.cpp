@@ -29,27 +29,22 @@ test::CallCounter g_destroy("cleaning.manager-destroy");
 
 constexpr int kNoScore = 99999;
 
-template <class List>
-auto FindOf(List& list, std::int32_t object) {
-  return std::find_if(list.begin(), list.end(), [&](const auto& job) { return job.object == object; });
-}
-
 WaitingJob* Waiting(Manager& m, std::int32_t object) {
-  const auto it = FindOf(m.jobs, object);
+  const auto it = jobs::FindJobOf(m.jobs, object);
   return it == m.jobs.end() ? nullptr : &*it;
 }
 
 ActiveJob* Active(Manager& m, std::int32_t object) {
-  const auto it = FindOf(m.active_jobs, object);
+  const auto it = jobs::FindJobOf(m.active_jobs, object);
   return it == m.active_jobs.end() ? nullptr : &*it;
 }
 
 void DropWaiting(Manager& m, std::int32_t object) {
-  if (const auto it = FindOf(m.jobs, object); it != m.jobs.end()) m.jobs.erase(it);
+  if (const auto it = jobs::FindJobOf(m.jobs, object); it != m.jobs.end()) m.jobs.erase(it);
 }
 
 void DropActive(Manager& m, std::int32_t object) {
-  if (const auto it = FindOf(m.active_jobs, object); it != m.active_jobs.end()) {
+  if (const auto it = jobs::FindJobOf(m.active_jobs, object); it != m.active_jobs.end()) {
     m.active_jobs.erase(it);
     --m.active_count;
   }

@@ -2,6 +2,7 @@
 // What the staff-job services share: the current World and the fields they
 // read of its objects through the object links. A missing World, manager or
 // link reads as "no such object".
+#include <algorithm>
 #include <cstdint>
 
 #include "world/map.h"
@@ -19,6 +20,12 @@ inline constexpr int kMechanicType = 8;
 inline constexpr int kCleanerType = 11;
 inline constexpr int kToiletBehavior = 18;
 inline constexpr int kJettyBehavior = 30;
+
+// The job of `object` in a list of jobs (waiting or active), or the end.
+template <class Jobs>
+auto FindJobOf(Jobs& list, std::int32_t object) {
+  return std::find_if(list.begin(), list.end(), [&](const auto& job) { return job.object == object; });
+}
 
 world::World* CurrentWorld();
 object::Manager* Objects();

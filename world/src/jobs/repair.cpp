@@ -36,18 +36,13 @@ constexpr float kWateringReach = 200.0f;
 
 using List = std::vector<WaitingJob>;
 
-template <class Jobs>
-auto FindOf(Jobs& list, std::int32_t object) {
-  return std::find_if(list.begin(), list.end(), [&](const auto& job) { return job.object == object; });
-}
-
 ActiveJob* Active(Manager& m, std::int32_t object) {
-  const auto it = FindOf(m.active_jobs, object);
+  const auto it = jobs::FindJobOf(m.active_jobs, object);
   return it == m.active_jobs.end() ? nullptr : &*it;
 }
 
 WaitingJob* Waiting(List& list, std::int32_t object) {
-  const auto it = FindOf(list, object);
+  const auto it = jobs::FindJobOf(list, object);
   return it == list.end() ? nullptr : &*it;
 }
 
@@ -66,7 +61,7 @@ void Activate(Manager& m, std::int32_t object, bool urgent, std::int32_t type) {
 }
 
 void DropActive(Manager& m, std::int32_t object) {
-  if (const auto it = FindOf(m.active_jobs, object); it != m.active_jobs.end()) m.active_jobs.erase(it);
+  if (const auto it = jobs::FindJobOf(m.active_jobs, object); it != m.active_jobs.end()) m.active_jobs.erase(it);
 }
 
 void Queue(Manager& m, std::int32_t object, std::int32_t type) {
@@ -269,7 +264,7 @@ std::int32_t LookForBetterJob(Manager* m, const float point[3], std::int32_t cur
     if (urgent && !(candidate.distance < c)) return -1;
     GiveBack(*m, current, type);
     // Giving back may have queued again into the list: find the candidate anew.
-    const auto it = FindOf(*scan.urgent_list, candidate.object);
+    const auto it = jobs::FindJobOf(*scan.urgent_list, candidate.object);
     if (it == scan.urgent_list->end()) return -1;
     return ClaimCandidate(*m, *scan.urgent_list, static_cast<std::size_t>(it - scan.urgent_list->begin()), true, out_type);
   }
@@ -279,7 +274,7 @@ std::int32_t LookForBetterJob(Manager* m, const float point[3], std::int32_t cur
   if (candidate.type < type || candidate.object == current) return -1;
   if (!(candidate.distance < c) && candidate.type <= type) return -1;
   GiveBack(*m, current, type);
-  const auto it = FindOf(list, candidate.object);
+  const auto it = jobs::FindJobOf(list, candidate.object);
   if (it == list.end()) return -1;
   return ClaimCandidate(*m, list, static_cast<std::size_t>(it - list.begin()), false, out_type);
 }
@@ -328,7 +323,7 @@ std::int32_t ClaimObject(Manager* m, std::int32_t object, std::int32_t* out_type
     Activate(*m, object, true, t);
     List& list = kind == jobs::kSceneryType ? m->scenery_jobs : m->building_jobs;
     type = t;
-    if (const auto it = FindOf(list, object); it != list.end()) {
+    if (const auto it = jobs::FindJobOf(list, object); it != list.end()) {
       type = it->type;
       list.erase(it);
     }
@@ -357,9 +352,9 @@ std::int32_t GetJobType(Manager* m, std::int32_t object) {
 void RemoveJob(Manager* m, std::int32_t object) {
   g_remove.Count();
   if (m == nullptr) return;
-  if (const auto it = FindOf(m->building_jobs, object); it != m->building_jobs.end()) {
+  if (const auto it = jobs::FindJobOf(m->building_jobs, object); it != m->building_jobs.end()) {
     m->building_jobs.erase(it);
-  } else if (const auto s = FindOf(m->scenery_jobs, object); s != m->scenery_jobs.end()) {
+  } else if (const auto s = jobs::FindJobOf(m->scenery_jobs, object); s != m->scenery_jobs.end()) {
     m->scenery_jobs.erase(s);
   }
 }
