@@ -46,7 +46,7 @@ const std::filesystem::path& DemoGameDirectory() {
 
 // The demo's scenario 1 script places scenery and a bar; the World then runs
 // three game days with its update list each tick.
-std::uint64_t PlayDemoScript(const char* path) {
+std::uint64_t PlayDemoScript(const char* path, std::size_t placed_scenery = 3) {
   testsupport::InstallFakeObjectLinks();
   world::HostLinks links = RecordingHost();
   world::FillWorldScriptLinks(links);
@@ -76,7 +76,7 @@ std::uint64_t PlayDemoScript(const char* path) {
     for (const char c : object.name) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211u;
   }
   EXPECT_EQ(w->script_host->world_script->current_state, 0u);
-  EXPECT_GE(fakes.lists[1].size(), 10u + 3u) << "the scenery the script placed";
+  EXPECT_GE(fakes.lists[1].size(), 10u + placed_scenery) << "the scenery the script placed: " << path;
   w->map_grid = nullptr;
   world::Destroy(w);
   world::SetHostLinks({});
@@ -91,6 +91,19 @@ TEST(WorldScriptDemo, ScenarioOneRunsThreeDaysAndRepeats) {
   EXPECT_EQ(first, second);
   // The same in Debug and Release builds and on every machine.
   EXPECT_EQ(first, 10196607765878580870u) << first;
+}
+
+// Every scenario of the demo, campaign and sandbox, starts its resort and
+// runs three game days.
+TEST(WorldScriptDemo, EveryScenarioStartsAndRunsThreeDays) {
+  for (const char* kind : {"Scenario", "SandScenario"}) {
+    for (int number = 1; number <= 12; ++number) {
+      const std::string name = kind + std::to_string(number);
+      const std::string path = "data/Scenario/" + name + "/" + name + ".lgc";
+      if (name == "Scenario1") continue;  // its own test above
+      PlayDemoScript(path.c_str(), 2);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "convert_testsupport/fixture_scenarios.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -273,7 +274,7 @@ void AddExecutableFixtures(FixtureInstall& install) {
               ComplementText("// Guest logic\r\nSTATE State0\r\n  ON Message1 GOTO State2\r\nEND\r\n"));
   install.Set("Data/Script/Object/Cleaner.mvx", ComplementText("STATE State0\r\n  ON Message3 GOTO State1\r\nEND\r\n"));
   install.Set("Data/Scenario/Scenario1/Scenario1.mvx", ComplementText("// Scenario 1\r\nSTART\r\nEND\r\n"));
-  install.Set("Data/Scenario/SandScenario1/SandScenario1.mvx", ComplementText("START\r\nEND\r\n"));
+  install.Set("Data/Scenario/SandScenario1/SandScenario1.mvx", ComplementText(DemoWorldScriptText("SandScenario1")));
 }
 
 }  // namespace vux::testsupport

@@ -69,6 +69,18 @@ std::vector<ScenarioFixtureEntry> ScenarioFixtureEntries(int number, bool sandbo
   };
 }
 
+// A small world script of the demo: its start-up state places a few palms
+// and a bar, so every scenario starts a resort.
+std::string DemoWorldScriptText(const std::string& scenario) {
+  return "/ " + scenario + ": a few palms and a bar\r\n"
+         "State STATE_WORLD_STARTUP\r\n"
+         "\tOnEntry\r\n"
+         "\t\tCreate Scenery PALM 12 24 2 Number 2 BeachPalm ;\r\n"
+         "\t\tCreate Building bar 44 40 0 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
 std::string ScenarioFixtureText(const std::vector<ScenarioFixtureEntry>& entries) {
   std::string text = "// Scenario parameters\r\n";
   for (const auto& [key, value] : entries) text += "'" + key + "' " + value + "\r\n";
@@ -80,7 +92,7 @@ void AddScenarioFixtures(FixtureInstall& install) {
     for (int number = 1; number <= 12; ++number) {
       const std::string folder = "Data/Scenario/" + Name(number, sandbox) + "/" + Name(number, sandbox);
       install.Set(folder + ".pis", ScenarioFixtureText(ScenarioFixtureEntries(number, sandbox)));
-      SetIfMissing(install, folder + ".mvx", ComplementText("START\r\nEND\r\n"));
+      SetIfMissing(install, folder + ".mvx", ComplementText(DemoWorldScriptText(Name(number, sandbox))));
     }
   }
   for (const char* path : {"Data/Maps/Island1.biz", "Data/Maps/Island1Grid.dat", "Data/Maps/Island1Height.tga",

@@ -26,6 +26,9 @@ std::vector<ScenarioFixtureEntry> ScenarioFixtureEntries(int number, bool sandbo
 
 // The script text: a comment line, then "'KEY' value" lines ending in CRLF.
 std::string ScenarioFixtureText(const std::vector<ScenarioFixtureEntry>& entries);
+// The demo's world script of a scenario (its start-up state places a few
+// palms and a bar).
+std::string DemoWorldScriptText(const std::string& scenario);
 
 // "Data/Scenario/<name>/<name>.pis" for every scenario, the world scripts
 // "<name>.mvx" beside them and the map files where they are missing.
