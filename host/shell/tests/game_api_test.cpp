@@ -107,9 +107,8 @@ TEST_F(GameApiTest, CreationPassesItsSelfChecks) {
   EXPECT_TRUE(Noted("GuiOpenDialog HalvornLogo"));
   EXPECT_TRUE(fs::is_directory("photos"));
   EXPECT_TRUE(fs::is_directory("savegames"));
-  // Every record of the construction passed: everything but the GUI manager,
-  // which the game does not create yet.
-  EXPECT_EQ(api::ConstructionRecords().calls, 24u);
+  // Every record of the construction passed.
+  EXPECT_EQ(api::ConstructionRecords().calls, 25u);
   EXPECT_EQ(api::ConstructionRecords().failures, 0u);
   // The engine objects are the context's current ones.
   Context& context = GetContext();
