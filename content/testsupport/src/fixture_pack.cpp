@@ -575,6 +575,45 @@ void WriteStandardPack(const FixturePack& pack) {
   pack.WriteManifest();
 }
 
+// The GUI manager's panel and button sprites and a layout for each screen of the game's
+// states: each names the dialogs its state opens, without fonts or pictures.
+void WriteGameGuiAssets(const FixturePack& pack) {
+  const std::pair<const char*, int> sprites[] = {{"ui3_scanner_paneldown", 1}, {"ui3_progress_paneldown", 1},
+                                                 {"ui3_scanner_upbutton", 4}, {"ui3_progress_downbutton", 4}};
+  for (const auto& [name, frames] : sprites) {
+    SpriteFixture sprite;
+    sprite.name = name;
+    sprite.kind = "ui";
+    sprite.palette_count = 1;
+    SpriteAnimFixture anim;
+    anim.directions = 1;
+    anim.frames = frames;
+    anim.width = 16;
+    anim.height = 8;
+    anim.columns = 1;
+    sprite.animations = {anim};
+    WriteSprite(pack, sprite);
+  }
+  const std::pair<const char*, const char*> layouts[] = {
+      {"intro", "DialogItem HalvornLogo(0,0,800,600,none,1,0) {\r\n}\r\n"
+                "DialogItem FrontScreen(0,0,800,600,none,2,0) {\r\n}\r\n"},
+      {"main_menu", "DialogItem MainMenu(200,100,600,500,none,3,0) {\r\n}\r\n"
+                    "DialogItem ScenarioScreen(100,50,700,550,none,4,0) {\r\n}\r\n"},
+      {"reset_menu", "DialogItem LoadingScreen1(0,0,800,600,none,5,0) {\r\n}\r\n"
+                     "DialogItem LoadingScreen2(0,0,800,600,none,6,0) {\r\n}\r\n"},
+      {"game_won", "DialogItem GameWon(0,0,800,600,none,7,0) {\r\n}\r\n"},
+      {"in_game", "DialogItem ExitGame(250,200,550,400,none,8,0) {\r\n}\r\n"},
+  };
+  std::string index = R"({"format": "vux.gui_layouts", "version": 1, "layouts": {)";
+  bool first = true;
+  for (const auto& [name, script] : layouts) {
+    index += std::string(first ? "" : ", ") + "\"" + name + "\": {\"*\": \"" + name + ".gui\"}";
+    first = false;
+    pack.Write(std::string("gui/") + name + ".gui", std::string("#vux-gui 1\n") + script);
+  }
+  pack.Write("gui/layouts.json", index + "}}");
+}
+
 void WriteGameCreationAssets(const FixturePack& pack) {
   WriteTextTables(pack);
   const std::vector<std::uint8_t> gray(32 * 24, 0x40);
@@ -603,6 +642,7 @@ void WriteGameCreationAssets(const FixturePack& pack) {
   const std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8);
   for (int i = 0; i < 4; ++i) wav[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xFF);
   pack.Write("sounds/click.wav", wav);
+  WriteGameGuiAssets(pack);
   pack.WriteManifest();
 }
 

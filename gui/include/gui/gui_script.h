@@ -64,6 +64,9 @@ struct TableFactory {
 };
 void SetTableFactory(const TableFactory& factory);
 const TableFactory& GetTableFactory();
+// The game's own table widgets (GuiTable and GuiTableColumn of gui/table.h),
+// which the shell binds at start-up.
+TableFactory GameTableFactory();
 
 // Fills a Font item's font; the game's reads "fonts/<name>" of the selected
 // pack (vux::ui::ConstructBitmapFont). Tests and harnesses put their own.

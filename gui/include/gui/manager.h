@@ -257,6 +257,15 @@ class GuiManager : public gui::Manager {
   const char* MessageBoxText() const { return message_box_text_; }
   void SetVariableProvider(object::Base* provider) { provider_ = provider; }
 
+  // What the game composes over the presented scene: the surfaces the
+  // manager draws into (-1 without a renderer) and the tooltip.
+  std::int32_t BarSurface() const { return bar_surface_; }
+  std::int32_t CursorSurface() const { return cursor_surface_; }
+  std::int32_t RadarSurface() const { return radar_surface_; }
+  std::int32_t ProgressSurface() const { return progress_surface_; }
+  bool ProgressExpanded() const { return progress_expanded_; }
+  GuiTooltip& Tooltip() { return tooltip_; }
+
   // gui::Manager.
   float GetTooltipDelay() override { return tooltip_state_.GetTooltipDelay(); }
   void ShowTooltip(GuiWidget* owner, int x, int y, const char* key) override;

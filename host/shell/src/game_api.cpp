@@ -21,6 +21,8 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
+#include "gui/manager.h"
+#include "gui/services.h"
 #include "host/game.h"
 #include "host/game_services.h"
 #include "host/game_states.h"
@@ -311,6 +313,7 @@ void ReleaseSound(audio::Sound* sound) {
   if (GetContext().sound == sound) GetContext().sound = nullptr;
   delete sound;
 }
+void ReleaseGuiManager(ui::GuiManager* manager) { delete manager; }
 void ReleaseLoopSounds(audio::LoopSounds* loop_sounds) {
   loop_sounds->Destruct();
   if (audio::CurrentLoopSounds() == loop_sounds) audio::SetCurrentLoopSounds(nullptr);
@@ -409,6 +412,9 @@ void CreateEngineObjects(Game& game, void* host, void* window) {
   auto* loop_sounds = new audio::LoopSounds;
   loop_sounds->Construct(sound_on);
   game.loop_sounds.Reset(loop_sounds, ReleaseLoopSounds);
+
+  // After the renderer: the manager makes its bar and panel surfaces on it.
+  game.gui_manager.Reset(new ui::GuiManager, ReleaseGuiManager);
 }
 
 // In the order the game's parts depend on each other: what uses the renderer
@@ -468,6 +474,10 @@ void RecordConstruction(Game& game) {
                      "sound");
   g_construct.Record(game.loop_sounds.get() != nullptr && game.loop_sounds.get() == audio::CurrentLoopSounds(),
                      "loop sounds");
+  ui::GuiManager* gui = game.gui_manager.get();
+  g_construct.Record(gui != nullptr && context.game != nullptr && context.game->gui_manager.get() == gui &&
+                         gui::CurrentManager() == gui,
+                     "gui manager");
   g_construct.Record(!game.video_options_request && !game.load_list_filled && !game.sandbox_mode && !game.deactivated &&
                          game.pending_load_slot == -1 && game.selected_slot_image == nullptr && game.save_slots.empty(),
                      "scalar fields");

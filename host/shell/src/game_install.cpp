@@ -7,6 +7,7 @@
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "platform/services.h"
+#include "live_services.h"
 
 namespace vux::host {
 namespace {
@@ -24,6 +25,7 @@ void InstallGameApi() {
   hooks.finish_create = game::game_api::FinishCreate;
   platform::SetGameHooks(hooks);
   game::SetServices(&game::LiveServices());
+  game::InstallGuiManagerHost();
   SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
 }
 

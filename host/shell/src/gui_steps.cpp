@@ -6,6 +6,7 @@
 #include "game/context.h"
 #include "gui/gui_content.h"
 #include "gui/gui_layouts.h"
+#include "gui/gui_script.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
 #include "host/game.h"
@@ -40,6 +41,7 @@ void InstallGuiSteps() {
   shell.merge_own_credits = own_credits::Merge;
   shell.play_sample = PlaySample;
   gui::SetShell(shell);
+  gui_script::SetTableFactory(gui_script::GameTableFactory());
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
   SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
 }

@@ -9,6 +9,10 @@
 #include "base/pack_path.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
+#include "gui/gui_layouts.h"
+#include "gui/list_box.h"
+#include "gui/manager.h"
+#include "host/game_api.h"
 #include "host/game.h"
 #include "host/settings_store.h"
 #include "platform/input.h"
@@ -18,6 +22,7 @@
 #include "render/text_table.h"
 #include "world/weather.h"
 #include "world/world.h"
+#include "gui_compose.h"
 
 namespace vux::game {
 namespace {
@@ -31,12 +36,152 @@ constexpr unsigned char kLoop = 2;
 
 ui::Input* CurrentInput() { return GetContext().input; }
 audio::Sound* CurrentSoundObject() { return GetContext().sound; }
+ui::GuiManager* CurrentGui() {
+  Game* game = GetContext().game;
+  return game != nullptr ? game->gui_manager.get() : nullptr;
+}
+Settings* CurrentSettings() {
+  Game* game = GetContext().game;
+  return game != nullptr ? game->settings.get() : nullptr;
+}
+
+// ---- The GUI manager's host ---------------------------------------------------
+
+void ReadMouse(ui::MouseState& mouse) {
+  const ui::Input* input = CurrentInput();
+  if (input == nullptr) return;
+  mouse.x = input->mouse_x;
+  mouse.y = input->mouse_y;
+  mouse.wheel = input->wheel;
+  mouse.left = input->left_button;
+  mouse.right = input->right_button;
+}
+
+void StoreDialogPosition(int x, int y, int dialog_id) {
+  if (Settings* settings = CurrentSettings()) settings_store::StoreDialogPosition(*settings, x, y, dialog_id);
+}
+
+bool FindDialogPosition(int dialog_id, int& x, int& y) {
+  Settings* settings = CurrentSettings();
+  return settings != nullptr && settings_store::FindDialogPosition(*settings, dialog_id, &x, &y);
+}
+
+void ClearDialogPositions() {
+  if (Settings* settings = CurrentSettings()) settings_store::ClearDialogPositions(*settings);
+}
+
+// The next render loads the current state's layout again (and opens the
+// video options, from where a resolution change comes).
+void RequestGuiReload() {
+  if (Game* game = GetContext().game) game->video_options_request = true;
+}
+
+void PlayGuiSample(const char* name, int flags, float scale) {
+  if (audio::Sound* sound = CurrentSoundObject(); sound != nullptr && name != nullptr)
+    sound->Play(name, static_cast<unsigned char>(flags), scale);
+}
+
+bool WorldPaused() {
+  const world::World* world = GetContext().world;
+  return world != nullptr && world->paused;
+}
+
+float WorldSpeed() {
+  const world::World* world = GetContext().world;
+  return world != nullptr ? world->speed : 1.0f;
+}
+
+bool Sandbox() {
+  const Game* game = GetContext().game;
+  return game != nullptr && game->sandbox_mode;
+}
+
+ui::GuiListBoxData* FindListBox(const char* name) {
+  ui::GuiManager* gui = CurrentGui();
+  return gui != nullptr && name != nullptr ? gui->FindListBox(name) : nullptr;
+}
 
 }  // namespace
 
 GameServices& LiveServices() {
   static LiveGameServices services;
   return services;
+}
+
+void InstallGuiManagerHost() {
+  ui::GuiManagerHost host;
+  host.read_mouse = ReadMouse;
+  host.change_resolution = game_api::ChangeResolution;
+  host.store_dialog_position = StoreDialogPosition;
+  host.find_dialog_position = FindDialogPosition;
+  host.clear_dialog_positions = ClearDialogPositions;
+  host.request_gui_reload = RequestGuiReload;
+  host.play_sample = PlayGuiSample;
+  host.world_paused = WorldPaused;
+  host.world_speed = WorldSpeed;
+  host.sandbox = Sandbox;
+  ui::SetGuiManagerHost(host);
+}
+
+void LiveGameServices::GuiUpdate(float delta) {
+  if (ui::GuiManager* gui = CurrentGui()) gui->Update(delta);
+}
+
+void LiveGameServices::GuiDrawSurfaces() {
+  if (ui::GuiManager* gui = CurrentGui()) gui->DrawSurfaces();
+}
+
+void LiveGameServices::GuiCompose() {
+  ui::GuiManager* gui = CurrentGui();
+  ui::Renderer* renderer = GetContext().renderer;
+  if (gui == nullptr || renderer == nullptr) return;
+  ComposeCursor cursor;
+  cursor.cursor = GetContext().cursor;
+  if (const ui::Input* input = CurrentInput()) {
+    cursor.x = input->mouse_x;
+    cursor.y = input->mouse_y;
+  }
+  const Settings* settings = CurrentSettings();
+  cursor.system_cursor = settings == nullptr || settings->system_cursor != 0;
+  ComposeGui(*gui, *renderer, cursor);
+}
+
+void LiveGameServices::GuiLoadScript(const char* file) {
+  if (ui::GuiManager* gui = CurrentGui()) gui->LoadScript(file);
+}
+
+void LiveGameServices::GuiOpenVideoOptions() {
+  if (ui::GuiManager* gui = CurrentGui()) gui->OpenVideoOptions();
+}
+
+void LiveGameServices::GuiSetModeNone() {
+  if (ui::GuiManager* gui = CurrentGui()) gui->SetMode(ui::kModeNone);
+}
+
+void LiveGameServices::GuiOpenDialog(const char* name) {
+  if (ui::GuiManager* gui = CurrentGui(); gui != nullptr && name != nullptr) gui->ShowDialog(name, nullptr, false);
+}
+
+void LiveGameServices::GuiCloseAllDialogs() {
+  if (ui::GuiManager* gui = CurrentGui()) gui->CloseAllDialogs();
+}
+
+int LiveGameServices::GuiSelectedRows(const char* list_box) {
+  const ui::GuiListBoxData* box = FindListBox(list_box);
+  return box != nullptr ? static_cast<int>(box->selection.size()) : 0;
+}
+
+// Restarts the list box's selected-row iteration, as its other readers expect.
+bool LiveGameServices::GuiFirstSelectedRowIsZero(const char* list_box) {
+  ui::GuiListBoxData* box = FindListBox(list_box);
+  if (box == nullptr) return false;
+  box->selection_cursor = 0;
+  return !box->selection.empty() && box->selection.front() == 0;
+}
+
+const char* LiveGameServices::GuiScriptFile(const char* layout) {
+  const Settings* settings = CurrentSettings();
+  return gui::gui_layouts::FileFor(layout, settings != nullptr ? settings->language_in_use : 0);
 }
 
 void LiveGameServices::InputClearButtonState() {

@@ -1,23 +1,29 @@
 #pragma once
-// The game's services as far as the engine has them: input, cursor, sound,
-// music and the renderer's presentation act on the context's objects. The
-// GUI manager, the save panel and the command loop are not part of the game
-// yet: their calls do nothing (and, unlike the recording stand-in, keep no
-// record, so a long session does not grow).
+// The game's services as far as the engine has them: the GUI manager, input,
+// cursor, sound, music and the renderer's presentation act on the context's
+// objects. The save panel and the command loop are not part of the game yet:
+// their calls do nothing (and, unlike the recording stand-in, keep no record,
+// so a long session does not grow).
 #include "host/game_services.h"
 
 namespace vux::game {
 
 class LiveGameServices : public GameServices {
  public:
-  void GuiUpdate(float) override {}
-  void GuiDrawSurfaces() override {}
-  void GuiCompose() override {}
-  void GuiLoadScript(const char*) override {}
-  void GuiOpenVideoOptions() override {}
-  void GuiSetModeNone() override {}
-  void GuiOpenDialog(const char*) override {}
-  void GuiCloseAllDialogs() override {}
+  // The running game's GUI manager; nothing without one.
+  void GuiUpdate(float delta) override;
+  void GuiDrawSurfaces() override;
+  void GuiCompose() override;
+  void GuiLoadScript(const char* file) override;
+  void GuiOpenVideoOptions() override;
+  void GuiSetModeNone() override;
+  void GuiOpenDialog(const char* name) override;
+  void GuiCloseAllDialogs() override;
+  int GuiSelectedRows(const char* list_box) override;
+  bool GuiFirstSelectedRowIsZero(const char* list_box) override;
+  // The layout's file in the language the texts use.
+  const char* GuiScriptFile(const char* layout) override;
+
   void LoadPendingSave(Game*) override {}
   void UpdateLoadInfoBox(Game*) override {}
   void RunCommandTick(Game*, bool) override {}
@@ -41,6 +47,5 @@ class LiveGameServices : public GameServices {
   void PresentFrame() override;
   void ChangeRendererResolution(int width, int height) override;
 };
-
 
 }  // namespace vux::game

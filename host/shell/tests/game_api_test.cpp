@@ -17,6 +17,8 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "host/game.h"
+#include "gui/manager.h"
+#include "gui/services.h"
 #include "host/game_services.h"
 #include "platform/input.h"
 #include "render/cursor.h"
@@ -107,9 +109,8 @@ TEST_F(GameApiTest, CreationPassesItsSelfChecks) {
   EXPECT_TRUE(Noted("GuiOpenDialog HalvornLogo"));
   EXPECT_TRUE(fs::is_directory("photos"));
   EXPECT_TRUE(fs::is_directory("savegames"));
-  // Every record of the construction passed: everything but the GUI manager,
-  // which the game does not create yet.
-  EXPECT_EQ(api::ConstructionRecords().calls, 24u);
+  // Every record of the construction passed.
+  EXPECT_EQ(api::ConstructionRecords().calls, 25u);
   EXPECT_EQ(api::ConstructionRecords().failures, 0u);
   // The engine objects are the context's current ones.
   Context& context = GetContext();
@@ -139,10 +140,12 @@ TEST_F(GameApiTest, DestroyReleasesEveryEngineObject) {
   EXPECT_EQ(context.sound, nullptr);
   EXPECT_EQ(context.loop_sounds, nullptr);
   EXPECT_EQ(vux::ui::text_table::Current(), nullptr);
+  EXPECT_EQ(vux::gui::CurrentManager(), nullptr);
   // A second game in the same process is created afresh.
   game_ = api::Create(nullptr, nullptr);
   ASSERT_NE(game_, nullptr);
   EXPECT_EQ(GetContext().renderer, game_->renderer.get());
+  EXPECT_EQ(vux::gui::CurrentManager(), game_->gui_manager.get());
 }
 
 TEST_F(GameApiTest, FullscreenPictureDrawsItsTopLeftScreenful) {

@@ -184,8 +184,14 @@ void WriteRules(const FixturePack& pack);
 // feedback vocabulary, the rules, and the manifest.
 void WriteStandardPack(const FixturePack& pack);
 // What creating the game loads beside the standard pack: the text tables,
-// the six haze frames, the cursor sheet and one sound sample; the manifest is
-// written again.
+// the six haze frames, the cursor sheet, one sound sample and the GUI assets
+// below; the manifest is written again.
 void WriteGameCreationAssets(const FixturePack& pack);
+// The GUI manager's radar and progress panel and button sprites, and
+// "gui/layouts.json" with a layout ("#vux-gui 1", "*" only) for each screen of
+// the game's states ("intro", "main_menu", "reset_menu", "game_won",
+// "in_game") holding the dialogs that state opens; no fonts or pictures. The
+// manifest is not written.
+void WriteGameGuiAssets(const FixturePack& pack);
 
 }  // namespace vux::testsupport

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; struct GuiManager; struct SpriteBank; struct GdiFont; struct SaveSlot; }
+namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; class GuiManager; struct SpriteBank; struct GdiFont; struct SaveSlot; }
 namespace vux::text { struct Table; }
 namespace vux::audio { struct Sound; struct LoopSounds; }
 

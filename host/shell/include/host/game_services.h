@@ -89,9 +89,15 @@ class GameServices {
 GameServices& Services();
 // Installs services (not owned; null restores the stand-in).
 void SetServices(GameServices* services);
-// The services of the running program: input, cursor, sound, music and the
-// renderer act on the context's objects; the parts the game does not have
-// yet (GUI manager, save panel, command loop) do nothing and note nothing.
+// The services of the running program: the GUI manager, input, cursor,
+// sound, music and the renderer act on the context's objects; the parts the
+// game does not have yet (save panel, command loop) do nothing and note
+// nothing.
 GameServices& LiveServices();
+// Fills the GUI manager's host record with what the game has: the input's
+// mouse, the resolution change, the settings store's dialog positions, the
+// layout reload, the sound's samples, the world's pause and speed, sandbox
+// mode. Modes, the save panel, the radar's map and the camera stay null.
+void InstallGuiManagerHost();
 
 }  // namespace vux::game
