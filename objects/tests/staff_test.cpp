@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/rand.h"
+#include "objects/staff.h"
+#include "objects_testsupport/building_fixtures.h"
+#include "world/world_links.h"
+
+namespace vux::object_test {
+namespace {
+
+using object::Staff;
+
+class FakeStaffSprite : public object::StaffSprite {
+ public:
+  int Dir() const override { return dir; }
+  void SetDir(int d) override { dir = d; }
+  int AnimationDirections() const override { return directions; }
+  void SetAnimType(int t) override { anim_type = t; }
+  void SetKeyline(bool on) override { keyline = on; }
+  float SetAnimByName(const char* name, float, const float*) override {
+    played = name;
+    return length;
+  }
+  int dir = 0, directions = 8, anim_type = -1;
+  bool keyline = false;
+  float length = 2.0f;
+  std::string played;
+};
+
+struct StaffLog {
+  std::vector<std::string> feedback;
+  std::vector<std::string> removed;
+  std::vector<std::pair<int, bool>> buttons;
+  std::map<int, std::uint32_t> masks;
+  std::int32_t paid = 0;
+  int day_length = 2400;
+  bool home_open = true;
+  bool approachable = true;
+};
+StaffLog& Log() {
+  static StaffLog log;
+  return log;
+}
+
+tables::StaffDef Def(const char* key, int wage, int recommended) {
+  tables::StaffDef d;
+  d.id = 0;
+  d.key = key;
+  d.wage = wage;
+  d.recommended_wage = recommended;
+  d.sprite = key;
+  d.initial_happiness = 0.5f;
+  d.expectation_growth = 1.05f;
+  d.scale = 1.0f;
+  d.shift_start_hour = 8;
+  d.shift_end_hour = 20;
+  return d;
+}
+
+class StaffTest : public ::testing::Test {
+ protected:
+  StaffTest() {
+    Log() = StaffLog{};
+    auto& staff = Day().params->staff;
+    staff.clear();
+    for (const char* k : {"cleaner", "builder", "lifeguard", "mechanic", "rep", "security"})
+      staff.push_back(Def(k, 10, 12));
+    for (std::size_t i = 0; i < staff.size(); ++i) staff[i].id = static_cast<std::int32_t>(i);
+    object::StaffServices s;
+    s.day_length_seconds = [](int* out) {
+      *out = Log().day_length;
+      return true;
+    };
+    s.create_sprite = [](const char*) -> object::StaffSprite* { return new FakeStaffSprite; };
+    s.add_feedback = [](const char* key, std::int32_t, unsigned) { Log().feedback.push_back(key); };
+    s.remove_feedback_text = [](const char* key) { Log().removed.push_back(key); };
+    s.update_staff_buttons = [](int type, bool on) { Log().buttons.emplace_back(type, on); };
+    s.staff_messages = [](int c) { return Log().masks[c]; };
+    s.mark_staff_message = [](int c, std::uint32_t bits) { Log().masks[c] |= bits; };
+    s.pay_wage = [](std::int32_t amount) { Log().paid += amount; };
+    s.building_open = [](std::int32_t) { return Log().home_open; };
+    s.guest_is_approachable = [](object::Base&) { return Log().approachable; };
+    object::SetStaffServices(s);
+    previous_links_ = world::GetObjectLinks();
+    for (unsigned char t = object::kLifeguard; t <= object::kSecurityGuard; ++t)
+      previous_factories_[t] = object::GetObjectFactory(t);
+    object::RegisterStaffClasses();
+  }
+  ~StaffTest() override {
+    for (auto& [t, f] : previous_factories_) object::SetObjectFactory(t, f);
+    world::SetObjectLinks(previous_links_);
+    object::SetStaffServices({});
+  }
+
+  template <typename T>
+  T* Hire(unsigned char type, const char* name) {
+    return static_cast<T*>(world.Create(name, type));
+  }
+  static FakeStaffSprite& Look(Staff& s) { return static_cast<FakeStaffSprite&>(*s.look); }
+
+  BuildingWorld world;
+  world::ObjectLinks previous_links_;
+  std::map<unsigned char, object::ObjectFactory> previous_factories_;
+};
+
+// ---- record ----
+
+TEST_F(StaffTest, WaiterNamesIgnoreCaseAndOtherNamesMustBeDefined) {
+  for (const char* name : {"waiter", "Waiter", "WAITER"}) {
+    Staff waiter(name);
+    EXPECT_EQ(waiter.definition, nullptr) << name;
+    EXPECT_EQ(waiter.wage, 0);
+  }
+  try {
+    Staff s("waiters");
+    FAIL() << "constructed";
+  } catch (const FatalErrorSeen& e) {
+    EXPECT_STREQ(e.what(), "Unrecognized staff type \"waiters\" in the gameplay data");
+  }
+}
+
+TEST_F(StaffTest, ConstructionCopiesTheDefinitionAndCountsTheHiringDay) {
+  Day().game_day = 4;
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  EXPECT_EQ(c->hired_on, 5);
+  EXPECT_EQ(c->wage, 10);
+  EXPECT_FLOAT_EQ(c->salary_expectation, 12.0f);
+  EXPECT_EQ(c->start_time, 8);
+  EXPECT_EQ(c->end_time, 20);
+  EXPECT_EQ(c->goto_object, -1);
+  EXPECT_EQ(c->required_feedback, 1u);
+  EXPECT_FLOAT_EQ(c->max_velocity, 50.0f);
+  EXPECT_NE(c->look, nullptr);
+}
+
+TEST_F(StaffTest, FirstOfAClassShowsButtonsAndDropsTheMissingStaffNotice) {
+  const std::int32_t before = object::StaffClassCount(object::kCleaner);
+  ASSERT_EQ(before, 0);
+  auto* a = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  auto* b = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  EXPECT_EQ(Log().removed, std::vector<std::string>{"FEEDBACK_NO_CLEANERS"});
+  ASSERT_EQ(Log().buttons.size(), 1u);
+  EXPECT_EQ(Log().buttons[0], std::make_pair(int{object::kCleaner}, true));
+  EXPECT_EQ(object::StaffClassCount(object::kCleaner), 2);
+  world.manager->DeleteObject(a->id);
+  EXPECT_EQ(Log().buttons.size(), 1u);
+  world.manager->DeleteObject(b->id);
+  EXPECT_EQ(Log().buttons.back(), std::make_pair(int{object::kCleaner}, false));
+  EXPECT_EQ(object::StaffClassCount(object::kCleaner), 0);
+
+  Log().removed.clear();
+  auto* builder = Hire<object::Builder>(object::kBuilder, "builder");
+  EXPECT_TRUE(Log().removed.empty());
+  EXPECT_EQ(Log().buttons.back(), std::make_pair(int{object::kBuilder}, true));
+  world.manager->DeleteObject(builder->id);
+}
+
+TEST_F(StaffTest, AnEmptyNamePoolGivesAnEmptyFirstNameAndKeepsTheDraws) {
+  Day().params->male_name_count = 0;
+  Day().texts["ID_BUILDER_1"] = u"the Brick";
+  game::SeedGameRand(7);
+  auto* b = Hire<object::Builder>(object::kBuilder, "builder");
+  game::SeedGameRand(7);
+  game::Rand();
+  const int second = game::Rand();
+  EXPECT_EQ(b->display_name, u" " + Day().texts["ID_BUILDER_" + std::to_string(second % 25 + 1)]);
+}
+
+TEST_F(StaffTest, SackingPaysTenRecommendedWages) {
+  Day().params->staff[0].recommended_wage = 12;
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  c->Sack();
+  EXPECT_TRUE(c->sacked);
+  EXPECT_EQ(Log().paid, 120);
+}
+
+// ---- working day ----
+
+TEST_F(StaffTest, ShiftsRunUpToTheEndHourAndAcrossMidnight) {
+  Staff s("waiter");
+  const struct {
+    int start, end;
+    float hour;
+    bool on;
+  } cases[] = {{22, 6, 22.0f, true}, {22, 6, 23.5f, true}, {22, 6, 0.0f, true}, {22, 6, 5.9f, true},
+               {22, 6, 6.0f, false}, {22, 6, 21.0f, false}, {9, 9, 9.0f, false}, {8, 20, 19.9f, true},
+               {8, 20, 20.0f, false}, {8, 20, NAN, false}};
+  for (const auto& c : cases) {
+    s.SetShift(c.start, c.end);
+    Day().day_time = c.hour;
+    EXPECT_EQ(s.IsOnShift(), c.on) << c.start << "-" << c.end << " at " << c.hour;
+  }
+}
+
+TEST_F(StaffTest, HappinessTargetFollowsWageExpectationAndOverwork) {
+  Staff s("waiter");
+  const struct {
+    int wage;
+    float expectation;
+    unsigned hours;
+    float target;
+  } cases[] = {{10, 10.0f, 0, 0.75f}, {10, 10.0f, 12, 0.55f}, {20, 10.0f, 0, 1.0f}, {10, 0.0f, 0, 1.0f},
+               {0, 0.0f, 0, 0.0f},    {10, 10.0f, 30, 0.0f}};
+  for (const auto& c : cases) {
+    s.wage = c.wage;
+    s.salary_expectation = c.expectation;
+    s.hours_in_row = c.hours;
+    s.happiness = 0.5f;
+    object::StaffRecalculateHappinessTarget(s);
+    EXPECT_NEAR(s.target_happiness, c.target, 1e-6) << c.wage << "/" << c.expectation << " " << c.hours;
+    EXPECT_TRUE(s.happiness_changing);
+    EXPECT_FLOAT_EQ(s.happiness_rate, static_cast<float>((static_cast<double>(s.target_happiness) - 0.5) * 0.5));
+  }
+}
+
+TEST_F(StaffTest, HappinessCoversHalfTheDistancePerHour) {
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  c->wage = 8;
+  c->salary_expectation = 10.0f;  // target 0.6
+  c->happiness = 0.4f;
+  object::StaffRecalculateHappinessTarget(*c);
+  const float hour = static_cast<float>(Log().day_length / 24);
+  TheClock().delta = hour;
+  c->Staff::Update();
+  EXPECT_NEAR(c->happiness, 0.5f, 1e-5);
+  messages::Message m;
+  m.type = 85;
+  c->Staff::ReceiveMessage(&m);
+  EXPECT_NEAR(c->happiness_rate, 0.05f, 1e-5);
+  c->Staff::Update();
+  EXPECT_NEAR(c->happiness, 0.55f, 1e-5);
+}
+
+TEST_F(StaffTest, ADayShorterThanTwentyFourSecondsStopsTheDrift) {
+  Log().day_length = 23;
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  c->happiness = 0.4f;
+  c->happiness_rate = 0.1f;
+  TheClock().delta = 1.0f;
+  c->Staff::Update();
+  EXPECT_FLOAT_EQ(c->happiness, 0.4f);
+}
+
+TEST_F(StaffTest, TheHourPaysOnShiftAtAnOpenHomeAndTheDayRaisesTheExpectation) {
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  c->SetShift(8, 20);
+  Day().day_time = 10.0f;
+  messages::Message hour;
+  hour.type = 85;
+  c->Staff::ReceiveMessage(&hour);
+  EXPECT_EQ(Log().paid, 10);
+  EXPECT_EQ(c->hours_in_row, 1u);
+  Log().home_open = false;
+  c->Staff::ReceiveMessage(&hour);
+  c->Staff::ReceiveMessage(&hour);
+  EXPECT_EQ(Log().paid, 10);
+  EXPECT_EQ(c->hours_in_row, 0u);
+  EXPECT_EQ(c->idle_time_per_hour, static_cast<std::int32_t>(60.0f - c->happiness * 60.0f));
+
+  c->definition = &Day().params->staff[0];
+  Day().params->staff[0].recommended_wage = 10;
+  c->salary_expectation = 10.0f;
+  messages::Message day;
+  day.type = 38;
+  c->Staff::ReceiveMessage(&day);
+  EXPECT_NEAR(c->salary_expectation, 10.5f, 1e-5);
+}
+
+TEST_F(StaffTest, TheFirstDismissalGivesTheOnlyDismissalNotice) {
+  auto* a = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  auto* b = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  a->sacked = b->sacked = true;
+  a->Staff::Update();
+  b->Staff::Update();
+  EXPECT_EQ(std::count(Log().feedback.begin(), Log().feedback.end(), "FEEDBACK_STAFF_SACKED"), 1);
+  EXPECT_EQ(Log().masks[object::kServiceStaff] & 0x10000000u, 0x10000000u);
+}
+
+// ---- script interface ----
+
+TEST_F(StaffTest, OnlyTheLifeguardRefusesStateZero) {
+  struct {
+    unsigned char type;
+    const char* name;
+  } cases[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
+               {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
+  for (const auto& c : cases) {
+    object::Base* s = world.Create(c.name, c.type);
+    EXPECT_EQ(s->HasState(0), c.type != object::kLifeguard) << c.name;
+    EXPECT_TRUE(s->HasState(131)) << c.name;
+  }
+}
+
+TEST_F(StaffTest, AOnceOnlyAnimationPostsTheExitStateAfterItsLength) {
+  auto* b = Hire<object::Builder>(object::kBuilder, "builder");
+  const struct {
+    float length;
+    unsigned loop;
+    bool posted;
+    float delay;
+  } cases[] = {{0.0f, 0, true, 1.0f}, {NAN, 0, true, 1.0f}, {2.5f, 0, true, 2.5f}, {2.5f, 1, false, 0.0f}};
+  for (const auto& c : cases) {
+    Day().posted.clear();
+    Look(*b).length = c.length;
+    Look(*b).anim_type = -1;
+    b->PlayAnimation("dig", 0, 99, c.loop, nullptr);
+    EXPECT_EQ(Look(*b).anim_type, -1);  // the builder keeps the mode
+    ASSERT_EQ(Day().posted.size(), c.posted ? 1u : 0u) << c.length;
+    if (!c.posted) continue;
+    const auto& p = Day().posted[0];
+    EXPECT_EQ(p.message.type, 3);
+    EXPECT_EQ(p.message.flags, 1);
+    EXPECT_EQ(p.message.data, 99);
+    EXPECT_FLOAT_EQ(p.delay, c.delay);
+  }
+}
+
+TEST_F(StaffTest, MyDirIsClampedIntoTheAnimationsDirections) {
+  auto* b = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  const struct {
+    int value;
+    int dir;
+  } cases[] = {{-3, 0}, {0, 0}, {5, 5}, {7, 7}, {8, 7}, {1000, 7}};
+  for (const auto& c : cases) {
+    b->SetValue(56, 0, script::kInteger, c.value);
+    EXPECT_EQ(Look(*b).dir, c.dir) << c.value;
+  }
+  Look(*b).directions = 3;
+  b->CallFunction(170);  // FaceCamera
+  EXPECT_EQ(Look(*b).dir, 2);
+}
+
+TEST_F(StaffTest, AnUnknownFunctionEndsTheGame) {
+  auto* b = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  try {
+    b->CallFunction(9999);
+    FAIL();
+  } catch (const FatalErrorSeen& e) {
+    EXPECT_STREQ(e.what(), staff::call::kInvalidFunction);
+  }
+  EXPECT_THROW(Hire<object::Builder>(object::kBuilder, "builder")->CallFunction(175), FatalErrorSeen);
+}
+
+TEST_F(StaffTest, DirectionToAMissingObjectFailsAndPostsTheResult) {
+  for (auto [type, name] : {std::pair{object::kLifeguard, "lifeguard"}, std::pair{object::kRep, "rep"},
+                            std::pair{object::kSecurityGuard, "security"}}) {
+    auto* s = static_cast<object::Profession*>(world.Create(name, type));
+    Day().posted.clear();
+    s->feedback_status = 0xFFFFFFFFu;
+    s->DirectToObject(12345);
+    EXPECT_TRUE(s->cant_do_job) << name;
+    EXPECT_EQ(s->required_feedback, 0u);
+    EXPECT_NE(s->feedback_status, 0xFFFFFFFFu);
+    ASSERT_EQ(Day().posted.size(), 1u) << name;
+    EXPECT_EQ(Day().posted[0].message.type, 60);
+    EXPECT_EQ(Day().posted[0].message.data, 0);
+    EXPECT_EQ(Day().posted[0].message.extra, 131);
+  }
+}
+
+TEST_F(StaffTest, DirectionsPostMessage86) {
+  auto* s = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  Day().posted.clear();
+  const float point[2] = {3.0f, 4.0f};
+  object::StaffDirectToPoint(*s, point);
+  object::StaffDirectToTarget(*s, 77);
+  EXPECT_TRUE(s->directed && s->directed_thought_pending);
+  EXPECT_EQ(s->goto_object, 77);
+  EXPECT_FLOAT_EQ(s->direct_pos[1], 4.0f);
+  ASSERT_EQ(Day().posted.size(), 2u);
+  EXPECT_EQ(Day().posted[1].message.type, 86);
+}
+
+// ---- professions ----
+
+TEST_F(StaffTest, BuilderFacingAndRestingFollowTheCrewNumber) {
+  auto* b = Hire<object::Builder>(object::kBuilder, "builder");
+  const struct {
+    int number, faces, rests;
+  } cases[] = {{3, 3, 2}, {15, 3, 0}, {0, 2, 4}, {19, 3, 0}, {20, 0, 0}, {-1, 0, 0}, {-100000, 0, 0}};
+  for (const auto& c : cases) {
+    b->SetNumber(c.number);
+    script::ScriptValue v;
+    b->GetValue(&v, 180, 0);
+    EXPECT_EQ(static_cast<int>(v.payload), c.faces) << c.number;
+    b->GetValue(&v, 181, 0);
+    EXPECT_EQ(static_cast<int>(v.payload), c.rests) << c.number;
+  }
+}
+
+// ---- thoughts and texts ----
+
+TEST_F(StaffTest, ProfessionRowsWinOverCommonRows) {
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  Staff waiter("waiter");
+  EXPECT_STREQ(c->GetFeedbackText(0x100000 | 0x800000), "FEEDBACK_CLEANER_UNHAPPY");
+  EXPECT_STREQ(waiter.GetFeedbackText(0x100000 | 0x800000), "FEEDBACK_STAFFTHOUGHT_UNHAPPY");
+  EXPECT_EQ(c->GetFeedbackText(0), nullptr);
+  auto* r = Hire<object::Rep>(object::kRep, "rep");
+  EXPECT_STREQ(r->GetFeedbackText(0x20000 | 0x2), "FEEDBACK_REP_BEAUTY");
+}
+
+TEST_F(StaffTest, ThoughtsKeepTheNewestThreeCutToTheSlot) {
+  Staff s("waiter");
+  Day().texts["FEEDBACK_STAFF_CANT_DO_JOB"] = u"A";
+  Day().texts["FEEDBACK_STAFF_NEXT_JOB_I_DO"] = u"B";
+  Day().texts["FEEDBACK_STAFFTHOUGHT_STARTWORK"] = u"C";
+  Day().texts["FEEDBACK_STAFFTHOUGHT_ENDWORK"] = std::u16string(400, u'D');
+  for (std::uint32_t bits : {0x400000u, 0x200000u, 0x1000000u, 0x2000000u}) object::StaffPushThought(s, bits);
+  EXPECT_EQ(s.feedback_messages, 3);
+  EXPECT_EQ(std::u16string(s.thoughts[0]), std::u16string(255, u'D'));
+  EXPECT_EQ(std::u16string(s.thoughts[1]), u"C");
+  EXPECT_EQ(std::u16string(s.thoughts[2]), u"B");
+  s.feedback_messages = -7;  // a saved count outside 0..3
+  object::StaffPushThought(s, 0x400000u);
+  EXPECT_EQ(s.feedback_messages, 3);
+  EXPECT_EQ(std::u16string(s.thoughts[0]), u"A");
+}
+
+TEST_F(StaffTest, WageChangesPushTheThoughtAndKeepAMinimumOfFive) {
+  Day().texts["FEEDBACK_STAFFTHOUGHT_PAYRISE"] = u"rise";
+  Day().texts["FEEDBACK_STAFFTHOUGHT_PAYCUT"] = u"cut";
+  const struct {
+    int old_wage;
+    std::uint32_t value;
+    int stored;
+    const char16_t* thought;
+  } cases[] = {{10, 3, 5, u"cut"}, {2, 3, 5, u"rise"}, {10, 10, 10, u"cut"}, {10, 30, 30, u"rise"}};
+  for (const auto& c : cases) {
+    auto* s = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+    s->wage = c.old_wage;
+    s->SetVariable("STAFF_WAGES_SUFFIX", &c.value);
+    EXPECT_EQ(s->wage, c.stored);
+    EXPECT_EQ(std::u16string(s->thoughts[0]), c.thought);
+  }
+}
+
+TEST_F(StaffTest, FoundDirectingNeedsAFloatAboveNineTenths) {
+  auto* s = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  s->SetValue(128, 0, script::kTruth, 1);
+  EXPECT_FALSE(s->found_directing);
+  float one = 1.0f;
+  int bits;
+  std::memcpy(&bits, &one, sizeof bits);
+  s->SetValue(128, 0, script::kFloat, bits);
+  EXPECT_TRUE(s->found_directing);
+}
+
+TEST_F(StaffTest, HarshnessSetsTheToleranceLevel) {
+  auto* g = Hire<object::SecurityGuard>(object::kSecurityGuard, "security");
+  const struct {
+    float value;
+    int level;
+  } cases[] = {{0.3f, 0}, {0.45f, 1}, {0.6f, 2}, {0.0f, 0}, {-0.5f, 2}, {NAN, 2}, {1e30f, 2}};
+  for (const auto& c : cases) {
+    g->SetVariable("SECURITY_HARSHNESS", &c.value);
+    EXPECT_EQ(g->tolerance_level, c.level) << c.value;
+  }
+}
+
+TEST_F(StaffTest, VariableTextsFormatOnlyTheSuppliedIntegerWithinTheCapacity) {
+  auto* s = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  char16_t out[64];
+  s->happiness = 0.756f;
+  s->GetVariableText("STAFF_HAPPY_PERCENT", out, 64);
+  EXPECT_EQ(std::u16string(out), u"75%");
+  s->hired_on = 5;
+  Day().texts["STAFF_DAY_TEXT"] = u"%s Day %d %n%d";
+  s->GetVariableText("STAFF_HIRED_ON", out, 64);
+  EXPECT_EQ(std::u16string(out), u"%s Day 5 %n%d");
+  Day().texts["STAFFB_DISMISS_CONFIRM"] = u"Pay %d? %s";
+  s->GetVariableText("STAFF_DISMISS_CONFIRM", out, 64);
+  EXPECT_EQ(std::u16string(out), u"Pay 120? %s");
+  object::StaffCopyThought(s->thoughts[0], std::u16string(300, u'x').c_str());
+  char16_t small[8];
+  s->GetVariableText("STAFF_FEEDBACK_MESS0", small, 8);
+  EXPECT_EQ(std::u16string(small), std::u16string(7, u'x'));
+  EXPECT_THROW(s->GetVariableText("NO_SUCH_KEY", out, 64), FatalErrorSeen);
+  const std::int32_t v = 1;
+  EXPECT_THROW(s->SetVariable("NO_SUCH_KEY", &v), FatalErrorSeen);
+}
+
+// ---- links ----
+
+TEST_F(StaffTest, WorldLinksAnswerShiftHomeAndCrew) {
+  auto* b = Hire<object::Builder>(object::kBuilder, "builder");
+  b->SetHome(42);
+  b->SetNumber(3);
+  b->in_hut = 1;
+  b->SetShift(8, 20);
+  Day().day_time = 9.0f;
+  const world::ObjectLinks& l = world::GetObjectLinks();
+  const auto id = static_cast<std::int32_t>(b->id);
+  EXPECT_TRUE(l.staff_on_shift(*world.manager, id));
+  EXPECT_EQ(l.staff_home(*world.manager, id), 42);
+  EXPECT_EQ(l.staff_home(*world.manager, 99999), -1);
+  EXPECT_EQ(l.builder_number(*world.manager, id), 3);
+  EXPECT_TRUE(l.builder_in_hut(*world.manager, id));
+  l.set_builder_nearest_tile(*world.manager, id, 5, 6);
+  EXPECT_EQ(b->nearest_valid_tile_y, 6);
+}
+
+}  // namespace
+}  // namespace vux::object_test
