@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "game/rand.h"
 #include "objects/staff.h"
-#include "objects_testsupport/building_fixtures.h"
+#include "objects_testsupport/guest_fixtures.h"
 #include "world/world_links.h"
 
 namespace vux::object_test {
@@ -104,7 +106,7 @@ class StaffTest : public ::testing::Test {
   }
   static FakeStaffSprite& Look(Staff& s) { return static_cast<FakeStaffSprite&>(*s.look); }
 
-  BuildingWorld world;
+  GuestWorld world;
   world::ObjectLinks previous_links_;
   std::map<unsigned char, object::ObjectFactory> previous_factories_;
 };
@@ -391,6 +393,154 @@ TEST_F(StaffTest, BuilderFacingAndRestingFollowTheCrewNumber) {
     EXPECT_EQ(static_cast<int>(v.payload), c.faces) << c.number;
     b->GetValue(&v, 181, 0);
     EXPECT_EQ(static_cast<int>(v.payload), c.rests) << c.number;
+  }
+}
+
+TEST_F(StaffTest, ToiletWaitsGrowWithVisitsUpToFifteenSeconds) {
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  object::Building* toilet = world.Build("BAR");
+  c->destination_object = static_cast<std::int32_t>(toilet->id);
+  const struct {
+    int visits;
+    float wait;
+  } cases[] = {{3, 2.0f}, {4, 2.0f}, {10, 5.0f}, {31, 15.0f}, {40, 15.0f}};
+  for (const auto& k : cases) {
+    Day().posted.clear();
+    toilet->visits_since_cleaned = k.visits;
+    c->CallFunction(124);
+    ASSERT_EQ(Day().posted.size(), 1u);
+    EXPECT_FLOAT_EQ(Day().posted[0].delay, k.wait) << k.visits;
+    EXPECT_EQ(Day().posted[0].message.type, 57);
+    EXPECT_EQ(Day().posted[0].message.extra, 115);
+  }
+  c->destination_object = 99999;
+  Day().posted.clear();
+  c->CallFunction(124);
+  EXPECT_TRUE(Day().posted.empty());
+}
+
+TEST_F(StaffTest, TheBinFrontIsStoredXFirst) {
+  auto* c = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  object::Base* bin = world.Create("bin", object::kScenery);
+  bin->SetWorldPosition(100.0f, 200.0f, 0.0f);
+  bin->sprite = std::make_unique<FakeSprite>();
+  c->destination_object = static_cast<std::int32_t>(bin->id);
+  for (auto [dir, x, y] : {std::tuple{3, 78, 178}, std::tuple{5, 122, 178}, std::tuple{9, 100, 200}}) {
+    static_cast<FakeSprite&>(*bin->sprite).direction = dir;
+    Day().posted.clear();
+    c->CallFunction(112);
+    script::ScriptValue v;
+    c->GetValue(&v, 118, 0);
+    EXPECT_EQ(static_cast<int>(v.payload), x) << dir;
+    c->GetValue(&v, 119, 0);
+    EXPECT_EQ(static_cast<int>(v.payload), y);
+    ASSERT_EQ(Day().posted.size(), 1u);
+    EXPECT_EQ(Day().posted[0].message.flags, x);
+    EXPECT_EQ(Day().posted[0].message.data, y);
+  }
+}
+
+TEST_F(StaffTest, AfterARescueLifeguardAndGuestStepApart) {
+  auto* l = Hire<object::Lifeguard>(object::kLifeguard, "lifeguard");
+  object::Base* guest = world.Create("swimmer", object::kVehicle);
+  l->SetWorldPosition(1000.0f, 1000.0f, 5.0f);
+  Look(*l).dir = 0;
+  l->saving_guest = static_cast<std::int32_t>(guest->id);
+  EXPECT_TRUE(object::LifeguardOffsetAfterRescue(*l));
+  EXPECT_FLOAT_EQ(l->position[0], 991.0f);
+  EXPECT_FLOAT_EQ(l->position[1], 920.0f);
+  EXPECT_EQ(Look(*l).dir, 2);
+  EXPECT_FLOAT_EQ(guest->position[0], 1006.0f);
+  EXPECT_FLOAT_EQ(guest->position[1], 934.0f);
+  world.manager->DeleteObject(guest->id);
+  EXPECT_FALSE(object::LifeguardOffsetAfterRescue(*l));  // the guest is gone: nothing moves
+  EXPECT_FLOAT_EQ(l->position[0], 991.0f);
+}
+
+TEST_F(StaffTest, BeachPointsPostByTimesThePathWasBlocked) {
+  auto* l = Hire<object::Lifeguard>(object::kLifeguard, "lifeguard");
+  map::Area area;
+  area.tiles = {{4, 5}};
+  area.x0 = 2, area.y0 = 3, area.x1 = 10, area.y1 = 10;
+  world.grid->beach_areas = {area};
+  for (std::uint32_t r = 3; r <= 10; ++r)
+    for (std::uint32_t c = 2; c <= 10; ++c) world.grid->cells[c + world.grid->width * r].flags = 2;
+  l->has_beach_area = true;
+  for (auto [blocked, type, after] : {std::tuple{12, 5, 0}, std::tuple{20, 13, 0}, std::tuple{9, 8, 9}}) {
+    l->times_path_blocked = blocked;
+    Day().posted.clear();
+    ASSERT_TRUE(object::LifeguardFindBeachPoint(*l));
+    ASSERT_EQ(Day().posted.size(), 1u);
+    EXPECT_EQ(Day().posted[0].message.type, type) << blocked;
+    EXPECT_EQ(l->times_path_blocked, after);
+  }
+  // No beach tile in the box: the area's first tile after the bounded draws.
+  for (auto& cell : world.grid->cells) cell.flags = kLandWord;
+  Day().posted.clear();
+  ASSERT_TRUE(object::LifeguardFindBeachPoint(*l));
+  const auto origin = world.grid->TileToWorldOrigin(4, 5);
+  EXPECT_EQ(Day().posted[0].message.flags, static_cast<int>(origin.x));
+  EXPECT_EQ(Day().posted[0].message.data, static_cast<int>(origin.y));
+  // A saved index past the list: no area.
+  for (std::int32_t bad : {1, -1, 1 << 30}) {
+    l->beach_area = bad;
+    Day().posted.clear();
+    EXPECT_FALSE(object::LifeguardFindBeachPoint(*l));
+    EXPECT_TRUE(Day().posted.empty());
+  }
+}
+
+TEST_F(StaffTest, SixLikeMindedGuestsGiveOneRepNotice) {
+  auto* r = Hire<object::Rep>(object::kRep, "rep");
+  r->happiness = 1.0f;
+  messages::Message m;
+  m.data = 3;
+  for (int i = 0; i < 6; ++i) {
+    m.flags = i % 2;
+    EXPECT_TRUE(object::RepAddOpinionData(*r, m));
+  }
+  EXPECT_EQ(Log().masks[object::kRep], 0x10u);
+  EXPECT_EQ(std::count(Log().feedback.begin(), Log().feedback.end(), "FEEDBACK_REP_EXPENSIVE"), 1);
+  EXPECT_EQ(r->counters[3][0] + r->counters[3][1], 0);
+  // Categories and values outside the table count nothing.
+  for (auto [c, v] : {std::pair{7, 0}, std::pair{-1, 0}, std::pair{0, 5}, std::pair{0, -1}, std::pair{1 << 30, 1 << 30}}) {
+    m.data = c;
+    m.flags = v;
+    EXPECT_FALSE(object::RepAddOpinionData(*r, m));
+  }
+}
+
+TEST_F(StaffTest, HarshGuardsDetainVandals) {
+  auto* g = Hire<object::SecurityGuard>(object::kSecurityGuard, "security");
+  object::Guest* vandal = world.AddGuest();
+  vandal->offence_state = 3;
+  for (auto& cell : world.grid->cells) cell.flags = 0x80;  // pavement everywhere
+  const float level = 0.6f;
+  g->SetVariable("SECURITY_HARSHNESS", &level);
+  g->offender = static_cast<std::int32_t>(vandal->id);
+  g->severity = 2;
+  Day().texts["FEEDBACK_SECURITY_DETAIN_VANDAL"] = u"detained";
+  ASSERT_TRUE(object::SecurityChooseAction(*g));
+  EXPECT_EQ(g->action, 2);
+  EXPECT_EQ(std::u16string(g->thoughts[0]), u"detained");
+  EXPECT_EQ(g->vandals, 1u);
+  g->offender = 99999;
+  EXPECT_FALSE(object::SecurityChooseAction(*g));
+}
+
+TEST_F(StaffTest, LeavingGuardsReleaseOnlyAGuestThatStillExists) {
+  auto* g = Hire<object::SecurityGuard>(object::kSecurityGuard, "security");
+  g->SetHome(500);
+  for (std::int32_t offender : {0, -1, 99999}) {
+    g->SetState(125);
+    g->offender = offender;
+    Day().posted.clear();
+    messages::Message leave;
+    leave.type = 44;
+    leave.sender = 500;
+    g->ReceiveMessage(&leave);
+    EXPECT_EQ(g->state, 76u);
+    for (const auto& p : Day().posted) EXPECT_NE(p.message.data, 12) << offender;
   }
 }
 

@@ -96,6 +96,9 @@ const StaffServices& GetStaffServices();
 std::int32_t StaffClassCount(int type);
 void SetStaffClassCount(int type, std::int32_t count);  // loading a save
 
+class Rep;
+void RepEvaluateOpinions(Rep& rep);
+
 class Staff : public Person {
  public:
   explicit Staff(const char* name);
@@ -252,9 +255,12 @@ class Cleaner : public Profession {
  public:
   explicit Cleaner(const char* name);
   bool HasState(unsigned state) override;
+  void CallFunction(int function_id) override;
+  void GetValue(script::ScriptValue* out, int value_id, long operand) override;
   void Sack() override;
   std::int32_t urgent_type = 0;
   std::int32_t busy_toilet = 0;
+  float bin_pos[3] = {};  // x first, as BinPosX and BinPosY read it
 
  protected:
   void RunFeedbackChecks() override;
@@ -269,7 +275,11 @@ class Lifeguard : public Profession {
  public:
   explicit Lifeguard(const char* name);
   bool HasState(unsigned state) override;
+  void CallFunction(int function_id) override;
   void Sack() override;
+  bool has_beach_area = false;  // the patrolled area, rebuilt from beach_area
+  std::int32_t beach_area = 0;
+  std::int32_t times_path_blocked = 0;
   std::int32_t saving_guest = -1;
   bool saving = false;
   bool guest_drowned = false;
@@ -303,12 +313,16 @@ class Rep : public Profession {
  public:
   explicit Rep(const char* name);
   bool HasState(unsigned state) override;
+  void CallFunction(int function_id) override;
   void Sack() override;
+  std::int32_t counters[7][5] = {};
+  std::int32_t guest_opinion_value = 0;
   std::int32_t talking_guest = -1;
   bool sent_to_guest = false;
   float guest_offset[3] = {};
 
  protected:
+  void RunFeedbackChecks() override { RepEvaluateOpinions(*this); }
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 10; }
   const char* Icon() const override { return "RepIcon"; }
@@ -323,16 +337,39 @@ class SecurityGuard : public Profession {
   void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
   void SetVariable(const char* key, const void* value) override;
   std::int32_t offender = -1;
+  std::int32_t severity = 0;
+  std::int32_t action = 0;
+  std::uint32_t vandals = 0, fights = 0;
   std::int32_t fine_level = 0;
-  float tolerance = 0.0f;
-  std::int32_t tolerance_level = 0;
+  float tolerance = 0.5f;
+  std::int32_t tolerance_level = 1;
   float fine_offset[3] = {};
 
  protected:
+  void OnMessage(messages::Message& m) override;
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 13; }
   const char* Icon() const override { return "SecurityGuardIcon"; }
 };
+
+// Profession actions. Each answers whether it succeeded; a failure changes
+// nothing.
+// Posts the wait at a toilet: 2 s below 4 visits, else visits / 2 up to 15.
+bool CleanerCleanToiletTime(Cleaner& cleaner);
+// The point in front of the bin (by its facing), stored x first in bin_pos
+// and posted as message 8 (flags x, data y).
+bool CleanerGoToBinFront(Cleaner& cleaner);
+// Moves lifeguard and rescued guest to their hand-over points.
+bool LifeguardOffsetAfterRescue(Lifeguard& lifeguard);
+// A beach tile of the patrolled area (at most 1,000 draws, then the area's
+// first tile); posts 8, 5 or 13 by times_path_blocked.
+bool LifeguardFindBeachPoint(Lifeguard& lifeguard);
+// Counts a guest's opinion (category = data 0..6, value = flags 0..4) and
+// evaluates the counters; other categories and values count nothing.
+bool RepAddOpinionData(Rep& rep, const messages::Message& message);
+void RepEvaluateOpinions(Rep& rep);
+// Chooses caution, fine or detention for the offender by harshness.
+bool SecurityChooseAction(SecurityGuard& guard);
 
 // Happiness target from wage, expectation and hours worked in a row.
 void StaffRecalculateHappinessTarget(Staff& staff);
