@@ -1,4 +1,5 @@
 #include "objects/world_links.h"
+#include "objects/staff.h"
 
 #include <array>
 #include <string>
@@ -221,6 +222,7 @@ void LinkWorld() {
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
   RegisterGuestClass();
+  RegisterStaffClasses();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };

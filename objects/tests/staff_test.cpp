@@ -658,3 +658,63 @@ TEST_F(StaffTest, WorldLinksAnswerShiftHomeAndCrew) {
 
 }  // namespace
 }  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
+  Digest d;
+  {
+    game::SeedGameRand(seed);
+    struct {
+      unsigned char type;
+      const char* name;
+    } kinds[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},     {object::kLifeguard, "lifeguard"},
+                 {object::kMechanic, "mechanic"}, {object::kRep, "rep"},         {object::kSecurityGuard, "security"}};
+    std::vector<object::Staff*> staff;
+    for (int i = 0; i < 60; ++i)
+      for (const auto& k : kinds) {
+        auto* s = static_cast<object::Staff*>(world.Create(k.name, k.type));
+        const float xyz[3] = {static_cast<float>(100 + game::Rand() % 3000), static_cast<float>(100 + game::Rand() % 3000), 0.0f};
+        s->SetPosition(xyz);
+        s->SetShift(game::Rand() % 24, game::Rand() % 24);
+        s->wage = 5 + game::Rand() % 20;
+        staff.push_back(s);
+      }
+    for (int tick = 1; tick <= 2000; ++tick) {
+      Day().day_time = static_cast<float>(tick % 240) / 10.0f;
+      world.Tick(0.1f);
+      if (tick % 100 == 0) {
+        for (object::Staff* s : staff) {
+          messages::Message m;
+          m.type = tick % 1000 == 0 ? 38 : 85;
+          m.receiver = static_cast<std::int32_t>(s->id);
+          s->ReceiveMessage(&m);
+          s->CallFunction(121);
+        }
+      }
+    }
+    for (object::Staff* s : staff) {
+      d.Add(s->happiness), d.Add(s->target_happiness), d.Add(s->happiness_rate), d.Add(s->hours_in_row);
+      d.Add(s->salary_expectation), d.Add(s->idle_time_per_hour), d.Add(s->feedback_messages), d.Add(s->position);
+      d.Bytes(s->thoughts, sizeof s->thoughts);
+      d.Bytes(s->display_name.data(), s->display_name.size() * sizeof(char16_t));
+    }
+    for (object::Staff* s : staff) world.manager->DeleteObject(s->id);
+  }
+  return d.value;
+}
+
+TEST_F(StaffTest, AFixedSeedGivesTheSameStaffDigest) {
+  Day().texts["ID_REP_3"] = u"Rep";
+  Day().params->male_name_count = 2;
+  Day().params->female_name_count = 1;
+  const std::uint64_t a = RunStaffDay(world, 11);
+  const std::uint64_t b = RunStaffDay(world, 11);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, RunStaffDay(world, 12));
+  EXPECT_EQ(object::StaffClassCount(object::kRep), 0);
+}
+
+}  // namespace
+}  // namespace vux::object_test

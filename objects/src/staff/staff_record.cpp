@@ -8,6 +8,7 @@
 #include "content/world_params.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
+#include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
 #include "scripting/script_runtime.h"
@@ -220,7 +221,10 @@ bool Staff::Update() {
 bool Staff::ReceiveMessage(messages::Message* message) {
   g_receive.Count();
   if (message->type == 85) {
-    const bool open = g_services.building_open && g_services.building_open(home);
+    // A home that no longer exists counts as closed.
+    const auto* building = dynamic_cast<const Building*>(ObjectById(home));
+    const bool open = g_services.building_open ? g_services.building_open(home)
+                                               : building != nullptr && building_api::IsOpen(building);
     if (IsOnShift() && open) {
       ++hours_in_row;
       if (hours_in_row >= 11) StaffPushThought(*this, 0x80000000u);
