@@ -458,6 +458,18 @@ TEST_F(StaffTest, LeavingGuardsReleaseOnlyAGuestThatStillExists) {
     EXPECT_EQ(g->state, 76u);
     for (const auto& p : Day().posted) EXPECT_NE(p.message.data, 12) << offender;
   }
+  object::Guest* guest = world.AddGuest();
+  auto* rep = Hire<object::Rep>(object::kRep, "rep");
+  for (object::Staff* s : std::initializer_list<object::Staff*>{g, rep}) {
+    s->SetState(s == g ? 126 : 9);
+    g->offender = rep->talking_guest = static_cast<std::int32_t>(guest->id);
+    Day().posted.clear();
+    s->Sack();
+    EXPECT_EQ(s->state, 76u);
+    ASSERT_FALSE(Day().posted.empty());
+    EXPECT_EQ(Day().posted[0].message.receiver, static_cast<std::int32_t>(guest->id));
+    EXPECT_EQ(Day().posted[0].message.data, 12);
+  }
 }
 
 // ---- thoughts and texts ----

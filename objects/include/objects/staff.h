@@ -321,8 +321,12 @@ class Rep : public Profession {
   bool sent_to_guest = false;
   float guest_offset[3] = {};
 
+  // Releases a guest it is talking to (when it still exists) and leaves.
+  void Leave();
+
  protected:
   void RunFeedbackChecks() override { RepEvaluateOpinions(*this); }
+  void OnMessage(messages::Message& m) override;
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 10; }
   const char* Icon() const override { return "RepIcon"; }
@@ -344,6 +348,9 @@ class SecurityGuard : public Profession {
   float tolerance = 0.5f;
   std::int32_t tolerance_level = 1;
   float fine_offset[3] = {};
+
+  // Releases an offender that still exists and leaves.
+  void Leave();
 
  protected:
   void OnMessage(messages::Message& m) override;

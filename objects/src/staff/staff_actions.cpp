@@ -37,6 +37,15 @@ std::uint32_t Wrap(std::int64_t v, std::uint32_t n) {
   return static_cast<std::uint32_t>(m < 0 ? m + n : m);
 }
 
+void ReleaseGuest(const Staff& staff, std::int32_t guest) {
+  messages::Message release;
+  release.sender = static_cast<std::int32_t>(staff.id);
+  release.receiver = guest;
+  release.type = 3;
+  release.data = 12;
+  Post(release);
+}
+
 int DirOf(const StaffSprite* sprite) { return sprite ? sprite->Dir() : 0; }
 
 }  // namespace
@@ -275,19 +284,36 @@ void Rep::CallFunction(int function_id) {
 }
 
 void SecurityGuard::OnMessage(messages::Message& m) {
-  if (m.type != 44 || m.sender != home) return;
+  if (m.type == 44 && m.sender == home) Leave();
+}
+
+void SecurityGuard::Leave() {
   const bool dealing = state == 125 || state == 126 || state == 127 || (state == 131 && !cant_do_job);
   // Only a guest that still exists is released; 0 is an id like any other.
-  if (dealing && dynamic_cast<Guest*>(ObjectById(offender)) != nullptr) {
-    messages::Message release;
-    release.sender = static_cast<std::int32_t>(id);
-    release.receiver = offender;
-    release.type = 3;
-    release.data = 12;
-    Post(release);
-  }
+  if (dealing && dynamic_cast<Guest*>(ObjectById(offender)) != nullptr) ReleaseGuest(*this, offender);
   SetState(76);
   OnEnterState(76);
+}
+
+void SecurityGuard::Sack() {
+  Staff::Sack();
+  Leave();
+}
+
+void Rep::OnMessage(messages::Message& m) {
+  if (m.type == 44 && m.sender == home) Leave();
+}
+
+void Rep::Leave() {
+  const bool talking = state == 9 || ((state == 8 || state == 131) && sent_to_guest);
+  if (talking && dynamic_cast<Guest*>(ObjectById(talking_guest)) != nullptr) ReleaseGuest(*this, talking_guest);
+  SetState(76);
+  OnEnterState(76);
+}
+
+void Rep::Sack() {
+  Staff::Sack();
+  Leave();
 }
 
 }  // namespace vux::object

@@ -358,8 +358,6 @@ void Builder::Sack() { Staff::Sack(); }
 void Cleaner::Sack() { Staff::Sack(); }
 void Lifeguard::Sack() { Staff::Sack(); }
 void Mechanic::Sack() { Staff::Sack(); }
-void Rep::Sack() { Staff::Sack(); }
-void SecurityGuard::Sack() { Staff::Sack(); }
 
 // ---- entry steps, re-arming and feedback checks ----
 
