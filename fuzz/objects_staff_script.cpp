@@ -99,7 +99,11 @@ void Step(object::Staff& s, FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
-  object_test::StaffWorld world;
+  // One world for the process; each input hires, runs and removes its staff.
+  static object_test::StaffWorld world;
+  game::SeedGameRand(1);
+  object_test::Log() = object_test::StaffLog{};
+  object_test::Day().posted.clear();
   for (const char* key : kTextKeys) object_test::Day().texts[key] = FuzzText(in);
   const std::pair<unsigned char, const char*> kinds[] = {
       {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"}, {object::kLifeguard, "lifeguard"},
@@ -117,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const object_test::FatalErrorSeen&) {
     }
   }
+  for (object::Staff* s : staff) world.manager->DeleteObject(s->id);
   return 0;
 }

@@ -22,11 +22,6 @@ test::CallCounter g_lifeguard_declined("objects.lifeguard-actions-declined");
 test::CallCounter g_rep_actions("objects.rep-security-actions");
 test::CallCounter g_rep_declined("objects.rep-security-actions-declined");
 
-std::int32_t TruncInt(float v) {
-  if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0f) return 0;
-  return static_cast<std::int32_t>(v);
-}
-
 bool LifeguardDeclined() {
   g_lifeguard_declined.Count();
   return false;

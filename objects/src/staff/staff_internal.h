@@ -34,6 +34,10 @@ const char16_t* TextOfKey(const char* key);
 // 2^63 or more in magnitude), any other type 0.
 std::int32_t ConvertScriptInt(int tag, int payload);
 
+// Truncation towards zero; 0 when the value is not finite or does not fit.
+std::int32_t TruncInt(double value);
+std::int64_t Trunc64(double value);
+
 // Feedback queueing through the services (nothing when missing).
 void AddFeedback(const char* key, std::int32_t object, unsigned type);
 std::uint32_t ClassMask(int staff_class);

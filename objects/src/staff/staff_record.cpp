@@ -119,6 +119,16 @@ std::int32_t ConvertScriptInt(int tag, int payload) {
   }
 }
 
+std::int32_t TruncInt(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0) return 0;
+  return static_cast<std::int32_t>(v);
+}
+
+std::int64_t Trunc64(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9.2233720368547758e18) return 0;
+  return static_cast<std::int64_t>(v);
+}
+
 void AddFeedback(const char* key, std::int32_t object, unsigned type) {
   if (key != nullptr && g_services.add_feedback) g_services.add_feedback(key, object, type);
 }
@@ -158,7 +168,7 @@ void Staff::SetHome(int building) {
 void Staff::Sack() {
   g_sack.Count();
   sacked = true;
-  const std::int32_t pay = definition ? 10 * definition->recommended_wage : 0;
+  const auto pay = definition ? static_cast<std::int32_t>(10u * static_cast<std::uint32_t>(definition->recommended_wage)) : 0;
   if (g_services.pay_wage) g_services.pay_wage(pay);
 }
 
@@ -202,8 +212,7 @@ bool Staff::Update() {
     MarkClass(kServiceStaff, 0x10000000);
     StaffPushThought(*this, 0x10000000);
   }
-  if (happiness_changing && static_cast<std::int64_t>(happiness * 1000.0f) ==
-                                static_cast<std::int64_t>(target_happiness * 1000.0f)) {
+  if (happiness_changing && Trunc64(happiness * 1000.0f) == Trunc64(target_happiness * 1000.0f)) {
     happiness_rate = 0.0f;
     happiness_changing = false;
   }
@@ -233,7 +242,7 @@ bool Staff::ReceiveMessage(messages::Message* message) {
       --hours_in_row;
     }
     StaffRecalculateHappinessTarget(*this);
-    idle_time_per_hour = static_cast<std::int32_t>(60.0f - happiness * 60.0f);
+    idle_time_per_hour = TruncInt(60.0f - happiness * 60.0f);
   } else if (message->type == 38) {
     const double rw = definition ? static_cast<double>(static_cast<std::uint32_t>(definition->recommended_wage)) : 0.0;
     salary_expectation = static_cast<float>(salary_expectation + (rw * expectation_growth - rw));

@@ -109,7 +109,7 @@ void Staff::GetValue(script::ScriptValue* out, int value_id, long operand) {
       float serve[3] = {};
       if (home == nullptr || !(Services().building_point && Services().building_point(*home, true, serve)))
         return SetTruth(out, false);
-      return SetTruth(out, static_cast<int>(position[0] - serve[0]) == 0 && static_cast<int>(position[1] - serve[1]) == 0);
+      return SetTruth(out, Trunc64(position[0] - serve[0]) == 0 && Trunc64(position[1] - serve[1]) == 0);
     }
     default: Person::GetValue(out, value_id, operand);
   }
@@ -149,7 +149,7 @@ void Staff::GetVariableText(const char* key, char16_t* out, std::size_t capacity
     return Copy(out, capacity, k ? TextOfKey(k) : u"Not done yet");
   }
   if (StartsWith(key, "STAFF_WAGES")) return Fill(out, capacity, u"%d", wage);
-  if (std::strcmp(key, "STAFF_DAY_WAGES_$") == 0) return Fill(out, capacity, u"$%d", wage * 10);
+  if (std::strcmp(key, "STAFF_DAY_WAGES_$") == 0) return Fill(out, capacity, u"$%d", static_cast<int>(static_cast<std::uint32_t>(wage) * 10u));
   if (std::strcmp(key, "STAFF_HAPPY_PERCENT") == 0)
     return Fill(out, capacity, u"%d%%", static_cast<int>(TruncUnsigned(happiness * 100.0f)));
   if (std::strcmp(key, "STAFF_HOME") == 0) {
@@ -166,7 +166,7 @@ void Staff::GetVariableText(const char* key, char16_t* out, std::size_t capacity
   if (StartsWith(key, "STAFF_FEEDBACK_MESS1")) return Copy(out, capacity, thoughts[1]);
   if (StartsWith(key, "STAFF_FEEDBACK_MESS2")) return Copy(out, capacity, thoughts[2]);
   if (std::strcmp(key, "STAFF_DISMISS_CONFIRM") == 0)
-    return Fill(out, capacity, TextOfKey("STAFFB_DISMISS_CONFIRM"), definition ? 10 * definition->recommended_wage : 0);
+    return Fill(out, capacity, TextOfKey("STAFFB_DISMISS_CONFIRM"), definition ? static_cast<int>(10u * static_cast<std::uint32_t>(definition->recommended_wage)) : 0);
   game::FatalError("A script read unrecognized staff variable \"%s\"", key);
 }
 

@@ -39,7 +39,7 @@ struct StaffLog {
   std::vector<std::string> removed;
   std::vector<std::pair<int, bool>> buttons;
   std::map<int, std::uint32_t> masks;
-  std::int32_t paid = 0;
+  std::int64_t paid = 0;
   int day_length = 2400;
   bool home_open = true;
   bool approachable = true;
