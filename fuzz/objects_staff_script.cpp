@@ -3,6 +3,7 @@
 // against a fuzzed text table. Fatal errors come back as exceptions.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ const char* const kVariableKeys[] = {"STAFF_ACTIVITY",       "STAFF_WAGES",     
                                      "STAFF_NAME",           "BUILDER_CURRENT_BUILD", "SECURITY_HARSHNESS",
                                      "STAFF_JOB_TITLE",      "NO_SUCH_KEY"};
 const int kMessages[] = {38, 44, 60, 85, 86};
+// The value ids staff and professions write themselves (the object base's
+// position and drawing values are the object model's own target's business).
+const int kSetValues[] = {56, 64, 71, 113, 120, 121, 122, 128, 132, 255, 256, 257, 260, 261, 262, 263};
 
 std::u16string FuzzText(FuzzInput& in) {
   std::u16string text;
@@ -77,10 +81,19 @@ void Step(object::Staff& s, FuzzInput& in) {
     case 1: s.CallFunction(in.Take<std::uint16_t>() % 280); break;
     case 2: {
       script::ScriptValue v;
-      s.GetValue(&v, in.Take<std::uint16_t>() % 300, in.Take<std::int32_t>());
+      // Literal operands arrive as a pointer to their payload, as the interpreter passes them.
+      // (a number's four bytes, also read as a short terminated text).
+      alignas(4) char literal[8] = {};
+      const std::int32_t number = in.Take<std::int32_t>();
+      std::memcpy(literal, &number, sizeof number);
+      s.GetValue(&v, in.Take<std::uint16_t>() % 300, reinterpret_cast<long>(literal));
       break;
     }
-    case 3: s.SetValue(in.Take<std::uint16_t>() % 300, 0, in.Take<std::uint8_t>() % 5, in.Take<std::int32_t>()); break;
+    case 3: {
+      const int id = kSetValues[in.Take<std::uint8_t>() % std::size(kSetValues)];
+      s.SetValue(id, 0, in.Take<std::uint8_t>() % 5, in.Take<std::int32_t>());
+      break;
+    }
     case 4: {
       const std::int32_t value = in.Take<std::int32_t>();
       s.SetVariable(in.Take<std::uint8_t>() % 2 ? "STAFF_WAGES" : "SECURITY_HARSHNESS", &value);
