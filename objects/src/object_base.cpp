@@ -145,7 +145,10 @@ void Base::SetValue(int value_id, long, int, int payload) {
 void Base::CallFunction(int) {}
 
 std::int32_t Base::DrawOffsetOf(int payload) {
-  return static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload)));
+  // A script float outside the int range (or not a number) gives no offset.
+  const float v = script::PayloadFloat(static_cast<std::uint32_t>(payload));
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+  return static_cast<std::int32_t>(v);
 }
 
 // The anchor moves with the offset: first the old shift is undone, then the

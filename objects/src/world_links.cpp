@@ -9,6 +9,7 @@
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/providers.h"
+#include "objects/staff.h"
 #include "render/text_table.h"
 #include "game/context.h"
 #include "objects/manager.h"
@@ -253,6 +254,7 @@ void LinkWorld() {
   RegisterBuildingFactory();
   RegisterGuestClass();
   LinkThings();
+  RegisterStaffClasses();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the staff sources.
+#include <cstdint>
+
+#include "objects/staff.h"
+#include "scripting/message.h"
+
+namespace vux::tables { struct WorldParams; }
+
+namespace vux::object::staff_detail {
+
+float GameTime();
+float DeltaTime();
+float DayTime();
+std::int32_t GameDay();
+const tables::WorldParams* Params();
+
+// The day time's whole hour; 0 when it is not a finite value below 2^63.
+std::int64_t HourOfDay();
+// "iDAY_LENGTH_IN_SECONDS" (0 when missing).
+int DayLengthSeconds();
+
+// Delivery through the current message handler (nothing without one).
+void Post(const messages::Message& message);
+void PostDelayed(const messages::Message& message, float delay);
+messages::Message ToSelf(const Staff& staff, int type, int flags, int data);
+
+Base* ObjectById(std::int32_t id);
+// The text of a key in the current table; the empty text when absent.
+const char16_t* TextOfKey(const char* key);
+
+// A script value converted for an integer field: a truth gives its low
+// byte, an integer itself, a float its truncation (0 when not finite or
+// 2^63 or more in magnitude), any other type 0.
+std::int32_t ConvertScriptInt(int tag, int payload);
+
+// Truncation towards zero; 0 when the value is not finite or does not fit.
+std::int32_t TruncInt(double value);
+std::int64_t Trunc64(double value);
+
+// Feedback queueing through the services (nothing when missing).
+void AddFeedback(const char* key, std::int32_t object, unsigned type);
+std::uint32_t ClassMask(int staff_class);
+void MarkClass(int staff_class, std::uint32_t bits);
+
+}  // namespace vux::object::staff_detail
