@@ -58,6 +58,7 @@ class GuiMode {
   virtual void Exit() {}
   virtual void Update(float) {}
   virtual void DrawWorld() {}
+  virtual void DrawScreen() {}
   virtual bool OnMouseWheel(int, int, int) { return false; }
   virtual void OnMouse(int, int, int, int) {}
 };
