@@ -25,6 +25,10 @@ struct ActionLog {
   float music_volume = 0.5f;
   bool existing_slot = false;
   bool sandbox = false;
+  float cash = 0.0f;
+  std::int32_t shift[2] = {0, 0};
+  std::vector<std::int32_t> homes;
+  std::uint64_t tick = 0;
 };
 ActionLog g_log;
 
@@ -43,7 +47,27 @@ class GuiActionsTest : public ManagerTest {
     host.sandbox = [] { return g_log.sandbox; };
     host.existing_slot_selected = [] { return g_log.existing_slot; };
     host.write_save = [] { g_log.calls.push_back("write"); };
-    host.world_action = [](GuiAction, std::int32_t, object::Base*) { g_log.calls.push_back("world"); };
+    host.cash = [] { return g_log.cash; };
+    host.building_placeable = [](std::int32_t) { return true; };
+    host.building_cost = [](std::int32_t) { return 100; };
+    host.building_has_footprint = [](std::int32_t) { return true; };
+    host.staff_shift = [](std::int32_t, std::int32_t& start, std::int32_t& end) {
+      start = g_log.shift[0];
+      end = g_log.shift[1];
+      return true;
+    };
+    host.objects_named = [](const char*, std::vector<std::int32_t>& ids) { ids = g_log.homes; };
+    host.staff_max = [](const char*) { return 2; };
+    host.building_staff = [](std::int32_t id) { return id == 7 ? 2 : 0; };
+    host.building_has_job = [](std::int32_t id) { return id == 8; };
+    host.command_loop = [](const void*& world, std::uint64_t& tick) {
+      world = &g_log;
+      tick = g_log.tick;
+      return true;
+    };
+    host.adjacent_building = [](std::int32_t id, bool) { return id == 1 ? 2 : 1; };
+    host.building_menu = [](std::int32_t) { return "NONE"; };
+    host.select_object = [](std::int32_t id) { g_log.calls.push_back("select " + std::to_string(id)); };
     SetGuiActionHost(host);
     ControlHooks hooks;
     hooks.submit_command = [](const command::Command& c) { g_log.commands.push_back(c); };
@@ -55,7 +79,11 @@ class GuiActionsTest : public ManagerTest {
          "DialogItem CameraControls(0,0,100,100,none,1,1) {\r\n}\r\n"
          "DialogItem SaveOKBox(0,0,100,100,none,1,1) {\r\n}\r\n"
          "DialogItem SaveOverBox(0,0,100,100,none,1,1) {\r\n}\r\n"
-         "DialogItem Objectives(0,0,100,100,none,1,1) {\r\n}\r\n");
+         "DialogItem Objectives(0,0,100,100,none,1,1) {\r\n}\r\n"
+         "DialogItem CancelBuildMode(0,0,100,100,none,2,1) {\r\n}\r\n"
+         "DialogItem StaffBrowser(0,0,100,100,none,3,1) {\r\n}\r\n"
+         "DialogItem MessageOKBox(0,0,100,100,none,4,1) {\r\n}\r\n"
+         "DialogItem ConfirmDismiss(0,0,100,100,none,5,1) {\r\n}\r\n");
   }
   void TearDown() override {
     SetControlHooks({});
@@ -205,6 +233,99 @@ TEST_F(GuiActionsTest, PauseAndGameStateActionsSubmitAndRequest) {
   Run("ResetGameConfirm");
   Run("WonGame");
   EXPECT_EQ(g_log.states, (std::vector<int>{1, 4, 6}));
+}
+
+TEST_F(GuiActionsTest, PlaceBuildingNeedsMoreMoneyThanTheCost) {
+  g_log.cash = 100.0f;
+  Run("PlaceBuilding");
+  EXPECT_FALSE(gui->IsDialogOpen("CancelBuildMode"));
+  g_log.cash = 101.0f;
+  Run("PlaceBuilding");
+  EXPECT_TRUE(gui->IsDialogOpen("CancelBuildMode"));
+  EXPECT_EQ(gui->RequestedMode(), ui::kModeBuilding);
+}
+
+TEST_F(GuiActionsTest, StaffHoursWrapAroundTheDay) {
+  object::Prop member("cleaner");
+  member.id = 42;
+  struct Case {
+    const char* action;
+    std::int32_t from[2];
+    std::int32_t to[2];
+  };
+  const Case cases[] = {{"IncStaffHours", {23, 7}, {0, 8}}, {"DecStaffHours", {0, 8}, {23, 7}},
+                        {"IncStaffHours", {10, 18}, {11, 19}}};
+  for (const Case& c : cases) {
+    g_log.commands.clear();
+    g_log.shift[0] = c.from[0];
+    g_log.shift[1] = c.from[1];
+    gui->SetVariableProvider(&member);
+    Run(c.action);
+    ASSERT_EQ(g_log.commands.size(), 1u) << c.action;
+    EXPECT_EQ(g_log.commands[0], command::Command{(command::SetStaffShift{42, c.to[0], c.to[1]})}) << c.action;
+  }
+}
+
+TEST_F(GuiActionsTest, TheSameBrowserTwiceClosesIt) {
+  Run("LifeguardBrowser");
+  EXPECT_TRUE(gui->IsDialogOpen("StaffBrowser"));
+  Run("CleanerBrowser");  // another class keeps it open
+  EXPECT_TRUE(gui->IsDialogOpen("StaffBrowser"));
+  EXPECT_EQ(gui->Context(10), 0);
+  EXPECT_EQ(gui->Context(11), 0);
+  Run("CleanerBrowser");
+  gui->UpdateDialogs(0.0f);
+  EXPECT_FALSE(gui->IsDialogOpen("StaffBrowser"));
+}
+
+TEST_F(GuiActionsTest, HiringLifeguardsNeedsARoomyFinishedHome) {
+  gui->SetContext(11, 4);
+  struct Case {
+    std::vector<std::int32_t> homes;
+    const char* message;  // null: no message box
+  };
+  const Case cases[] = {{{}, "STAFFB_NOHOME_LIFEGUARDS"}, {{7, 8}, "STAFFB_NOSPACE_LIFEGUARDS"}, {{7, 9}, nullptr}};
+  for (const Case& c : cases) {
+    g_log.homes = c.homes;
+    g_log.commands.clear();
+    gui->CloseAllDialogs();
+    gui->UpdateDialogs(0.0f);
+    Run("HireNewStaff");
+    ASSERT_EQ(g_log.commands.size(), 1u);
+    EXPECT_EQ(g_log.commands[0], command::Command{command::HireStaff{"Lifeguard"}});
+    EXPECT_EQ(gui->IsDialogOpen("MessageOKBox"), c.message != nullptr);
+    if (c.message != nullptr) {
+      EXPECT_STREQ(gui->MessageBoxText(), c.message);
+    }
+  }
+}
+
+TEST_F(GuiActionsTest, DialogsRefreshOnceTheCommandTickMoves) {
+  gui->ShowDialog("StaffBrowser", nullptr, false);
+  gui->Update(0.0f);
+  ui::GuiDialog* browser = Dialog("StaffBrowser");
+  ASSERT_NE(browser, nullptr);
+  gui->SetContext(11, 4);
+  g_log.homes = {9};
+  Run("HireNewStaff");
+  browser->dirty = 0;
+  RefreshCommandDialogs();
+  EXPECT_EQ(browser->dirty, 0);
+  g_log.tick = 1;
+  RefreshCommandDialogs();
+  EXPECT_NE(browser->dirty, 0);
+  browser->dirty = 0;
+  g_log.tick = 2;
+  RefreshCommandDialogs();
+  EXPECT_EQ(browser->dirty, 0);
+}
+
+TEST_F(GuiActionsTest, BrowsingBuildingsWithoutMenusEnds) {
+  object::Prop shown("bar");
+  shown.id = 1;
+  gui->SetVariableProvider(&shown);
+  Run("NextBuilding");
+  EXPECT_TRUE(g_log.calls.empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 // thread only.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "gui/action_list.h"
 
@@ -122,11 +123,46 @@ struct GuiActionHost {
   void (*destroy_credits)() = nullptr;
   // The camera mode takes a photo at its next frame.
   void (*request_photo)() = nullptr;
-  // The actions on the world (buildings, staff, tools) run here.
-  void (*world_action)(GuiAction action, std::int32_t dialog_id, object::Base* provider) = nullptr;
+  // The building and staff actions. The chosen building definition may be
+  // placed (not held back by the build tree, allowed); the player's cash, its
+  // build cost (-1: no such definition) and whether it has a footprint.
+  bool (*building_placeable)(std::int32_t def) = nullptr;
+  float (*cash)() = nullptr;
+  std::int32_t (*building_cost)(std::int32_t def) = nullptr;
+  bool (*building_has_footprint)(std::int32_t def) = nullptr;
+  void (*save_grid_map)() = nullptr;
+  // The next (or previous) building of the World's order, wrapping; its
+  // definition's "menu" (null: no such building).
+  std::int32_t (*adjacent_building)(std::int32_t id, bool forward) = nullptr;
+  const char* (*building_menu)(std::int32_t id) = nullptr;
+  // The next (or previous) member of the staff member's class.
+  std::int32_t (*adjacent_staff)(std::int32_t id, bool forward) = nullptr;
+  // Select the object and open its dialog.
+  void (*select_object)(std::int32_t id) = nullptr;
+  // A staff member's working hours and wage; the ids of a class's objects.
+  bool (*staff_shift)(std::int32_t id, std::int32_t& start, std::int32_t& end) = nullptr;
+  std::int32_t (*staff_wage)(std::int32_t id) = nullptr;
+  std::int32_t (*object_type)(std::int32_t id) = nullptr;
+  void (*objects_of_type)(std::int32_t type, std::vector<std::int32_t>& ids) = nullptr;
+  // The hiring home check: buildings of a key, the key's maximum staff, a
+  // building's staff count and whether it has a build or demolish job.
+  void (*objects_named)(const char* key, std::vector<std::int32_t>& ids) = nullptr;
+  std::int32_t (*staff_max)(const char* key) = nullptr;
+  std::int32_t (*building_staff)(std::int32_t id) = nullptr;
+  bool (*building_has_job)(std::int32_t id) = nullptr;
+  // The selected-staff cycle: one member of the type for the slot (-1 none).
+  std::int32_t (*select_staff)(std::int32_t type, std::int32_t slot) = nullptr;
+  object::Base* (*object_by_id)(std::int32_t id) = nullptr;
+  // The command loop: whether it runs for a World, which one, and its tick.
+  bool (*command_loop)(const void*& world, std::uint64_t& tick) = nullptr;
 };
 void SetGuiActionHost(const GuiActionHost& host);
 const GuiActionHost& GetGuiActionHost();
+
+// The pending dialog refresh after a hire or dismissal: redraws the open
+// dialogs once the command loop's tick moved on; forgotten when the World
+// changes or the loop stops. Called at the start of every GUI update.
+void RefreshCommandDialogs();
 
 // Installs the table into the controls' hooks (lookup rows and the call of a
 // bound entry), keeping every other hook as it is.

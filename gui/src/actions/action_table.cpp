@@ -162,9 +162,7 @@ void DispatchGuiAction(GuiAction action, std::int32_t dialog_id) {
   ui::GuiManager* manager = ActionManager();
   object::Base* provider = manager != nullptr ? manager->VariableProvider() : nullptr;
   if (!PreconditionsHold(action, manager, provider)) return;
-  if (!RunInterfaceAction(action, dialog_id, manager)) {
-    if (g_host.world_action != nullptr) g_host.world_action(action, dialog_id, provider);
-  }
+  if (!RunInterfaceAction(action, dialog_id, manager)) RunWorldAction(action, dialog_id, manager, provider);
   g_actions_counter.Count();
 }
 

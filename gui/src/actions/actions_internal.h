@@ -15,4 +15,7 @@ ui::GuiManager* ActionManager();
 // is not one of them (it acts on the world).
 bool RunInterfaceAction(GuiAction action, std::int32_t dialog_id, ui::GuiManager* manager);
 
+// The actions on buildings, staff and the building tools.
+void RunWorldAction(GuiAction action, std::int32_t dialog_id, ui::GuiManager* manager, object::Base* provider);
+
 }  // namespace vux::gui
