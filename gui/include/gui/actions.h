@@ -95,8 +95,6 @@ struct GuiActionHost {
   void (*request_quit)(int code) = nullptr;
   // Clears the scenario progress and writes it.
   void (*reset_scenario_progress)() = nullptr;
-  // The game's random generator.
-  std::uint32_t (*rand)() = nullptr;
   // Settings: write the store; the video defaults with the animated sea on.
   void (*save_settings)() = nullptr;
   void (*reset_video_settings)() = nullptr;

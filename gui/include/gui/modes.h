@@ -73,8 +73,11 @@ namespace gui_modes {
 // Mode 0, 2, 4, 6, 9, 10; null for any other.
 ui::GuiMode* ConstructTool(int mode, ui::GuiManager* manager);
 }  // namespace gui_modes
-// Either of the two, for the manager host's mode factory.
+// Either of the two.
 ui::GuiMode* ConstructMode(int mode, ui::GuiManager* manager);
+// ConstructMode with the installed GUI manager: the manager host's
+// `make_mode` (GuiManagerHost::make_mode = &gui::MakeGuiMode).
+ui::GuiMode* MakeGuiMode(int mode);
 
 }  // namespace vux::gui
 

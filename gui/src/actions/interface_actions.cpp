@@ -2,6 +2,7 @@
 // distances, radar and progress panels, ticker, music panel, dialogs, saves,
 // information panels, menus and game states.
 #include "actions_internal.h"
+#include "game/rand.h"
 #include "gui/control_values.h"
 #include "gui/manager.h"
 #include "objects/object.h"
@@ -209,8 +210,8 @@ bool RunMenuAction(GuiAction action, std::int32_t dialog_id, GuiManager& gui) {
   switch (action) {
     case GuiAction::kNone: return true;
     case GuiAction::kStartNewGame: {
-      const std::uint32_t draw = Host().rand != nullptr ? Host().rand() : 0;
-      gui.ShowDialog((draw & 1U) != 0 ? "LoadingScreen1" : "LoadingScreen2", nullptr, false);
+      const int draw = game::Rand();
+      gui.ShowDialog((draw & 1) != 0 ? "LoadingScreen1" : "LoadingScreen2", nullptr, false);
       Call(Host().set_next_state, 5);
       return true;
     }

@@ -2,6 +2,7 @@
 
 #include "content/world_params.h"
 #include "gui/control_values.h"
+#include "gui/services.h"
 #include "world/world.h"
 
 namespace vux::gui {
@@ -98,6 +99,10 @@ ui::GuiMode* ConstructTool(int mode, ui::GuiManager* manager) {
 ui::GuiMode* ConstructMode(int mode, ui::GuiManager* manager) {
   ui::GuiMode* made = ConstructPlaceMode(mode, manager);
   return made != nullptr ? made : gui_modes::ConstructTool(mode, manager);
+}
+
+ui::GuiMode* MakeGuiMode(int mode) {
+  return ConstructMode(mode, dynamic_cast<ui::GuiManager*>(CurrentManager()));
 }
 
 }  // namespace vux::gui
