@@ -5,8 +5,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "game/rand.h"
 #include "gui/control_values.h"
 #include "gui/placement.h"
 #include "manager_fixture.h"
@@ -249,6 +251,45 @@ TEST_F(GuiModesTest, TheDozerOverTheGuiSubmitsNothing) {
   g_log.pressed = {kKeyEscape};
   mode->OnMouse(305, 305, 0, 0);
   EXPECT_EQ(gui->RequestedMode(), ui::kModeDefault);
+}
+
+// A fixed pointer, button and key script through every mode: the same
+// commands, cursor shapes and sounds in two runs.
+TEST_F(GuiModesTest, AFixedScriptSubmitsTheSameCommandsTwice) {
+  gui->SetContext(0, AddBuildingDef(3, 2, 10));
+  tables::SceneryDef bench;
+  bench.key = "bench";
+  bench.width = 1;
+  bench.height = 2;
+  bench.build_on = static_cast<std::int32_t>(cell::kLand);
+  world->world_params->scenery.push_back(bench);
+  gui->SetContext(5, static_cast<int>(world->world_params->scenery.size() - 1));
+  gui->SetContext(9, testsupport::Fakes(*world).Add(7, "mechanic").id);
+  world->player->cash = 500.0f;
+  const auto run = [&] {
+    g_log.commands.clear();
+    g_log.cursors.clear();
+    g_log.sounds.clear();
+    game::SeedGameRand(7);
+    for (int id : {0, 1, 4, 5, 6, 7, 8, 9, 10}) {
+      auto mode = Make(id);
+      for (int step = 0; step < 40; ++step) {
+        const int r = game::Rand();
+        g_log.pressed.clear();
+        if (r % 13 == 0) g_log.pressed.insert(kKeySpace);
+        mode->OnMouse(r % 800, (r / 800) % 600, r % 3, (r / 7) % 3);
+        mode->OnMouseWheel(0, 0, r % 5 - 2);
+        mode->Update(0.01f);
+        mode->DrawWorld();
+        mode->DrawScreen();
+      }
+      mode->Exit();
+    }
+    return std::make_tuple(g_log.commands, g_log.cursors, g_log.sounds);
+  };
+  const auto first = run();
+  EXPECT_FALSE(std::get<0>(first).empty());
+  EXPECT_EQ(run(), first);
 }
 
 }  // namespace
