@@ -58,6 +58,7 @@ class GuiMode {
   virtual void Exit() {}
   virtual void Update(float) {}
   virtual void DrawWorld() {}
+  virtual void DrawScreen() {}
   virtual bool OnMouseWheel(int, int, int) { return false; }
   virtual void OnMouse(int, int, int, int) {}
 };
@@ -225,6 +226,9 @@ class GuiManager : public gui::Manager {
   bool IsRadarHovered() const { return radar_hovered_; }
   bool RadarExists() const { return radar_created_ && radar_image_ != nullptr; }
   void SetRadarExpanded(bool expanded) { radar_expanded_ = expanded; }
+  bool RadarExpanded() const { return radar_expanded_; }
+  bool RadarCreated() const { return radar_created_; }
+  void SetRadarCreated(bool created) { radar_created_ = created; }
   void SetRadarClickMove(bool enabled) { radar_click_move_ = enabled; }
   const std::int32_t* RadarViewRect() const { return radar_view_; }
   const std::int32_t* RadarRect() const { return radar_rect_; }
@@ -244,6 +248,7 @@ class GuiManager : public gui::Manager {
   void SetProgressVisibleUnlessSandbox();
   void SetProgressExpanded(bool expanded);
   bool ProgressShown() const { return progress_shown_; }
+  bool ProgressExpanded() const { return progress_expanded_; }
   GuiDialog* ProgressDialog() const { return progress_dialog_; }
   const std::int32_t* ProgressRect() const { return progress_rect_; }
   const std::string& ProgressDialogName() const { return progress_name_; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "gui/actions.h"
 #include "gui/containers.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
@@ -265,6 +266,7 @@ void GuiManager::OpenVideoOptions() {
 }
 
 void GuiManager::Update(float seconds) {
+  gui::RefreshCommandDialogs();
   SwitchMode();
   provider_ = nullptr;
   if (root_ != nullptr) root_->Update(seconds);

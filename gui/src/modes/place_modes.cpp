@@ -1,0 +1,193 @@
+// The place modes: building, scenery, pavement and grass.
+#include "content/world_params.h"
+#include "gui/placement.h"
+#include "mode_common.h"
+#include "world/world.h"
+
+namespace vux::ui {
+
+using namespace gui::mode_detail;  // NOLINT: the modes' own helpers
+
+namespace {
+
+int DirectionCount() {
+  const int count = Services().direction_count != nullptr ? Services().direction_count() : 1;
+  return count > 0 ? count : 1;
+}
+
+bool ShiftHeld() { return KeyHeld(gui::kKeyLeftShift) || KeyHeld(gui::kKeyRightShift); }
+
+int Context(GuiManager* manager, int index) { return manager != nullptr ? manager->Context(index) : -1; }
+
+}  // namespace
+
+void GuiModePlaceBase::Turn(int delta) {
+  const int count = DirectionCount();
+  if (delta > 0) {
+    direction_ = (direction_ + 1) % count;
+  } else {
+    direction_ = direction_ - 1 < 0 ? count - 1 : direction_ - 1;
+  }
+  if (direction_ > count - 1) direction_ = count - 1;
+}
+
+// ---- Building ----
+
+void GuiModePlaceBuilding::Enter() {
+  def_ = BuildingDefAt(Context(manager_, 0));
+  last_fit_ = true;
+}
+
+bool GuiModePlaceBuilding::Anchor(map::Tile& anchor) const {
+  map::Grid* grid = CurrentGrid();
+  int x = x_, y = y_;
+  if (Services().cursor_position != nullptr) Services().cursor_position(x, y);
+  map::Tile cursor;
+  float point[3] = {};
+  if (def_ == nullptr || grid == nullptr || !TileUnder(x, y, cursor, point)) return false;
+  anchor = gui::SceneryAnchorTile(*grid, cursor, def_->width, def_->height, direction_);
+  return true;
+}
+
+void GuiModePlaceBuilding::OnMouse(int x, int y, int left, int) {
+  x_ = x;
+  y_ = y;
+  left_ = left;
+}
+
+void GuiModePlaceBuilding::Update(float seconds) {
+  GuiModeCommon::Update(seconds);
+  const int left = left_;
+  left_ = 0;  // a press is handled once
+  bool leave = false;
+  map::Tile anchor;
+  if (left == 1 && !OverGui(true) && Anchor(anchor)) {
+    world::World* world = CurrentWorld();
+    last_fit_ = world != nullptr && gui::BuildingFits(*world, *def_, anchor.column, anchor.row, direction_);
+    Submit(command::PlaceBuilding{def_->key, static_cast<std::int32_t>(anchor.column),
+                                  static_cast<std::int32_t>(anchor.row), direction_});
+    if (last_fit_) {
+      Play(static_cast<double>(Cash()) > static_cast<double>(def_->build_cost) ? "Cash" : "click_bad_01");
+      leave = !ShiftHeld();
+    } else {
+      Play("click_bad_01");
+    }
+  }
+  if (KeyPressed(gui::kKeySpace)) Turn(1);
+  if ((leave || KeyPressed(gui::kKeyEscape)) && manager_ != nullptr) manager_->SetMode(kModeDefault);
+}
+
+bool GuiModePlaceBuilding::OnMouseWheel(int, int, int delta) {
+  Turn(delta > 0 ? 1 : -1);
+  return true;
+}
+
+void GuiModePlaceBuilding::DrawWorld() {
+  map::Tile anchor;
+  world::World* world = CurrentWorld();
+  if (OverGui(true) || world == nullptr || !Anchor(anchor)) {
+    SetCursor(gui::kCursorArrow);
+    return;
+  }
+  gui::FootprintPreview preview;
+  preview.outline = [](void*, std::uint32_t x, std::uint32_t y, bool fits) { Outline(map::Tile{x, y}, fits); };
+  last_fit_ = gui::BuildingFitsWithPreview(*world, *def_, anchor.column, anchor.row, direction_, preview);
+  SetCursor(last_fit_ ? gui::kCursorArrow : gui::kCursorRefused);
+}
+
+// ---- Scenery ----
+
+void GuiModePlaceScenery::Enter() {
+  chosen_ = Context(manager_, 5);
+  def_ = SceneryDefAt(chosen_);
+}
+
+void GuiModePlaceScenery::Update(float seconds) {
+  GuiModeCommon::Update(seconds);
+  if (Context(manager_, 5) != chosen_) Enter();
+}
+
+void GuiModePlaceScenery::OnMouse(int x, int y, int left, int) {
+  float point[3] = {};
+  cursor_known_ = TileUnder(x, y, cursor_, point);
+  map::Grid* grid = CurrentGrid();
+  world::World* world = CurrentWorld();
+  if (left == 1 && !OverGui(true) && cursor_known_ && def_ != nullptr && grid != nullptr) {
+    const map::Tile anchor = gui::SceneryAnchorTile(*grid, cursor_, def_->width, def_->height, direction_);
+    const bool fits = gui::SceneryFits(*world, *def_, anchor.column, anchor.row, direction_);
+    Submit(command::PlaceScenery{def_->key, static_cast<std::int32_t>(anchor.column),
+                                 static_cast<std::int32_t>(anchor.row), direction_});
+    Play(fits && static_cast<double>(Cash()) >= def_->cost ? "Cash" : "click_bad_01");
+  }
+  if (KeyPressed(gui::kKeySpace)) Turn(1);
+  if (KeyPressed(gui::kKeyEscape)) LeaveToDefaultSlidingPanel(manager_);
+}
+
+bool GuiModePlaceScenery::OnMouseWheel(int, int, int delta) {
+  Turn(delta > 0 ? 1 : -1);
+  return true;
+}
+
+void GuiModePlaceScenery::DrawWorld() {
+  map::Grid* grid = CurrentGrid();
+  world::World* world = CurrentWorld();
+  if (OverGui(true) || !cursor_known_ || def_ == nullptr || grid == nullptr) {
+    SetCursor(gui::kCursorArrow);
+    return;
+  }
+  const map::Tile anchor = gui::SceneryAnchorTile(*grid, cursor_, def_->width, def_->height, direction_);
+  const bool ok = gui::SceneryFits(*world, *def_, anchor.column, anchor.row, direction_) &&
+                  static_cast<double>(Cash()) >= def_->cost;
+  SetCursor(ok ? gui::kCursorArrow : gui::kCursorRefused);
+  const bool odd = (direction_ & 1) != 0;
+  const int rows = odd ? def_->height : def_->width;
+  const int per_row = odd ? def_->width : def_->height;
+  map::Tile row_start = anchor;
+  for (int i = 0; i < rows; ++i) {
+    map::Tile tile = row_start;
+    for (int j = 0; j < per_row; ++j) {
+      Outline(tile, ok);
+      tile = grid->GetNeighbour(tile.column, tile.row, 0);
+    }
+    row_start = grid->GetNeighbour(row_start.column, row_start.row, 6);
+  }
+}
+
+// ---- Pavement and grass ----
+
+void GuiModePlaceSurface::Enter() {
+  chosen_ = Context(manager_, 5);
+  def_ = SceneryDefAt(chosen_);
+}
+
+void GuiModePlaceSurface::OnMouse(int x, int y, int left, int) {
+  float point[3] = {};
+  const bool known = TileUnder(x, y, cursor_, point);
+  if (cursor_.column != last_x_ || cursor_.row != last_y_) last_x_ = last_y_ = -1;
+  if (grass_ && Context(manager_, 5) != chosen_) Enter();
+  world::World* world = CurrentWorld();
+  fits_ = known && def_ != nullptr && world != nullptr && gui::SurfaceFits(*world, *def_, cursor_.column, cursor_.row) &&
+          static_cast<double>(Cash()) >= def_->cost;
+  const bool over = OverGui(true);
+  if (over) fits_ = false;
+  if (!over && known && def_ != nullptr && (left == 1 || left == 2)) {
+    const command::PaintSurface paint{def_->key, static_cast<std::int32_t>(cursor_.column),
+                                      static_cast<std::int32_t>(cursor_.row)};
+    if (fits_) {
+      Submit(paint);
+      last_x_ = cursor_.column;
+      last_y_ = cursor_.row;
+    } else if (left == 1) {
+      Submit(paint);
+    }
+  }
+  const bool just_painted = cursor_.column == last_x_ && cursor_.row == last_y_;
+  SetCursor(over || just_painted || fits_ ? gui::kCursorArrow : gui::kCursorRefused);
+  if (KeyPressed(gui::kKeyEscape)) LeaveToDefaultSlidingPanel(manager_);
+}
+
+void GuiModePlaceSurface::DrawWorld() {
+  if (fits_) Outline(cursor_, true);
+}
+
+}  // namespace vux::ui
