@@ -268,7 +268,6 @@ class GuiManager : public gui::Manager {
   std::int32_t CursorSurface() const { return cursor_surface_; }
   std::int32_t RadarSurface() const { return radar_surface_; }
   std::int32_t ProgressSurface() const { return progress_surface_; }
-  bool ProgressExpanded() const { return progress_expanded_; }
   GuiTooltip& Tooltip() { return tooltip_; }
 
   // gui::Manager.
