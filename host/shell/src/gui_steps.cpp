@@ -6,6 +6,7 @@
 #include "game/context.h"
 #include "gui/gui_content.h"
 #include "gui/gui_layouts.h"
+#include "gui/actions.h"
 #include "gui/gui_script.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
@@ -42,6 +43,7 @@ void InstallGuiSteps() {
   shell.play_sample = PlaySample;
   gui::SetShell(shell);
   gui_script::SetTableFactory(gui_script::GameTableFactory());
+  gui::InstallGuiActions();
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
   SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
 }

@@ -13,6 +13,7 @@
 #include "gui/list_box.h"
 #include "gui/manager.h"
 #include "host/game_api.h"
+#include "gui/modes.h"
 #include "host/game.h"
 #include "host/settings_store.h"
 #include "platform/input.h"
@@ -120,6 +121,7 @@ void InstallGuiManagerHost() {
   host.world_paused = WorldPaused;
   host.world_speed = WorldSpeed;
   host.sandbox = Sandbox;
+  host.make_mode = gui::MakeGuiMode;
   ui::SetGuiManagerHost(host);
 }
 

@@ -213,7 +213,11 @@ TEST_F(LiveGuiTest, TheManagersHostReachesTheGame) {
   game_->sandbox_mode = true;
   EXPECT_TRUE(host.sandbox());
   EXPECT_FALSE(host.world_paused());
-  EXPECT_EQ(host.make_mode, nullptr);
+  // The GUI's own modes; the save panel is not there yet.
+  ASSERT_NE(host.make_mode, nullptr);
+  ui::GuiMode* none = host.make_mode(0);
+  EXPECT_NE(none, nullptr);
+  delete none;
   EXPECT_EQ(host.scan_save_slots, nullptr);
 }
 
