@@ -1,6 +1,6 @@
 // The game shell's share of a frame: the update and render outside the World
-// (state switch check, clock, command tick, state update, GUI hand-over,
-// present) with the GUI's own work left to its stand-in, at most 0.5 ms; and
+// (clock, input, state update, the GUI manager with eight open dialogs, the
+// composition over the scene and the present), at most 0.5 ms; and
 // landing a 300-guest boat, at most 2 ms, so that a boat never hitches the
 // 16.7 ms frame.
 #include <benchmark/benchmark.h>
@@ -12,53 +12,61 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_bank.h"
+#include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
 #include "game/game_hooks.h"
 #include "game/rand.h"
 #include "host/game.h"
+#include "gui/gui_layouts.h"
+#include "gui/manager.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/world_test_state.h"
+#include "render/sprite_bank.h"
 #include "world/ferry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Services that note nothing: the frame is measured, not the recording.
-class QuietServices : public vux::game::GameServices {
- public:
-  void GuiUpdate(float) override {}
-  void GuiDrawSurfaces() override {}
-  void GuiCompose() override {}
-  void UpdateLoadInfoBox(vux::game::Game*) override {}
-  void RunCommandTick(vux::game::Game*, bool) override {}
-  void InputClearButtonState() override {}
-  void InputUpdate() override {}
-  void CursorUpdate() override {}
-  void SoundUpdate(float) override {}
-  void SetViewportFull() override {}
-  void Present(bool) override {}
-};
-
+// The created game on a small pack, with the program's own services and the
+// GUI manager: the main menu's layout holds eight dialogs, all open.
 void BM_FrameOutsideTheWorld(benchmark::State& state) {
   const fs::path directory = fs::temp_directory_path() / ("vux-bench-frame-" + std::to_string(getpid()));
   fs::create_directories(directory);
   const fs::path previous = fs::current_path();
   fs::current_path(directory);
-  QuietServices services;
-  vux::game::SetServices(&services);
-  vux::game::game_api::BeginCreate(nullptr, nullptr);
-  vux::game::Game* game = vux::game::GetContext().game;
-  vux::game::CreateGameStates(*game);
-  game->current_state = game->next_state = game->states.states[vux::game::kMainMenu];
-  game->current_state->Enter();
+  unsetenv("VUX_PACK");
+  const vux::testsupport::FixturePack pack(directory);
+  vux::testsupport::WriteStandardPack(pack);
+  vux::testsupport::WriteGameCreationAssets(pack);
+  std::string menu = "#vux-gui 1\n";
+  for (int i = 0; i < 8; ++i) {
+    const int x = 40 + 60 * i;
+    menu += "DialogItem Menu" + std::to_string(i) + "(" + std::to_string(x) + ",60," + std::to_string(x + 200) +
+            ",360,none," + std::to_string(20 + i) + ",0) {\r\n}\r\n";
+  }
+  pack.Write("gui/main_menu.gui", menu);
+  vux::ui::ConfigureSpriteBank(pack.dir() / "sprites");
+  vux::audio::ConfigureSamples(directory.u16string());
+  vux::gui::gui_layouts::Reset();
+  vux::gui::gui_layouts::LoadPack(pack.dir());
+  vux::game::SetServices(&vux::game::LiveServices());
+  vux::game::InstallGuiManagerHost();
+  vux::game::Game* game = vux::game::game_api::Create(nullptr, nullptr);
+  vux::game::game_api::SetNextState(vux::game::kMainMenu);
+  vux::game::game_api::Update(game);
+  for (int i = 0; i < 8; ++i) game->gui_manager.get()->ShowDialog(("Menu" + std::to_string(i)).c_str(), nullptr, false);
+  state.counters["dialogs"] = game->gui_manager.get()->GetDialogCount();
   for (auto _ : state) {
     vux::game::game_api::Update(game);
     vux::game::game_api::Render(game);
   }
-  vux::game::DestroyGameRecord();
+  vux::game::game_api::Destroy();
+  vux::ui::SetGuiManagerHost({});
   vux::game::SetServices(nullptr);
+  vux::gui::gui_layouts::Reset();
   fs::current_path(previous);
   fs::remove_all(directory);
 }
