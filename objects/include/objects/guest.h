@@ -85,6 +85,19 @@ struct GuestPointPair {
   float second[3] = {};
 };
 
+class Guest;
+
+// What one provider search tells the desire search: the building and slot it
+// returned, whether it found one, whether it advises skipping the desire
+// without complaint, and the suitable buildings passed over.
+struct GuestProviderAnswer {
+  std::int32_t building_id = 0;
+  std::int32_t slot = 0;
+  bool found = false;
+  bool skip = false;
+  std::int32_t broken = 0, closed = 0, beach_closed = 0;
+};
+
 struct GuestServices {
   // The world-script host's object program of that logic name; null none.
   script::ScriptProgram* (*find_program)(const char* name) = nullptr;
@@ -117,6 +130,12 @@ struct GuestServices {
   // Drawing primitives of the renderer (scene buffer, RGB).
   void (*draw_line)(int x0, int y0, int x1, int y1, int r, int g, int b) = nullptr;
   void (*fill_rect)(int x, int y, int width, int height, int r, int g, int b) = nullptr;
+  // The commodity-provider search for a desire slot from a tile. Missing: the
+  // running World's providers, nothing found without a World.
+  GuestProviderAnswer (*find_provider)(const Guest& guest, int slot, const std::int32_t tile[2]) = nullptr;
+  // Whether the building definition may be built in this world. Missing: the
+  // running World's answer, false without a World.
+  bool (*building_allowed)(std::int32_t def_id) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
@@ -199,6 +218,13 @@ class Guest : public Person {
   void SendOutDeathMessage();
   bool StartStomachIllness();
   GuestPointPair FindSunbathePoint();
+  // Decisions: picks the strongest desire that can be met now and sets off.
+  // Stops with "Guest \"<name>\" has no desire to walk to" (FatalError) when
+  // nothing is wanted and the stroll rate is 0 or less.
+  void SearchDesire();
+  void SetRepeatAction(int slot, float strength);
+  // Walking targets.
+  void WalkAlongPath();
   // Looks.
   void RandomizePalette();
   void RandomizeAttachedPalette();

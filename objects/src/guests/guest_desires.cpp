@@ -158,7 +158,7 @@ GuestSeams g_guestSeams = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    [](Guest& g, int slot, float strength) { g.SetRepeatAction(slot, strength); },
     [](Guest& g) { return g.FindSunbathePoint(); },
     GuestFindSwimPoint,
     ApplyWeatherModifiers,

@@ -24,6 +24,12 @@ void Post(const messages::Message& message);
 void PostDelayed(const messages::Message& message, float delay);
 messages::Message MessageToSelf(const Guest& guest, int type, int data);
 
+// A world coordinate as a message field: truncated; 0 when it is not a
+// number or does not fit.
+std::int32_t WholeCoordinate(float value);
+// Posts a move message of that type to the guest itself: flags = x, data = y.
+void PostMoveToSelf(const Guest& guest, int type, float x, float y);
+
 // The building with that id, null when the id names none.
 Building* BuildingById(std::int32_t id);
 
