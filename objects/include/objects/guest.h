@@ -77,6 +77,9 @@ class GuestSprite {
   virtual void DrawInWorldAt(const float position[3], float time) = 0;
   virtual void DrawToned(const float position[3], float time, float tone, float brightness, int extra) = 0;
   virtual void DrawClipped(int x, int y, int depth, float time) = 0;
+  // The instance's lit mark (drawn into the light buffer); sprites without
+  // one ignore it.
+  virtual void SetLit(bool) {}
 };
 
 // Two world points (x, y, z each).
@@ -136,11 +139,15 @@ struct GuestServices {
   // Whether the building definition may be built in this world. Missing: the
   // running World's answer, false without a World.
   bool (*building_allowed)(std::int32_t def_id) = nullptr;
+  // Plays a sound sample at a world position (flags 1, no owner).
+  void (*play_sample)(const char* name, const float position[3]) = nullptr;
+  // A scenery object's "scenery.items" and its bin fill; only asked for
+  // objects of type scenery.
+  std::int32_t (*scenery_items)(const Base& scenery) = nullptr;
+  void (*set_bin_fill)(Base& scenery, std::int32_t fill) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
-
-class Guest;
 
 // The process-wide table of replaceable decision steps. Every call site reads
 // the member at the time of the call. Members 13 to 18 belong to the desire
@@ -188,6 +195,12 @@ class Guest : public Person {
   // Writes at most `capacity` units, always terminated (nothing for 0).
   void GetVariableText(const char* key, char16_t* out, std::size_t capacity);
   void Send(messages::Message message) override;
+  // The "GuestLogic" script's native functions and values. A function id the
+  // guest does not have stops with "A script called a function guests do not
+  // have" (FatalError); value ids it does not answer go to the Person part.
+  void CallFunction(int id) override;
+  void GetValue(script::ScriptValue* out, int id, long index) override;
+  void SetValue(int id, long index, int type, int value) override;
   void SendDelayed(messages::Message message, float delay) override;
   float PlayAnimation(const char* name, unsigned reverse, int exit_state, unsigned loop,
                       const char* finish_name) override;
@@ -328,6 +341,9 @@ class Guest : public Person {
  private:
   std::int32_t class_index_ = -1;  // the live-guest counter this guest raised
 };
+
+// Fills the table of script functions that run guest members; true.
+bool RegisterGuestScriptDelegates();
 
 // Installs the guest class in the object factory (type 3) and fills the
 // guest entries of the World's links record.
