@@ -145,14 +145,18 @@ struct GuestServices {
   // objects of type scenery.
   std::int32_t (*scenery_items)(const Base& scenery) = nullptr;
   void (*set_bin_fill)(Base& scenery, std::int32_t fill) = nullptr;
+  // More of a scenery object: its definition's capacity, its vandalised
+  // flag, and the vandal's claim on it.
+  std::int32_t (*scenery_capacity)(const Base& scenery) = nullptr;
+  bool (*scenery_vandalised)(const Base& scenery) = nullptr;
+  void (*set_vandal_claim)(Base& scenery, bool claimed) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
 
 // The process-wide table of replaceable decision steps. Every call site reads
-// the member at the time of the call. Members 13 to 18 belong to the desire
-// search and the fight and vandal steps; until they are installed they are
-// null and their calls do nothing.
+// the member at the time of the call; a member set to null makes its calls
+// do nothing.
 struct GuestSeams {
   void (*updateDesires)(Guest&);
   void (*updateOpinions)(Guest&);
@@ -238,6 +242,13 @@ class Guest : public Person {
   void SetRepeatAction(int slot, float strength);
   // Walking targets.
   void WalkAlongPath();
+  // Fights and vandalism.
+  void FindFightPoint();
+  void FindFightPerson();
+  void TellNearbyOfFight();
+  void TellNearbyOfTopless();
+  void LookForVandalItem();
+  void VandaliseBin();
   // Looks.
   void RandomizePalette();
   void RandomizeAttachedPalette();
@@ -341,6 +352,13 @@ class Guest : public Person {
  private:
   std::int32_t class_index_ = -1;  // the live-guest counter this guest raised
 };
+
+// A random standing tile within 7 tiles of the nearest open bar (the first
+// building when none sells alcohol); the guest's own tile when there is no
+// building or no standing tile turns up in 1,000 draws.
+void GuestPickBarTile(Guest& guest, int& tx, int& ty);
+// Whether standing ground lies within 7 tiles of the object's tile.
+bool GuestBarGroundWalkable(Base* object);
 
 // Fills the table of script functions that run guest members; true.
 bool RegisterGuestScriptDelegates();

@@ -66,6 +66,7 @@ const DelegateRow kDelegateRows[] = {
     {59, [](Guest& g) { if (g_guestSeams.doSpotOpinion) g_guestSeams.doSpotOpinion(g); }},
     {60, [](Guest& g) { if (g_guestSeams.sendOutFightingMsgs) g_guestSeams.sendOutFightingMsgs(g); }},
     {61, [](Guest& g) { g.GenerateBlockedMessage(); }},
+    {63, [](Guest& g) { g.TellNearbyOfTopless(); }},
     {66, [](Guest& g) { if (g_guestSeams.updatePurchaseOpinion) g_guestSeams.updatePurchaseOpinion(g); }},
     {67, [](Guest& g) { if (g_guestSeams.updatePriceScore) g_guestSeams.updatePriceScore(g); }},
     {71, [](Guest& g) { g.SendOutDeathMessage(); }},

@@ -22,10 +22,6 @@ test::CallCounter g_walk_along("objects.guest-walk-along-path");
 
 map::Grid* Grid() { return game::GetContext().map_grid; }
 
-bool IsStanding(std::uint32_t f) {
-  return ((f & 0x10000080u) != 0 && (f & 0x8000u) == 0) || (f & 0x8012u) == 2;
-}
-
 void LowerVariety(Guest& g) {
   const double v = static_cast<double>(g.opinion[kVariety]) - Loss(g, kVariety);
   g.opinion[kVariety] = v > 0.0 ? static_cast<float>(v) : 0.0f;
@@ -38,7 +34,7 @@ map::Tile StrollTarget(map::Grid& grid, map::Tile first, int dir) {
   const std::uint64_t limit = static_cast<std::uint64_t>(grid.width) * grid.height;
   for (std::uint64_t step = 0; step < limit; ++step) {
     const map::Tile next = grid.GetNeighbour(last.column, last.row, dir);
-    if (!IsStanding(grid.CellAt(next.column, next.row).flags)) break;
+    if (!IsStandingCell(grid.CellAt(next.column, next.row).flags)) break;
     before = last;
     last = next;
   }
@@ -72,7 +68,7 @@ void Guest::WalkAlongPath() {
     here = grid->WorldPointToTile(position[0], position[1]);
     for (int dir = 0; dir < 8; ++dir) {
       const map::Tile n = grid->GetNeighbour(here.column, here.row, dir);
-      if (IsStanding(grid->CellAt(n.column, n.row).flags)) passing[k++] = dir;
+      if (IsStandingCell(grid->CellAt(n.column, n.row).flags)) passing[k++] = dir;
     }
   }
   if (k > 0) {
