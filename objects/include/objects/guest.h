@@ -150,6 +150,12 @@ struct GuestServices {
   std::int32_t (*scenery_capacity)(const Base& scenery) = nullptr;
   bool (*scenery_vandalised)(const Base& scenery) = nullptr;
   void (*set_vandal_claim)(Base& scenery, bool claimed) = nullptr;
+  // A bench's free seat (0 none; may claim it, as the bench's own check does).
+  std::int32_t (*free_seat)(Base& bench) = nullptr;
+  // The World's litter-allowed flag and its placement request for a litter
+  // object of that kind on a tile (the World caps the litter).
+  bool (*litter_allowed)() = nullptr;
+  void (*place_litter)(const char* kind, std::int32_t tx, std::int32_t ty, std::int32_t direction) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
@@ -249,6 +255,22 @@ class Guest : public Person {
   void TellNearbyOfTopless();
   void LookForVandalItem();
   void VandaliseBin();
+  // Destinations. The hut, wharf, lodging, snog and face steps stop through
+  // UnhandledInput when what they need is missing ("no complaints hut",
+  // "no wharf", "no hotel: ...", "no sprite, step or partner", "no partner
+  // or sprite").
+  void LookForIllPoint();
+  void LookForBench();
+  void QueueAtComplaints();
+  void QueueAtWharf();
+  void CreateLitter();
+  void GetConsumePoint();
+  void FindFlirtTarget();
+  void MoveActionPerson();
+  void SetupSnogOffset();
+  void FaceEachOther();
+  void FindLodging();
+  void SetSurfacePoint();
   // Looks.
   void RandomizePalette();
   void RandomizeAttachedPalette();
@@ -359,6 +381,10 @@ class Guest : public Person {
 void GuestPickBarTile(Guest& guest, int& tx, int& ty);
 // Whether standing ground lies within 7 tiles of the object's tile.
 bool GuestBarGroundWalkable(Base* object);
+
+// Whether the tile of the first walk point and its four edge neighbours are
+// free of the 0x10 cell bit.
+bool GuestIsEntryPointClear(Guest& guest);
 
 // Fills the table of script functions that run guest members; true.
 bool RegisterGuestScriptDelegates();

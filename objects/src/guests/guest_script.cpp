@@ -52,17 +52,27 @@ const DelegateRow kDelegateRows[] = {
     {3, [](Guest& g) { g.SearchDesire(); }},
     {4, [](Guest& g) { if (g_guestSeams.decideSwimAction) g_guestSeams.decideSwimAction(g); }},
     {5, [](Guest& g) { g.AlterDesires(); }},
+    {6, [](Guest& g) { g.GetConsumePoint(); }},
     {7, [](Guest& g) { g.RandomizePalette(); }},
     {15, [](Guest& g) { if (g_guestSeams.findFightPoint) g_guestSeams.findFightPoint(g); }},
     {16, [](Guest& g) { if (g_guestSeams.findFightPerson) g_guestSeams.findFightPerson(g); }},
+    {17, [](Guest& g) { g.CreateLitter(); }},
+    {18, [](Guest& g) { g.SetSurfacePoint(); }},
     {20, [](Guest& g) { g.RandomizeAttachedPalette(); }},
+    {21, [](Guest& g) { g.FindFlirtTarget(); }},
+    {24, [](Guest& g) { g.MoveActionPerson(); }},
+    {25, [](Guest& g) { g.FaceEachOther(); }},
+    {27, [](Guest& g) { g.FindLodging(); }},
     {31, [](Guest& g) { g.MissedDesire(); }},
     {34, [](Guest& g) { if (g_guestSeams.alterPriceOpinion) g_guestSeams.alterPriceOpinion(g); }},
     {35, [](Guest& g) { if (g_guestSeams.alterQueueOpinion) g_guestSeams.alterQueueOpinion(g); }},
     {36, [](Guest& g) { if (g_guestSeams.alterSafetyOpinion) g_guestSeams.alterSafetyOpinion(g); }},
     {42, [](Guest& g) { if (g_guestSeams.lookForVandalItem) g_guestSeams.lookForVandalItem(g); }},
     {43, [](Guest& g) { if (g_guestSeams.vandaliseBin) g_guestSeams.vandaliseBin(g); }},
+    {46, [](Guest& g) { g.LookForBench(); }},
+    {49, [](Guest& g) { g.LookForIllPoint(); }},
     {50, [](Guest& g) { g.WalkAlongPath(); }},
+    {53, [](Guest& g) { g.QueueAtComplaints(); }},
     {59, [](Guest& g) { if (g_guestSeams.doSpotOpinion) g_guestSeams.doSpotOpinion(g); }},
     {60, [](Guest& g) { if (g_guestSeams.sendOutFightingMsgs) g_guestSeams.sendOutFightingMsgs(g); }},
     {61, [](Guest& g) { g.GenerateBlockedMessage(); }},
@@ -72,9 +82,11 @@ const DelegateRow kDelegateRows[] = {
     {71, [](Guest& g) { g.SendOutDeathMessage(); }},
     {76, [](Guest& g) { g.SetupStartValues(); }},
     {77, [](Guest& g) { g.DemolishedAsleep(); }},
+    {78, [](Guest& g) { g.QueueAtWharf(); }},
     {79, [](Guest& g) { g.AddDrowningThought(); }},
     {80, [](Guest& g) { g.NoRouteToLodging(); }},
     {82, [](Guest& g) { g.AddBuildingFullThought(); }},
+    {83, [](Guest& g) { g.SetupSnogOffset(); }},
     {85, [](Guest& g) { g.AddThoughtIDidnt(); }},
     {86, [](Guest& g) { g.AddThoughtIDidIt(); }},
     {87, [](Guest& g) { g.AddCommodBeachClosed(); }},
@@ -624,6 +636,7 @@ void Guest::GetValue(script::ScriptValue* out, int id, long index) {
     case 101: *out = Int(offence_state); return;
     case 102: *out = Int(0); return;
     case 103: *out = Truth(!IsSlotUsable(current, desired_commodity_slot)); return;
+    case 104: *out = Truth(GuestIsEntryPointClear(*this)); return;
     case 105: *out = Float(sunburn); return;
     default: Person::GetValue(out, id, index); return;
   }
