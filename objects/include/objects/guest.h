@@ -156,6 +156,8 @@ struct GuestServices {
   // object of that kind on a tile (the World caps the litter).
   bool (*litter_allowed)() = nullptr;
   void (*place_litter)(const char* kind, std::int32_t tx, std::int32_t ty, std::int32_t direction) = nullptr;
+  // A vehicle object's "vehicle_type" (5 the coach); -1 unknown.
+  std::int32_t (*vehicle_type)(const Base& vehicle) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
@@ -246,8 +248,22 @@ class Guest : public Person {
   // nothing is wanted and the stroll rate is 0 or less.
   void SearchDesire();
   void SetRepeatAction(int slot, float strength);
-  // Walking targets.
+  // Walking targets. Stops through UnhandledInput: "no ray meets a walkable
+  // tile" (StartPathWalk), "no vehicle object or sprite"
+  // (GotoWorldUnloadPoint), "no beach chain to walk" (WanderBeach).
   void WalkAlongPath();
+  void StartPathWalk();
+  void HeadForEntryPoint();
+  void GetSeaEntry();
+  void GotoWorldUnloadPoint();
+  void HeadForBin();
+  void WanderBeach();
+  // The pool and its slide; a missing pool, sprite or animation stops through
+  // UnhandledInput ("no building, sprite or animation chain", "no building,
+  // sprite, direction or animation chain").
+  void GetNextPoolPoint();
+  void ChooseFunSlideAction();
+  void SetupFunPoolSwim();
   // Fights and vandalism.
   void FindFightPoint();
   void FindFightPerson();

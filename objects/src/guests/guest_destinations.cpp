@@ -401,8 +401,7 @@ void Guest::SetSurfacePoint() {
     y = !(y >= 10.0f) ? 10.0f : (y > 8000.0f ? 8000.0f : y);
     const map::Tile t = grid->WorldPointToTile(x, y);
     if ((grid->CellAt(t.column, t.row).flags & 0x4u) != 0) {
-      const float xyz[3] = {x, y, position[2]};
-      SetPosition(xyz);
+      Teleport(x, y, position[2]);
       return;
     }
   }
