@@ -228,5 +228,57 @@ TEST_F(GuestWalkTest, SlideActionStartsAndEndsByItsTable) {
   EXPECT_THROW(g->ChooseFunSlideAction(), InputStop);
 }
 
+TEST_F(GuestWalkTest, WindsurferGoesStraightOrTurns) {
+  Guest* g = GuestAt(40, 40);
+  GuestWorld::Look(*g).dir = 3;
+  Line(40, 40, 3, 2, 0x4u);  // two open-sea tiles ahead
+  game::SetGameRand(Three);  // 3 mod 2: the second tile
+  g->WindSurfStraight();
+  ASSERT_EQ(world.Of(11).size(), 1u);
+  const map::Tile t = Along(40, 40, 3, 2);
+  EXPECT_EQ(world.Of(11)[0].message.flags, static_cast<std::int32_t>(Centre(static_cast<int>(t.column), static_cast<int>(t.row)).x));
+  GuestWorld::Look(*g).dir = 7;  // land ahead: turn, with the board
+  EXPECT_THROW(g->WindSurfStraight(), InputStop);
+  g->attached.reset(new FakeGuestSprite);
+  g->action_state = 9;
+  g->WindSurfStraight();
+  EXPECT_EQ(g->action_state, 5);
+  ASSERT_EQ(world.Of(67).size(), 1u);
+  EXPECT_EQ(world.Of(67)[0].message.data, 9);
+  ASSERT_EQ(world.Of(57).size(), 1u);
+  EXPECT_EQ(world.Of(57)[0].message.extra, 61);
+  EXPECT_EQ(static_cast<FakeGuestSprite*>(g->attached.get())->played, "WINDSURF_TURNL");
+}
+
+TEST_F(GuestWalkTest, SurferHeadsForTheFirstShoreARayMeets) {
+  Guest* g = GuestAt(40, 40);
+  const map::Tile shore = Along(40, 40, 2, 3);
+  Set(static_cast<int>(shore.column), static_cast<int>(shore.row), 0x100u);
+  g->SurfToShore();
+  ASSERT_GE(world.Of(11).size(), 1u);
+  const map::WorldPoint c = Centre(static_cast<int>(shore.column), static_cast<int>(shore.row));
+  EXPECT_EQ(world.Of(11)[0].message.flags, static_cast<std::int32_t>(c.x));
+  EXPECT_EQ(world.Of(11)[0].message.data, static_cast<std::int32_t>(c.y));
+  // No shore and no sea at all: the nearest-sea search stops.
+  world.Reset();
+  g = GuestAt(40, 40);
+  EXPECT_THROW(g->SurfToShore(), InputStop);
+}
+
+TEST_F(GuestWalkTest, DancePointLiesOnTheFloor) {
+  object::Building* floor = world.Build("STAGE", Centre(40, 40).x, Centre(40, 40).y);
+  floor->sprite = std::make_unique<FakeSprite>();
+  Guest* g = GuestAt(40, 40);
+  g->destination_object = static_cast<std::int32_t>(floor->id);
+  EXPECT_THROW(g->GotoDancePoint(), InputStop);  // no dance-floor cell
+  const map::Tile t = Along(40, 40, 0, 1);
+  Set(static_cast<int>(t.column), static_cast<int>(t.row), 0x800u);
+  g->GotoDancePoint();
+  ASSERT_EQ(world.Of(8).size(), 1u);
+  const map::WorldPoint c = Centre(static_cast<int>(t.column), static_cast<int>(t.row));
+  EXPECT_LE(std::abs(world.Of(8)[0].message.flags - static_cast<std::int32_t>(c.x)), 10);
+  EXPECT_LE(std::abs(world.Of(8)[0].message.data - static_cast<std::int32_t>(c.y)), 10);
+}
+
 }  // namespace
 }  // namespace vux::object_test

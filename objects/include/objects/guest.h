@@ -250,7 +250,10 @@ class Guest : public Person {
   void SetRepeatAction(int slot, float strength);
   // Walking targets. Stops through UnhandledInput: "no ray meets a walkable
   // tile" (StartPathWalk), "no vehicle object or sprite"
-  // (GotoWorldUnloadPoint), "no beach chain to walk" (WanderBeach).
+  // (GotoWorldUnloadPoint), "no beach chain to walk" (WanderBeach), "no
+  // sprite or board sprite" (WindSurfStraight), "no building, sprite or a
+  // rotation past 3" (WalkToWindsurf), "no dance floor or no reachable tile"
+  // (GotoDancePoint, after 1,000,000 draws).
   void WalkAlongPath();
   void StartPathWalk();
   void HeadForEntryPoint();
@@ -258,6 +261,10 @@ class Guest : public Person {
   void GotoWorldUnloadPoint();
   void HeadForBin();
   void WanderBeach();
+  void SurfToShore();
+  void WindSurfStraight();
+  void WalkToWindsurf();
+  void GotoDancePoint();
   // The pool and its slide; a missing pool, sprite or animation stops through
   // UnhandledInput ("no building, sprite or animation chain", "no building,
   // sprite, direction or animation chain").
