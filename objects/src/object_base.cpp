@@ -145,7 +145,9 @@ void Base::SetValue(int value_id, long, int, int payload) {
 void Base::CallFunction(int) {}
 
 std::int32_t Base::DrawOffsetOf(int payload) {
-  return static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload)));
+  // A script value: an offset past the int range (or not a number) is none.
+  const float f = script::PayloadFloat(static_cast<std::uint32_t>(payload));
+  return f > -2147483648.0f && f < 2147483648.0f ? static_cast<std::int32_t>(f) : 0;
 }
 
 // The anchor moves with the offset: first the old shift is undone, then the
