@@ -7,6 +7,7 @@
 
 #include "objects/guest.h"
 #include "objects_testsupport/guest_ops.h"
+#include "objects_testsupport/guest_resort.h"
 
 namespace {
 
@@ -41,5 +42,40 @@ void BM_PanelTexts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(object_test::kGuestOpKeys)));
 }
 BENCHMARK(BM_PanelTexts);
+
+// One tick of a resort of 1,500 guests among 500 stand-in buildings: every
+// guest's desire step and one script action, and 30 desire searches with the
+// real provider search.
+void BM_ResortTick(benchmark::State& state) {
+  object_test::GuestWorld world;
+  commodity::Providers providers;
+  const std::vector<object::Guest*> guests = object_test::BuildResort(world, providers, 1500, 500);
+  object_test::TheClock().delta = 0.05f;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    for (object::Guest* g : guests) {
+      object::g_guestSeams.updateDesires(*g);
+      g->CallFunction(10);  // AddRide: a script action
+    }
+    for (int i = 0; i < 30; ++i) guests[next++ % guests.size()]->SearchDesire();
+    object_test::Day().posted.clear();
+  }
+}
+BENCHMARK(BM_ResortTick)->Unit(benchmark::kMicrosecond);
+
+// Every guest searching in the same tick, as after loading a save.
+void BM_AllGuestsSearch(benchmark::State& state) {
+  object_test::GuestWorld world;
+  commodity::Providers providers;
+  const std::vector<object::Guest*> guests = object_test::BuildResort(world, providers, 1500, 500);
+  object_test::TheClock().delta = 0.05f;
+  for (object::Guest* g : guests) g->desires[object::kDesireMeals] = 0.9f;
+  for (auto _ : state) {
+    for (object::Guest* g : guests) g->SearchDesire();
+    object_test::Day().posted.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(guests.size()));
+}
+BENCHMARK(BM_AllGuestsSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -43,7 +43,9 @@ float GameTime() { return g_services.game_time ? g_services.game_time() : 0.0f; 
 
 float TerrainHeight(float x, float y) {
   if (!g_services.terrain_height) return 0.0f;
-  return g_services.terrain_height(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  // Positions come from scripts too: a coordinate past the int range reads the ground at 0.
+  auto whole = [](float v) { return v > -2147483648.0f && v < 2147483648.0f ? static_cast<std::int32_t>(v) : 0; };
+  return g_services.terrain_height(whole(x), whole(y));
 }
 
 void RemoveFromCell(std::uint32_t id, float x, float y) {

@@ -77,12 +77,28 @@ class GuestSprite {
   virtual void DrawInWorldAt(const float position[3], float time) = 0;
   virtual void DrawToned(const float position[3], float time, float tone, float brightness, int extra) = 0;
   virtual void DrawClipped(int x, int y, int depth, float time) = 0;
+  // The instance's lit mark (drawn into the light buffer); sprites without
+  // one ignore it.
+  virtual void SetLit(bool) {}
 };
 
 // Two world points (x, y, z each).
 struct GuestPointPair {
   float first[3] = {};
   float second[3] = {};
+};
+
+class Guest;
+
+// What one provider search tells the desire search: the building and slot it
+// returned, whether it found one, whether it advises skipping the desire
+// without complaint, and the suitable buildings passed over.
+struct GuestProviderAnswer {
+  std::int32_t building_id = 0;
+  std::int32_t slot = 0;
+  bool found = false;
+  bool skip = false;
+  std::int32_t broken = 0, closed = 0, beach_closed = 0;
 };
 
 struct GuestServices {
@@ -117,16 +133,38 @@ struct GuestServices {
   // Drawing primitives of the renderer (scene buffer, RGB).
   void (*draw_line)(int x0, int y0, int x1, int y1, int r, int g, int b) = nullptr;
   void (*fill_rect)(int x, int y, int width, int height, int r, int g, int b) = nullptr;
+  // The commodity-provider search for a desire slot from a tile. Missing: the
+  // running World's providers, nothing found without a World.
+  GuestProviderAnswer (*find_provider)(const Guest& guest, int slot, const std::int32_t tile[2]) = nullptr;
+  // Whether the building definition may be built in this world. Missing: the
+  // running World's answer, false without a World.
+  bool (*building_allowed)(std::int32_t def_id) = nullptr;
+  // Plays a sound sample at a world position (flags 1, no owner).
+  void (*play_sample)(const char* name, const float position[3]) = nullptr;
+  // A scenery object's "scenery.items" and its bin fill; only asked for
+  // objects of type scenery.
+  std::int32_t (*scenery_items)(const Base& scenery) = nullptr;
+  void (*set_bin_fill)(Base& scenery, std::int32_t fill) = nullptr;
+  // More of a scenery object: its definition's capacity, its vandalised
+  // flag, and the vandal's claim on it.
+  std::int32_t (*scenery_capacity)(const Base& scenery) = nullptr;
+  bool (*scenery_vandalised)(const Base& scenery) = nullptr;
+  void (*set_vandal_claim)(Base& scenery, bool claimed) = nullptr;
+  // A bench's free seat (0 none; may claim it, as the bench's own check does).
+  std::int32_t (*free_seat)(Base& bench) = nullptr;
+  // The World's litter-allowed flag and its placement request for a litter
+  // object of that kind on a tile (the World caps the litter).
+  bool (*litter_allowed)() = nullptr;
+  void (*place_litter)(const char* kind, std::int32_t tx, std::int32_t ty, std::int32_t direction) = nullptr;
+  // A vehicle object's "vehicle_type" (5 the coach); -1 unknown.
+  std::int32_t (*vehicle_type)(const Base& vehicle) = nullptr;
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
 
-class Guest;
-
 // The process-wide table of replaceable decision steps. Every call site reads
-// the member at the time of the call. Members 13 to 18 belong to the desire
-// search and the fight and vandal steps; until they are installed they are
-// null and their calls do nothing.
+// the member at the time of the call; a member set to null makes its calls
+// do nothing.
 struct GuestSeams {
   void (*updateDesires)(Guest&);
   void (*updateOpinions)(Guest&);
@@ -169,6 +207,12 @@ class Guest : public Person {
   // Writes at most `capacity` units, always terminated (nothing for 0).
   void GetVariableText(const char* key, char16_t* out, std::size_t capacity);
   void Send(messages::Message message) override;
+  // The "GuestLogic" script's native functions and values. A function id the
+  // guest does not have stops with "A script called a function guests do not
+  // have" (FatalError); value ids it does not answer go to the Person part.
+  void CallFunction(int id) override;
+  void GetValue(script::ScriptValue* out, int id, long index) override;
+  void SetValue(int id, long index, int type, int value) override;
   void SendDelayed(messages::Message message, float delay) override;
   float PlayAnimation(const char* name, unsigned reverse, int exit_state, unsigned loop,
                       const char* finish_name) override;
@@ -199,6 +243,57 @@ class Guest : public Person {
   void SendOutDeathMessage();
   bool StartStomachIllness();
   GuestPointPair FindSunbathePoint();
+  // Decisions: picks the strongest desire that can be met now and sets off.
+  // Stops with "Guest \"<name>\" has no desire to walk to" (FatalError) when
+  // nothing is wanted and the stroll rate is 0 or less.
+  void SearchDesire();
+  void SetRepeatAction(int slot, float strength);
+  // Walking targets. Stops through UnhandledInput: "no ray meets a walkable
+  // tile" (StartPathWalk), "no vehicle object or sprite"
+  // (GotoWorldUnloadPoint), "no beach chain to walk" (WanderBeach), "no
+  // sprite or board sprite" (WindSurfStraight), "no building, sprite or a
+  // rotation past 3" (WalkToWindsurf), "no dance floor or no reachable tile"
+  // (GotoDancePoint, after 1,000,000 draws).
+  void WalkAlongPath();
+  void StartPathWalk();
+  void HeadForEntryPoint();
+  void GetSeaEntry();
+  void GotoWorldUnloadPoint();
+  void HeadForBin();
+  void WanderBeach();
+  void SurfToShore();
+  void WindSurfStraight();
+  void WalkToWindsurf();
+  void GotoDancePoint();
+  // The pool and its slide; a missing pool, sprite or animation stops through
+  // UnhandledInput ("no building, sprite or animation chain", "no building,
+  // sprite, direction or animation chain").
+  void GetNextPoolPoint();
+  void ChooseFunSlideAction();
+  void SetupFunPoolSwim();
+  // Fights and vandalism.
+  void FindFightPoint();
+  void FindFightPerson();
+  void TellNearbyOfFight();
+  void TellNearbyOfTopless();
+  void LookForVandalItem();
+  void VandaliseBin();
+  // Destinations. The hut, wharf, lodging, snog and face steps stop through
+  // UnhandledInput when what they need is missing ("no complaints hut",
+  // "no wharf", "no hotel: ...", "no sprite, step or partner", "no partner
+  // or sprite").
+  void LookForIllPoint();
+  void LookForBench();
+  void QueueAtComplaints();
+  void QueueAtWharf();
+  void CreateLitter();
+  void GetConsumePoint();
+  void FindFlirtTarget();
+  void MoveActionPerson();
+  void SetupSnogOffset();
+  void FaceEachOther();
+  void FindLodging();
+  void SetSurfacePoint();
   // Looks.
   void RandomizePalette();
   void RandomizeAttachedPalette();
@@ -302,6 +397,20 @@ class Guest : public Person {
  private:
   std::int32_t class_index_ = -1;  // the live-guest counter this guest raised
 };
+
+// A random standing tile within 7 tiles of the nearest open bar (the first
+// building when none sells alcohol); the guest's own tile when there is no
+// building or no standing tile turns up in 1,000 draws.
+void GuestPickBarTile(Guest& guest, int& tx, int& ty);
+// Whether standing ground lies within 7 tiles of the object's tile.
+bool GuestBarGroundWalkable(Base* object);
+
+// Whether the tile of the first walk point and its four edge neighbours are
+// free of the 0x10 cell bit.
+bool GuestIsEntryPointClear(Guest& guest);
+
+// Fills the table of script functions that run guest members; true.
+bool RegisterGuestScriptDelegates();
 
 // Installs the guest class in the object factory (type 3) and fills the
 // guest entries of the World's links record.

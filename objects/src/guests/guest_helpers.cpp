@@ -64,6 +64,17 @@ messages::Message MessageToSelf(const Guest& guest, int type, int data) {
   return m;
 }
 
+std::int32_t WholeCoordinate(float value) {
+  if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+void PostMoveToSelf(const Guest& guest, int type, float x, float y) {
+  messages::Message m = MessageToSelf(guest, type, WholeCoordinate(y));
+  m.flags = WholeCoordinate(x);
+  Post(m);
+}
+
 Building* BuildingById(std::int32_t id) {
   Base* o = FindObjectById(id);
   return o != nullptr && o->type == kBuilding ? dynamic_cast<Building*>(o) : nullptr;

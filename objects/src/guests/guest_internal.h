@@ -24,6 +24,24 @@ void Post(const messages::Message& message);
 void PostDelayed(const messages::Message& message, float delay);
 messages::Message MessageToSelf(const Guest& guest, int type, int data);
 
+// A world coordinate as a message field: truncated; 0 when it is not a
+// number or does not fit.
+std::int32_t WholeCoordinate(float value);
+// Posts a move message of that type to the guest itself: flags = x, data = y.
+void PostMoveToSelf(const Guest& guest, int type, float x, float y);
+
+// Tiles and the standing test of the map grid ((f & 0x8012) == 2, or a
+// path bit without the 0x8000 bit). Without a grid nothing is standing and
+// every point lies on tile (0, 0).
+struct GuestTile {
+  int x = 0;
+  int y = 0;
+};
+GuestTile TileOfPoint(const float* xyz);
+bool IsStandingCell(std::uint32_t flags);
+bool StandingTile(std::int64_t tx, std::int64_t ty);  // coordinates wrap
+bool StandingPoint(float x, float y);
+
 // The building with that id, null when the id names none.
 Building* BuildingById(std::int32_t id);
 
