@@ -168,6 +168,7 @@ void SetUpBuilding(Manager& m, std::int32_t id, const world::ObjectSetUp& set_up
     building_api::SetBeerStrength(b, s.strength);
   }
   b->age = s.age;
+  if (s.broken) BuildingSetBroken(b);
 }
 
 std::int32_t BuildingDefOf(Manager& m, std::int32_t id) {
@@ -223,6 +224,13 @@ void LinkWorld() {
   links.set_up[kBuilding] = SetUpBuilding;
   links.building_def = BuildingDefOf;
   links.building_closed_for_power = BuildingClosedForPower;
+  links.building_power_output = [](Manager& m, std::int32_t id) {
+    Building* b = BuildingOf(m, id);
+    return b != nullptr ? static_cast<float>(BuildingGetPowerOutput(b)) : 0.0f;
+  };
+  links.building_shed_power = [](Manager& m, std::int32_t id) {
+    if (Building* b = BuildingOf(m, id)) BuildingShedPower(b);
+  };
   links.building_intensity = BuildingIntensity;
   links.building_forget_guest = BuildingForgetGuest;
   links.create_providers = [](world::World&) { return commodity_providers::Create(); };
@@ -249,6 +257,10 @@ void LinkWorld() {
   links.building_repair_state = [](Manager& m, std::int32_t id) {
     const Building* b = BuildingOf(m, id);
     return b != nullptr ? b->repair_state : 0;
+  };
+  links.building_user_built = [](Manager& m, std::int32_t id) {
+    const Building* b = BuildingOf(m, id);
+    return b != nullptr && b->built_by_user;
   };
   world::SetObjectLinks(links);
   RegisterBuildingFactory();

@@ -13,7 +13,7 @@ using object::Furniture;
 class TableTest : public ::testing::Test {
  protected:
   TableTest() {
-    bar = world.Build("BAR", 500.0f, 500.0f);
+    bar = world.Working(world.Build("BAR", 500.0f, 500.0f));
     table = world.Place<Furniture>("TABLE4", object::kFurniture, 600.0f, 600.0f);
     table->owner = Id(bar);
   }

@@ -146,6 +146,7 @@ TEST_F(WorldLinksTest, JobServicesAnswerFromTheWorldsManagers) {
   world->construction = construction::runtime::Create();
   const std::int32_t bar = Place(2, "bar", 10, 20);
   ASSERT_GE(bar, 0);
+  construction::runtime::DeleteJob(world->construction, bar);  // built: the job its construction opened is done
   repair::repair_facade::AddJob(world->repair, bar, 2);
   cleaning::cleaning_facade::AddJob(world->cleaning, bar);
   EXPECT_EQ(Services().repair_job_status(bar), repair::repair_facade::GetJobStatus(world->repair, bar));

@@ -75,10 +75,18 @@ class Building : public Prop {
   ~Building() override;
 
   bool HasState(unsigned state) override;
-  // Entering and leaving states only succeed until the building's behaviour
-  // states are built.
-  bool OnEnterState(unsigned) override { return true; }
-  bool OnExitState() override { return true; }
+  // The life of a building: 1 under construction, 0 and 4 working, 2 being
+  // demolished, 3 demolished. Each answers true.
+  bool OnEnterState(unsigned state) override;
+  bool OnExitState() override;  // the start-up when leaving construction
+  // A failing Prop update ends the game ("Update of building \"%s\" failed").
+  bool Update() override;
+  // Sales, staff, vehicle, table and lounger reports, new day, repairs, the
+  // toilet's smell and the end of building work; other types go to the Prop.
+  bool ReceiveMessage(messages::Message* message) override;
+  // See building_states.cpp for the names; an unknown name ends the game
+  // ("A script set unrecognized building variable \"%s\"").
+  void SetVariable(const char* name, const void* value) override;
   int GetOverlayOffset() override;
   void OnSelect(unsigned open_dialog, unsigned centre_camera) override;
   bool IsSelectable() override;
@@ -135,7 +143,123 @@ class Building : public Prop {
   bool user_closed = false;
   std::deque<Thought> thoughts;  // newest first
   std::int32_t influence_area = -1;
+
+  // ---- people, vehicles, tables and loungers; the lists' capacities hold:
+  // a report past them is logged and not stored ----
+  std::int32_t non_serve_staff[10] = {};
+  std::int32_t non_serve_staff_count = 0;
+  bool staff_busy[10] = {};
+  std::int32_t current_capacity = 0;
+  std::int32_t vehicle_count = 0;
+  std::int32_t vehicles[6] = {};
+  bool vehicle_in_use[6] = {};
+  std::int32_t table_count = 0;
+  std::int32_t tables[10] = {};
+  std::int32_t lounger_count = 0;
+  std::int32_t loungers[20] = {};
+  // ---- working state ----
+  float queue_point[3] = {};
+  float last_message_time = 0.0f;
+  bool has_ball = false;
+  float ball_position[3] = {};
+  float profit_history[64] = {};
+  std::int32_t cleaned_today = 0;
+  bool was_broken = false;
+  bool called_for_inspection = false;
+  bool called_for_repair = false;
+  bool built_by_user = false;
+  bool sound_playing = false;
+  std::int32_t sound_id = 0;
+  // ---- drawing ----
+  bool burn = true;
+  bool burn_limbo = false;
+  float time_in_limbo = 0.0f;
+  float anim_time = 0.0f;
+  std::int32_t screen_extents[4] = {};
+  std::int32_t screen_rect[4] = {};
+  std::int32_t shadow_offset = -1;
+  std::int32_t pick_offset = -1;
+  std::int32_t light_map_offset = -1;
 };
+
+inline constexpr int kMaxStaff = 10;
+inline constexpr int kMaxVehicles = 6;
+inline constexpr int kMaxTables = 10;
+inline constexpr int kMaxLoungers = 20;
+inline constexpr int kSpawnedVehicles = 5;
+
+// What a running building needs of the layers above the object model (the
+// GUI and the sound glue). The game fills it; a missing entry does nothing.
+struct BuildingLinks {
+  // Loop sounds by object id (the toilet's flies, a hire hut's idle engine).
+  void (*start_loop)(const char* sample, std::int32_t id, float volume, bool keep_audible) = nullptr;
+  void (*stop_loop)(std::int32_t id) = nullptr;
+  // The scripted sound's building sound.
+  void (*start_building_sound)(std::int32_t id) = nullptr;
+  void (*stop_building_sound)(std::int32_t id) = nullptr;
+  // The GUI manager closes the dialogs opened for the object.
+  void (*close_dialogs_of)(std::int32_t id) = nullptr;
+  // The first animation sprite of the building plays `animation`, from
+  // `frame` (-1: restarted at 0 only when the animation changes).
+  void (*flag_animation)(std::int32_t id, int animation, int frame) = nullptr;
+  // The main sprite's first animation named exactly `name`; -1 none.
+  std::int32_t (*animation_index)(std::int32_t id, const char* name) = nullptr;
+  // Turns the definition's animation sprites to the building's rotation.
+  void (*turn_animations)(std::int32_t id, int rotation) = nullptr;
+};
+void SetBuildingLinks(const BuildingLinks& links);
+const BuildingLinks& GetBuildingLinks();
+
+inline constexpr const char* kFliesSound = "flies";
+inline constexpr const char* kJetskiIdleSound = "newjetskiidle";
+
+// ---- staff, vehicles, tables, opening and power ----
+// Every new member, vehicle, table and lounger is a place request to the
+// World, which links it to the building through the owner id it carries.
+void BuildingSpawnVehicles(Building* b);
+void BuildingSpawnTables(Building* b);
+void BuildingSpawnInitialStaff(Building* b);
+// False (and nothing posted) from min("max", 10) members on, and for a first
+// staff type that is serving or of no kind.
+bool BuildingHireStaff(Building* b);
+// An id outside the staff list, or naming no staff object, changes nothing.
+// The busy flags move with the ids.
+void BuildingDismissStaff(Building* b, unsigned int staff_id);
+void BuildingHideStaffAndEvents(Building* b);
+void BuildingShowStaffAndEvents(Building* b);
+void BuildingUpdateOpenState(Building* b);
+void BuildingOpen(Building* b);
+void BuildingClose(Building* b);
+std::int32_t BuildingGetPowerOutput(Building* b);
+void BuildingShedPower(Building* b);
+void BuildingSetBroken(Building* b);
+void BuildingApplyLightningDamage(Building* b);
+void StartUpBuilding(Building* b);
+bool BuildingOnExitState(Building* b);
+// Whether a day time lies inside opening hours. The three users bound the
+// close hour differently, each as its own rule has it:
+//  - kBeforeClose: the open state (22-6 is closed at 6.0);
+//  - kAtClose: closed by the player or for power "during hours" (6.0 inside);
+//  - kAtCloseOvernight: the dialog's open text (6 inside only across midnight).
+// Equal open and close hours are open all day.
+enum class CloseBound { kBeforeClose, kAtClose, kAtCloseOvernight };
+bool WithinOpeningHours(float time, float open, float close, CloseBound bound);
+
+// The object type of a staff kind word ("SERVE" ... "SECURITYGUARD"); 0 none.
+int StaffObjectTypeOfKind(const char* word);
+// The builder spawn offset of crew number n (none from 10 on).
+void BuilderOffset(int n, float out[2]);
+// Power of a generator by wear state: 1, 0.75, 0.5, 0.25.
+double PowerFactor(std::int32_t repair_state);
+
+// Test setters of the automation drivers.
+void SetBuildingVisitsSinceCleaned(Building& b, int visits);
+void SetBuildingAge(Building& b, int age);
+void SetBuildingCommodityPrices(Building& b, float price);
+bool PollBuildingClosedFlag(Building& b);
+void CompleteBuildingStartup(Building& b);
+void ArmBuildingFailure(Building& b, int now_hours, int interval);
+void ResetBuildingWear(Building& b);
 
 // Current game hour count: game_day x 24 + the whole hour of the day.
 std::int32_t GameHourCount();

@@ -38,7 +38,6 @@ test::CallCounter g_walk("objects.building-get-walk-point");
 test::CallCounter g_score("objects.building-get-provider-score");
 test::CallCounter g_beer_type("objects.building-set-beer-type");
 test::CallCounter g_beer_strength("objects.building-set-beer-strength");
-test::CallCounter g_closed_hours("objects.building-is-user-or-power-closed-during-hours");
 
 const tables::BuildingDef* FindDef(const char* key) {
   const tables::WorldParams* p = Params();
@@ -82,10 +81,6 @@ double AverageIntensity(const Building* b, int sex) {
   double sum = 0.0;
   for (int s = 0; s < n; ++s) sum += b->commodity_intensity[s][sex];
   return sum / n;
-}
-
-bool InsideHours(float t, float open, float close) {
-  return open < close ? (t >= open && t <= close) : (t >= open || t <= close);
 }
 
 map::Grid* Grid() { return game::GetContext().map_grid; }
@@ -193,21 +188,6 @@ bool Building::IsBeachOpenMode(int mode) const {
     case 2: return !beach && !sea;
     default: return false;
   }
-}
-
-void Building::BeginDemolish() {
-  open_status = 1;
-  BuildingQueueClearForClosing(queue);
-  if (events != nullptr) events->HideActors();
-  const auto self = static_cast<std::int32_t>(id);
-  Send({self, self, 3, 0, 2});
-}
-
-bool BuildingIsUserOrPowerClosedDuringHours(const Building* b) {
-  g_closed_hours.Count();
-  if (b == nullptr || !(b->user_closed || b->closed_for_power)) return false;
-  const tables::OpeningHoursDef* h = HoursOf(*b);
-  return h != nullptr && InsideHours(DayTime(), h->open, h->close);
 }
 
 namespace building_api {

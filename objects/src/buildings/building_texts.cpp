@@ -111,10 +111,9 @@ bool OpenStatus(const Building& b, long long n) {
   if (b.repair_state == 3 || b.closed_for_power) return false;
   const tables::OpeningHoursDef* h = HoursOf(b);
   if (h == nullptr) return false;
-  const int o = static_cast<int>(h->open), c = static_cast<int>(h->close);
-  const int hour = WholeHour(DayTime());
-  if (o == c) return true;
-  return c < o ? (hour >= o || hour <= c) : (o <= hour && hour < c);
+  const auto whole = [](float hours) { return static_cast<float>(static_cast<int>(hours)); };
+  return WithinOpeningHours(static_cast<float>(WholeHour(DayTime())), whole(h->open), whole(h->close),
+                            CloseBound::kAtCloseOvernight);
 }
 
 void Power(const Building& b, char16_t* out) {

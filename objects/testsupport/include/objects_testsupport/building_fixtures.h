@@ -124,6 +124,13 @@ class BuildingWorld : public SmallWorld {
     b->SetPosition(xyz);
     return b;
   }
+  // A working building as its start-up leaves it: with its queue.
+  object::Building* Working(object::Building* b) {
+    b->queue = object::BuildingQueueConstruct(nullptr, static_cast<std::uint32_t>(b->def->max_queue), b->serve_point[0],
+                                              b->serve_point[1], b->queue_direction[0], b->queue_direction[1],
+                                              static_cast<std::int32_t>(b->id));
+    return b;
+  }
   std::vector<Posted> Of(int type) const {
     std::vector<Posted> out;
     for (const Posted& p : Day().posted)

@@ -54,7 +54,7 @@ inline ThingsScene BuildScene(ThingWorld& world, int scenery, int tables, int ve
     const map::WorldPoint p = TileCentre(world, static_cast<std::uint32_t>(2 + i % 120), static_cast<std::uint32_t>(2 + (i / 120) % 60));
     s.scenery.push_back(world.Place<object::Scenery>(kScenery[i % 7], object::kScenery, p.x, p.y));
   }
-  object::Building* bar = world.Build("BAR", TileCentre(world, 60, 30).x, TileCentre(world, 60, 30).y);
+  object::Building* bar = world.Working(world.Build("BAR", TileCentre(world, 60, 30).x, TileCentre(world, 60, 30).y));
   for (int i = 0; i < tables; ++i) {
     const map::WorldPoint p = TileCentre(world, static_cast<std::uint32_t>(10 + i % 100), static_cast<std::uint32_t>(40 + i / 100));
     auto* t = world.Place<object::Furniture>(i % 5 == 4 ? "SERVE" : "TABLE4", object::kFurniture, p.x, p.y);
