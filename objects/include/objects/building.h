@@ -87,6 +87,19 @@ class Building : public Prop {
   // See building_states.cpp for the names; an unknown name ends the game
   // ("A script set unrecognized building variable \"%s\"").
   void SetVariable(const char* name, const void* value) override;
+  // The frame's additions to the baked map: previews while building or
+  // demolishing, night lights or shadow, animations, a dirty toilet's smell
+  // and flies, a broken building's smoke. See BuildingView.
+  void Draw() override;
+  // The shortage icon while closed for power, else the spanner while broken.
+  void DrawOverlay() override;
+  // Cuts the lights of the buildings behind this one (earlier in the
+  // building list) out of the light buffer where this one covers them.
+  void DrawLightMask(std::uint8_t* light_buffer);
+  // The main sprite's rectangle in map-view pixels (also kept in screen_rect).
+  const std::int32_t* UpdateScreenRect();
+  // The map-view blocks the sprite covers at a world point (screen_extents).
+  void UpdateScreenCells(float x, float y, float z);
   int GetOverlayOffset() override;
   void OnSelect(unsigned open_dialog, unsigned centre_camera) override;
   bool IsSelectable() override;
@@ -209,6 +222,49 @@ struct BuildingLinks {
 };
 void SetBuildingLinks(const BuildingLinks& links);
 const BuildingLinks& GetBuildingLinks();
+
+// What drawing a building needs of the renderer, the map view and the sprite
+// bank. The game fills it; a missing entry draws nothing and answers 0.
+struct BuildingView {
+  bool (*light_effects)() = nullptr;        // the player's "LightEffects" option
+  float (*previous_day_time)() = nullptr;   // the day time of the previous tick
+  void (*request_full_redraw)() = nullptr;
+  int (*zoom_level)() = nullptr;
+  std::uint8_t* (*light_buffer)() = nullptr;  // null: the renderer draws no lights
+  // The main sprite: baked into the map view's blocks (depth from the footprint).
+  void (*bake)(Building& b) = nullptr;
+  // A split preview of the main sprite (construction false) or the
+  // construction sprite, showing `fraction` of its rows.
+  void (*draw_preview)(Building& b, bool construction, float fraction, bool last) = nullptr;
+  // Frame heights of the main and the construction sprite.
+  void (*frame_heights)(Building& b, std::int32_t out[2]) = nullptr;
+  // The frame of the main sprite's animation: expanded into the light buffer,
+  // or drawn depth-tested in the world; the sprite goes back to animation 0.
+  void (*expand_light)(Building& b, std::int32_t animation, bool zoomed_out) = nullptr;
+  void (*draw_frame)(Building& b, std::int32_t animation) = nullptr;
+  // The definition's animation sprites on the clock `time`.
+  void (*draw_animations)(Building& b, float time) = nullptr;
+  // A sprite created and released for one draw at a world point.
+  void (*draw_effect)(const char* sprite, const float position[3], float time) = nullptr;
+  void (*draw_icon)(const char* icon, const float position[3]) = nullptr;
+  // The frame rectangle of the main sprite's animation (-1: the current one)
+  // at the building: x and y offsets, width, height; false without a frame.
+  bool (*frame_rect)(const Building& b, std::int32_t animation, std::int32_t out[4]) = nullptr;
+  // The map view: its origin, its block size and the view rectangle (left,
+  // top, width, height).
+  void (*view_origin)(std::int32_t out[2]) = nullptr;
+  std::int32_t (*block_size)() = nullptr;
+  void (*view_rect)(std::int32_t out[4]) = nullptr;
+  // Clears the light buffer inside `rect` (left, top, right, bottom, view
+  // pixels) under the opaque pixels of the building's mask frame.
+  void (*clear_lights)(std::uint8_t* light_buffer, const Building& b, const std::int32_t rect[4]) = nullptr;
+};
+void SetBuildingView(const BuildingView& view);
+const BuildingView& GetBuildingView();
+// The rows each sprite of a split preview shows: out[0] the construction
+// sprite's fraction, out[1] the main sprite's, both cut to one visible height.
+void SplitPreviewFractions(float main_height, float construction_height, float progress, bool demolish,
+                           float out[2]);
 
 inline constexpr const char* kFliesSound = "flies";
 inline constexpr const char* kJetskiIdleSound = "newjetskiidle";

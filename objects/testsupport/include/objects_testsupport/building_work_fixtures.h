@@ -53,6 +53,7 @@ class WorkWorld : public StaffWorld {
     GrowCatalog(p);
     world_ = std::make_unique<world::World>();
     world_->object_manager = manager;
+    world_->world_params = Day().params.get();
     world_->player = &player_;
     world_->repair = repair::repair_facade::Create();
     world_->cleaning = cleaning::cleaning_facade::Create();
@@ -65,6 +66,11 @@ class WorkWorld : public StaffWorld {
     links.type_of = [](object::Manager& m, std::int32_t id) {
       const auto it = m.by_id.find(static_cast<std::uint32_t>(id));
       return it == m.by_id.end() ? 0 : static_cast<int>(it->second->type);
+    };
+    links.building_def = [](object::Manager& m, std::int32_t id) {
+      const auto it = m.by_id.find(static_cast<std::uint32_t>(id));
+      const auto* b = it == m.by_id.end() ? nullptr : dynamic_cast<const object::Building*>(it->second);
+      return b != nullptr ? b->def->id : -1;
     };
     world::SetObjectLinks(links);
     handler->links.deliver_to_world = [](void*, messages::Message& m, const char* payload) {
