@@ -135,6 +135,7 @@ class Building : public Prop {
   bool user_closed = false;
   std::deque<Thought> thoughts;  // newest first
   std::int32_t influence_area = -1;
+  std::int32_t cleaned_today = 0;  // cleanings by cleaners today
 };
 
 // Current game hour count: game_day x 24 + the whole hour of the day.
