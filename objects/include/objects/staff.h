@@ -168,6 +168,7 @@ class Staff : public Person {
   void SetValue(int value_id, long operand, int tag, int payload) override;
   void CallFunction(int function_id) override;
   void ReduceSelectionToHover() override;
+  void ClearSelection() override;  // select level 0
   // The happiness marker over a hovered or selected, visible member.
   void DrawOverlay() override;
   // Centres the camera on the member when `centre` is set.

@@ -28,10 +28,11 @@ bool WanderTile(std::uint32_t flags) { return (flags & 0x10000002u) != 0 && (fla
 
 HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, float scale) {
   HappinessMarker m;
-  int frame = TruncInt(static_cast<double>(happiness) * 5.0);
-  if (frame > 4) frame -= 1;
   // Saved or scripted happiness outside 0..1 shows the nearest face.
-  m.frame = frame < 0 ? 0 : (frame > 4 ? 4 : frame);
+  const double v = static_cast<double>(happiness) * 5.0;
+  int frame = v >= 5.0 ? 4 : (v > 0.0 ? static_cast<int>(v) : 0);
+  if (frame > 4) frame -= 1;
+  m.frame = frame;
   const double s = scale;
   const int d = Scaled(s, 25.0), f = Scaled(s, 17.0);
   const int x = Scaled(s, point[0]) - d, y = Scaled(s, point[1]);

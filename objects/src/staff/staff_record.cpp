@@ -291,6 +291,8 @@ void Staff::SendDelayed(messages::Message message, float delay) {
   if (program) ScriptProgramSendMessageDelayed(*program, this, message, delay);
 }
 
+void Staff::ClearSelection() { select_level = 0; }
+
 void Staff::ReduceSelectionToHover() {
   g_reduce.Count();
   if (select_level == 2) select_level = 1;
