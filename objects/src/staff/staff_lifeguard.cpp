@@ -369,7 +369,14 @@ void Lifeguard::SetVariable(const char* key, const void* value) {
   if (std::strcmp(key, "STAFF_BEACH_OPEN") != 0) return Staff::SetVariable(key, value);
   std::int32_t v;
   std::memcpy(&v, value, sizeof v);
-  if (Building* tower = HomeBuilding(*this)) tower->SetBeachOpenMode(v != 0 ? 0 : 1);
+  Building* tower = HomeBuilding(*this);
+  map::Grid* g = Grid();
+  // A saved tower whose area is in neither list has nothing to open or close.
+  if (tower == nullptr || g == nullptr || tower->influence_area < 0 ||
+      static_cast<std::size_t>(tower->influence_area) >= g->beach_areas.size() ||
+      static_cast<std::size_t>(tower->influence_area) >= g->sea_areas.size())
+    return;
+  tower->SetBeachOpenMode(v != 0 ? 0 : 1);
 }
 
 }  // namespace vux::object

@@ -120,8 +120,8 @@ bool RepArrivedAtGuest(Rep& rep) {
   if (guest == nullptr || !rep.look) return Declined();
   rep.look->FaceTowards(rep.position, guest->position);
   Post(ToSelf(rep, 3, 0, 9));
-  const float talk = static_cast<float>(rep.max_talk_time - rep.min_talk_time) * rep.time_with_guests +
-                     static_cast<float>(rep.min_talk_time);
+  const double span = static_cast<double>(rep.max_talk_time) - static_cast<double>(rep.min_talk_time);
+  const float talk = static_cast<float>(span * rep.time_with_guests + rep.min_talk_time);
   PostDelayed(ToSelf(rep, 56, 0, 0), talk);
   PostDataTo(rep, rep.talking_guest, 60, 0, 26);
   rep.sent_to_guest = false;
