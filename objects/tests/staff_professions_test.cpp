@@ -557,3 +557,31 @@ TEST_F(ProfessionTest, ProfessionTextsNameTheirActivitiesAndCounts) {
 
 }  // namespace
 }  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+TEST_F(ProfessionTest, BeachOpeningNeedsATowerWithAnArea) {
+  auto* l = Hire<object::Lifeguard>(object::kLifeguard, "lifeguard");
+  const std::int32_t open = 0;
+  l->SetVariable("STAFF_BEACH_OPEN", &open);  // no tower: nothing
+  object::Building* tower = world.Build("BAR");
+  l->SetHome(static_cast<int>(tower->id));
+  for (std::int32_t area : {-1, 1, 1 << 30}) {
+    tower->influence_area = area;
+    l->SetVariable("STAFF_BEACH_OPEN", &open);  // an area in neither list: nothing
+  }
+  map::Area a;
+  a.tiles = {{3, 3}};
+  world.grid->beach_areas = {a};
+  world.grid->sea_areas = {a};
+  tower->influence_area = 0;
+  l->SetVariable("STAFF_BEACH_OPEN", &open);
+  EXPECT_TRUE(tower->IsBeachOpenMode(1));  // beach open, sea closed
+  char16_t text[8];
+  l->GetVariableText("STAFF_BEACH_OPEN", text, 8);
+  EXPECT_EQ(std::u16string(text), u"0");
+}
+
+}  // namespace
+}  // namespace vux::object_test
