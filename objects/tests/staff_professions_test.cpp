@@ -585,3 +585,48 @@ TEST_F(ProfessionTest, BeachOpeningNeedsATowerWithAnArea) {
 
 }  // namespace
 }  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+TEST_F(ProfessionTest, OnlyTheFirstCleanerReportsAResortWithoutToiletsEachDay) {
+  auto* a = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  auto* b = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  for (auto* c : {a, b}) {
+    c->happiness = 1.0f;
+    c->required_feedback = 0;
+    c->feedback_status &= ~4u;
+  }
+  a->Update();
+  b->Update();
+  EXPECT_EQ(std::count(Log().feedback.begin(), Log().feedback.end(), "FEEDBACK_CLEANER_NO_TOILETS"), 1);
+  EXPECT_EQ(Log().masks[object::kCleaner] & 4u, 4u);
+  // A toilet in the resort: no notice.
+  Log().feedback.clear();
+  Log().masks.clear();
+  Day().params->buildings[3].behavior = 18;
+  world.Build("SHOP");
+  b->required_feedback = 0;
+  b->feedback_status &= ~4u;
+  b->Update();
+  EXPECT_TRUE(Log().feedback.empty());
+}
+
+TEST_F(ProfessionTest, RepsWalkToAnotherBuildingThatIsNoJetty) {
+  auto* r = Hire<object::Rep>(object::kRep, "rep");
+  EXPECT_FALSE(object::RepMoveToNextBuilding(*r));  // no building at all
+  Day().params->buildings[2].behavior = 30;
+  object::Building* jetty = world.Build("HIREHUT");
+  object::Building* bar = world.Build("BAR");
+  r->destination_object = static_cast<std::int32_t>(bar->id);
+  EXPECT_FALSE(object::RepMoveToNextBuilding(*r));  // only the target and a jetty
+  object::Building* shop = world.Build("SHOP");
+  Day().posted.clear();
+  ASSERT_TRUE(object::RepMoveToNextBuilding(*r));
+  ASSERT_EQ(Posts(9).size(), 1u);
+  EXPECT_EQ(Posts(9)[0].message.data, static_cast<int>(shop->id));
+  EXPECT_NE(Posts(9)[0].message.data, static_cast<int>(jetty->id));
+}
+
+}  // namespace
+}  // namespace vux::object_test

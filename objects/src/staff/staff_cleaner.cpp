@@ -36,9 +36,9 @@ Prop* ClearClaims(std::int32_t id) {
 
 bool AnyToilet() {
   Manager* m = game::GetContext().object_manager;
-  if (m == nullptr || !Services().building_kind) return false;
+  if (m == nullptr) return false;
   for (Base* b : m->active_buildings)
-    if (b != nullptr && Services().building_kind(*b) == 18) return true;
+    if (b != nullptr && BehaviourOf(*b) == 18) return true;
   return false;
 }
 

@@ -65,6 +65,8 @@ inline bool LowByte(int payload) { return (payload & 0xFF) != 0; }
 float ConvertScriptFloat(int tag, int payload);
 
 Building* HomeBuilding(const Staff& s);
+// The behaviour of a building's definition; -1 for other objects.
+std::int32_t BehaviourOf(const Base& object);
 Building* BuildingById(std::int32_t id);
 // The home exists and is open.
 bool HomeOpen(const Staff& s);

@@ -100,6 +100,11 @@ Base* ObjectById(std::int32_t id) {
   return object_manager::ObjectById(m, static_cast<unsigned>(id));
 }
 
+std::int32_t BehaviourOf(const Base& object) {
+  const auto* b = dynamic_cast<const Building*>(&object);
+  return b != nullptr && b->def != nullptr ? b->def->behavior : -1;
+}
+
 Building* BuildingById(std::int32_t id) { return dynamic_cast<Building*>(ObjectById(id)); }
 
 void PostStateTo(const Staff& staff, std::int32_t to, int state) {

@@ -54,8 +54,7 @@ Base* NextBuilding(std::int32_t current) {
   if (m == nullptr) return nullptr;
   std::vector<Base*> buildings = object_manager::GetListByClass(m, kBuilding);
   auto qualifies = [current](Base* b) {
-    return b != nullptr && static_cast<std::int32_t>(b->id) != current &&
-           !(Services().building_kind && Services().building_kind(*b) == 30);
+    return b != nullptr && static_cast<std::int32_t>(b->id) != current && BehaviourOf(*b) != 30;
   };
   bool any = false;
   for (Base* b : buildings) any = any || qualifies(b);
