@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "objects/staff_save.h"
 #include "objects_testsupport/staff_fixtures.h"
+#include "scripting/script_text.h"
 #include "testsupport/fuzz_input.h"
 
 namespace {
@@ -22,11 +26,29 @@ const char* const kVariableKeys[] = {"STAFF_ACTIVITY",       "STAFF_WAGES",     
                                      "STAFF_START_HOUR",     "STAFF_END_HOUR",      "STAFF_HOUR_SEP",
                                      "STAFF_FEEDBACK_MESS0", "STAFF_FEEDBACK_MESS2", "STAFF_DISMISS_CONFIRM",
                                      "STAFF_NAME",           "BUILDER_CURRENT_BUILD", "SECURITY_HARSHNESS",
-                                     "STAFF_JOB_TITLE",      "NO_SUCH_KEY"};
+                                     "STAFF_JOB_TITLE",      "NO_SUCH_KEY",          "CLEANER_BINS",
+                                     "TOILETS_CLEANED",      "RESCUE_ATTEMPTS_TODAY", "STAFF_BEACH_OPEN",
+                                     "STAFF_BEACH_OPEN_STATUS_1", "MECHANIC_WATER",  "INSPECT_TODAY",
+                                     "GUESTS_TODAY",         "HAPPINESS_BOOST_TODAY", "REP_GUEST_TIME",
+                                     "GUARD_FINES_TODAY_$",  "GUARD_FINE_MINOR",    "GUARD_CAUTIONED_TODAY"};
+const char* const kSetVariableKeys[] = {"STAFF_WAGES",    "SECURITY_HARSHNESS", "CLEANER_TOILETS", "CLEANER_LITTER",
+                                        "MECHANIC_REPAIR", "MECHANIC_VANDALS",   "REP_GUEST_TIME",  "STAFF_BEACH_OPEN",
+                                        "UNKNOWN_KEY"};
+const char* const kAnimations[] = {"MessData", "ReturnAnimation", "walk", nullptr};
+// Save keys of every section, read with values of any JSON kind.
+const char* const kSaveKeys[] = {"home",        "wage",          "happiness",       "hours_in_row",   "thoughts",
+                                 "wander_pos",  "direct_pos",    "counters",        "return_animation", "beach_area",
+                                 "saving_guest", "offender",     "tolerance_level", "feedback_status", "number",
+                                 "bin_pos",     "breakdown",     "time_with_guests", "class_count",    "whistling"};
+const char* const kSections[] = {"staff", "builder", "cleaner", "lifeguard", "mechanic", "rep", "security"};
 const int kMessages[] = {38, 44, 60, 85, 86};
 // The value ids staff and professions write themselves (the object base's
 // position and drawing values are the object model's own target's business).
-const int kSetValues[] = {56, 64, 71, 113, 120, 121, 122, 128, 132, 255, 256, 257, 260, 261, 262, 263};
+const int kSetValues[] = {50,  56,  57,  58,  59,  62,  63,  64,  71,  113, 120, 121, 122, 128, 132, 146, 151, 152, 153,
+                          154, 155, 156, 157, 164, 165, 169, 170, 255, 256, 257, 260, 261, 262, 263, 264, 268};
+
+// What the job services answer this input: an id near the live objects.
+std::int32_t g_answer = -1;
 
 std::u16string FuzzText(FuzzInput& in) {
   std::u16string text;
@@ -47,27 +69,86 @@ void FuzzFields(object::Staff& s, FuzzInput& in) {
   s.happiness_rate = in.Take<float>();
   s.start_time = in.Take<std::int32_t>();
   s.end_time = in.Take<std::int32_t>();
+  s.select_level = in.Take<std::uint8_t>() % 4;
+  s.visible = in.Take<std::uint8_t>() & 1;
   if (auto* b = dynamic_cast<object::Builder*>(&s)) b->number = in.Take<std::int32_t>();
+  if (auto* c = dynamic_cast<object::CarryingProfession*>(&s)) {
+    c->leave_state = in.Take<std::int32_t>();
+    c->attached_offset_x = in.Take<std::int32_t>();
+    c->attached_offset_y = in.Take<std::int32_t>();
+    c->action_state = in.Take<std::int32_t>() % 4;
+  }
+  if (auto* c = dynamic_cast<object::Cleaner*>(&s)) c->busy_toilet = in.Take<std::int32_t>();
+  if (auto* m = dynamic_cast<object::Mechanic*>(&s)) {
+    m->switches = in.Take<std::uint32_t>();
+    m->repair_type = in.Take<std::int32_t>();
+  }
   if (auto* l = dynamic_cast<object::Lifeguard*>(&s)) {
     l->beach_area = in.Take<std::int32_t>();
     l->has_beach_area = in.Take<std::uint8_t>() & 1;
     l->times_path_blocked = in.Take<std::int32_t>();
     l->saving_guest = in.Take<std::int32_t>();
+    l->saving = in.Take<std::uint8_t>() & 1;
+    l->influence_area = in.Take<std::int32_t>();
+    l->draw_guest = in.Take<std::uint8_t>() & 1;
   }
   if (auto* r = dynamic_cast<object::Rep*>(&s)) {
     r->talking_guest = in.Take<std::int32_t>();
     r->feedback_status = in.Take<std::uint32_t>();
     r->guest_opinion_value = in.Take<std::int32_t>();
+    r->time_with_guests = in.Take<float>();
+    r->min_talk_time = in.Take<std::int32_t>();
+    r->max_talk_time = in.Take<std::int32_t>();
   }
   if (auto* g = dynamic_cast<object::SecurityGuard*>(&s)) {
     g->offender = in.Take<std::int32_t>();
     g->tolerance_level = in.Take<std::int32_t>();
     g->severity = in.Take<std::int32_t>();
+    g->fight_with = in.Take<std::int32_t>();
+    g->fine_total_today = in.Take<float>();
+  }
+}
+
+nlohmann::json FuzzJsonValue(FuzzInput& in, int depth) {
+  switch (in.Take<std::uint8_t>() % (depth > 1 ? 6 : 8)) {
+    case 0: return in.Take<std::int32_t>();
+    case 1: return in.Take<std::uint64_t>();
+    case 2: return static_cast<double>(in.Take<float>());
+    case 3: return (in.Take<std::uint8_t>() & 1) != 0;
+    case 4: return std::string(in.Take<std::uint8_t>() % 300, static_cast<char>('a' + in.Take<std::uint8_t>() % 26));
+    case 5: return "f32:" + std::to_string(in.Take<std::uint32_t>());
+    case 6: {
+      nlohmann::json list = nlohmann::json::array();
+      for (unsigned n = in.Take<std::uint8_t>() % 9; n > 0 && in.More(); --n) list.push_back(FuzzJsonValue(in, depth + 1));
+      return list;
+    }
+    default: {
+      nlohmann::json object = nlohmann::json::object();
+      for (const char* axis : {"x", "y", "z"})
+        if (in.Take<std::uint8_t>() & 1) object[axis] = FuzzJsonValue(in, depth + 1);
+      return object;
+    }
+  }
+}
+
+// A saved document: the member's own fields, then fuzzed keys in fuzzed sections.
+void LoadFuzzedSave(object::Staff& s, FuzzInput& in) {
+  nlohmann::json doc = nlohmann::json::object();
+  if (in.Take<std::uint8_t>() & 1) object::StaffSaveJson(s, doc);
+  for (unsigned n = in.Take<std::uint8_t>() % 8; n > 0 && in.More(); --n) {
+    const char* section = kSections[in.Take<std::uint8_t>() % std::size(kSections)];
+    doc[section][kSaveKeys[in.Take<std::uint8_t>() % std::size(kSaveKeys)]] = FuzzJsonValue(in, 0);
+  }
+  std::string error;
+  object::StaffLoadJson(s, doc, error);
+  if (in.Take<std::uint8_t>() % 8 == 0) {
+    const std::int32_t whistling = object::BuildersWhistling();
+    if (object::StaffLoadGlobals(doc, error)) object::BuildersWhistling() = whistling;
   }
 }
 
 void Step(object::Staff& s, FuzzInput& in) {
-  switch (in.Take<std::uint8_t>() % 6) {
+  switch (in.Take<std::uint8_t>() % 10) {
     case 0: {
       messages::Message m;
       m.type = kMessages[in.Take<std::uint8_t>() % 5];
@@ -96,9 +177,33 @@ void Step(object::Staff& s, FuzzInput& in) {
     }
     case 4: {
       const std::int32_t value = in.Take<std::int32_t>();
-      s.SetVariable(in.Take<std::uint8_t>() % 2 ? "STAFF_WAGES" : "SECURITY_HARSHNESS", &value);
+      s.SetVariable(kSetVariableKeys[in.Take<std::uint8_t>() % std::size(kSetVariableKeys)], &value);
       break;
     }
+    case 5: {
+      // Script strings: names for the carried item and animations.
+      const std::uint32_t handle = script::text::ScriptStringHandle(in.Take<std::uint8_t>() & 1 ? "none" : "tray");
+      s.SetValue(57 + in.Take<std::uint8_t>() % 3, 0, script::kText,
+                 static_cast<int>(in.Take<std::uint8_t>() & 1 ? handle : in.Take<std::uint32_t>()));
+      break;
+    }
+    case 6: {
+      messages::Message m;
+      m.data = static_cast<int>(in.Take<std::uint8_t>() & 1 ? script::text::ScriptStringHandle("wave")
+                                                                : in.Take<std::uint32_t>());
+      messages::Message* previous = s.current_message;
+      if (in.Take<std::uint8_t>() & 1) s.current_message = &m;
+      s.PlayAnimation(kAnimations[in.Take<std::uint8_t>() % 4], in.Take<std::uint8_t>(), in.Take<std::int32_t>() % 200,
+                      in.Take<std::uint8_t>() & 1, in.Take<std::uint8_t>() & 1 ? "finish" : nullptr);
+      s.current_message = previous;
+      break;
+    }
+    case 7:
+      s.OnSelect(in.Take<std::uint8_t>() & 1, in.Take<std::uint8_t>() & 1);
+      s.DrawOverlay();
+      s.Draw();
+      break;
+    case 8: LoadFuzzedSave(s, in); break;
     default: {
       char16_t out[600];
       const std::size_t capacity = in.Take<std::uint16_t>() % 601;
@@ -118,6 +223,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   object_test::Log() = object_test::StaffLog{};
   object_test::Day().posted.clear();
   for (const char* key : kTextKeys) object_test::Day().texts[key] = FuzzText(in);
+  static bool services_set = false;
+  if (!services_set) {
+    services_set = true;
+    object::StaffServices sv = object::GetStaffServices();
+    sv.find_best_clean = [](const float*, int* kind, bool, bool, bool) {
+      *kind = g_answer % 4;
+      return g_answer;
+    };
+    sv.find_urgent_clean = [](int* kind, bool, bool, bool) {
+      *kind = g_answer % 3;
+      return g_answer;
+    };
+    sv.find_repair = [](const float*, int mode, std::int32_t* type) {
+      *type = mode;
+      return g_answer;
+    };
+    sv.look_for_better_repair = [](const float*, std::int32_t, std::int32_t* type) {
+      *type = g_answer;
+      return g_answer;
+    };
+    sv.find_watering = [](const float*) { return g_answer; };
+    sv.repair_job_type = [](std::int32_t) { return g_answer % 5; };
+    sv.count_jobs = [](int) { return g_answer; };
+    sv.assign_builder_to_nearest_job = [](std::int32_t, const float*, int, std::int32_t* type) {
+      *type = g_answer & 1;
+      return g_answer;
+    };
+    sv.claim_cleaning = [](std::int32_t) { return g_answer % 4; };
+    sv.world_to_screen = [](const float* p, int out[2]) {
+      out[0] = static_cast<int>(p[0]) & 0xFFFF;
+      out[1] = static_cast<int>(p[1]) & 0xFFFF;
+      return true;
+    };
+    sv.render_scale = [] { return 2.0f; };
+    object::SetStaffServices(sv);
+  }
+  // A home building, a guest and a bin the ids may name; beach and sea areas
+  // with fuzzed tiles.
+  object::Building* home = world.Build("BAR", in.Take<std::uint16_t>() % 4000, in.Take<std::uint16_t>() % 4000);
+  object::Guest* guest = world.AddGuest("tourist", in.Take<std::uint16_t>() % 4000, in.Take<std::uint16_t>() % 4000);
+  guest->offence_state = in.Take<std::uint8_t>() % 4;
+  guest->action_state = in.Take<std::uint8_t>() % 3;
+  const std::int32_t ids[4] = {static_cast<std::int32_t>(home->id), static_cast<std::int32_t>(guest->id), -1,
+                               in.Take<std::int32_t>()};
+  g_answer = ids[in.Take<std::uint8_t>() % 4];
+  for (auto* areas : {&world.grid->beach_areas, &world.grid->sea_areas}) {
+    areas->clear();
+    for (unsigned a = in.Take<std::uint8_t>() % 3; a > 0; --a) {
+      map::Area area;
+      for (unsigned t = in.Take<std::uint8_t>() % 4; t > 0; --t)
+        area.tiles.emplace_back(in.Take<std::int32_t>() % 300, in.Take<std::int32_t>() % 300);
+      area.x0 = in.Take<std::int32_t>();
+      area.y0 = in.Take<std::int32_t>();
+      area.x1 = in.Take<std::int32_t>();
+      area.y1 = in.Take<std::int32_t>();
+      areas->push_back(area);
+    }
+  }
   const std::pair<unsigned char, const char*> kinds[] = {
       {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"}, {object::kLifeguard, "lifeguard"},
       {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
@@ -125,6 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [type, name] : kinds) {
     auto* s = world.Hire<object::Staff>(type, name);
     FuzzFields(*s, in);
+    if (in.Take<std::uint8_t>() & 1) s->home = ids[in.Take<std::uint8_t>() % 4];
+    if (in.Take<std::uint8_t>() & 1) s->destination_object = ids[in.Take<std::uint8_t>() % 4];
     staff.push_back(s);
   }
   for (int i = 0; i < 64 && in.More(); ++i) {
@@ -135,5 +300,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (object::Staff* s : staff) world.manager->DeleteObject(s->id);
+  world.manager->DeleteObject(home->id);
+  world.manager->DeleteObject(guest->id);
+  world.grid->beach_areas.clear();
+  world.grid->sea_areas.clear();
   return 0;
 }

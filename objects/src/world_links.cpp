@@ -267,6 +267,7 @@ void LinkWorld() {
   RegisterGuestClass();
   LinkThings();
   RegisterStaffClasses();
+  LinkStaffToWorld();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };

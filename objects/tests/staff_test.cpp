@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "game/rand.h"
+#include <nlohmann/json.hpp>
+
 #include "objects/staff.h"
+#include "objects/staff_save.h"
 #include "objects_testsupport/staff_fixtures.h"
 
 namespace vux::object_test {
@@ -590,15 +593,66 @@ TEST_F(StaffTest, WorldLinksAnswerShiftHomeAndCrew) {
 namespace vux::object_test {
 namespace {
 
+// The professions' own draws and bookkeeping: wander points, job and
+// guest searches, break scheduling, rescues and the marker geometry.
+void RunProfessionStep(object::Staff& s, int tick) {
+  s.CallFunction(118);
+  if (auto* b = dynamic_cast<object::Builder*>(&s)) {
+    b->CallFunction(104);
+    script::ScriptValue v;
+    b->GetValue(&v, 180, 0);
+  } else if (auto* c = dynamic_cast<object::Cleaner*>(&s)) {
+    c->CallFunction(125);
+    c->CallFunction(116);
+  } else if (auto* l = dynamic_cast<object::Lifeguard*>(&s)) {
+    l->CallFunction(145);
+    l->CallFunction(138);
+    l->CallFunction(tick % 200 == 0 ? 146 : 147);
+  } else if (auto* m = dynamic_cast<object::Mechanic*>(&s)) {
+    m->CallFunction(153);
+    m->CallFunction(159);
+  } else if (auto* r = dynamic_cast<object::Rep*>(&s)) {
+    r->CallFunction(163);
+    r->CallFunction(165);
+    r->PlayAnimation("wave", 0, 10, 0, "talk");
+  } else if (auto* g = dynamic_cast<object::SecurityGuard*>(&s)) {
+    g->CallFunction(126);
+    g->CallFunction(134);
+  }
+  s.OnSelect(tick % 300 == 0 ? 1 : 0, 0);
+}
+
 std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
   Digest d;
   {
+    // A fresh world (object ids from the start), its staff catalog, beach
+    // and sea tiles for the lifeguards, walkable and beach cells.
+    world.Reset();
+    StaffWorld::AddStaffDefinitions();
+    Log().masks.clear();
+    Day().params->male_name_count = 2;
+    Day().params->female_name_count = 1;
+    map::Area beach, sea;
+    beach.tiles = {{10, 10}, {11, 12}, {30, 31}};
+    beach.x0 = 8, beach.y0 = 8, beach.x1 = 32, beach.y1 = 32;
+    sea.tiles = {{40, 40}, {41, 44}};
+    world.grid->beach_areas = {beach};
+    world.grid->sea_areas = {sea};
+    for (std::uint32_t i = 0; i < world.grid->cells.size(); i += 3) world.grid->cells[i].flags = i % 2 ? 2u : 0x80u;
     game::SeedGameRand(seed);
     struct {
       unsigned char type;
       const char* name;
     } kinds[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},     {object::kLifeguard, "lifeguard"},
                  {object::kMechanic, "mechanic"}, {object::kRep, "rep"},         {object::kSecurityGuard, "security"}};
+    // Guests and buildings for the professions to find, new in every run.
+    std::vector<object::Base*> others;
+    for (int i = 0; i < 20; ++i) {
+      object::Guest* g = world.AddGuest("tourist", 100.0f + 150.0f * static_cast<float>(i), 900.0f);
+      g->offence_state = i % 4;
+      others.push_back(g);
+    }
+    for (int i = 0; i < 5; ++i) others.push_back(world.Build("BAR", 300.0f + 500.0f * static_cast<float>(i), 700.0f));
     std::vector<object::Staff*> staff;
     for (int i = 0; i < 60; ++i)
       for (const auto& k : kinds) {
@@ -619,6 +673,7 @@ std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
           m.receiver = static_cast<std::int32_t>(s->id);
           s->ReceiveMessage(&m);
           s->CallFunction(121);
+          RunProfessionStep(*s, tick);
         }
       }
     }
@@ -627,16 +682,19 @@ std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
       d.Add(s->salary_expectation), d.Add(s->idle_time_per_hour), d.Add(s->feedback_messages), d.Add(s->position);
       d.Bytes(s->thoughts, sizeof s->thoughts);
       d.Bytes(s->display_name.data(), s->display_name.size() * sizeof(char16_t));
+      nlohmann::json saved = nlohmann::json::object();
+      object::StaffSaveJson(*s, saved);
+      const std::string text = saved.dump();
+      d.Bytes(text.data(), text.size());
     }
     for (object::Staff* s : staff) world.manager->DeleteObject(s->id);
+    for (object::Base* o : others) world.manager->DeleteObject(o->id);
   }
   return d.value;
 }
 
 TEST_F(StaffTest, AFixedSeedGivesTheSameStaffDigest) {
   Day().texts["ID_REP_3"] = u"Rep";
-  Day().params->male_name_count = 2;
-  Day().params->female_name_count = 1;
   const std::uint64_t a = RunStaffDay(world, 11);
   const std::uint64_t b = RunStaffDay(world, 11);
   EXPECT_EQ(a, b);

@@ -51,6 +51,13 @@ class StaffSprite {
   virtual void SetKeyline(bool on) = 0;
   // Starts the named animation at `time` and answers its length in seconds.
   virtual float SetAnimByName(const char* name, float time, const float position[3]) = 0;
+  // Turns the sprite to look from one world point towards another.
+  virtual void FaceTowards(const float from[3], const float to[3]) { (void)from, (void)to; }
+  // Draws the sprite at the world point at game time `time`.
+  virtual void DrawInWorld(const float at[3], float time) { (void)at, (void)time; }
+  // The marker anchor's offset from the screen point: draw offset x plus the
+  // first opaque pixel's x, hotspot y plus its y.
+  virtual void OverlayOffset(int out[2]) const { out[0] = out[1] = 0; }
 };
 
 struct StaffServices {
@@ -88,8 +95,55 @@ struct StaffServices {
   std::int32_t (*claim_repair)(std::int32_t target, std::int32_t* repair_type) = nullptr;
   // Guests: whether staff may approach one (GuestIsApproachable).
   bool (*guest_is_approachable)(Base& guest) = nullptr;
+  // The construction manager's builder calls.
+  void (*find_nearest_valid_tile)(std::int32_t builder) = nullptr;
+  void (*check_for_female_guests)(std::int32_t builder) = nullptr;
+  void (*remove_cost_point)(std::int32_t building) = nullptr;
+  void (*clear_builder_job_entries)(std::int32_t builder) = nullptr;
+  std::int32_t (*count_jobs)(int kind) = nullptr;
+  // Building of the nearest job with room, -1 none; `type` 1 demolition.
+  std::int32_t (*assign_builder_to_nearest_job)(std::int32_t builder, const float point[3], int kind,
+                                                std::int32_t* type) = nullptr;
+  void (*build_entry_point)(std::int32_t building, std::int32_t number, const float in[3], float out[3]) = nullptr;
+  std::int64_t (*builder_location)(std::int32_t builder) = nullptr;
+  void (*set_builder_location)(std::int32_t builder, std::uint32_t value) = nullptr;
+  // The cleaning manager (-1 no job).
+  std::int32_t (*find_urgent_clean)(int* kind, bool bins, bool litter, bool toilets) = nullptr;
+  std::int32_t (*find_best_clean)(const float point[3], int* kind, bool bins, bool litter, bool toilets) = nullptr;
+  void (*cancel_cleaning)(std::int32_t object) = nullptr;
+  void (*did_not_clean)(std::int32_t object) = nullptr;
+  void (*started_cleaning)(std::int32_t object) = nullptr;
+  // The repair manager (-1 no job).
+  std::int32_t (*find_repair)(const float point[3], int mode, std::int32_t* type) = nullptr;
+  std::int32_t (*look_for_better_repair)(const float point[3], std::int32_t current, std::int32_t* type) = nullptr;
+  std::int32_t (*find_watering)(const float point[3]) = nullptr;
+  void (*return_repair)(std::int32_t object, std::int32_t type) = nullptr;
+  void (*release_repair)(std::int32_t object) = nullptr;
+  void (*started_repair)(std::int32_t object) = nullptr;
+  std::int32_t (*repair_job_type)(std::int32_t object) = nullptr;  // -1 none
+  int (*count_urgent_repairs)() = nullptr;
+  // Player cash, today's income, fine income and total fines rise by it.
+  void (*collect_fine)(float amount) = nullptr;
+  // The GUI manager: a member's dialog, closing its dialogs, a dialog tab,
+  // and centring the camera on a world point (following stops).
+  void (*show_dialog)(const char* dialog, Base& member) = nullptr;
+  void (*close_dialogs_of)(Base& member) = nullptr;
+  void (*select_dialog_tab)(const char* dialog, int tab) = nullptr;
+  void (*centre_camera)(const float position[3]) = nullptr;
+  // Drawing: the screen point of a world point, the renderer's scale, a
+  // bright (yellow) or dark line, the smile icon's frame at a point.
+  bool (*world_to_screen)(const float position[3], int out[2]) = nullptr;
+  float (*render_scale)() = nullptr;
+  void (*draw_line)(int x1, int y1, int x2, int y2, bool bright) = nullptr;
+  void (*draw_smile)(int frame, int x, int y) = nullptr;
+  // Draws the guest's sprite toned at a world point.
+  void (*draw_guest_at)(Base& guest, const float position[3]) = nullptr;
 };
 void SetStaffServices(const StaffServices& services);
+// Fills the services the running World answers (feedback, cash and
+// accounts, the construction, cleaning and repair managers); the others
+// stay as they are. LinkWorld calls it.
+void LinkStaffToWorld();
 const StaffServices& GetStaffServices();
 
 // Live members of the counted classes, by object type (0 for other types).
@@ -114,6 +168,11 @@ class Staff : public Person {
   void SetValue(int value_id, long operand, int tag, int payload) override;
   void CallFunction(int function_id) override;
   void ReduceSelectionToHover() override;
+  void ClearSelection() override;  // select level 0
+  // The happiness marker over a hovered or selected, visible member.
+  void DrawOverlay() override;
+  // Centres the camera on the member when `centre` is set.
+  void OnSelect(unsigned select, unsigned centre) override;
 
   virtual void SetHome(int building);
   virtual const char* GetFeedbackText(unsigned bits);
@@ -190,6 +249,8 @@ class Profession : public Staff {
                       const char* finish_name) override;
   void DirectToObject(int object_id) override;
   const char* GetFeedbackText(unsigned bits) override;
+  // A click selects (opening the dialog) or deselects; a hover marks level 1.
+  void OnSelect(unsigned select, unsigned centre) override;
 
   // Notices (bits of the feedback vocabulary).
   void GiveNotice(std::uint32_t bits);
@@ -208,6 +269,7 @@ class Profession : public Staff {
   virtual bool DirectWorker(int target) = 0;  // false: a failure already noted
   virtual unsigned NoticeType() const = 0;
   virtual const char* Icon() const = 0;
+  virtual const char* Dialog() const = 0;
   virtual void ReArmOnEndShift() {}
   // Whether PlayAnimation sets the animation mode (not the Builder).
   virtual bool SetsAnimationMode() const { return true; }
@@ -223,6 +285,7 @@ class Builder : public Profession {
   void GetValue(script::ScriptValue* out, int value_id, long operand) override;
   void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
+  bool Update() override;
   void SetNumber(int n) { number = n; }
   using Staff::GetVariableText;
   void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
@@ -248,7 +311,11 @@ class Builder : public Profession {
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 11; }
   const char* Icon() const override { return "BuilderIcon"; }
+  const char* Dialog() const override { return "BuilderDialog"; }
   bool SetsAnimationMode() const override { return false; }
+
+ private:
+  void ScheduleBreak();
 };
 
 class Cleaner : public Profession {
@@ -257,26 +324,77 @@ class Cleaner : public Profession {
   bool HasState(unsigned state) override;
   void CallFunction(int function_id) override;
   void GetValue(script::ScriptValue* out, int value_id, long operand) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
+  using Staff::GetVariableText;
+  void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
+  void SetVariable(const char* key, const void* value) override;
+  // Gives the job back (when holding one) and leaves.
+  void Leave();
+  bool litter_found = false, toilet_found = false, bin_found = false;
+  bool clean_toilets = true, clean_litter = true, clean_bins = true;
+  float last_task_time = 0.0f;
+  std::int32_t litter_distance = 0;
+  std::int32_t toilets_today = 0, bins_today = 0, litter_today = 0;
   std::int32_t urgent_type = 0;
   std::int32_t busy_toilet = 0;
   float bin_pos[3] = {};  // x first, as BinPosX and BinPosY read it
+  std::int32_t action_state = 0;
+  bool urgent_clean = false;
 
  protected:
   void RunFeedbackChecks() override;
+  void OnMessage(messages::Message& m) override;
   void EntryStep(unsigned state) override;
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 12; }
   const char* Icon() const override { return "CleanerIcon"; }
+  const char* Dialog() const override { return "CleanerDialog"; }
   void ReArmOnEndShift() override;
 };
 
-class Lifeguard : public Profession {
+// The lifeguard's and the rep's shared part: the animation bookkeeping that
+// returns to a state after a once-only animation, and a carried item.
+class CarryingProfession : public Profession {
+ public:
+  CarryingProfession(const char* name, unsigned char type);
+  float PlayAnimation(const char* name, unsigned reverse, int exit_state, unsigned loop,
+                      const char* finish_name) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
+  // Draws the carried item at the member's point less the offsets.
+  void DrawCarried();
+
+  char return_animation[kStaffAnimationName] = {};
+  char current_animation[kStaffAnimationName] = {};
+  std::int32_t leave_state = 0;
+  bool stop_action = false;
+  std::int32_t action_state = 0;
+  std::unique_ptr<StaffSprite> attached;
+  std::int32_t attached_offset_x = 0, attached_offset_y = 0;
+
+ protected:
+  // After the bookkeeping of a once-only animation: the switch to the
+  // animation state (the lifeguard sends, the rep posts).
+  virtual void AnimationSwitch(const char* name, const char* finish_name) = 0;
+  // The answers of the values both share (false: not one of them).
+  bool SharedValue(script::ScriptValue* out, int value_id);
+};
+
+class Lifeguard : public CarryingProfession {
  public:
   explicit Lifeguard(const char* name);
   bool HasState(unsigned state) override;
   void CallFunction(int function_id) override;
+  void GetValue(script::ScriptValue* out, int value_id, long operand) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
+  void Draw() override;
+  using Staff::GetVariableText;
+  void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
+  void SetVariable(const char* key, const void* value) override;
+  // Not saving: leaves; saving with action state 2 or more: leaves after the
+  // rescue; else releases the guest and leaves.
+  void Leave();
   bool has_beach_area = false;  // the patrolled area, rebuilt from beach_area
   std::int32_t beach_area = 0;
   std::int32_t times_path_blocked = 0;
@@ -284,12 +402,23 @@ class Lifeguard : public Profession {
   bool saving = false;
   bool guest_drowned = false;
   std::int32_t times_called_out = 0;
+  bool rescue_then_death = false;
+  float exit_point[3] = {};
+  std::int32_t saves = 0, drowned = 0;
+  std::int32_t influence_area = 0;
+  bool in_my_area = false;
+  bool in_sea = false, entering_sea = false, at_hotel = false, draw_guest = false;
 
  protected:
+  void RunFeedbackChecks() override;
+  void OnMessage(messages::Message& m) override;
+  void EntryStep(unsigned state) override;
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 8; }
   const char* Icon() const override { return "LifeguardIcon"; }
+  const char* Dialog() const override { return "LifeguardDialog"; }
   void ReArmOnEndShift() override;
+  void AnimationSwitch(const char* name, const char* finish_name) override;
 };
 
 class Mechanic : public Profession {
@@ -297,29 +426,56 @@ class Mechanic : public Profession {
   explicit Mechanic(const char* name);
   ~Mechanic() override;
   bool HasState(unsigned state) override;
+  void CallFunction(int function_id) override;
+  void GetValue(script::ScriptValue* out, int value_id, long operand) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
+  using Staff::GetVariableText;
+  void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
+  void SetVariable(const char* key, const void* value) override;
+  // Gives the job back (when holding one) and leaves.
+  void Leave();
+  std::uint32_t switches = 7;  // bit 0 breakdown, 1 vandalism, 2 watering
   bool found_repair = false;
+  bool found_better_job = false;
+  float last_task_time = 0.0f;
+  std::int32_t action_state = 0;
   std::int32_t repair_type = 0;
+  std::int32_t inspections_today = 0, repairs_today = 0, vandals_today = 0, watered_today = 0;
+  float watering_pos[3] = {};
 
  protected:
+  void RunFeedbackChecks() override;
+  void OnMessage(messages::Message& m) override;
   void EntryStep(unsigned state) override;
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 9; }
   const char* Icon() const override { return "MechanicIcon"; }
+  const char* Dialog() const override { return "MechanicDialog"; }
   void ReArmOnEndShift() override;
 };
 
-class Rep : public Profession {
+class Rep : public CarryingProfession {
  public:
   explicit Rep(const char* name);
   bool HasState(unsigned state) override;
   void CallFunction(int function_id) override;
+  void GetValue(script::ScriptValue* out, int value_id, long operand) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
+  void Draw() override;
+  using Staff::GetVariableText;
+  void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
+  void SetVariable(const char* key, const void* value) override;
   std::int32_t counters[7][5] = {};
   std::int32_t guest_opinion_value = 0;
   std::int32_t talking_guest = -1;
   bool sent_to_guest = false;
   float guest_offset[3] = {};
+  std::int32_t guests_talked_to_today = 0;
+  std::int32_t min_talk_time = 3, max_talk_time = 10;
+  float boost_total = 0.0f;  // not saved
+  float time_with_guests = 0.5f;
 
   // Releases a guest it is talking to (when it still exists) and leaves.
   void Leave();
@@ -330,12 +486,17 @@ class Rep : public Profession {
   bool DirectWorker(int target) override;
   unsigned NoticeType() const override { return 10; }
   const char* Icon() const override { return "RepIcon"; }
+  const char* Dialog() const override { return "RepDialog"; }
+  void AnimationSwitch(const char* name, const char* finish_name) override;
 };
 
 class SecurityGuard : public Profession {
  public:
   explicit SecurityGuard(const char* name);
   bool HasState(unsigned state) override;
+  void CallFunction(int function_id) override;
+  void GetValue(script::ScriptValue* out, int value_id, long operand) override;
+  void SetValue(int value_id, long operand, int tag, int payload) override;
   void Sack() override;
   using Staff::GetVariableText;
   void GetVariableText(const char* key, char16_t* out, std::size_t capacity) override;
@@ -348,6 +509,17 @@ class SecurityGuard : public Profession {
   float tolerance = 0.5f;
   std::int32_t tolerance_level = 1;
   float fine_offset[3] = {};
+  std::int32_t fight_with = -1;
+  bool double_fine = false;
+  bool misdemeanour_found = false;
+  bool should_reprimand = false, should_detain = false;
+  bool not_enough_bins = false;
+  float misdemeanour_pos[3] = {};
+  std::uint32_t minor_fines_today = 0, serious_fines_today = 0;
+  std::uint32_t jailed = 0, cautioned = 0;
+  std::int32_t action_state = 0;
+  float minor_fine_amount = 0.0f, serious_fine_amount = 0.0f;
+  float fine_total_today = 0.0f;
 
   // Releases an offender that still exists and leaves.
   void Leave();
@@ -355,8 +527,10 @@ class SecurityGuard : public Profession {
  protected:
   void OnMessage(messages::Message& m) override;
   bool DirectWorker(int target) override;
+  void RunFeedbackChecks() override;
   unsigned NoticeType() const override { return 13; }
   const char* Icon() const override { return "SecurityGuardIcon"; }
+  const char* Dialog() const override { return "SecurityDialog"; }
 };
 
 // Profession actions. Each answers whether it succeeded; a failure changes
@@ -377,6 +551,36 @@ bool RepAddOpinionData(Rep& rep, const messages::Message& message);
 void RepEvaluateOpinions(Rep& rep);
 // Chooses caution, fine or detention for the offender by harshness.
 bool SecurityChooseAction(SecurityGuard& guard);
+// The first offender near the guard (a new patrol building first when the
+// guard stands); false when none or no building qualifies.
+bool SecurityLookForOffender(SecurityGuard& guard);
+// The rep's guest search, arrival at the guest and next building.
+bool RepLookForGuests(Rep& rep);
+bool RepArrivedAtGuest(Rep& rep);
+bool RepMoveToNextBuilding(Rep& rep);
+// The lifeguard's nearest beach area, tower seat, tower walk and sea entry.
+bool LifeguardFindBeach(Lifeguard& lifeguard);
+bool LifeguardSetDrawPosBuild(Lifeguard& lifeguard);
+bool LifeguardSetDrawPosServe(Lifeguard& lifeguard);
+bool LifeguardMove2Tower(Lifeguard& lifeguard);
+bool LifeguardMove2SeaEntry(Lifeguard& lifeguard);
+bool LifeguardHeadForShore(Lifeguard& lifeguard);
+// The mechanic's job choice by its switches.
+void MechanicFindJob(Mechanic& mechanic);
+// A random point within 300 units of the member on walkable ground (after
+// 1,000 rejected draws the next is taken), stored in wander_pos.
+void FindWanderPos(Staff& staff);
+
+// The marker's geometry for a screen point, happiness and render scale:
+// the smile frame, the smile's corner and the 16 bracket lines in drawing
+// order (x1, y1, x2, y2, bright).
+struct HappinessMarker {
+  int frame = 0;
+  int smile_x = 0, smile_y = 0;
+  int lines[16][5] = {};
+};
+HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, float scale);
+void DrawHappinessMarker(const int point[2], float happiness);
 
 // Happiness target from wage, expectation and hours worked in a row.
 void StaffRecalculateHappinessTarget(Staff& staff);

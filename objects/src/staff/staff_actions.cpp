@@ -9,6 +9,8 @@
 #include "game/rand.h"
 #include "objects/building.h"
 #include "objects/guest.h"
+#include "objects/manager.h"
+#include "objects/object_queries.h"
 #include "staff_internal.h"
 #include "world/map.h"
 
@@ -30,15 +32,6 @@ bool LifeguardDeclined() {
 std::uint32_t Wrap(std::int64_t v, std::uint32_t n) {
   const std::int64_t m = v % static_cast<std::int64_t>(n);
   return static_cast<std::uint32_t>(m < 0 ? m + n : m);
-}
-
-void ReleaseGuest(const Staff& staff, std::int32_t guest) {
-  messages::Message release;
-  release.sender = static_cast<std::int32_t>(staff.id);
-  release.receiver = guest;
-  release.type = 3;
-  release.data = 12;
-  Post(release);
 }
 
 int DirOf(const StaffSprite* sprite) { return sprite ? sprite->Dir() : 0; }
@@ -229,86 +222,20 @@ bool SecurityChooseAction(SecurityGuard& guard) {
       }
       thought = detain ? 0x800 : 0x100;
       break;
-    case 1: thought = detain ? 0x200 : 0x40; break;
+    case 1: {
+      Manager* m = game::GetContext().object_manager;
+      const std::uint64_t bins = m ? object_manager::CountByName(m, "bin") : 0;
+      if (m != nullptr && m->active_guests.size() > 15 * bins) {
+        guard.required_feedback = 0;
+        guard.feedback_status &= ~2u;
+      }
+      thought = detain ? 0x200 : 0x40;
+      break;
+    }
     default: break;
   }
   if (thought != 0) StaffPushThought(guard, thought);
   return true;
-}
-
-// ---- the function ids that reach these actions ----
-
-void Cleaner::CallFunction(int function_id) {
-  switch (function_id) {
-    case 112: CleanerGoToBinFront(*this); return;
-    case 113:
-      if (Base* bin = ObjectById(destination_object); bin && bin->sprite) SetDirection(bin->sprite->Direction());
-      return;
-    case 124: CleanerCleanToiletTime(*this); return;
-    default: Profession::CallFunction(function_id);
-  }
-}
-
-void Cleaner::GetValue(script::ScriptValue* out, int value_id, long operand) {
-  out->type = script::kInteger;
-  switch (value_id) {
-    case 118: out->payload = static_cast<std::uint32_t>(TruncInt(bin_pos[0])); return;
-    case 119: out->payload = static_cast<std::uint32_t>(TruncInt(bin_pos[1])); return;
-    case 121: out->payload = static_cast<std::uint32_t>(urgent_type); return;
-    case 122: out->payload = static_cast<std::uint32_t>(walk_point); return;
-    case 183: out->payload = static_cast<std::uint32_t>(wage); return;
-    default: Staff::GetValue(out, value_id, operand);
-  }
-}
-
-void Lifeguard::CallFunction(int function_id) {
-  switch (function_id) {
-    case 138: LifeguardFindBeachPoint(*this); return;
-    case 149: LifeguardOffsetAfterRescue(*this); return;
-    default: Profession::CallFunction(function_id);
-  }
-}
-
-void Rep::CallFunction(int function_id) {
-  if (function_id == 167) {
-    // Only a message being received carries an opinion.
-    if (current_message) RepAddOpinionData(*this, *current_message);
-    return;
-  }
-  Profession::CallFunction(function_id);
-}
-
-void SecurityGuard::OnMessage(messages::Message& m) {
-  if (m.type == 44 && m.sender == home) Leave();
-}
-
-void SecurityGuard::Leave() {
-  const bool dealing = state == 125 || state == 126 || state == 127 || (state == 131 && !cant_do_job);
-  // Only a guest that still exists is released; 0 is an id like any other.
-  if (dealing && dynamic_cast<Guest*>(ObjectById(offender)) != nullptr) ReleaseGuest(*this, offender);
-  SetState(76);
-  OnEnterState(76);
-}
-
-void SecurityGuard::Sack() {
-  Staff::Sack();
-  Leave();
-}
-
-void Rep::OnMessage(messages::Message& m) {
-  if (m.type == 44 && m.sender == home) Leave();
-}
-
-void Rep::Leave() {
-  const bool talking = state == 9 || ((state == 8 || state == 131) && sent_to_guest);
-  if (talking && dynamic_cast<Guest*>(ObjectById(talking_guest)) != nullptr) ReleaseGuest(*this, talking_guest);
-  SetState(76);
-  OnEnterState(76);
-}
-
-void Rep::Sack() {
-  Staff::Sack();
-  Leave();
 }
 
 }  // namespace vux::object

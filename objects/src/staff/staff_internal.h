@@ -1,11 +1,14 @@
 #pragma once
 // Helpers shared by the staff sources.
+#include <cstddef>
 #include <cstdint>
 
 #include "objects/staff.h"
 #include "scripting/message.h"
 
 namespace vux::tables { struct WorldParams; }
+namespace vux::script { struct ScriptValue; }
+namespace vux::object { class Building; }
 
 namespace vux::object::staff_detail {
 
@@ -42,5 +45,34 @@ std::int64_t Trunc64(double value);
 void AddFeedback(const char* key, std::int32_t object, unsigned type);
 std::uint32_t ClassMask(int staff_class);
 void MarkClass(int staff_class, std::uint32_t bits);
+
+// Variable texts: within the capacity, always terminated.
+bool StartsWith(const char* s, const char* prefix);
+void Fill(char16_t* out, std::size_t capacity, const char16_t* format, int value);
+void Copy(char16_t* out, std::size_t capacity, const char16_t* text);
+void FillFloat(char16_t* out, std::size_t capacity, float value);
+std::uint32_t TruncUnsigned(float v);
+
+// Script values: unsigned, truth, float, the handle of a script string.
+void SetUnsigned(script::ScriptValue* out, std::uint32_t v);
+void SetTruth(script::ScriptValue* out, bool v);
+void SetFloat(script::ScriptValue* out, float v);
+void SetHandle(script::ScriptValue* out, const char* text);
+// The low byte of a script value whatever its type.
+inline bool LowByte(int payload) { return (payload & 0xFF) != 0; }
+// A script value as a float: a float unchanged, an integer converted, a
+// truth its low byte, other types 0.
+float ConvertScriptFloat(int tag, int payload);
+
+Building* HomeBuilding(const Staff& s);
+// The behaviour of a building's definition; -1 for other objects.
+std::int32_t BehaviourOf(const Base& object);
+Building* BuildingById(std::int32_t id);
+// The home exists and is open.
+bool HomeOpen(const Staff& s);
+// The posted message sender = staff, receiver = `to`, type 3, data `state`.
+void PostStateTo(const Staff& staff, std::int32_t to, int state);
+// Plays a looped walk (the scripts' "WALK_NORMAL").
+void PlayWalk(Staff& staff);
 
 }  // namespace vux::object::staff_detail

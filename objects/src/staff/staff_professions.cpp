@@ -11,6 +11,7 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
+#include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/manager.h"
 #include "staff_internal.h"
@@ -147,7 +148,7 @@ void Staff::DirectToObject(int) { g_direct.Count(); }
 void Staff::CallFunction(int function_id) {
   g_staff_call.Count();
   switch (function_id) {
-    case 118: return;  // FindWanderPos needs the map view's projection, not linked here
+    case 118: return FindWanderPos(*this);
     case 121: return StaffPushThought(*this, 0x20000000);
     case 122: return StaffPushThought(*this, 0x40000000);
     case 168:
@@ -292,7 +293,10 @@ void Profession::CallFunction(int function_id) {
       if (class_type_ == kBuilder) break;
       current_feedback = required_feedback;
       required_feedback = 0;
-      if (function_id == 176) OnSelect(1, 1);
+      if (function_id == 176) {
+        OnSelect(1, 1);
+        if (s.select_dialog_tab) s.select_dialog_tab(Dialog(), 2);
+      }
       else AddFeedback(GetFeedbackText(current_feedback), static_cast<std::int32_t>(id), NoticeType());
       StaffPushThought(*this, current_feedback);
       if (s.blink_action_buttons) s.blink_action_buttons(Icon(), false);
@@ -344,20 +348,49 @@ Builder::Builder(const char* name) : Profession(name, kBuilder) {
 Builder::~Builder() {
   if (GetStaffServices().remove_builder) GetStaffServices().remove_builder(static_cast<std::int32_t>(id));
 }
-Cleaner::Cleaner(const char* name) : Profession(name, kCleaner) {}
-Lifeguard::Lifeguard(const char* name) : Profession(name, kLifeguard) {}
-Mechanic::Mechanic(const char* name) : Profession(name, kMechanic) {}
+Cleaner::Cleaner(const char* name) : Profession(name, kCleaner) {
+  feedback_status = 0x2000007E;
+  last_task_time = DayTime();
+}
+Lifeguard::Lifeguard(const char* name) : CarryingProfession(name, kLifeguard) { feedback_status = 0xFE; }
+Mechanic::Mechanic(const char* name) : Profession(name, kMechanic) {
+  feedback_status = 0x3E;
+  last_task_time = DayTime();
+}
 Mechanic::~Mechanic() {
   if (GetStaffServices().remove_feedback_object)
     GetStaffServices().remove_feedback_object(static_cast<std::int32_t>(id));
 }
-Rep::Rep(const char* name) : Profession(name, kRep) {}
-SecurityGuard::SecurityGuard(const char* name) : Profession(name, kSecurityGuard) {}
+SecurityGuard::SecurityGuard(const char* name) : Profession(name, kSecurityGuard) {
+  feedback_status = 0x1E;
+  if (const tables::WorldParams* p = Params()) {
+    for (const tables::FineDef& f : p->fines) {
+      if (f.key == "MINOR") minor_fine_amount = f.cost;
+      if (f.key == "SERIOUS") serious_fine_amount = f.cost;
+    }
+  }
+}
 
-void Builder::Sack() { Staff::Sack(); }
-void Cleaner::Sack() { Staff::Sack(); }
-void Lifeguard::Sack() { Staff::Sack(); }
-void Mechanic::Sack() { Staff::Sack(); }
+namespace {
+bool BuilderWorking(unsigned s) { return s == 97 || s == 98 || s == 99 || s == 100 || s == 103; }
+}  // namespace
+
+void Builder::Sack() {
+  Staff::Sack();
+  if (BuilderWorking(state) && GetStaffServices().free_builder_of_job)
+    GetStaffServices().free_builder_of_job(static_cast<std::int32_t>(id));
+  SetState(76);
+  OnEnterState(76);
+}
+
+bool Builder::Update() {
+  Profession::Update();
+  if (start_time != last_start_time) {
+    if (GetStaffServices().reallocate_builders) GetStaffServices().reallocate_builders();
+    last_start_time = start_time;
+  }
+  return true;
+}
 
 // ---- entry steps, re-arming and feedback checks ----
 
@@ -394,29 +427,10 @@ void Builder::RunFeedbackChecks() {
   }
 }
 
-void Cleaner::RunFeedbackChecks() {
-  if ((feedback_status & 2u) == 0) {
-    feedback_status |= 2u;
-    if (busy_toilet != 0) {
-      busy_toilet = 0;
-      GiveNotice(2);
-    }
-  }
-  if ((feedback_status & 0x400000u) == 0) {
-    feedback_status |= 0x400000u;
-    if (cant_do_job) {
-      cant_do_job = false;
-      GiveNotice(0x400000);
-    }
-  }
-  CheckUnhappiness();
-}
-
 void Builder::OnMessage(messages::Message& m) {
   if (m.type == 40 || m.type == 46) destination_object = m.data;
   if (m.type == 44 && m.sender == home) {
-    const bool working = state == 97 || state == 98 || state == 99 || state == 100 || state == 103;
-    if (working && GetStaffServices().free_builder_of_job)
+    if (BuilderWorking(state) && GetStaffServices().free_builder_of_job)
       GetStaffServices().free_builder_of_job(static_cast<std::int32_t>(id));
     SetState(76);
     OnEnterState(76);
@@ -430,19 +444,29 @@ void Builder::CallFunction(int function_id) {
   switch (function_id) {
     case 92: last_task_time = DayTime(); return;
     case 93:
+      if (s.find_nearest_valid_tile) s.find_nearest_valid_tile(static_cast<std::int32_t>(id));
+      return;
     case 94:
-    case 95:
-    case 96: return;
+    case 95: return;
+    case 96:
+      if (s.check_for_female_guests) s.check_for_female_guests(static_cast<std::int32_t>(id));
+      return;
     case 97: BuildersWhistling() = 0; return;
     case 98: return StaffPushThought(*this, 32);
+    case 100:
+      if (s.remove_cost_point) s.remove_cost_point(destination_object);
+      return;
     case 101:
-    case 102:
       if (s.free_builder_of_job) s.free_builder_of_job(static_cast<std::int32_t>(id));
+      return;
+    case 102:
+      if (s.clear_builder_job_entries) s.clear_builder_job_entries(static_cast<std::int32_t>(id));
       return;
     case 103:
     case 106:
       if (s.reallocate_builders) s.reallocate_builders();
       return;
+    case 104: return ScheduleBreak();
     case 105:
       required_feedback = 0;
       feedback_status &= ~2u;
@@ -466,7 +490,27 @@ void Builder::GetValue(script::ScriptValue* out, int value_id, long operand) {
       }
       return;
     case 112: return put(home);
+    case 176: {
+      bool found = false;
+      const StaffServices& s = GetStaffServices();
+      if (s.count_jobs && s.count_jobs(2) != 0 && s.assign_builder_to_nearest_job) {
+        std::int32_t type = 0;
+        destination_object = s.assign_builder_to_nearest_job(static_cast<std::int32_t>(id), position, 2, &type);
+        found = destination_object != -1;
+        if (found) job_type = type;
+      }
+      out->type = script::kTruth;
+      out->payload = found ? 1u : 0u;
+      return;
+    }
     case 177: return put(job_type);
+    case 178:
+    case 179: {
+      float entry[3] = {};
+      if (GetStaffServices().build_entry_point)
+        GetStaffServices().build_entry_point(destination_object, number, position, entry);
+      return put(TruncToInt(entry[value_id - 178]));
+    }
     case 180: {
       const std::int32_t d = GetStaffServices().work_direction
                                  ? GetStaffServices().work_direction(destination_object, number)
@@ -483,6 +527,18 @@ void Builder::GetValue(script::ScriptValue* out, int value_id, long operand) {
     case 255: return put(anim_repeats);
     case 256: return put(wait_till_morning);
     case 257: return put(BuildersWhistling());
+    case 258:
+    case 259: {
+      const Building* b = dynamic_cast<Building*>(ObjectById(destination_object));
+      const bool demolish = b != nullptr && building_api::HasDemolishJob(b);
+      out->type = script::kTruth;
+      out->payload = (value_id == 258 ? demolish : (demolish || (b != nullptr && building_api::HasBuildJob(b)))) ? 1u : 0u;
+      return;
+    }
+    case 260: {
+      const StaffServices& s = GetStaffServices();
+      return put(s.builder_location ? static_cast<std::int32_t>(s.builder_location(static_cast<std::int32_t>(id))) : 0);
+    }
     case 262: return put(night);
     case 263: return put(in_hut);
     default: Staff::GetValue(out, value_id, operand);
@@ -498,12 +554,30 @@ void Builder::SetValue(int value_id, long operand, int tag, int payload) {
     case 257: BuildersWhistling() = v; return;
     case 260:
       location = v;
-      if (static_cast<std::uint32_t>(v) <= 5 && v == 4) StaffPushThought(*this, job_type != 0 ? 16 : 8);
+      if (static_cast<std::uint32_t>(v) <= 5) {
+        if (GetStaffServices().set_builder_location)
+          GetStaffServices().set_builder_location(static_cast<std::int32_t>(id), static_cast<std::uint32_t>(v));
+        if (v == 4) StaffPushThought(*this, job_type != 0 ? 16 : 8);
+      }
       return;
     case 262: night = v; return;
     case 263: in_hut = v; return;
     default: Profession::SetValue(value_id, operand, tag, payload);
   }
+}
+
+// The end of the work stint: a random share of the hour less the idle
+// minutes, then message 57 names the state to resume.
+void Builder::ScheduleBreak() {
+  const Building* b = dynamic_cast<Building*>(ObjectById(destination_object));
+  if (b == nullptr) return;
+  const std::int64_t v = static_cast<std::int64_t>(DayLengthSeconds() / 24) - idle_time_per_hour;
+  const float t = v > 0 ? static_cast<float>(v) : 0.0f;
+  const float r = static_cast<float>(game::Rand());
+  const float delay = t - t * r / 32767.0f;
+  messages::Message m = ToSelf(*this, 57, 0, 0);
+  m.extra = building_api::HasDemolishJob(b) ? 100 : 99;
+  PostDelayed(m, delay);
 }
 
 // ---- direction workers ----

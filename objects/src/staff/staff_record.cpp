@@ -100,6 +100,37 @@ Base* ObjectById(std::int32_t id) {
   return object_manager::ObjectById(m, static_cast<unsigned>(id));
 }
 
+std::int32_t BehaviourOf(const Base& object) {
+  const auto* b = dynamic_cast<const Building*>(&object);
+  return b != nullptr && b->def != nullptr ? b->def->behavior : -1;
+}
+
+Building* BuildingById(std::int32_t id) { return dynamic_cast<Building*>(ObjectById(id)); }
+
+void PostStateTo(const Staff& staff, std::int32_t to, int state) {
+  messages::Message m;
+  m.sender = static_cast<std::int32_t>(staff.id);
+  m.receiver = to;
+  m.type = 3;
+  m.data = state;
+  Post(m);
+}
+
+void PlayWalk(Staff& staff) { staff.PlayAnimation("WALK_NORMAL", 0, -1, 1, nullptr); }
+
+float ConvertScriptFloat(int tag, int payload) {
+  switch (tag) {
+    case script::kTruth: return static_cast<float>(payload & 0xFF);
+    case script::kInteger: return static_cast<float>(static_cast<std::uint32_t>(payload));
+    case script::kFloat: {
+      float f;
+      std::memcpy(&f, &payload, sizeof f);
+      return f;
+    }
+    default: return 0.0f;
+  }
+}
+
 const char16_t* TextOfKey(const char* key) {
   const char16_t* text = Services().lookup_text ? Services().lookup_text(key) : nullptr;
   return text ? text : u"";
@@ -264,6 +295,8 @@ void Staff::Send(messages::Message message) {
 void Staff::SendDelayed(messages::Message message, float delay) {
   if (program) ScriptProgramSendMessageDelayed(*program, this, message, delay);
 }
+
+void Staff::ClearSelection() { select_level = 0; }
 
 void Staff::ReduceSelectionToHover() {
   g_reduce.Count();

@@ -10,20 +10,11 @@
 #include "content/world_params.h"
 #include "game/fatal_error.h"
 #include "objects/building.h"
+#include "scripting/script_text.h"
 #include "staff_internal.h"
 
 namespace vux::object {
-namespace {
-
-using namespace staff_detail;
-
-test::CallCounter g_get("objects.staff-get-value");
-test::CallCounter g_set("objects.staff-set-value");
-test::CallCounter g_text("objects.staff-text.base");
-test::CallCounter g_builder_text("objects.staff-text.builder");
-test::CallCounter g_guard_text("objects.staff-text.security-guard");
-test::CallCounter g_set_variable("objects.staff-set-variable");
-test::CallCounter g_guard_set_variable("objects.security-guard-set-variable");
+namespace staff_detail {
 
 bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
@@ -64,6 +55,35 @@ void SetTruth(script::ScriptValue* out, bool v) {
 }
 
 Building* HomeBuilding(const Staff& s) { return dynamic_cast<Building*>(ObjectById(s.home)); }
+
+void SetFloat(script::ScriptValue* out, float v) {
+  out->type = script::kFloat;
+  std::memcpy(&out->payload, &v, sizeof v);
+}
+
+void SetHandle(script::ScriptValue* out, const char* text) {
+  out->type = script::kInteger;
+  out->payload = script::text::ScriptStringHandle(text);
+}
+
+bool HomeOpen(const Staff& s) {
+  Building* home = HomeBuilding(s);
+  return home != nullptr && building_api::IsOpen(home);
+}
+
+}  // namespace staff_detail
+
+namespace {
+
+using namespace staff_detail;
+
+test::CallCounter g_get("objects.staff-get-value");
+test::CallCounter g_set("objects.staff-set-value");
+test::CallCounter g_text("objects.staff-text.base");
+test::CallCounter g_builder_text("objects.staff-text.builder");
+test::CallCounter g_guard_text("objects.staff-text.security-guard");
+test::CallCounter g_set_variable("objects.staff-set-variable");
+test::CallCounter g_guard_set_variable("objects.security-guard-set-variable");
 
 bool AtWork(const Staff& s) {
   Building* home = HomeBuilding(s);
@@ -206,7 +226,19 @@ void SecurityGuard::GetVariableText(const char* key, char16_t* out, std::size_t 
   if (out == nullptr || capacity == 0) return;
   out[0] = 0;
   if (std::strcmp(key, "STAFF_NAME") == 0) return Copy(out, capacity, display_name.c_str());
+  static const char* const kActivity[] = {
+      "SECURITYGUARD_WAVE_HELLO", "SECURITYGUARD_CHOOSE_TASK",  "SECURITYGUARD_PATROL",    "SECURITYGUARD_GO_REST",
+      "SECURITYGUARD_CHOOSE_ACTION", "SECURITYGUARD_RESTING",   "SECURITYGUARD_SUSPICIOUS", "SECURITYGUARD_REPRIMAND",
+      "SECURITYGUARD_DETAIN",     "SECURITYGUARD_ESCORT",       "SECURITYGUARD_GO_REST",   "SECURITYGUARD_PATROL",
+      "SECURITYGUARD_IDLE"};
+  if (std::strcmp(key, "STAFF_ACTIVITY") == 0 && state >= 118 && state <= 130)
+    return Copy(out, capacity, TextOfKey(kActivity[state - 118]));
+  if (std::strcmp(key, "GUARD_CAUTIONED_TODAY") == 0) return Fill(out, capacity, u"%d", static_cast<int>(cautioned));
+  if (std::strcmp(key, "GUARD_DETAINED_TODAY") == 0) return Fill(out, capacity, u"%d", static_cast<int>(jailed));
+  if (std::strcmp(key, "GUARD_FINES_TODAY_$") == 0) return Fill(out, capacity, u"$%d", TruncInt(fine_total_today));
   if (std::strcmp(key, "SECURITY_HARSHNESS") == 0) return FillFloat(out, capacity, tolerance);
+  if (StartsWith(key, "GUARD_FINE_MINOR")) return Fill(out, capacity, u"$%d", TruncInt(minor_fine_amount));
+  if (StartsWith(key, "GUARD_FINE_SERIOUS")) return Fill(out, capacity, u"$%d", TruncInt(serious_fine_amount));
   if (std::strcmp(key, "STAFF_JOB_TITLE") == 0) return Copy(out, capacity, TextOfKey("STAFFB_TITLE_SECURITY"));
   Staff::GetVariableText(key, out, capacity);
 }

@@ -68,11 +68,7 @@ class StaffWorld : public GuestWorld {
  public:
   StaffWorld() {
     Log() = StaffLog{};
-    auto& staff = Day().params->staff;
-    staff.clear();
-    for (const char* k : {"cleaner", "builder", "lifeguard", "mechanic", "rep", "security"})
-      staff.push_back(StaffDefinition(k, 10, 12));
-    for (std::size_t i = 0; i < staff.size(); ++i) staff[i].id = static_cast<std::int32_t>(i);
+    AddStaffDefinitions();
     object::StaffServices s;
     s.day_length_seconds = [](int* out) {
       *out = Log().day_length;
@@ -97,6 +93,15 @@ class StaffWorld : public GuestWorld {
     for (auto& [t, f] : previous_factories_) object::SetObjectFactory(t, f);
     world::SetObjectLinks(previous_links_);
     object::SetStaffServices({});
+  }
+
+  // The six staff definitions in the current catalog (again after Reset).
+  static void AddStaffDefinitions() {
+    auto& staff = Day().params->staff;
+    staff.clear();
+    for (const char* k : {"cleaner", "builder", "lifeguard", "mechanic", "rep", "security"})
+      staff.push_back(StaffDefinition(k, 10, 12));
+    for (std::size_t i = 0; i < staff.size(); ++i) staff[i].id = static_cast<std::int32_t>(i);
   }
 
   template <typename T>

@@ -1,0 +1,120 @@
+// Selection and drawing of staff: the happiness marker over a hovered or
+// selected member, the professions' dialogs on a click, the camera on a
+// member, and the random wander point.
+#include <cmath>
+
+#include "base/call_counter.h"
+#include "game/context.h"
+#include "game/rand.h"
+#include "objects/manager.h"
+#include "objects/object_queries.h"
+#include "staff_internal.h"
+#include "world/map.h"
+
+namespace vux::object {
+namespace {
+
+using namespace staff_detail;
+
+test::CallCounter g_overlay("objects.staff-overlay");
+test::CallCounter g_marker("objects.staff-happiness-marker");
+test::CallCounter g_wander("objects.staff-find-wander-pos");
+
+std::int32_t Scaled(double scale, double v) { return TruncInt(scale * v); }
+
+bool WanderTile(std::uint32_t flags) { return (flags & 0x10000002u) != 0 && (flags & 0x10u) == 0; }
+
+}  // namespace
+
+HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, float scale) {
+  HappinessMarker m;
+  // Saved or scripted happiness outside 0..1 shows the nearest face.
+  const double v = static_cast<double>(happiness) * 5.0;
+  int frame = v >= 5.0 ? 4 : (v > 0.0 ? static_cast<int>(v) : 0);
+  if (frame > 4) frame -= 1;
+  m.frame = frame;
+  const double s = scale;
+  const int d = Scaled(s, 25.0), f = Scaled(s, 17.0);
+  const int x = Scaled(s, point[0]) - d, y = Scaled(s, point[1]);
+  const int top = y - d, bottom = TruncInt(d * 2.5 + y), r = x + 2 * d;
+  m.smile_x = x + 4;
+  m.smile_y = top + 4;
+  const int lines[16][5] = {
+      {x + 1, top, x + f, top, 1},          {x, top, x, top + f, 0},
+      {x + 2, top + 1, x + f, top + 1, 0},  {x + 1, top, x + 1, top + f, 1},
+      {x, bottom, x + f, bottom, 0},        {x, bottom, x, bottom - f, 0},
+      {x + 1, bottom - 1, x + f, bottom - 1, 1}, {x + 1, bottom - 1, x + 1, bottom - f, 1},
+      {r, top, r - f, top, 1},              {r, top, r, top + f, 1},
+      {r - 1, top + 1, r - f, top + 1, 0},  {r - 1, top + 1, r - 1, top + f, 0},
+      {r, bottom, r - f, bottom, 0},        {r, bottom - 1, r, bottom - f, 1},
+      {r, bottom - 1, r - f, bottom - 1, 1}, {r - 1, bottom - 2, r - 1, bottom - f, 0}};
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 5; ++j) m.lines[i][j] = lines[i][j];
+  return m;
+}
+
+void DrawHappinessMarker(const int point[2], float happiness) {
+  g_marker.Count();
+  const StaffServices& s = GetStaffServices();
+  const HappinessMarker m = HappinessMarkerGeometry(point, happiness, s.render_scale ? s.render_scale() : 1.0f);
+  auto line = [&s](const int* l) {
+    if (s.draw_line) s.draw_line(l[0], l[1], l[2], l[3], l[4] != 0);
+  };
+  // The top-left bracket, the smile, then the other three brackets.
+  for (int i = 0; i < 4; ++i) line(m.lines[i]);
+  if (s.draw_smile) s.draw_smile(m.frame, m.smile_x, m.smile_y);
+  for (int i = 4; i < 16; ++i) line(m.lines[i]);
+}
+
+void Staff::DrawOverlay() {
+  g_overlay.Count();
+  if ((select_level != 1 && select_level != 2) || visible == 0) return;
+  const StaffServices& s = GetStaffServices();
+  int screen[2] = {};
+  if (!s.world_to_screen || !s.world_to_screen(position, screen)) return;
+  int offset[2] = {};
+  if (look) look->OverlayOffset(offset);
+  const int anchor[2] = {screen[0] + offset[0], screen[1] + offset[1]};
+  DrawHappinessMarker(anchor, happiness);
+}
+
+void Staff::OnSelect(unsigned, unsigned centre) {
+  if (centre != 0 && GetStaffServices().centre_camera) GetStaffServices().centre_camera(position);
+}
+
+void Profession::OnSelect(unsigned select, unsigned centre) {
+  const StaffServices& s = GetStaffServices();
+  if (select != 0) {
+    if (select_level == 0 || select_level == 1) {
+      if (Manager* m = game::GetContext().object_manager) object_manager::ClearStaffSelection(m);
+      select_level = 2;
+      if (s.show_dialog) s.show_dialog(Dialog(), *this);
+    } else if (select_level == 2) {
+      if (s.close_dialogs_of) s.close_dialogs_of(*this);
+      select_level = 0;
+    }
+  } else if (select_level == 0) {
+    select_level = 1;
+  }
+  Staff::OnSelect(0, centre);
+}
+
+void FindWanderPos(Staff& staff) {
+  g_wander.Count();
+  map::Grid* grid = game::GetContext().map_grid;
+  const bool checkable = grid != nullptr && grid->width != 0 && grid->height != 0;
+  double x = 0.0, y = 0.0;
+  for (int rejected = 0;; ++rejected) {
+    const double r1 = game::Rand(), r2 = game::Rand();
+    x = staff.position[0] + (std::trunc(600.0 * r1 / 32767.0) - 300.0);
+    y = staff.position[1] + (std::trunc(600.0 * r2 / 32767.0) - 300.0);
+    if (!(x >= 0.0 && x < 4096.0)) x = staff.position[0];
+    if (!(y >= 0.0 && y < 8192.0)) y = staff.position[1];
+    if (!checkable || rejected >= 1000) break;
+    if (WanderTile(grid->GetCellAtWorldPoint(static_cast<float>(x), static_cast<float>(y)).flags)) break;
+  }
+  staff.wander_pos[0] = static_cast<float>(x);
+  staff.wander_pos[1] = static_cast<float>(y);
+}
+
+}  // namespace vux::object
