@@ -25,6 +25,7 @@ struct ShowLog {
   // Sprites of these keys are made without palettes; sprites get this many.
   std::vector<std::string> no_palette_keys;
   int palette_count = 70;
+  float length = 2.0f;  // of every animation of a new sprite
   bool no_sprites = false;
 };
 inline ShowLog& Shows() {
@@ -95,22 +96,14 @@ class PerformerWorld : public StaffWorld {
 
   PerformerWorld() {
     Shows() = ShowLog{};
-    auto& staff = Day().params->staff;
-    const std::pair<const char*, const char*> servers[] = {
-        {"barman", "barman"},         {"BARWOMAN", "BARWOMAN"}, {"CHEF", "CHEF"}, {"CHEFFETTE", "CHEFFETTE"},
-        {"CHEFFFETTE", "CHEFFFETTE"}, {"chef_mix", "chef"},     {"club_dj", "dj"}, {"ghost", "NONE"}};
-    for (const auto& [key, sprite] : servers) {
-      tables::StaffDef d = StaffDefinition(key, 7, 9);
-      d.sprite = sprite;
-      d.id = static_cast<std::int32_t>(staff.size());
-      staff.push_back(d);
-    }
+    AddServerDefinitions();
     SetStage(kStage, 0, 4000.0f, 4000.0f);
     object::PerformerServices s;
     s.create_sprite = [](const char* key) -> object::ShowSprite* {
       if (Shows().no_sprites) return nullptr;
       auto* sprite = new FakeShowSprite(key);
       sprite->palettes = Shows().palette_count;
+      sprite->length = Shows().length;
       for (const std::string& k : Shows().no_palette_keys)
         if (k == key) sprite->palettes = 0;
       return sprite;
@@ -154,6 +147,20 @@ class PerformerWorld : public StaffWorld {
     game::GetContext().object_manager = nullptr;
     for (auto& [t, f] : saved_factories_) object::SetObjectFactory(t, f);
     object::SetPerformerServices({});
+  }
+
+  static constexpr const char* kServers[8][2] = {
+      {"barman", "barman"},         {"BARWOMAN", "BARWOMAN"}, {"CHEF", "CHEF"},     {"CHEFFETTE", "CHEFFETTE"},
+      {"CHEFFFETTE", "CHEFFFETTE"}, {"chef_mix", "chef"},     {"club_dj", "dj"}, {"ghost", "NONE"}};
+  // The service staff definitions, after the catalog's staff.
+  static void AddServerDefinitions() {
+    auto& staff = Day().params->staff;
+    for (const auto& [key, sprite] : kServers) {
+      tables::StaffDef d = StaffDefinition(key, 7, 9);
+      d.sprite = sprite;
+      d.id = static_cast<std::int32_t>(staff.size());
+      staff.push_back(d);
+    }
   }
 
   static void SetStage(std::int32_t id, int direction, float x, float y, bool building = true, int behaviour = 11) {
