@@ -84,11 +84,12 @@ void AddPosted(Digest& d) {
 }
 
 // One show from the request to the leader's report; false when it never came.
-bool RunShow(const char* event_key, std::uint64_t& digest, std::size_t& count) {
+bool RunShow(const char* event_key, std::uint64_t& digest, std::vector<std::uint32_t>& variants) {
   RealStage show(event_key);
   Digest d;
   show.stage->events->Update();
-  count = show.performers.size();
+  variants.clear();
+  for (object::Performer* p : show.performers) variants.push_back(p->performer_type);
   for (int tick = 0; tick < 1200; ++tick) {
     show.world.Tick(0.05f);
     for (object::Performer* p : show.performers) d.Add(p->position), d.Add(p->action_state), d.Add(p->state);
@@ -115,18 +116,23 @@ bool RunShow(const char* event_key, std::uint64_t& digest, std::size_t& count) {
 TEST(PerformersDigest, EveryShowRunsFromTheRequestToTheStagesReportTheSameWayTwice) {
   struct Case {
     const char* key;
-    std::size_t performers;
+    std::vector<std::uint32_t> variants;  // empty: one performer of a random look
   };
   // Event names in any letter case.
-  const Case cases[] = {{"aerobics", 1}, {"Cabaret", 1}, {"catwalk", 3},
-                        {"Singing", 1},  {"weightLIFTER", 3}, {"wettshirt", 4}};
+  const Case cases[] = {{"aerobics", {}},    {"Cabaret", {}},           {"catwalk", {0, 1, 2}},
+                        {"Singing", {0}},    {"weightLIFTER", {0, 1, 2}}, {"wettshirt", {0, 1, 2, 3}}};
   std::uint64_t all = 0;
   for (const Case& c : cases) {
     std::uint64_t first = 0, second = 0;
-    std::size_t count = 0;
-    EXPECT_TRUE(RunShow(c.key, first, count)) << c.key;
-    EXPECT_EQ(count, c.performers) << c.key;
-    ASSERT_TRUE(RunShow(c.key, second, count)) << c.key;
+    std::vector<std::uint32_t> variants;
+    EXPECT_TRUE(RunShow(c.key, first, variants)) << c.key;
+    if (c.variants.empty()) {
+      ASSERT_EQ(variants.size(), 1u) << c.key;
+      EXPECT_LE(variants[0], 1u) << c.key;
+    } else {
+      EXPECT_EQ(variants, c.variants) << c.key;
+    }
+    ASSERT_TRUE(RunShow(c.key, second, variants)) << c.key;
     EXPECT_EQ(first, second) << c.key;
     all = all * 31 + first;
   }
