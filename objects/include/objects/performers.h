@@ -100,7 +100,8 @@ class Performer : public Mover {
   // The stage's footprint offset point (z 0); false as Stage.
   bool OffsetPoint(float a, float b, float out[3]);
   bool SpawnPoint(float out[3]) { return OffsetPoint(-122.0f, -286.0f, out); }
-  // The troupe place of the variant (entries 0..3, else (0, 0)).
+  // The troupe place of the variant (entries 0..2, the wet T-shirt contest
+  // 0..3; a larger variant (0, 0)).
   bool TroupePlace(float out[3]);
 
   // Plays on the own sprite at the game time; 1.0 without a sprite.

@@ -151,7 +151,8 @@ bool Performer::OffsetPoint(float a, float b, float out[3]) {
 }
 
 bool Performer::TroupePlace(float out[3]) {
-  if (performer_type < 4) return OffsetPoint(kPlaces[performer_type][0], kPlaces[performer_type][1], out);
+  const std::uint32_t places = dynamic_cast<const WetTShirt*>(this) != nullptr ? 4 : 3;
+  if (performer_type < places) return OffsetPoint(kPlaces[performer_type][0], kPlaces[performer_type][1], out);
   return OffsetPoint(0.0f, 0.0f, out);
 }
 
