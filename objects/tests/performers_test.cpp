@@ -8,6 +8,8 @@
 #include "game/rand.h"
 #include "objects/performers.h"
 #include "objects_testsupport/performer_fixtures.h"
+#include "world/placement.h"
+#include "world/world_links.h"
 
 namespace vux::object_test {
 namespace {
@@ -147,6 +149,32 @@ TEST_F(PerformersTest, VariantsChooseTheLookAndPalette) {
   EXPECT_EQ(Look(*w)->palette, RandAfter(9, 1) % 70);
   auto* thrower = Spawn<object::WetTShirt>(object::kWetTShirt, 3);
   EXPECT_EQ(Look(*thrower)->key, "wtsc");
+}
+
+TEST_F(PerformersTest, TheWorldsSetUpGivesPerformersVariantAndStageAndStaffTheirHome) {
+  const auto& links = world::GetObjectLinks();
+  auto* model = static_cast<object::Catwalk*>(world.Create("Catwalk", object::kCatwalk));
+  world::PerformerPlacement place;
+  place.variant = 2;
+  place.stage = PerformerWorld::kStage;
+  world::ObjectSetUp set_up;
+  set_up.type = object::kCatwalk;
+  set_up.payload = &place;
+  ASSERT_NE(links.set_up[object::kCatwalk], nullptr);
+  links.set_up[object::kCatwalk](*world.manager, Id(*model), set_up);
+  EXPECT_EQ(model->performer_type, 2u);
+  EXPECT_EQ(model->owner, PerformerWorld::kStage);
+  EXPECT_EQ(Shows().actors.size(), 1u);
+  world::PlacementPayload payload;
+  payload.w3 = world::IntWord(PerformerWorld::kStage);
+  set_up.payload = &payload;
+  for (unsigned char type : {object::kServiceStaff, object::kSnootyStaff}) {
+    auto* s = static_cast<object::Staff*>(world.Create(type == object::kServiceStaff ? "barman" : "waiter", type));
+    set_up.type = type;
+    links.set_up[type](*world.manager, Id(*s), set_up);
+    EXPECT_EQ(s->home, PerformerWorld::kStage) << int(type);
+  }
+  EXPECT_EQ(To(PerformerWorld::kStage, 30).size(), 1u);  // the waiter announces itself
 }
 
 // ---- faults mended ----
