@@ -9,6 +9,7 @@
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/providers.h"
+#include "objects/performers.h"
 #include "objects/staff.h"
 #include "render/text_table.h"
 #include "game/context.h"
@@ -268,6 +269,7 @@ void LinkWorld() {
   LinkThings();
   RegisterStaffClasses();
   LinkStaffToWorld();
+  RegisterPerformerClasses();
 
   ObjectServices services = Services();
   services.game_time = [] { return CurrentWorld() ? CurrentWorld()->game_time : 0.0f; };
