@@ -166,6 +166,7 @@ class GuestWorld : public BuildingWorld {
     object::SetGuestServices({});
     script::SetRuntimeServices({});
     object::SetObjectFactory(object::kGuest, previous_guest_factory_);
+    script_program::Destroy(Records().program, script_program::GameMemory());
   }
 
   // The records, the guest set of two types and the three one-name pools.
@@ -181,6 +182,8 @@ class GuestWorld : public BuildingWorld {
     r.scenic = 0.5f;
     r.litter = 0;
     std::memset(r.gui_context, 0, sizeof r.gui_context);
+    // A parsed "GuestLogic" of the last test goes with the rest.
+    script_program::Destroy(r.program, script_program::GameMemory());
     script_program::Construct(r.program);
     tables::WorldParams& p = *Day().params;
     p.guest_types = {GuestType("tourist", 0), GuestType("lady", 1)};
