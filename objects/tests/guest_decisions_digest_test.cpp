@@ -15,17 +15,11 @@
 namespace vux::object_test {
 namespace {
 
-struct InputStop : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // A resort of guests and stand-in buildings on a 128 x 128 island with paths,
 // run for a number of ticks in which every guest searches and acts; the
 // digest of every saved guest field and the number of Rand draws.
 std::uint64_t RunResort(int guests, int buildings, int ticks) {
-  fatal::ReportHandlers h;
-  h.unhandled_input = [](const char* place, const char*) { throw InputStop(place); };
-  fatal::SetReportHandlers(h);
+  StopOnUnhandledInput();
   GuestWorld world;
   game::SeedGameRand(2024);
   const std::uint64_t draws = game::RandCalls();
@@ -40,7 +34,7 @@ std::uint64_t RunResort(int guests, int buildings, int ticks) {
         object::g_guestSeams.updateDesires(*g);
         g->CallFunction(3);
         g->CallFunction(actions[static_cast<unsigned>(game::Rand()) % 8]);
-      } catch (const InputStop&) {
+      } catch (const UnhandledInputStop&) {
         ++stops;
       }
     }

@@ -4,10 +4,8 @@
 // and the guests' provider search wired to the real commodity-provider
 // search over those buildings.
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
-#include "base/fatal.h"
 
 #include "game/rand.h"
 #include "objects/guest.h"
@@ -89,17 +87,6 @@ inline void DeliverResortMessages() {
   messages::message_facade::g_postDelayedProbe = nullptr;
 }
 
-struct ResortStop : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Unhandled input ends a guest's step with ResortStop instead of the run.
-inline void StopOnUnhandledInput() {
-  fatal::ReportHandlers h;
-  h.unhandled_input = [](const char* place, const char*) { throw ResortStop(place); };
-  fatal::SetReportHandlers(h);
-}
-
 // One World tick of the resort: the clock, every guest's update (its
 // "GuestLogic" update list and its movement), then the messages due. A step
 // stopped by unhandled input or a fatal error is counted and the tick goes
@@ -112,14 +99,12 @@ inline int TickResort(GuestWorld& world, const std::vector<object::Guest*>& gues
   const auto guarded = [&](auto&& step) {
     try {
       step();
-    } catch (const ResortStop&) {
+    } catch (const UnhandledInputStop&) {
       ++stops;
     } catch (const FatalErrorSeen&) {
       ++stops;
     }
-    // A stop in the middle of a nested delivery leaves these behind.
-    world.handler->dispatch_depth = 0;
-    world.handler->ready.clear();
+    world.ForgetDeliveries();
   };
   for (object::Guest* g : guests)
     if (!g->waiting_for_death) guarded([g] { g->Update(); });
