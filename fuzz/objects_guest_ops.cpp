@@ -7,22 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
-#include "base/fatal.h"
 #include "game/rand.h"
+#include "objects_testsupport/guest_fuzz.h"
 #include "objects_testsupport/guest_ops.h"
-#include "testsupport/fuzz_input.h"
 
 namespace {
 
 using namespace vux;
 using testsupport::FuzzInput;
-
-struct Stop : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 constexpr const char* kTextKeys[] = {"NAME_M0", "STAFF_DAY_TEXT", "GUEST_THOUGHT_0", "GUEST_THOUGHT_01",
                                      "GUEST_THOUGHT_WORST_NOTHING", "BUILDING_NAME_BAR", "GUEST_DESIRE_ACCOMDTN",
@@ -141,31 +135,13 @@ void Run(FuzzInput& in, object_test::GuestWorld& world) {
     const int op = in.Take<std::uint8_t>();
     std::int32_t value = in.Take<std::int32_t>();
     if ((op % object_test::kGuestOpCount == 24) && target != nullptr && (value & 1)) value = static_cast<std::int32_t>(target->id);
-    try {
-      object_test::RunGuestOp(world, g, op, value, in.Take<float>());
-    } catch (const Stop&) {
-    } catch (const object_test::FatalErrorSeen&) {
-    }
-    if (object_test::Day().posted.size() > 256) object_test::Day().posted.clear();
+    const float f = in.Take<float>();
+    object_test::RunGuestFuzzStep(world, [&] { object_test::RunGuestOp(world, g, op, value, f); });
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fatal::ReportHandlers h;
-  h.unhandled_input = [](const char* place, const char*) { throw Stop(place); };
-  fatal::SetReportHandlers(h);
-  // One world for the whole run (a new grid and route finder per input would
-  // cost more than the input); each input starts from its reset.
-  static object_test::GuestWorld* world = new object_test::GuestWorld;
-  world->Reset();
-  FuzzInput in(data, size);
-  try {
-    Run(in, *world);
-  } catch (const Stop&) {
-  } catch (const object_test::FatalErrorSeen&) {
-  }
-  world->Reset();
-  return 0;
+  return object_test::RunGuestFuzzInput(data, size, Run);
 }

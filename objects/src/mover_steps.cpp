@@ -97,8 +97,8 @@ bool RouteTarget(Mover& m) {
   const bool blocked = ((f & map::cell::kBuilding) && !(f & map::cell::kFreeLand)) || (f & map::cell::kBlocked) ||
                        !route.fresh;
   const std::uint32_t here = grid->GetCellAtWorldPoint(m.position[0], m.position[1]).flags;
-  const auto dx = static_cast<std::int32_t>(m.destination[0]);
-  const auto dy = static_cast<std::int32_t>(m.destination[1]);
+  const std::int32_t dx = detail::WholeOrZero(m.destination[0]);
+  const std::int32_t dy = detail::WholeOrZero(m.destination[1]);
   if (blocked && !m.vehicle_path && ((here & map::cell::kFreeLand) || !route.fresh)) {
     if (route.mode != path::kLandOrBlocked) {
       const std::int32_t type = ReplanType(route.mode);
@@ -194,7 +194,7 @@ void MoverSteps::Arrive(Mover& m) {
       const std::uint32_t f = grid->CellAt(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)).flags;
       if ((f & map::cell::kFreeShallow) && !(f & map::cell::kBuilding)) {
         m.entered_sea = 1;
-        SendSelfDelayed(m, 23, static_cast<std::int32_t>(m.position[0]), static_cast<std::int32_t>(m.position[1]),
+        SendSelfDelayed(m, 23, detail::WholeOrZero(m.position[0]), detail::WholeOrZero(m.position[1]),
                         static_cast<std::int32_t>(m.state));
       }
     }

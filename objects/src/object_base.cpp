@@ -44,8 +44,7 @@ float GameTime() { return g_services.game_time ? g_services.game_time() : 0.0f; 
 float TerrainHeight(float x, float y) {
   if (!g_services.terrain_height) return 0.0f;
   // Positions come from scripts too: a coordinate past the int range reads the ground at 0.
-  auto whole = [](float v) { return v > -2147483648.0f && v < 2147483648.0f ? static_cast<std::int32_t>(v) : 0; };
-  return g_services.terrain_height(whole(x), whole(y));
+  return g_services.terrain_height(WholeOrZero(x), WholeOrZero(y));
 }
 
 void RemoveFromCell(std::uint32_t id, float x, float y) {
@@ -148,9 +147,7 @@ void Base::CallFunction(int) {}
 
 std::int32_t Base::DrawOffsetOf(int payload) {
   // A script float outside the int range (or not a number) gives no offset.
-  const float v = script::PayloadFloat(static_cast<std::uint32_t>(payload));
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-  return static_cast<std::int32_t>(v);
+  return detail::WholeOrZero(script::PayloadFloat(static_cast<std::uint32_t>(payload)));
 }
 
 // The anchor moves with the offset: first the old shift is undone, then the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "game/rand.h"
 #include "objects/guest.h"
 #include "objects/object_queries.h"
 #include "objects_testsupport/guest_fixtures.h"
@@ -251,6 +252,32 @@ TEST_F(GuestPanelTest, VariableTextCheckAsksEveryKeyAndRestores) {
   EXPECT_EQ(g->state, 40u);
   EXPECT_EQ(g->best, 5);
   EXPECT_EQ(g->thoughts[1], 0);
+}
+
+TEST_F(GuestPanelTest, PlacementCheckNeedsTwoGuestsAndLeavesBothInPlace) {
+  Guest* first = world.AddGuest("tourist", 300.0f, 400.0f);
+  first->activity_person = -1;
+  GuestWorld::Look(*first).dir = 3;
+  const std::uint64_t alone = game::RandCalls();
+  EXPECT_NO_THROW(object::ForceGuestPlacement());
+  EXPECT_EQ(game::RandCalls(), alone);
+  Guest* second = world.AddGuest("lady", 700.0f, 900.0f);
+  GuestWorld::Look(*second).dir = 5;
+  // Only a water tile on the scan's every third row and column gives the
+  // surface point its draws.
+  for (const bool water : {false, true}) {
+    if (water) world.grid->CellAt(6, 9).flags |= 0x4u;
+    const std::uint64_t draws = game::RandCalls();
+    object::ForceGuestPlacement();
+    EXPECT_EQ(game::RandCalls() > draws, water);
+    EXPECT_FLOAT_EQ(first->position[0], 300.0f);
+    EXPECT_FLOAT_EQ(first->position[1], 400.0f);
+    EXPECT_FLOAT_EQ(second->position[0], 700.0f);
+    EXPECT_FLOAT_EQ(second->position[1], 900.0f);
+    EXPECT_EQ(first->activity_person, -1);
+    EXPECT_EQ(GuestWorld::Look(*first).dir, 3);
+    EXPECT_EQ(GuestWorld::Look(*second).dir, 5);
+  }
 }
 
 }  // namespace

@@ -477,7 +477,8 @@ TEST(Mover, EnteringShallowWaterIsToldOnce) {
 
 // A blocked tile ahead drops the route and posts the move of the route's own
 // kind to the same destination (land-or-blocked routes walk on); a vehicle
-// meeting a building tile drives there again after 3 seconds.
+// meeting a building tile drives there again after 3 seconds. A destination
+// past the int range (scripts and messages set any float) is posted as 0.
 TEST(Mover, ABlockedRouteIsPlannedAgainByItsKind) {
   const struct {
     std::int32_t mode;
@@ -485,6 +486,8 @@ TEST(Mover, ABlockedRouteIsPlannedAgainByItsKind) {
     bool vehicle;
     std::int32_t replan;  // 0: none
     float delay;          // -1: posted at once
+    float to[2] = {1234.7f, 2345.2f};
+    std::int32_t posted[2] = {1234, 2345};
   } cases[] = {
       {path::kPavement, map::cell::kBlocked | map::cell::kFreeLand, false, 8, -1.0f},
       {path::kLand, map::cell::kBlocked | map::cell::kFreeLand, false, 5, -1.0f},
@@ -494,6 +497,8 @@ TEST(Mover, ABlockedRouteIsPlannedAgainByItsKind) {
       {path::kLand, map::cell::kBuilding | map::cell::kFreeLand, false, 0, 0.0f},
       {path::kLand, map::cell::kBuilding | map::cell::kFreeLand, true, 10, 3.0f},
       {path::kLand, map::cell::kBlocked | map::cell::kFreeLand, true, 0, 0.0f},
+      {path::kLand, map::cell::kBlocked | map::cell::kFreeLand, false, 5, -1.0f, {3.75e9f, -2.2e9f}, {0, 0}},
+      {path::kLand, map::cell::kBuilding | map::cell::kFreeLand, true, 10, 3.0f, {NAN, -7.9f}, {0, -7}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " flags " << std::hex << c.flags
@@ -508,8 +513,8 @@ TEST(Mover, ABlockedRouteIsPlannedAgainByItsKind) {
     m->Teleport(PointX(40) + 10.0f, PointY(40, 40) + 10.0f, 0.0f);  // on free land, short of the next tile
     w.grid->CellAt(42, 40).flags = c.flags;
     m->vehicle_path = c.vehicle ? 1 : 0;
-    m->destination[0] = 1234.7f;
-    m->destination[1] = 2345.2f;
+    m->destination[0] = c.to[0];
+    m->destination[1] = c.to[1];
     w.Tick(0.03f);
     const Posted* replan = c.replan != 0 ? FirstPost(c.replan) : nullptr;
     if (c.replan == 0) {
@@ -519,8 +524,8 @@ TEST(Mover, ABlockedRouteIsPlannedAgainByItsKind) {
     }
     ASSERT_NE(replan, nullptr);
     EXPECT_EQ(m->path, nullptr);
-    EXPECT_EQ(replan->message.flags, 1234);
-    EXPECT_EQ(replan->message.data, 2345);
+    EXPECT_EQ(replan->message.flags, c.posted[0]);
+    EXPECT_EQ(replan->message.data, c.posted[1]);
     EXPECT_EQ(replan->message.sender, static_cast<std::int32_t>(m->id));
     EXPECT_EQ(replan->message.receiver, static_cast<std::int32_t>(m->id));
     EXPECT_FLOAT_EQ(replan->delay, c.delay);

@@ -12,6 +12,7 @@
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
 #include "host/game_install.h"
+#include "host/guest_links.h"
 #include "host/gui_steps.h"
 #include "host/launcher.h"
 #include "host/old_saves.h"
@@ -135,6 +136,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   CheckLogCanBeCreated(log_file);
   host::InstallWorldSteps();
   host::InstallWeatherSteps();
+  host::InstallGuestLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
   const int result = OpenGame(root);

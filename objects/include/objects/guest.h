@@ -465,6 +465,11 @@ void SetGuestClearSelectionProbe();
 void ForceGuestSelection();
 void ForceGuestVariableText();
 void ForceGuestAppearance();
+// With a second guest as partner: the snog offset and facing in each of the
+// eight directions, the entry-point check, and the surface point from the
+// first water tile of every third row and column; both guests keep their
+// places and sprites. Nothing without two guests with guest sprites.
+void ForceGuestPlacement();
 // Installs the probe at start-up; always true.
 bool RegisterGuestTestDrivers();
 

@@ -1,12 +1,13 @@
 // The guest's self-checks that the automation harness runs: selection,
-// panel texts and appearance on the first guest, each leaving the guest as
-// it found it, and the probe that keeps class-wide selection clearing out of
+// panel texts, appearance and placement on the first guest, each leaving the
+// guest as it found it, and the probe that keeps class-wide selection clearing out of
 // the selection check.
 #include "base/call_counter.h"
 #include "game/context.h"
 #include "guest_internal.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "world/map.h"
 
 namespace vux::object {
 namespace {
@@ -108,6 +109,83 @@ void ForceGuestAppearance() {
   g->sunburn = sunburn;
   g->food_ill = food_ill;
   g->state = state;
+}
+
+namespace {
+
+Guest* SecondGuest(const Guest& first) {
+  Manager* m = game::GetContext().object_manager;
+  if (m == nullptr) return nullptr;
+  for (Base* o : m->active_guests)
+    if (o != nullptr && o != &first && o->type == kGuest) return dynamic_cast<Guest*>(o);
+  return nullptr;
+}
+
+// What the placement check changes of a guest and its sprite.
+struct PlacementSnapshot {
+  explicit PlacementSnapshot(Guest& g)
+      : guest(g), activity_person(g.activity_person), dir(g.Look()->Dir()), frame(g.Look()->Frame()),
+        anim_type(g.Look()->AnimType()) {
+    for (int i = 0; i < 3; ++i) position[i] = g.position[i];
+  }
+  void RestorePosition() const { guest.Teleport(position[0], position[1], position[2]); }
+  void RestoreSprite() const {
+    guest.Look()->SetDir(dir);
+    guest.Look()->SetFrame(frame);
+    guest.Look()->SetAnimType(anim_type);
+  }
+  void Restore() const {
+    RestorePosition();
+    RestoreSprite();
+    guest.activity_person = activity_person;
+  }
+  Guest& guest;
+  std::int32_t activity_person;
+  int dir, frame, anim_type;
+  float position[3];
+};
+
+// The first water tile of every third row and column whose centre maps back
+// to the tile itself.
+bool FindSurfaceTile(const map::Grid& grid, map::WorldPoint& out) {
+  for (std::uint32_t row = 0; row < grid.height; row += 3)
+    for (std::uint32_t column = 0; column < grid.width; column += 3) {
+      if ((grid.CellAt(column, row).flags & 0x4u) == 0) continue;
+      const map::WorldPoint c = grid.TileToWorldCenter(column, row);
+      const map::Tile back = grid.WorldPointToTile(c.x, c.y);
+      if (back.column == column && back.row == row) {
+        out = c;
+        return true;
+      }
+    }
+  return false;
+}
+
+}  // namespace
+
+void ForceGuestPlacement() {
+  Guest* first = FirstGuest();
+  Guest* second = first != nullptr ? SecondGuest(*first) : nullptr;
+  if (first == nullptr || second == nullptr || first->Look() == nullptr || second->Look() == nullptr) return;
+  const PlacementSnapshot saved(*first), partner(*second);
+  first->activity_person = static_cast<std::int32_t>(second->id);
+  for (int dir = 0; dir < 8; ++dir) {
+    first->Look()->SetDir(dir);
+    first->SetupSnogOffset();
+    partner.RestorePosition();
+    first->FaceEachOther();
+  }
+  saved.RestoreSprite();
+  partner.RestoreSprite();
+  GuestIsEntryPointClear(*first);
+  map::Grid* grid = game::GetContext().map_grid;
+  map::WorldPoint water{};
+  if (grid != nullptr && !grid->cells.empty() && FindSurfaceTile(*grid, water)) {
+    first->Teleport(water.x, water.y, water.z);
+    first->SetSurfacePoint();
+    saved.RestorePosition();
+  }
+  saved.Restore();
 }
 
 bool RegisterGuestTestDrivers() {

@@ -5,9 +5,11 @@
 // statistics, notices and sounds. GuestDigest hashes every saved field.
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "content/world_params.h"
 #include "game/rand.h"
 #include "objects/guest.h"
@@ -63,6 +65,17 @@ class FakeGuestSprite : public FakeSprite, public object::GuestSprite {
   float tone = 0.0f, brightness = 0.0f;
   int extra = 0, world_draws = 0, clipped_draws = 0;
 };
+
+// Unhandled input, thrown by the handler StopOnUnhandledInput installs: the
+// game would end there, a test or a fuzz target ends the step.
+struct UnhandledInputStop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+inline void StopOnUnhandledInput() {
+  fatal::ReportHandlers h;
+  h.unhandled_input = [](const char* place, const char*) { throw UnhandledInputStop(place); };
+  fatal::SetReportHandlers(h);
+}
 
 struct GuestRecords {
   std::vector<std::pair<std::string, std::u16string>> texts;  // text id = index
@@ -166,6 +179,7 @@ class GuestWorld : public BuildingWorld {
     object::SetGuestServices({});
     script::SetRuntimeServices({});
     object::SetObjectFactory(object::kGuest, previous_guest_factory_);
+    script_program::Destroy(Records().program, script_program::GameMemory());
   }
 
   // The records, the guest set of two types and the three one-name pools.
@@ -181,6 +195,8 @@ class GuestWorld : public BuildingWorld {
     r.scenic = 0.5f;
     r.litter = 0;
     std::memset(r.gui_context, 0, sizeof r.gui_context);
+    // A parsed "GuestLogic" of the last test goes with the rest.
+    script_program::Destroy(r.program, script_program::GameMemory());
     script_program::Construct(r.program);
     tables::WorldParams& p = *Day().params;
     p.guest_types = {GuestType("tourist", 0), GuestType("lady", 1)};
@@ -207,6 +223,8 @@ class GuestWorld : public BuildingWorld {
     }
     grid->sea_areas.clear();
     grid->beach_areas.clear();
+    handler->pending.clear();
+    ForgetDeliveries();
     TheClock() = Clock{};
     Day().day_time = 10.0f;
     Day().game_day = 0;
@@ -215,6 +233,13 @@ class GuestWorld : public BuildingWorld {
     game::GetContext().no_route_tick = 0.0f;
     game::SeedGameRand(1);
     ResetGuestSet();
+  }
+
+  // A stop thrown in the middle of a nested delivery leaves its depth and the
+  // tick's ready list behind; the game would have ended there.
+  void ForgetDeliveries() {
+    handler->dispatch_depth = 0;
+    handler->ready.clear();
   }
 
   static int AddText(const char* key, const char16_t* value) {

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+
 #include "game/rand.h"
 #include "objects/guest.h"
 #include "objects/providers.h"
 #include "objects_testsupport/guest_fixtures.h"
 #include "world/map.h"
+#include "world/messages.h"
 
 namespace vux::object_test {
 
@@ -75,6 +77,40 @@ inline std::vector<object::Guest*> BuildResort(GuestWorld& world, commodity::Pro
     all.push_back(g);
   }
   return all;
+}
+
+// Messages reach their receivers as in the game (the building world only
+// records them): movement commands start walks, change-state messages run
+// the script's entry lists.
+inline void DeliverResortMessages() {
+  messages::message_facade::g_postProbe = nullptr;
+  messages::message_facade::g_postDelayedProbe = nullptr;
+}
+
+// One World tick of the resort: the clock, every guest's update (its
+// "GuestLogic" update list and its movement), then the messages due. A step
+// stopped by unhandled input or a fatal error is counted and the tick goes
+// on with the next guest; the game would end there, the run keeps the
+// resort busy. Answers the number of stops.
+inline int TickResort(GuestWorld& world, const std::vector<object::Guest*>& guests, float delta) {
+  TheClock().delta = delta;
+  TheClock().game_time += delta;
+  int stops = 0;
+  const auto guarded = [&](auto&& step) {
+    try {
+      step();
+    } catch (const UnhandledInputStop&) {
+      ++stops;
+    } catch (const FatalErrorSeen&) {
+      ++stops;
+    }
+    world.ForgetDeliveries();
+  };
+  for (object::Guest* g : guests)
+    if (!g->waiting_for_death) guarded([g] { g->Update(); });
+  guarded([&world] { messages::message_facade::Update(*world.handler); });
+  Day().posted.clear();
+  return stops;
 }
 
 }  // namespace vux::object_test

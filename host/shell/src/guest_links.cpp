@@ -1,0 +1,99 @@
+// The guests' reach into the running game. Each entry looks its subject up
+// at the time of the call, so it follows the World that is current then.
+#include "host/guest_links.h"
+
+#include <cstring>
+
+#include "audio/scripted_sound.h"
+#include "audio/sound.h"
+#include "game/context.h"
+#include "game/game_parameters.h"
+#include "objects/guest.h"
+#include "objects/scenery.h"
+#include "objects/vehicle.h"
+#include "world/feedback.h"
+#include "world/weather.h"
+#include "world/world.h"
+#include "world/world_script.h"
+
+namespace vux::host {
+namespace {
+
+world::World* CurrentWorld() { return game::GetContext().world; }
+
+const object::Scenery* SceneryOf(const object::Base& o) { return dynamic_cast<const object::Scenery*>(&o); }
+
+void FillWorldEntries(object::GuestServices& s) {
+  s.find_program = [](const char* name) -> script::ScriptProgram* {
+    world::World* w = CurrentWorld();
+    return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
+  };
+  s.weather_desire_modifiers = []() -> const float* {
+    const weather::Weather* w = game::GetContext().weather;
+    return w != nullptr ? w->desire_modifiers.data() : nullptr;
+  };
+  s.scenic_value = [] { return CurrentWorld() != nullptr ? CurrentWorld()->scenic_value : 0.0f; };
+  s.litter_count = [] { return CurrentWorld() != nullptr ? CurrentWorld()->litter : 0; };
+  s.raise_statistic = [](const char* name) {
+    world::World* w = CurrentWorld();
+    if (w == nullptr || name == nullptr) return;
+    if (std::strcmp(name, "guests_drowned") == 0) ++w->guests_drowned;
+    if (std::strcmp(name, "guests_eaten") == 0) ++w->guests_eaten;
+  };
+  s.add_notice = [](const char16_t* text, std::int32_t object, unsigned type) {
+    feedback::Feedback::OfWorld().AddText(text, object, type);
+  };
+  s.random_walk_point = [](float out[2]) {
+    if (CurrentWorld() == nullptr) return false;
+    float point[3] = {};
+    world::World::RandomWalkPoint(point);
+    out[0] = point[0];
+    out[1] = point[1];
+    return true;
+  };
+  s.litter_allowed = [] { return CurrentWorld() != nullptr && CurrentWorld()->litter_allowed; };
+}
+
+void FillGameEntries(object::GuestServices& s) {
+  s.day_length_seconds = [](int* out) {
+    const game::GameParameters* store = game::game_parameters::Current();
+    return store != nullptr && game::game_parameters::GetInt(store, out, "iDAY_LENGTH_IN_SECONDS");
+  };
+  s.play_sound_event = [](const char* event, const float position[3]) {
+    if (audio::ScriptedSound* sound = game::GetContext().scripted_sound) sound->PlayEvent(event, position);
+  };
+  s.play_sample = [](const char* name, const float position[3]) {
+    if (audio::Sound* sound = game::GetContext().sound) sound->Play3D(name, position, 1, -1);
+  };
+}
+
+void FillObjectEntries(object::GuestServices& s) {
+  s.scenery_items = [](const object::Base& o) -> std::int32_t {
+    const object::Scenery* scenery = SceneryOf(o);
+    return scenery != nullptr ? static_cast<std::int32_t>(scenery->items) : 0;
+  };
+  s.set_bin_fill = [](object::Base& o, std::int32_t fill) {
+    if (auto* scenery = dynamic_cast<object::Scenery*>(&o); scenery != nullptr && fill >= 0)
+      scenery->SetBinFill(static_cast<std::uint32_t>(fill));
+  };
+  s.scenery_vandalised = [](const object::Base& o) {
+    const object::Scenery* scenery = SceneryOf(o);
+    return scenery != nullptr && scenery->vandalised != 0;
+  };
+  s.vehicle_type = [](const object::Base& o) -> std::int32_t {
+    const auto* vehicle = dynamic_cast<const object::Vehicle*>(&o);
+    return vehicle != nullptr ? vehicle->vehicle_type : -1;
+  };
+}
+
+}  // namespace
+
+void InstallGuestLinks() {
+  object::GuestServices s = object::GetGuestServices();
+  FillWorldEntries(s);
+  FillGameEntries(s);
+  FillObjectEntries(s);
+  object::SetGuestServices(s);
+}
+
+}  // namespace vux::host

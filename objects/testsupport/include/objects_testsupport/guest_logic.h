@@ -1,0 +1,78 @@
+#pragma once
+// "GuestLogic" read by the real object-script parser: the vocabulary the
+// guest scripts of the tests, the benchmark and the fuzz target are written
+// in, a loader into the guest world's program, and a guest-shaped script in
+// which every state's update runs the desire step and, while the guest
+// stands, now and then a desire search or a stroll.
+#include <string>
+#include <string_view>
+
+#include "objects_testsupport/guest_fixtures.h"
+#include "scripting/script_parse.h"
+#include "scripting/script_program.h"
+#include "scripting/script_vocabulary.h"
+
+namespace vux::object_test {
+
+// States "S0" to "S69" are guest states 0 to 69, messages "MSG_0" to
+// "MSG_107" message types 0 to 107; the engine's functions and values.
+inline const script_program::Vocabulary& GuestLogicVocabulary() {
+  static const script_program::Vocabulary vocabulary = [] {
+    script_program::Vocabulary v;
+    for (int s = 0; s < 70; ++s) v.states.push_back({s, "S" + std::to_string(s)});
+    for (int m = 0; m < 108; ++m) v.messages.push_back({m, "MSG_" + std::to_string(m)});
+    v.functions = script_program::EngineFunctions();
+    v.values = script_program::EngineValues();
+    return v;
+  }();
+  return vocabulary;
+}
+
+// Replaces the guest world's "GuestLogic" with `text` (guests made afterwards
+// run it). Throws script_program::ParseError; the states read before the
+// error stay in the program.
+inline void LoadGuestLogic(std::string_view text) {
+  script::ScriptProgram& program = Records().program;
+  script_program::Destroy(program, script_program::GameMemory());
+  script_program::Construct(program);
+  // The parser wants a blank after the last word.
+  std::string copy(text);
+  copy += " \n";
+  script_program::Parse(program, copy.data(), copy.size(), GuestLogicVocabulary(), script_program::GameMemory());
+}
+
+// One block per guest state (55 of the program's 60). A standing guest
+// searches one tick in fifty and strolls one in fifty, so a resort of 1,500
+// runs about 30 searches a tick; the mover's arrival (22) makes it stand (12).
+inline std::string GuestLogicScript() {
+  static const char kBody[] = R"(
+ OnUpdate
+  Function UpdateDesires ;
+  If ( Moving )
+   Add Cash 0 ;
+  Else
+   Switch ( Random50 )
+    Case 0:
+     Function SearchDesire ;
+    Case 1:
+     Function WalkAlongPath ;
+    Case 2:
+     Function UpdateOpinions ;
+    Case Default:
+     Add Cash 0 ;
+   End
+  End
+ End
+ Message MSG_22 OnReceipt Function UpdateOpinions ; ChangeState S12 ; End End
+End
+)";
+  std::string text;
+  // The guest's states: 0, 1, 5, 12 to 19 and 21 to 64.
+  for (int s = 0; s < 65; ++s) {
+    if (s == 2 || s == 3 || s == 4 || (s > 5 && s < 12) || s == 20) continue;
+    text += "State S" + std::to_string(s) + kBody;
+  }
+  return text;
+}
+
+}  // namespace vux::object_test
