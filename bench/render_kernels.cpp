@@ -59,8 +59,10 @@ struct Setup {
   std::vector<std::uint16_t> palette = std::vector<std::uint16_t>(256, 0x1234);
   vux::blit::RleRect rect;
   vux::blit::Masks masks = vux::renderer_ops::PixelWordsFor(true).masks();
+  std::vector<std::uint8_t> ramp;  // beside the index bytes, rising through the frame
   explicit Setup(int size) : sprite(MakeSprite(size, size * 3 / 2)) {
     rect = {kScreenW, 100, 100, sprite.w, sprite.h, 0, 0, sprite.w, sprite.h};
+    for (std::size_t i = 0; i < sprite.indexed.size(); ++i) ramp.push_back(static_cast<std::uint8_t>(i * 7 / 64));
   }
 };
 
@@ -141,6 +143,31 @@ void PlainShadow(std::uint32_t* dst, const std::uint8_t* frame, const vux::blit:
   });
 }
 
+// Ramp on a whole frame (k = 0), not ghosted: the ramp byte beside each index
+// byte gives the pixel's depth.
+void PlainRamp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ramp, const std::uint16_t* pal,
+               const vux::blit::RleRect& r, std::uint32_t depth, float scale) {
+  const std::uint8_t* p = frame;
+  for (int row = 0; row < r.height; ++row) {
+    std::uint32_t* line = dst + (r.y + row) * r.pitch + r.x;
+    for (int x = 0; x < r.width;) {
+      const int c = static_cast<std::int8_t>(*p++);
+      if (c <= 0) {
+        x -= c;
+        continue;
+      }
+      for (int k = 0; k < c; ++k) {
+        const auto z = static_cast<std::int64_t>(ramp[p + k - frame] * static_cast<double>(scale) + depth);
+        std::uint32_t& d = line[x + k];
+        if (z < static_cast<std::int64_t>(d >> 16)) continue;
+        d = static_cast<std::uint32_t>(z & 0xFFFF) << 16 | pal[p[k]];
+      }
+      p += c;
+      x += c;
+    }
+  }
+}
+
 // ---- Kernel and plain loop pairs ------------------------------------------------
 
 using Draw = std::function<void(Setup&)>;
@@ -169,6 +196,17 @@ Pair DepthPair() {
 Pair ShadowPair() {
   return {[](Setup& s) { vux::blit::Shadow(s.scene.data(), s.sprite.shape.data(), s.rect, 0x8000, s.masks, false); },
           [](Setup& s) { PlainShadow(s.scene.data(), s.sprite.shape.data(), s.rect, 0x8000, s.masks); }};
+}
+
+Pair RampPair() {
+  return {[](Setup& s) {
+            vux::blit::Ramp(s.scene.data(), s.sprite.indexed.data(), s.ramp.data(), s.palette.data(), s.rect,
+                            0x7F00, 1.5f, s.masks, false, false);
+          },
+          [](Setup& s) {
+            PlainRamp(s.scene.data(), s.sprite.indexed.data(), s.ramp.data(), s.palette.data(), s.rect, 0x7F00,
+                      1.5f);
+          }};
 }
 
 // The plain loop must draw exactly what the kernel draws, twice over (the
@@ -214,6 +252,8 @@ void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair()
 void BM_Depth(benchmark::State& state) { Run(state, DepthPair(), Form::kKernel); }
 void BM_DepthPortable(benchmark::State& state) { Run(state, DepthPair(), Form::kPortable); }
 void BM_DepthPlain(benchmark::State& state) { Run(state, DepthPair(), Form::kPlain); }
+void BM_Ramp(benchmark::State& state) { Run(state, RampPair(), Form::kKernel); }
+void BM_RampPlain(benchmark::State& state) { Run(state, RampPair(), Form::kPlain); }
 void BM_Shadow(benchmark::State& state) { Run(state, ShadowPair(), Form::kKernel); }
 void BM_ShadowPortable(benchmark::State& state) { Run(state, ShadowPair(), Form::kPortable); }
 void BM_ShadowPlain(benchmark::State& state) { Run(state, ShadowPair(), Form::kPlain); }
@@ -297,6 +337,8 @@ BENCHMARK(BM_TranslucentPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Depth)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_DepthPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_DepthPlain)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_Ramp)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_RampPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Shadow)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_ShadowPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_ShadowPlain)->Arg(32)->Arg(64)->Arg(128);

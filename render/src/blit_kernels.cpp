@@ -181,16 +181,41 @@ void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
   }
 }
 
+namespace {
+
+// The depth of each of the 256 ramp values, worked out once per draw so that
+// the pixel loop only looks it up: `reach` is the depth clamped to one past
+// the 16-bit range on either side (it compares with the stored depth as the
+// full value does), `high` the 16 bits written, already in place.
+struct RampDepths {
+  std::int32_t reach[256];
+  std::uint32_t high[256];
+  RampDepths(double k, float scale, std::uint32_t depth) {
+    const double s = scale;
+    const double d = depth;
+    // Finite and far inside int64 for every value: the plain conversion.
+    const bool plain = std::isfinite(s) && std::fabs(s) * 257.0 + d < 4611686018427387904.0;
+    for (int v = 0; v < 256; ++v) {
+      const std::int64_t z = plain ? static_cast<std::int64_t>((v + k) * s + d) : Truncate((v + k) * s + d);
+      reach[v] = static_cast<std::int32_t>(std::clamp<std::int64_t>(z, -1, 0x10000));
+      high[v] = static_cast<std::uint32_t>(z & 0xFFFF) << 16;
+    }
+  }
+};
+
+}  // namespace
+
 void Ramp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ramp, const std::uint16_t* palette,
           const RleRect& r, std::uint32_t depth, float scale, Masks m, bool ghost, bool half_res) {
-  const double k = IsWhole(r) ? 0.0 : 1.0;
+  const RampDepths depths(IsWhole(r) ? 0.0 : 1.0, scale, depth);
+  const std::uint16_t half = m.half();
   DrawFrame<kIndexed>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
-    const std::uint8_t ramp_value = ramp[idx - frame];
-    const std::int64_t z = Truncate((ramp_value + k) * static_cast<double>(scale) + static_cast<double>(depth));
-    if (z < static_cast<std::int64_t>(d >> 16)) return;
+    const std::uint8_t v = ramp[idx - frame];
+    const std::uint32_t under = d;
     const std::uint16_t p = palette[*idx];
-    const std::uint16_t colour = ghost ? static_cast<std::uint16_t>(Half(static_cast<std::uint16_t>(d), m) + Half(p, m)) : p;
-    d = static_cast<std::uint32_t>(z & 0xFFFF) << 16 | colour;
+    const std::uint16_t colour =
+        ghost ? static_cast<std::uint16_t>(((under & half) >> 1) + ((p & half) >> 1)) : p;
+    d = depths.reach[v] < static_cast<std::int32_t>(under >> 16) ? under : depths.high[v] | colour;
   });
 }
 

@@ -36,6 +36,14 @@ bool& Switch() {
   return on;
 }
 
+// The byte permutes of VBMI look a palette up 64 indices at a time.
+bool& BytePermutesSwitch() {
+  static bool on = __builtin_cpu_supports("avx512vbmi");
+  return on;
+}
+
+bool HasBytePermutes() { return BytePermutesSwitch(); }
+
 VUX_WIDE inline void LoadPalette(__m512i* out, const std::uint16_t* palette, int registers) {
   for (int i = 0; i < registers; ++i) out[i] = _mm512_loadu_si512(palette + 32 * i);
 }
@@ -146,7 +154,11 @@ VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32
   std::int32_t x = 0;
   while (x < width) {
     const std::int32_t c = static_cast<std::int8_t>(*p++);
-    const std::int32_t opaque = std::max(c, 0);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    const std::int32_t opaque = c;
     const std::int32_t a = kWhole ? x : std::max(x, low);
     const std::int32_t b = kWhole ? x + opaque : std::min(x + opaque, high);
     const std::int32_t count = kWhole ? opaque : std::max(b - a, 0);
@@ -169,8 +181,8 @@ VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32
         edges[i] |= count > 0 ? head | tail : 0;
       }
     }
-    x += c > 0 ? c : -c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
   }
   for (int i = 0; i < kRegs; ++i)
     kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + low + 64 * i});
@@ -196,7 +208,11 @@ VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::in
   };
   while (x < 64 && x < width) {
     const std::int32_t c = static_cast<std::int8_t>(*p++);
-    const std::int32_t opaque = std::max(c, 0);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    const std::int32_t opaque = c;
     const auto lanes = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(opaque)) << x);
     const auto spill = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(std::max(x + opaque - 64, 0))));
     if constexpr (kLayout == FrameLayout::kIndexed) {
@@ -206,19 +222,23 @@ VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::in
     drawn[0] = _kor_mask64(drawn[0], lanes);
     drawn[1] = _kor_mask64(drawn[1], spill);
     if constexpr (Kernel::kEdges) mark(x, opaque);
-    x += c > 0 ? c : -c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
   }
   while (x < width) {
     const std::int32_t c = static_cast<std::int8_t>(*p++);
-    const std::int32_t opaque = std::max(c, 0);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    const std::int32_t opaque = c;
     const auto lanes = _cvtu64_mask64(_bzhi_u64(~0ull, static_cast<std::uint32_t>(opaque)) << (x - 64));
     if constexpr (kLayout == FrameLayout::kIndexed)
       index[1] = _mm512_or_si512(index[1], _mm512_maskz_loadu_epi8(lanes, p - (x - 64)));
     drawn[1] = _kor_mask64(drawn[1], lanes);
     if constexpr (Kernel::kEdges) mark(x, opaque);
-    x += c > 0 ? c : -c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += opaque;
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
   }
   for (int i = 0; i < 2; ++i) kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + 64 * i});
   return p;
@@ -266,6 +286,107 @@ struct Lines {
   std::int32_t pitch;
   T* line = nullptr;
   VUX_WIDE void Row(std::int32_t, std::int32_t dy) { line = dst + static_cast<std::ptrdiff_t>(dy) * pitch; }
+};
+
+// The 256-word palette split into its low and high bytes, four registers of
+// 64 entries each, so that one window of 64 indices is looked up with four
+// byte permutes and two blends (against 8 word permutes and 6 blends).
+#define VUX_WIDE_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+
+struct BytePalette {
+  __m512i low[4], high[4];
+};
+
+// Byte selectors: kEvenBytes[j] = 2j, kOddBytes[j] = 2j + 1 over two registers.
+template <int kOffset>
+struct ByteSteps {
+  alignas(64) std::uint8_t b[64];
+  constexpr ByteSteps() : b{} {
+    for (int j = 0; j < 64; ++j) b[j] = static_cast<std::uint8_t>(2 * j + kOffset);
+  }
+};
+constexpr ByteSteps<0> kEvenBytes;
+constexpr ByteSteps<1> kOddBytes;
+
+VUX_WIDE_VBMI inline BytePalette SplitPalette(const std::uint16_t* palette) {
+  const __m512i even = _mm512_load_si512(kEvenBytes.b);
+  const __m512i odd = _mm512_load_si512(kOddBytes.b);
+  BytePalette out;
+  for (int k = 0; k < 4; ++k) {
+    const __m512i a = _mm512_loadu_si512(palette + 64 * k);
+    const __m512i b = _mm512_loadu_si512(palette + 64 * k + 32);
+    out.low[k] = _mm512_permutex2var_epi8(a, even, b);
+    out.high[k] = _mm512_permutex2var_epi8(a, odd, b);
+  }
+  return out;
+}
+
+// 64 byte indices to the low and high bytes of their palette words.
+VUX_WIDE_VBMI inline void LookupBytes(const BytePalette& pal, __m512i idx, __m512i& low, __m512i& high) {
+  const __mmask64 upper = _mm512_movepi8_mask(idx);  // index bit 7
+  low = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(pal.low[0], idx, pal.low[1]),
+                               _mm512_permutex2var_epi8(pal.low[2], idx, pal.low[3]));
+  high = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(pal.high[0], idx, pal.high[1]),
+                                _mm512_permutex2var_epi8(pal.high[2], idx, pal.high[3]));
+}
+
+// kJoin<kWord, kPart>: selects, from (low bytes, high bytes), the little-endian
+// words (kWord 2) or scene words with the top two bytes free (kWord 4) of
+// lanes kPart x 64 / kWord onwards.
+template <int kWord, int kPart>
+struct JoinBytes {
+  alignas(64) std::uint8_t b[64];
+  constexpr JoinBytes() : b{} {
+    for (int j = 0; j < 64; ++j) {
+      const int lane = kPart * (64 / kWord) + j / kWord;
+      const int byte = j % kWord;
+      b[j] = static_cast<std::uint8_t>(byte == 1 ? 64 + lane : lane);
+    }
+  }
+};
+template <int kWord, int kPart>
+constexpr JoinBytes<kWord, kPart> kJoin;
+
+template <int kWord, int kPart>
+VUX_WIDE_VBMI inline __m512i Joined(__m512i low, __m512i high) {
+  return _mm512_permutex2var_epi8(low, _mm512_load_si512(kJoin<kWord, kPart>.b), high);
+}
+
+struct Ui32BytesKernel : Lines<std::uint32_t> {
+  BytePalette pal;
+  template <int kPart>
+  VUX_WIDE_VBMI void Store(std::uint64_t drawn, std::int32_t col, __m512i low, __m512i high) {
+    const auto m = static_cast<__mmask16>(drawn >> (16 * kPart));
+    if (m == 0) return;
+    const __m512i top = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+    _mm512_mask_storeu_epi32(line + col + 16 * kPart, m, _mm512_or_si512(Joined<4, kPart>(low, high), top));
+  }
+  VUX_WIDE_VBMI void Flush(const Window& w) {
+    if (w.drawn == 0) return;
+    __m512i low, high;
+    LookupBytes(pal, w.index, low, high);
+    Store<0>(w.drawn, w.col, low, high);
+    Store<1>(w.drawn, w.col, low, high);
+    Store<2>(w.drawn, w.col, low, high);
+    Store<3>(w.drawn, w.col, low, high);
+  }
+};
+
+struct Ui16BytesKernel : Lines<std::uint16_t> {
+  BytePalette pal;
+  template <int kPart>
+  VUX_WIDE_VBMI void Store(std::uint64_t drawn, std::int32_t col, __m512i low, __m512i high) {
+    const auto m = static_cast<__mmask32>(drawn >> (32 * kPart));
+    if (m == 0) return;
+    _mm512_mask_storeu_epi16(line + col + 32 * kPart, m, Joined<2, kPart>(low, high));
+  }
+  VUX_WIDE_VBMI void Flush(const Window& w) {
+    if (w.drawn == 0) return;
+    __m512i low, high;
+    LookupBytes(pal, w.index, low, high);
+    Store<0>(w.drawn, w.col, low, high);
+    Store<1>(w.drawn, w.col, low, high);
+  }
 };
 
 struct Ui32Kernel : Lines<std::uint32_t> {
@@ -411,13 +532,33 @@ bool Enabled() { return Switch(); }
 
 void SetEnabled(bool on) { Switch() = on && Supported(); }
 
+void SetBytePermutes(bool on) { BytePermutesSwitch() = on && __builtin_cpu_supports("avx512vbmi"); }
+
+namespace {
+
+VUX_WIDE_VBMI __attribute__((flatten)) void UiBytes(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,
+                           const RleRect& r) {
+  Ui16BytesKernel step{{dst, r.pitch}, SplitPalette(palette)};
+  Walk<FrameLayout::kIndexed>(frame, r, step);
+}
+
+VUX_WIDE_VBMI __attribute__((flatten)) void UiBytes(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,
+                           const RleRect& r) {
+  Ui32BytesKernel step{{dst, r.pitch}, SplitPalette(palette)};
+  Walk<FrameLayout::kIndexed>(frame, r, step);
+}
+
+}  // namespace
+
 VUX_WIDE void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  if (HasBytePermutes()) return UiBytes(dst, frame, palette, r);
   Ui16Kernel step{{dst, r.pitch}, {}};
   LoadPalette(step.pal, palette, 8);
   Walk<FrameLayout::kIndexed>(frame, r, step);
 }
 
 VUX_WIDE void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  if (HasBytePermutes()) return UiBytes(dst, frame, palette, r);
   Ui32Kernel step{{dst, r.pitch}, {}};
   LoadPalette(step.pal, palette, 8);
   Walk<FrameLayout::kIndexed>(frame, r, step);
@@ -466,6 +607,7 @@ VUX_WIDE void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRec
 
 bool Enabled() { return false; }
 void SetEnabled(bool) {}
+void SetBytePermutes(bool) {}
 void Ui(std::uint16_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
 void Ui(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
 void Translucent(std::uint16_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&, Masks) {}

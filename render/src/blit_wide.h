@@ -16,6 +16,10 @@ bool Enabled();
 // Switches the wide kernels off (or back on where the processor has them), so
 // that the portable kernels can be checked on any machine.
 void SetEnabled(bool on);
+// The opaque kernels look the palette up with VBMI byte permutes where the
+// processor has them; this switches them off (or back on where available) so
+// that the word-permute path can be checked too.
+void SetBytePermutes(bool on);
 
 void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect);
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect);

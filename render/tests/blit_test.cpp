@@ -21,6 +21,7 @@
 namespace vux::blit::wide {
 bool Enabled();
 void SetEnabled(bool on);
+void SetBytePermutes(bool on);
 }  // namespace vux::blit::wide
 
 namespace {
@@ -500,6 +501,14 @@ void ExpectWideMatchesPortable(const int kFw) {
 TEST(BlitKernels, WideAndPortableKernelsAgreeOnLongRuns) {
   ExpectWideMatchesPortable(300);  // rows cut into bands
   ExpectWideMatchesPortable(100);  // a whole row spans two windows
+}
+
+TEST(BlitKernels, WideKernelsWithoutBytePermutesAgreeOnLongRuns) {
+  vux::blit::wide::SetBytePermutes(false);
+  ExpectWideMatchesPortable(300);
+  ExpectWideMatchesPortable(100);
+  ExpectWideMatchesPortable(40);  // one window
+  vux::blit::wide::SetBytePermutes(true);
 }
 
 TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {

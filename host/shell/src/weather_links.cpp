@@ -1,17 +1,21 @@
 // The weather's and the events manager's reach into the layers above the
-// World: buildings and other objects of the current World's manager, the map
-// grid, the map view, the sound and the beer definitions. Entries whose
-// subject is not built yet (a guest's weather modifiers and action state,
-// building lightning damage, repairable scenery, the GUI's message box) stay
-// empty; the weather and the events manager skip an empty entry.
+// World: guests, buildings, scenery and other objects of the current World's
+// manager, the map grid, the map view, the sound, the beer definitions and
+// the GUI's message box. Building lightning damage belongs to the buildings
+// at work and is not built yet: its entry stays empty, and the weather skips
+// an empty entry.
 #include <vector>
 
 #include "audio/sound.h"
 #include "content/world_params.h"
 #include "game/context.h"
+#include "gui/manager.h"
+#include "host/game.h"
 #include "host/weather_steps.h"
 #include "objects/building.h"
+#include "objects/guest.h"
 #include "objects/object_queries.h"
+#include "objects/scenery.h"
 #include "render/map_view.h"
 #include "world/events.h"
 #include "world/map.h"
@@ -33,6 +37,21 @@ object::Building* BuildingOf(std::int32_t id) {
   return o != nullptr && o->type == object::kBuilding ? dynamic_cast<object::Building*>(o) : nullptr;
 }
 
+object::Guest* GuestOf(std::int32_t id) {
+  object::Base* o = ObjectOf(id);
+  return o != nullptr && o->type == object::kGuest ? dynamic_cast<object::Guest*>(o) : nullptr;
+}
+
+object::Scenery* SceneryOf(std::int32_t id) {
+  object::Base* o = ObjectOf(id);
+  return o != nullptr && o->type == object::kScenery ? dynamic_cast<object::Scenery*>(o) : nullptr;
+}
+
+ui::GuiManager* Gui() {
+  game::Game* game = game::GetContext().game;
+  return game != nullptr ? game->gui_manager.get() : nullptr;
+}
+
 map::Grid* Grid() {
   world::World* w = game::GetContext().world;
   return w && w->map_grid ? w->map_grid : game::GetContext().map_grid;
@@ -51,11 +70,40 @@ tables::BeerDef* Beer(std::int32_t beer) {
 
 audio::Sound* Sound() { return game::GetContext().sound; }
 
-void FillObjectEntries(weather::Links& l) {
+// The modifiers an entry brings are the weather's current ones by the time
+// it reaches the guests; the guest adds what its services report.
+const float* CurrentModifiers() {
+  weather::Weather* w = game::GetContext().weather;
+  return w ? weather::runtime::GetCurrentModifiers(w) : nullptr;
+}
+
+void FillGuestEntries(weather::Links& l) {
+  l.apply_guest_modifiers = [](std::int32_t id, const float*) {
+    object::GuestApplyWeatherModifiers(GuestOf(id));
+  };
   l.guest_state = [](std::int32_t id) -> std::uint32_t {
     const object::Base* o = ObjectOf(id);
     return o ? o->state : 0;
   };
+  l.set_guest_action_state = [](std::int32_t id, std::int32_t state) {
+    if (object::Guest* g = GuestOf(id)) g->action_state = state;
+  };
+  object::GuestServices s = object::GetGuestServices();
+  s.weather_desire_modifiers = CurrentModifiers;
+  object::SetGuestServices(s);
+}
+
+void FillSceneryEntries(weather::Links& l) {
+  l.scenery_repairable = [](std::int32_t id) {
+    const object::Scenery* s = SceneryOf(id);
+    return s != nullptr && s->definition != nullptr && s->definition->repair && s->state != 4;
+  };
+  l.scenery_vandalise = [](std::int32_t id) {
+    if (object::Scenery* s = SceneryOf(id)) s->Vandalise();
+  };
+}
+
+void FillObjectEntries(weather::Links& l) {
   l.building_position = [](std::int32_t id, float out[3]) {
     const object::Building* b = BuildingOf(id);
     if (b == nullptr || b->waiting_for_death) return false;
@@ -166,6 +214,9 @@ disaster::Links EventLinks() {
     const tables::BeerDef* d = Beer(beer);
     return d ? d->key.c_str() : nullptr;
   };
+  l.show_message_box = [](const char* dialog, const char* text_key) {
+    if (ui::GuiManager* gui = Gui()) gui->ShowMessageBox(dialog, text_key, nullptr, true);
+  };
   l.beer_count = []() -> std::int32_t {
     const tables::WorldParams* p = Params();
     return p ? static_cast<std::int32_t>(p->beers.size()) : 0;
@@ -177,6 +228,12 @@ disaster::Links EventLinks() {
 
 void LinkWeatherServices() {
   weather::Links l = weather::GetLinks();
+  FillGuestEntries(l);
+  FillSceneryEntries(l);
+  // building_lightning_damage is left as it is: the damage itself
+  // (BuildingApplyLightningDamage) comes with the buildings at work, and until
+  // then a strike finds its building but damages nothing. The entry then is
+  //   [](std::int32_t id) { if (object::Building* b = BuildingOf(id)) object::BuildingApplyLightningDamage(b); }
   FillObjectEntries(l);
   FillGridEntries(l);
   FillSoundEntries(l);

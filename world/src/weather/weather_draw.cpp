@@ -49,7 +49,7 @@ void ViewSize(std::int32_t out[2]) {
 // first and drawn band by band from the top: the scene is then walked almost
 // in memory order instead of at random, which is what a large view costs.
 constexpr int kMaxStreaks = 64000;
-constexpr int kMaxBands = 512;
+constexpr int kMaxBands = 4096;
 
 struct StreakBuffers {
   std::array<std::int64_t, kMaxStreaks> gathered;  // index of the streak's top pixel
@@ -101,7 +101,7 @@ class StreakBatch {
   }
 
  private:
-  static constexpr int kLookAhead = 16;
+  static constexpr int kLookAhead = 32;
 
   void SortByBand() {
     auto& starts = g_streaks.starts;
