@@ -1,9 +1,12 @@
 // Boats landing guests in the running game: the created game on a fixture
 // pack whose scenario sails a boat at once, entered through the game API.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -67,19 +70,25 @@ bool ImportDemo(const fs::path& game_dir) {
   return ok;
 }
 
+// The demo with what creating the game loads, and a first scenario that
+// lays a boat route and sails a boat of five at once.
+bool WriteDemoGame(const fs::path& game_dir) {
+  if (!ImportDemo(game_dir)) return false;
+  const ts::FixturePack fixture(game_dir);
+  ts::WriteGameCreationAssets(fixture);
+  fixture.Write("scenarios/s1/world.wsc",
+                "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
+                "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
+  return true;
+}
+
 class LiveArrivalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     unsetenv("VUX_PACK");
-    ASSERT_TRUE(ImportDemo(dir_.path()));
-    const ts::FixturePack fixture(dir_.path());
-    ts::WriteGameCreationAssets(fixture);
-    // The first scenario lays a boat route and sails a boat of five at once.
-    fixture.Write("scenarios/s1/world.wsc",
-                  "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
-                  "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
+    ASSERT_TRUE(WriteDemoGame(dir_.path()));
     const fs::path pack = dir_.path() / vux::pack_path::Selected();
     const std::u16string game_dir = dir_.path().u16string() + u"/";
     vux::map::SetPackDirectory(game_dir);
@@ -167,6 +176,36 @@ TEST_F(LiveArrivalTest, TheResortsGuiComesWithTheWorldAndGoesWithIt) {
   Frames(2);
   EXPECT_EQ(GetContext().world, nullptr);
   EXPECT_FALSE(gui.ProgressShown());
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunDemo(const fs::path& game_dir, int frames, int* code) {
+  const fs::path out = game_dir / "demo_out.txt";
+  const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS '" + std::string(VUX_DEMO_RUN_PROGRAM) +
+                              "' '" + game_dir.string() + "' --frames " + std::to_string(frames) + " >'" +
+                              out.string() + "' 2>'" + (game_dir / "demo_err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vux::testsupport::ReadFile(out);
+}
+
+// The hidden demo run clicks through the intro, enters the first scenario,
+// lands the boat and reports one line; a second run repeats its digest.
+TEST(DemoRun, AHiddenRunReachesTheResortWithItsGuestsAndRepeatsItsDigest) {
+  vux::testsupport::TempDir dir;
+  ASSERT_TRUE(WriteDemoGame(dir.path()));
+  int code = -1;
+  const std::string first = RunDemo(dir.path(), 80, &code);
+  EXPECT_EQ(code, 0) << vux::testsupport::ReadFile(dir.path() / "demo_err.txt");
+  const std::regex line(R"(demo: WorldTest, 80 frames, 5 guests arrived, digest [0-9a-f]{16}\n)");
+  EXPECT_TRUE(std::regex_match(first, line)) << first;
+  EXPECT_EQ(RunDemo(dir.path(), 80, &code), first);
+
+  EXPECT_EQ(RunDemo(dir.path(), 0, &code), "");
+  EXPECT_EQ(code, 2) << "a frame count below 1 is refused";
 }
 
 }  // namespace
