@@ -36,6 +36,7 @@ constexpr unsigned kSeed = 20261215u;
 constexpr int kDefaultFrames = 3000;
 
 struct Run {
+  bool reported = false;
   int frames_wanted = kDefaultFrames;
   int frames = 0;
   bool entered = false;
@@ -125,6 +126,13 @@ bool OnFrame(Game* game) {
   return false;
 }
 
+// A fatal error of the game ends the process: say where it stopped.
+void ReportStop() {
+  if (g_run.reported) return;
+  std::fprintf(stderr, "vux-demo-run: the game stopped after %d frames in state %s; see zandrovia.log in the game "
+               "directory\n", g_run.frames, g_run.state.c_str());
+}
+
 bool ParseFrames(const char* text, int& out) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
   vux::host::InstallSdlHost();
   vux::host::SetFrameObserver(OnFrame);
   vux::game::WrapGameClockUpdate(FixedTick, &g_tick);
+  std::atexit(ReportStop);
 
   // The start-up's own report goes to standard error; standard output holds
   // only the demo's line.
@@ -157,6 +166,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   dup2(saved_stdout, STDOUT_FILENO);
   close(saved_stdout);
+  g_run.reported = true;
 
   std::printf("demo: %s, %d frames, %lld guests arrived, digest %016" PRIx64 "\n", g_run.state.c_str(), g_run.frames,
               g_run.guests, g_run.digest);
