@@ -79,6 +79,7 @@ bool WriteDemoGame(const fs::path& game_dir) {
   fixture.Write("scenarios/s1/world.wsc",
                 "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
                 "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
+  fixture.Write("scenarios/sandbox1/world.wsc", "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\tEnd\nEnd\n");
   return true;
 }
 
@@ -161,21 +162,26 @@ TEST_F(LiveArrivalTest, ABoatLandsItsGuestsInTheRunningWorld) {
   }
 }
 
-// Entering sets up the resort's GUI on the game's manager; leaving puts the
-// panel away and ends the World.
+// Entering sets up the resort's GUI on the game's manager (the progress
+// panel only outside sandbox mode); leaving puts the panel away and ends
+// the World.
 TEST_F(LiveArrivalTest, TheResortsGuiComesWithTheWorldAndGoesWithIt) {
   vux::ui::GuiManager& gui = *game_->gui_manager.get();
-  api::SetNextState(kInWorld);
-  Frames(2);
-  ASSERT_NE(GetContext().world, nullptr);
-  EXPECT_EQ(gui.CurrentMode(), kInWorldGuiMode);
-  EXPECT_TRUE(gui.ProgressShown());
-  EXPECT_TRUE(game_->cursor.get()->system_hidden) << "the drawn cursor is in use";
+  for (const bool sandbox : {false, true}) {
+    SCOPED_TRACE(sandbox ? "sandbox" : "campaign");
+    api::SetSandboxMode(sandbox);
+    api::SetNextState(kInWorld);
+    Frames(2);
+    ASSERT_NE(GetContext().world, nullptr);
+    EXPECT_EQ(gui.CurrentMode(), kInWorldGuiMode);
+    EXPECT_EQ(gui.ProgressShown(), !sandbox);
+    EXPECT_TRUE(game_->cursor.get()->system_hidden) << "the drawn cursor is in use";
 
-  api::SetNextState(kMainMenu);
-  Frames(2);
-  EXPECT_EQ(GetContext().world, nullptr);
-  EXPECT_FALSE(gui.ProgressShown());
+    api::SetNextState(kMainMenu);
+    Frames(2);
+    EXPECT_EQ(GetContext().world, nullptr);
+    EXPECT_FALSE(gui.ProgressShown());
+  }
 }
 
 }  // namespace
