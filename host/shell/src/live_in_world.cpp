@@ -178,6 +178,14 @@ void StopMusic() {
   if (g_music_player != nullptr) g_music_player->GetPlaylist().StopStream();
 }
 
+void ResizeView(int width, int height) {
+  ui::MapView* view = GetContext().map_view;
+  if (view == nullptr) return;
+  view->UnmapBlocks();
+  view->SetViewportSize(width, height);
+  view->ClampCamera();
+}
+
 }  // namespace
 
 void SetInWorldMusicPlayer(audio::MusicPlayer* player) { g_music_player = player; }
@@ -224,6 +232,7 @@ InWorldLinks LiveInWorldLinks() {
   links.restart_playlist = RestartPlaylist;
   links.stop_music = StopMusic;
   links.drop_gui_message = gui::DropGuiMessage;
+  links.resize_view = ResizeView;
   return links;
 }
 

@@ -278,6 +278,11 @@ void WorldTestState::Exit() {
   active = false;
 }
 
+void WorldTestState::ChangeResolution(int width, int height) {
+  g_calls.Count();
+  Call(links_.resize_view, width, height);
+}
+
 const char* WorldTestState::GetGuiScript() {
   g_calls.Count();
   return Services().GuiScriptFile("in_game");

@@ -323,6 +323,7 @@ InWorldLinks GuiRecordingLinks() {
   links.stop_music = [] { Step("stop music"); };
   links.clear_camera_grab = [] { Step("camera grab off"); };
   links.drop_gui_message = [] { Step("drop message"); };
+  links.resize_view = [](int width, int height) { Step("view " + std::to_string(width) + "x" + std::to_string(height)); };
   return links;
 }
 
@@ -346,6 +347,10 @@ TEST(WorldTestStateFrame, ANewGameSetsUpTheResortsGuiAndMusicInOrder) {
     expected.insert(expected.end(), c.music.begin(), c.music.end());
     for (const char* step : {"progress shown", "update", "restart playlist"}) expected.emplace_back(step);
     EXPECT_EQ(g_steps, expected) << "playlist mode " << c.playlist_mode;
+
+    g_steps.clear();
+    state.ChangeResolution(1024, 768);
+    EXPECT_EQ(g_steps, Steps({"view 1024x768"}));
 
     g_steps.clear();
     state.Exit();

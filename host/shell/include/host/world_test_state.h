@@ -117,6 +117,9 @@ struct InWorldLinks {
   // The GUI manager's camera grab and message line.
   void (*clear_camera_grab)() = nullptr;
   void (*drop_gui_message)() = nullptr;
+  // The map view after a resolution change: blocks unmapped, the new
+  // viewport size, the camera clamped.
+  void (*resize_view)(int width, int height) = nullptr;
 };
 
 // The GUI manager's mode of the running resort.
@@ -133,6 +136,7 @@ class WorldTestState : public GameState {
   void Enter() override;
   void Exit() override;
   const char* GetGuiScript() override;
+  void ChangeResolution(int width, int height) override;
 
   // After a save has been applied to the World.
   void FinishLoad();
