@@ -190,7 +190,11 @@ namespace {
 
 std::string RunDemo(const fs::path& game_dir, int frames, int* code) {
   const fs::path out = game_dir / "demo_out.txt";
-  const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS '" + std::string(VUX_DEMO_RUN_PROGRAM) +
+  // SDL's hidden (offscreen) video driver loads system graphics libraries
+  // that keep what they allocate until exit; the leak check of a sanitizer
+  // build would report those as the program's.
+  const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS ASAN_OPTIONS=detect_leaks=0 '" +
+                              std::string(VUX_DEMO_RUN_PROGRAM) +
                               "' '" + game_dir.string() + "' --frames " + std::to_string(frames) + " >'" +
                               out.string() + "' 2>'" + (game_dir / "demo_err.txt").string() + "'";
   const int status = std::system(command.c_str());
