@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the engine and its programs, writes the
-# synthetic demo installation, converts it into a pack through the converter
-# library, and starts the game program's start-up on that pack.
+# synthetic demo installation, imports it with vux-convert (the demo
+# executable's digest as the supported-executables data) and starts the game
+# on that pack: in a window when a display is there (DISPLAY or
+# WAYLAND_DISPLAY), otherwise a hidden demo run that plays the demo scenario
+# for a fixed number of frames and prints one line of result.
 # Real use: vux-convert import <your Mirtavale folder or CD> <game dir>/packs/base
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,16 +15,23 @@ cmake --build "$build" --parallel "$(nproc)"
 
 demo="$build/demo"
 echo
-echo "== demo import (synthetic installation, no copy of the game needed)"
+echo "== demo installation (synthetic, no copy of the game needed)"
 "$build/convert_cli/vux-convert-demo" "$demo"
+# vux-convert-demo-exes is vux-convert built with the demo executable's digest
+# as its supported executable; it is built with the tests.
+if [ -x "$build/convert_cli/vux-convert-demo-exes" ]; then
+  echo
+  echo "== vux-convert import $demo/installation $demo/packs/base"
+  "$build/convert_cli/vux-convert-demo-exes" import "$demo/installation" "$demo/packs/base"
+fi
 
 echo
-echo "== the game program's start-up on $demo (packs/base)"
-if SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/host/shell/Zandrovia" --game-dir "$demo" --keep-saves \
-    --no-entry; then
-  :
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== the game in a window on $demo (packs/base)"
+  "$build/host/shell/Zandrovia" --game-dir "$demo" --keep-saves || echo "the game ended with exit code $?"
 else
-  echo "the game program did not start on the demo pack (exit $?)"
+  echo "== no display: a hidden demo run on $demo (packs/base)"
+  SDL_AUDIODRIVER=dummy "$build/host/shell/vux-demo-run" "$demo" || echo "the demo run ended with exit code $?"
 fi
 
 echo

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "audio/loop_sounds.h"
@@ -8,11 +9,16 @@
 #include "content/scenario_load.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
+#include "gui/manager.h"
+#include "gui/music_player.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/settings_store.h"
 #include "host/world_test_state.h"
+#include "live_arrival_host.h"
+#include "platform/input.h"
+#include "render/cursor.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
@@ -105,11 +111,86 @@ std::string ScenarioKey() {
                              game != nullptr ? game->selected_scenario : 0);
 }
 
+// One World at a time lands arrivals.
+ArrivalHost* ArrivalHostOf(world::World& world) {
+  static std::optional<LiveArrivalHost> host;
+  host.emplace(world);
+  return &*host;
+}
+
+audio::MusicPlayer* g_music_player = nullptr;
+
+ui::GuiManager* Gui() {
+  Game* game = GetContext().game;
+  return game != nullptr ? game->gui_manager.get() : nullptr;
+}
+void SetGuiMode(int mode) {
+  if (ui::GuiManager* gui = Gui()) gui->SetMode(mode);
+}
+void LoadGuiScript(const char* file) { Services().GuiLoadScript(file); }
+void UpdateRadarView() {
+  if (ui::GuiManager* gui = Gui()) gui->UpdateRadarViewRect();
+}
+// The drawn cursor takes the system cursor's place.
+void SetSoftwareCursor(bool enabled) {
+  if (ui::SoftwareCursor* cursor = GetContext().cursor) ui::CursorSetSystemHidden(cursor, enabled ? 1 : 0);
+}
+void ClearInputButtons() { Services().InputClearButtonState(); }
+void ShowProgressPanel() {
+  ui::GuiManager* gui = Gui();
+  if (gui == nullptr) return;
+  Game* game = GetContext().game;
+  if (game != nullptr && game->sandbox_mode) {
+    gui->HideProgressBar();
+  } else {
+    gui->SetProgressVisibleUnlessSandbox();
+  }
+}
+void HideProgressPanel() {
+  if (ui::GuiManager* gui = Gui()) gui->HideProgressBar();
+}
+int PlaylistMode() {
+  Game* game = GetContext().game;
+  const Settings* settings = game != nullptr ? game->settings.get() : nullptr;
+  return settings != nullptr ? settings->playlist_mode : 1;
+}
+void MusicSetNight(int night) {
+  if (g_music_player != nullptr) g_music_player->SetNight(night);
+}
+void SetDayNightButtons(bool enabled) {
+  ui::GuiManager* gui = Gui();
+  if (gui == nullptr) return;
+  for (const char* action : {"MP3_Sun", "MP3_Moon"}) {
+    if (enabled) {
+      gui->ResetActionButtons(action);
+    } else {
+      gui->DisableActionButtons(action);
+    }
+  }
+}
+void SetPlaylistSelection(int selection) {
+  if (g_music_player != nullptr) g_music_player->GetPlaylist().mode = selection;
+}
+void RestartPlaylist() {
+  if (g_music_player != nullptr) g_music_player->GetPlaylist().RestartTimeOfDay();
+}
+void StopMusic() {
+  if (g_music_player != nullptr) g_music_player->GetPlaylist().StopStream();
+}
+
+void ResizeView(int width, int height) {
+  ui::MapView* view = GetContext().map_view;
+  if (view == nullptr) return;
+  view->UnmapBlocks();
+  view->SetViewportSize(width, height);
+  view->ClampCamera();
+}
+
 }  // namespace
 
-// The objects' arrival host is linked in when guests and vehicles exist;
-// until then arrivals are skipped. Without a map view the view counts as
-// land with no guests drawn.
+void SetInWorldMusicPlayer(audio::MusicPlayer* player) { g_music_player = player; }
+
+// Without a map view the view counts as land with no guests drawn.
 InWorldLinks LiveInWorldLinks() {
   InWorldLinks links;
   links.create_world = CreateWorld;
@@ -136,6 +217,22 @@ InWorldLinks LiveInWorldLinks() {
   links.unload_stale_sprites = UnloadStaleSprites;
   links.game_time = GameTime;
   links.reset_zoom = ResetZoom;
+  links.arrival_host = ArrivalHostOf;
+  links.set_gui_mode = SetGuiMode;
+  links.load_gui_script = LoadGuiScript;
+  links.update_radar_view = UpdateRadarView;
+  links.set_software_cursor = SetSoftwareCursor;
+  links.clear_input_buttons = ClearInputButtons;
+  links.show_progress_panel = ShowProgressPanel;
+  links.hide_progress_panel = HideProgressPanel;
+  links.playlist_mode = PlaylistMode;
+  links.music_set_night = MusicSetNight;
+  links.set_day_night_buttons = SetDayNightButtons;
+  links.set_playlist_selection = SetPlaylistSelection;
+  links.restart_playlist = RestartPlaylist;
+  links.stop_music = StopMusic;
+  links.drop_gui_message = gui::DropGuiMessage;
+  links.resize_view = ResizeView;
   return links;
 }
 

@@ -56,6 +56,8 @@ class FrameTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
+bool (*g_frame_observer)(game::Game*) = nullptr;
+
 int FrameLoop(game::Game* game) {
   for (;;) {
     const platform::PumpResult pump = platform::PumpSdlEvents();
@@ -70,6 +72,7 @@ int FrameLoop(game::Game* game) {
       game->clock.update_us = update_us;
       game->clock.render_us = render.Microseconds();
     }
+    if (g_frame_observer != nullptr && !g_frame_observer(game)) return 0;
   }
 }
 
@@ -101,6 +104,8 @@ int RunWindowedGame() {
   platform::DestroySdlGameWindow();
   return result;
 }
+
+void SetFrameObserver(bool (*observer)(game::Game* game)) { g_frame_observer = observer; }
 
 void InstallSdlHost() {
   platform::SetHostConfigLink({LentConfig, config::SetWindowed});

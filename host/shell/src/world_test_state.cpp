@@ -9,6 +9,7 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
+#include "host/game_services.h"
 #include "world/ferry.h"
 #include "world/world.h"
 
@@ -64,6 +65,12 @@ void AddArrivalFeedback(ArrivalHost& host, bool bus, int total) {
   const std::vector<int> places = host.ObjectsNamed(bus ? "BUSSTOP" : "WHARF");
   const int target = places.size() == 1 ? places.front() : -2;
   host.AddFeedback(WithCount(host.Text(key), total), target);
+}
+
+// Links are optional: a missing one is skipped.
+template <typename... Params, typename... Args>
+void Call(void (*link)(Params...), Args... args) {
+  if (link != nullptr) link(args...);
 }
 
 }  // namespace
@@ -124,31 +131,62 @@ void WorldTestState::DropWorld() {
 void WorldTestState::Enter() {
   g_calls.Count();
   active = true;
+  Call(links_.set_software_cursor, false);
   const std::string key = links_.scenario_key != nullptr ? links_.scenario_key() : std::string();
   // The loading picture's number is drawn even where no picture is shown, so
   // the random stream is the same with and without a screen.
   if (loading_save) {
     const int picture = RandBelow(Rand(), 2) + 1;
-    if (links_.draw_loading_picture != nullptr) links_.draw_loading_picture(picture);
+    Call(links_.draw_loading_picture, picture);
   }
+  night_ = 0;
+  Call(links_.music_set_night, 0);
   DropWorld();
   if (links_.create_world != nullptr) world_ = links_.create_world(key.c_str(), loading_save);
   if (loading_save) return;
-  if (links_.apply_resolution != nullptr) links_.apply_resolution(true);
-  if (links_.scatter_rain != nullptr) links_.scatter_rain();
-  SetUpAmbience();
+  Call(links_.apply_resolution, true);
+  Call(links_.scatter_rain);
+  SetUpGui();
+  SetUpMusic();
+  ShowProgressPanel();
   if (world_ != nullptr && links_.update_world != nullptr) links_.update_world(*world_);
+  Call(links_.restart_playlist);
 }
 
 void WorldTestState::FinishLoad() {
   g_calls.Count();
-  if (links_.apply_resolution != nullptr) links_.apply_resolution(false);
-  if (links_.scatter_rain != nullptr) links_.scatter_rain();
-  SetUpAmbience();
+  Call(links_.apply_resolution, false);
+  Call(links_.scatter_rain);
+  SetUpGui();
+  SetUpMusic();
+  const float time = world_ != nullptr && links_.time_of_day != nullptr ? links_.time_of_day(*world_) : 0.0f;
+  night_ = time >= 19 ? 1 : 0;
+  Call(links_.music_set_night, night_);
+  Call(links_.restart_playlist);
+  ShowProgressPanel();
 }
 
+void WorldTestState::SetUpGui() {
+  Call(links_.set_gui_mode, kInWorldGuiMode);
+  Call(links_.load_gui_script, GetGuiScript());
+  Call(links_.update_radar_view);
+  SetUpAmbience();
+  Call(links_.set_software_cursor, true);
+  Call(links_.clear_input_buttons);
+}
+
+// Playlist mode 0 plays every track whatever the hour; mode 1 follows the
+// day and night the player was last told.
+void WorldTestState::SetUpMusic() {
+  const bool follow_time = links_.playlist_mode == nullptr || links_.playlist_mode() != 0;
+  Call(links_.set_day_night_buttons, follow_time);
+  Call(links_.set_playlist_selection, follow_time ? night_ : 2);
+}
+
+void WorldTestState::ShowProgressPanel() { Call(links_.show_progress_panel); }
+
 void WorldTestState::SetUpAmbience() {
-  if (links_.stop_all_channels != nullptr) links_.stop_all_channels();
+  Call(links_.stop_all_channels);
   if (links_.play_loop != nullptr) {
     waves_channel = links_.play_loop("waves_loop");
     crowd_channel = links_.play_loop("crowdbig");
@@ -230,15 +268,24 @@ void WorldTestState::PostRender() {
 
 void WorldTestState::Exit() {
   g_calls.Count();
-  if (links_.stop_all_channels != nullptr) links_.stop_all_channels();
+  Call(links_.stop_all_channels);
+  Call(links_.stop_music);
+  Call(links_.clear_camera_grab);
+  Call(links_.drop_gui_message);
+  Call(links_.hide_progress_panel);
   DropWorld();
-  if (links_.reset_zoom != nullptr) links_.reset_zoom();
+  Call(links_.reset_zoom);
   active = false;
+}
+
+void WorldTestState::ChangeResolution(int width, int height) {
+  g_calls.Count();
+  Call(links_.resize_view, width, height);
 }
 
 const char* WorldTestState::GetGuiScript() {
   g_calls.Count();
-  return "in_game";
+  return Services().GuiScriptFile("in_game");
 }
 
 }  // namespace vux::game

@@ -301,4 +301,88 @@ TEST(WorldTestStateFrame, APausedWorldKeepsItsAmbienceButLandsArrivals) {
   state.Exit();
 }
 
+int g_playlist_mode = 1;
+float g_hour = 12.0f;
+
+// The recording links with the GUI and music entries.
+InWorldLinks GuiRecordingLinks() {
+  InWorldLinks links = RecordingLinks();
+  links.time_of_day = [](vux::world::World&) { return g_hour; };
+  links.set_gui_mode = [](int mode) { Step("gui mode " + std::to_string(mode)); };
+  links.load_gui_script = [](const char* file) { Step(std::string("layout ") + file); };
+  links.update_radar_view = [] { Step("radar view"); };
+  links.set_software_cursor = [](bool on) { Step(on ? "drawn cursor" : "system cursor"); };
+  links.clear_input_buttons = [] { Step("clear buttons"); };
+  links.show_progress_panel = [] { Step("progress shown"); };
+  links.hide_progress_panel = [] { Step("progress hidden"); };
+  links.playlist_mode = [] { return g_playlist_mode; };
+  links.music_set_night = [](int night) { Step("night " + std::to_string(night)); };
+  links.set_day_night_buttons = [](bool on) { Step(on ? "sun and moon reset" : "sun and moon disabled"); };
+  links.set_playlist_selection = [](int selection) { Step("selection " + std::to_string(selection)); };
+  links.restart_playlist = [] { Step("restart playlist"); };
+  links.stop_music = [] { Step("stop music"); };
+  links.clear_camera_grab = [] { Step("camera grab off"); };
+  links.drop_gui_message = [] { Step("drop message"); };
+  links.resize_view = [](int width, int height) { Step("view " + std::to_string(width) + "x" + std::to_string(height)); };
+  return links;
+}
+
+std::vector<std::string> Steps(std::initializer_list<const char*> steps) { return {steps.begin(), steps.end()}; }
+
+TEST(WorldTestStateFrame, ANewGameSetsUpTheResortsGuiAndMusicInOrder) {
+  const struct {
+    int playlist_mode;
+    std::vector<std::string> music;
+  } cases[] = {{1, Steps({"sun and moon reset", "selection 0"})},
+               {0, Steps({"sun and moon disabled", "selection 2"})}};
+  for (const auto& c : cases) {
+    g_playlist_mode = c.playlist_mode;
+    g_steps.clear();
+    WorldTestState state(GuiRecordingLinks());
+    state.Enter();
+    std::vector<std::string> expected = Steps({"system cursor", "night 0", "create s1", "resolution checked", "rain",
+                                               "gui mode 4", "layout in_game", "radar view", "stop channels",
+                                               "loop waves_loop", "loop crowdbig", "loop cricket_loop", "drawn cursor",
+                                               "clear buttons"});
+    expected.insert(expected.end(), c.music.begin(), c.music.end());
+    for (const char* step : {"progress shown", "update", "restart playlist"}) expected.emplace_back(step);
+    EXPECT_EQ(g_steps, expected) << "playlist mode " << c.playlist_mode;
+
+    g_steps.clear();
+    state.ChangeResolution(1024, 768);
+    EXPECT_EQ(g_steps, Steps({"view 1024x768"}));
+
+    g_steps.clear();
+    state.Exit();
+    EXPECT_EQ(g_steps, Steps({"stop channels", "stop music", "camera grab off", "drop message", "progress hidden",
+                              "destroy", "zoom 1"}));
+  }
+  g_playlist_mode = 1;
+}
+
+// A loaded save sets up nothing until it is applied; then the music follows
+// the World's hour (night from 19 on).
+TEST(WorldTestStateFrame, ALoadedSaveSetsUpAtItsFinishWithTheWorldsHour) {
+  for (const float hour : {18.9f, 19.0f, 23.5f}) {
+    g_hour = hour;
+    g_steps.clear();
+    WorldTestState state(GuiRecordingLinks());
+    state.loading_save = true;
+    state.Enter();
+    EXPECT_FALSE(Has("gui mode 4"));
+    EXPECT_FALSE(Has("restart playlist"));
+    g_steps.clear();
+    state.FinishLoad();
+    const std::string night = hour >= 19 ? "night 1" : "night 0";
+    EXPECT_EQ(g_steps, Steps({"resolution", "rain", "gui mode 4", "layout in_game", "radar view", "stop channels",
+                              "loop waves_loop", "loop crowdbig", "loop cricket_loop", "drawn cursor",
+                              "clear buttons", "sun and moon reset", "selection 0", night.c_str(),
+                              "restart playlist", "progress shown"}))
+        << hour;
+    EXPECT_EQ(state.Night(), hour >= 19 ? 1 : 0);
+    state.Exit();
+  }
+  g_hour = 12.0f;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace vux::world { struct World; }
 namespace vux::ferry { struct Arrival; }
+namespace vux::audio { class MusicPlayer; }
 
 namespace vux::game {
 
@@ -91,7 +92,38 @@ struct InWorldLinks {
   float (*game_time)(world::World& world) = nullptr;
   // Back to the renderer's zoom level 1.
   void (*reset_zoom)() = nullptr;
+
+  // The GUI of the running resort: the manager's mode, a layout file,
+  // the radar's view rectangle, the drawn (software) cursor or the system
+  // one, and the input's buttons.
+  void (*set_gui_mode)(int mode) = nullptr;
+  void (*load_gui_script)(const char* file) = nullptr;
+  void (*update_radar_view)() = nullptr;
+  void (*set_software_cursor)(bool enabled) = nullptr;
+  void (*clear_input_buttons)() = nullptr;
+  // The progress panel: hidden in sandbox mode, else shown; and hidden.
+  void (*show_progress_panel)() = nullptr;
+  void (*hide_progress_panel)() = nullptr;
+  // Music: the settings' playlist mode (1 follows the time of day), the
+  // player's day or night, the sun and moon buttons (reset, or disabled), the
+  // playlist's selection (0 day, 1 night, 2 both), its restart from the
+  // first track of the time of day, and the end of its stream.
+  int (*playlist_mode)() = nullptr;
+  void (*music_set_night)(int night) = nullptr;
+  void (*set_day_night_buttons)(bool enabled) = nullptr;
+  void (*set_playlist_selection)(int selection) = nullptr;
+  void (*restart_playlist)() = nullptr;
+  void (*stop_music)() = nullptr;
+  // The GUI manager's camera grab and message line.
+  void (*clear_camera_grab)() = nullptr;
+  void (*drop_gui_message)() = nullptr;
+  // The map view after a resolution change: blocks unmapped, the new
+  // viewport size, the camera clamped.
+  void (*resize_view)(int width, int height) = nullptr;
 };
+
+// The GUI manager's mode of the running resort.
+inline constexpr int kInWorldGuiMode = 4;
 
 class WorldTestState : public GameState {
  public:
@@ -104,10 +136,13 @@ class WorldTestState : public GameState {
   void Enter() override;
   void Exit() override;
   const char* GetGuiScript() override;
+  void ChangeResolution(int width, int height) override;
 
   // After a save has been applied to the World.
   void FinishLoad();
   world::World* World() const { return world_; }
+  // What the state last told the music player (1 night).
+  int Night() const { return night_; }
 
   bool loading_save = false;
   std::int32_t waves_channel = 0;
@@ -117,12 +152,16 @@ class WorldTestState : public GameState {
 
  private:
   void SetUpAmbience();
+  void SetUpGui();
+  void SetUpMusic();
+  void ShowProgressPanel();
   void UpdateAmbience();
   void LandDueBoats();
   void DropWorld();
 
   InWorldLinks links_;
   world::World* world_ = nullptr;
+  int night_ = 0;
 };
 
 // The key of the selected scenario in the campaign or sandbox list; a
@@ -131,5 +170,8 @@ std::string SelectedScenarioKey(const std::vector<std::string>& list, std::int32
 
 // The links to the live World.
 InWorldLinks LiveInWorldLinks();
+// The music player the live links tell of day and night and whose playlist
+// they restart and stop (not owned; null: the resort plays no music).
+void SetInWorldMusicPlayer(audio::MusicPlayer* player);
 
 }  // namespace vux::game

@@ -1,0 +1,175 @@
+// Plays the demo installation without a screen: the game program's start-up
+// on <game dir>, the window in SDL's hidden mode, two clicks through the
+// intro, then the first campaign scenario chosen and entered through the
+// game's API, for a fixed number of frames of a fixed 40 ms each. Prints one
+// line on standard output:
+//   demo: <state reached>, <F> frames, <G> guests arrived, digest <16 hex digits>
+// (everything the start-up prints goes to standard error). Exit code 0 when
+// the run reached the in-world state, 3 when it did not, 2 for bad arguments.
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/context.h"
+#include "game/game_hooks.h"
+#include "game/rand.h"
+#include "host/game.h"
+#include "host/game_api.h"
+#include "host/launcher.h"
+#include "host/sdl_host.h"
+#include "objects/manager.h"
+#include "objects/object.h"
+#include "platform/input.h"
+#include "world/world.h"
+
+namespace {
+
+namespace api = vux::game::game_api;
+using vux::game::Game;
+
+constexpr std::int32_t kFrameMs = 40;
+constexpr unsigned kSeed = 20261215u;
+constexpr int kDefaultFrames = 3000;
+
+struct Run {
+  bool reported = false;
+  int frames_wanted = kDefaultFrames;
+  int frames = 0;
+  bool entered = false;
+  std::string state = "none";
+  long long guests = 0;
+  std::uint64_t digest = 0;
+};
+Run g_run;
+
+// Every frame lasts kFrameMs of game time, whatever the machine's speed, so
+// two runs play the same game.
+vux::game::ClockTickFn g_tick = nullptr;
+void FixedTick(vux::game::GameClock* clock, std::int32_t) {
+  const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
+  g_tick(clock, clock->start_ms + elapsed + kFrameMs);
+}
+
+void Mix(std::uint64_t& hash, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) {
+    hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  }
+}
+std::uint64_t Bits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The clock, the statistics and every object's id, type, state and position.
+std::uint64_t WorldDigest(const vux::world::World& world) {
+  std::uint64_t hash = 1469598103934665603ull;
+  Mix(hash, static_cast<std::uint64_t>(world.game_day));
+  Mix(hash, Bits(world.game_time));
+  Mix(hash, static_cast<std::uint64_t>(world.guests));
+  for (const std::int32_t count : world.total_guest_arrivals) Mix(hash, static_cast<std::uint64_t>(count));
+  for (const std::int32_t count : world.total_guest_departures) Mix(hash, static_cast<std::uint64_t>(count));
+  if (world.player != nullptr) Mix(hash, Bits(world.player->cash));
+  if (world.object_manager != nullptr) {
+    const vux::object::Manager& manager = *world.object_manager;
+    for (const auto* list : {&manager.active_buildings, &manager.active_guests, &manager.active_others}) {
+      for (const vux::object::Base* object : *list) {
+        if (object == nullptr) continue;
+        Mix(hash, object->id);
+        Mix(hash, object->type);
+        Mix(hash, object->state);
+        for (const float axis : object->position) Mix(hash, Bits(axis));
+      }
+    }
+  }
+  Mix(hash, vux::game::RandCalls());
+  return hash;
+}
+
+// A left click of the injected input at the screen's centre: down this
+// frame, up the next.
+void Click(int frame, int at) {
+  if (frame == at) {
+    vux::platform::SetSyntheticCursor(400, 300);
+    vux::platform::InjectMouseButton(false, true);
+  }
+  if (frame == at + 1) vux::platform::InjectMouseButton(false, false);
+}
+
+bool OnFrame(Game* game) {
+  Run& run = g_run;
+  ++run.frames;
+  if (game == nullptr) return false;
+  const vux::game::GameState* state = game->current_state;
+  if (!run.entered) {
+    // The intro's two screens each leave on a click.
+    Click(run.frames, 2);
+    Click(run.frames, 6);
+    if (state == game->states.states[vux::game::kMainMenu]) {
+      const int first = 0;
+      api::SetVariable("GAME_SCENARIO_SELECT", &first);
+      vux::game::SeedGameRand(kSeed);
+      api::SetNextState(vux::game::kInWorld);
+      run.entered = true;
+    }
+  }
+  run.state = state != nullptr ? state->name : "none";
+  if (run.frames < run.frames_wanted) return true;
+  if (const vux::world::World* world = vux::game::GetContext().world) {
+    run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
+    run.digest = WorldDigest(*world);
+  }
+  return false;
+}
+
+// A fatal error of the game ends the process: say where it stopped.
+void ReportStop() {
+  if (g_run.reported) return;
+  std::fprintf(stderr, "vux-demo-run: the game stopped after %d frames in state %s; see zandrovia.log in the game "
+               "directory\n", g_run.frames, g_run.state.c_str());
+}
+
+bool ParseFrames(const char* text, int& out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > 10000000) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* usage = "usage: vux-demo-run <game dir> [--frames <n>]\n";
+  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--frames") == 0 && ParseFrames(argv[3], g_run.frames_wanted))) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  setenv("VUX_HIDDEN", "1", 1);
+  setenv("VUX_KEEP_SAVES", "1", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  vux::host::InstallSdlHost();
+  vux::host::SetFrameObserver(OnFrame);
+  vux::game::WrapGameClockUpdate(FixedTick, &g_tick);
+  std::atexit(ReportStop);
+
+  // The start-up's own report goes to standard error; standard output holds
+  // only the demo's line.
+  std::fflush(stdout);
+  const int saved_stdout = dup(STDOUT_FILENO);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  const int result = vux::standalone::Launch(vux::launcher::AbsolutePath(argv[1]), "", true, true);
+  std::fflush(stdout);
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  g_run.reported = true;
+
+  std::printf("demo: %s, %d frames, %lld guests arrived, digest %016" PRIx64 "\n", g_run.state.c_str(), g_run.frames,
+              g_run.guests, g_run.digest);
+  if (result != 0) std::fprintf(stderr, "vux-demo-run: the game ended with code %d\n", result);
+  return g_run.state == "WorldTest" && result == 0 ? 0 : 3;
+}
