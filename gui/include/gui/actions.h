@@ -72,7 +72,7 @@ VUX_GUI_ACTIONS(VUX_GUI_ACTION_DECL, VUX_GUI_ACTION_SKIP)
 
 // Staff classes of the staff actions (the object types of the object lists).
 enum StaffType : std::int32_t {
-  kStaffCleaner = 7, kStaffBuilder = 8, kStaffMechanic = 9, kStaffRep = 10, kStaffLifeguard = 11,
+  kStaffLifeguard = 7, kStaffMechanic = 8, kStaffRep = 9, kStaffBuilder = 10, kStaffCleaner = 11,
   kStaffSecurity = 12,
 };
 
