@@ -119,8 +119,6 @@ struct GuiActionHost {
   void (*set_ticker_visible)(bool visible) = nullptr;
   void (*create_credits)() = nullptr;
   void (*destroy_credits)() = nullptr;
-  // The camera mode takes a photo at its next frame.
-  void (*request_photo)() = nullptr;
   // The building and staff actions. The chosen building definition may be
   // placed (not held back by the build tree, allowed); the player's cash, its
   // build cost (-1: no such definition) and whether it has a footprint.

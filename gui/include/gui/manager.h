@@ -253,6 +253,9 @@ class GuiManager : public gui::Manager {
     photo_requested_ = false;
   }
   std::int32_t CapturedPhoto() const { return captured_photo_; }
+  // The game's render, after the world and before the GUI: a requested
+  // photo copies the scene inside the viewfinder into a new surface.
+  void CapturePhotoIfRequested();
 
   // Radar. Without a picture (a scenario without radar) there is no radar:
   // no widgets, no drawing, no clicks.

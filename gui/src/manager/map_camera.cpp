@@ -11,6 +11,7 @@
 #include "render/line_draw.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
+#include "render/screen_rect.h"
 #include "world/map.h"
 #include "../counters.h"
 
@@ -73,6 +74,14 @@ void GuiManager::DrawTileOutline(unsigned x, unsigned y, unsigned colour) {
     for (const auto& e : kEdges) renderer::DrawLine(*renderer_, px(e[0]), py(e[0]), px(e[1]), py(e[1]), c);
   }
   renderer_->draw_to_surface = 1;
+}
+
+void GuiManager::CapturePhotoIfRequested() {
+  if (!photo_requested_ || renderer_ == nullptr) return;
+  const int w = gui::ScreenWidth(), h = gui::ScreenHeight();
+  const screen::Rect viewfinder{67, 63, w - 67, h - 113};
+  if (captured_photo_ >= 0) renderer::ReleaseSurface(*renderer_, captured_photo_);  // never composed
+  SetCapturedPhoto(renderer::CaptureRect(*renderer_, viewfinder));
 }
 
 }  // namespace vux::ui
