@@ -3,7 +3,7 @@
 // choice (context values 0, 3 and 5) and the staff member to send change
 // under them, staff and scenery come and go, and the pointer's tile may lie
 // outside the map. Commands are only recorded: the modes never change the
-// World themselves, and every command names a tile of the map.
+// World themselves, and every tile a command names lies on the map.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -53,7 +54,9 @@ void CheckCommand(const vux::command::Command& c) {
   std::visit(
       [](const auto& command) {
         if constexpr (requires { command.x; command.y; }) {
-          Check(OnMap(static_cast<std::int64_t>(command.x), static_cast<std::int64_t>(command.y)));
+          // Tile commands only; SendStaff carries a world point.
+          if constexpr (std::is_integral_v<decltype(command.x)>)
+            Check(OnMap(static_cast<std::int64_t>(command.x), static_cast<std::int64_t>(command.y)));
         }
       },
       c);
