@@ -69,8 +69,8 @@ TEST_F(GuiLayoutInstall, NeutralAndPolishFilesOfTheFourStems) {
                             R"("main_menu":{"*":"main_menu.gui","pl":"main_menu_pl.gui"},)"
                             R"("reset_menu":{"*":"main_menu.gui","pl":"main_menu_pl.gui"},)"
                             R"("game_won":{"*":"game_won.gui","pl":"game_won_pl.gui"}}})");
-  EXPECT_EQ(File("gui/in_game.gui"), "#vux-gui 1\nDIALOG \"GUI\"\r\nTEXT \"Price \u20AC\"\r\n");
-  EXPECT_EQ(File("gui/game_won_pl.gui"), "#vux-gui 1\nDIALOG \"gamewon\"\r\nTEXT \"Cze\u015B\u0107\"\r\n");
+  EXPECT_EQ(File("gui/in_game.gui").rfind("#vux-gui 1\n// Mirtavale\r\nFont(Arial)\r\n", 0), 0u);
+  EXPECT_EQ(File("gui/game_won_pl.gui").rfind("#vux-gui 1\n// Cze\u015B\u0107, pla\u017Ca!\r\nFont(Arial)\r\n", 0), 0u);
   EXPECT_EQ(sink_.Files().size(), 9u);
 }
 

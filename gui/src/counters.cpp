@@ -19,5 +19,14 @@ test::CallCounter bar{"ui.gui-bar"};
 test::CallCounter leaves{"ui.gui-leaves"};
 test::CallCounter text{"ui.gui-text"};
 test::CallCounter tga{"ui.gui-tga"};
+test::CallCounter manager_frame{"ui.gui-manager-frame"};
+test::CallCounter manager_dialogs{"ui.gui-manager-dialogs"};
+test::CallCounter manager_buttons{"ui.gui-manager-buttons"};
+test::CallCounter records{"ui.gui-records"};
+test::CallCounter radar{"ui.gui-radar"};
+test::CallCounter script{"ui.gui-script"};
+test::CallCounter script_leaves{"ui.gui-script-leaves"};
+test::CallCounter script_parse{"ui.gui-script-parse"};
+test::CallCounter script_state{"ui.gui-script-state"};
 
 }  // namespace vux::gui::counters

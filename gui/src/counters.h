@@ -17,5 +17,14 @@ extern test::CallCounter bar;
 extern test::CallCounter leaves;
 extern test::CallCounter text;
 extern test::CallCounter tga;
+extern test::CallCounter manager_frame;    // "ui.gui-manager-frame"
+extern test::CallCounter manager_dialogs;  // "ui.gui-manager-dialogs"
+extern test::CallCounter manager_buttons;  // "ui.gui-manager-buttons"
+extern test::CallCounter records;          // "ui.gui-records"
+extern test::CallCounter radar;            // "ui.gui-radar"
+extern test::CallCounter script;           // "ui.gui-script"
+extern test::CallCounter script_leaves;    // "ui.gui-script-leaves"
+extern test::CallCounter script_parse;     // "ui.gui-script-parse"
+extern test::CallCounter script_state;     // "ui.gui-script-state"
 
 }  // namespace vux::gui::counters

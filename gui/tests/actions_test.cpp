@@ -138,6 +138,25 @@ TEST_F(GuiActionsTest, ButtonsBindThroughTheInstalledTable) {
   EXPECT_EQ(g_log.music, (std::vector<int>{7}));
 }
 
+TEST_F(GuiActionsTest, StaffIconsCountOnlyWithStaffOfTheirOwnClass) {
+  GuiActionHost host = GetGuiActionHost();
+  host.class_has_objects = [](std::int32_t type) { return type == 11; };  // cleaners only
+  host.select_staff = [](std::int32_t type, std::int32_t slot) { return type * 100 + slot; };
+  SetGuiActionHost(host);
+  struct Case {
+    const char* icon;
+    bool counts;
+  };
+  const Case cases[] = {{"CleanerIcon", true},  {"LifeguardIcon", false}, {"BuilderIcon", false},
+                        {"MechanicIcon", false}, {"RepIcon", false},       {"SecurityIcon", false}};
+  for (const Case& c : cases) {
+    const std::uint64_t before = GuiActionCount();
+    Run(c.icon);
+    EXPECT_EQ(GuiActionCount(), before + (c.counts ? 1 : 0)) << c.icon;
+  }
+  EXPECT_EQ(gui->FollowedObject(), 1100);  // the cleaner of slot 0 followed
+}
+
 TEST_F(GuiActionsTest, ShownObjectActionsNeedAProviderToCount) {
   const std::uint64_t before = GuiActionCount();
   Run("SellButton");

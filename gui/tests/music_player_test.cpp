@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,28 @@ TEST_F(MusicPlayerTest, ShufflingTwoSelectedRowsTouchesOnlyThem) {
     for (int i : {0, 1, 3, 4}) EXPECT_EQ(after[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]);
     EXPECT_EQ(after[2] == before[2], after[5] == before[5]);
   }
+}
+
+TEST_F(MusicPlayerTest, DeletingTheLastTrackWhileSilentKeepsTheCurrentIndexInside) {
+  player->GetPlaylist().current = 5;
+  Select({5});
+  player->Command(4);
+  EXPECT_EQ(Files().size(), 5u);
+  EXPECT_EQ(player->GetPlaylist().current, 4);
+}
+
+TEST_F(MusicPlayerTest, ARowSelectedTwiceCountsOnce) {
+  game::SeedGameRand(3);
+  Select({2, 2, 4});
+  player->Command(3);  // shuffle: no track lost
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"t0.mp3", "t1.mp3", "t2.mp3", "t3.mp3", "t4.mp3", "t5.mp3"}));
+  player->GetPlaylist().current = 3;
+  Select({1, 1, 0});
+  player->Command(4);  // delete: the current track moves up by two, not three
+  EXPECT_EQ(Files().size(), 4u);
+  EXPECT_EQ(player->GetPlaylist().current, 1);
 }
 
 TEST_F(MusicPlayerTest, StaleSelectionsAndLayoutChangesAreHarmless) {

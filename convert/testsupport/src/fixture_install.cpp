@@ -10,6 +10,7 @@
 #include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_gui_scripts.h"
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_path_tiles.h"
 #include "convert_testsupport/fixture_scenarios.h"
@@ -41,6 +42,7 @@ FixtureInstall DefaultFixtureInstall() {
               "'bSHOW_INTRO' TRUE\r\n"
               "'sRESORT_NAME' \"Mirtavale\"\r\n");
   AddTextAndRulesFixtures(install);
+  AddGuiScriptFixtures(install);
   AddExecutableFixtures(install);
   AddAssetFixtures(install);
   AddBuildingListFixture(install);

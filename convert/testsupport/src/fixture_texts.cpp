@@ -67,34 +67,12 @@ void AddGuestSets(FixtureInstall& install) {
   }
 }
 
-void AddGuiLayouts(FixtureInstall& install) {
-  struct Layout {
-    const char* neutral;
-    const char* polish;
-  };
-  static constexpr Layout kFiles[] = {
-      {"GUI.mvx", "GUI_Polish.mvx"},
-      {"Intro.mvx", "Intro_pol.mvx"},
-      {"MainMenu.mvx", "MainMenu_polish.mvx"},
-      {"gamewon.mvx", "gamewon_POL.mvx"},
-  };
-  for (const Layout& layout : kFiles) {
-    const std::string stem(layout.neutral, std::string_view(layout.neutral).size() - 4);
-    install.Set(std::string("Data/Script/GUI/") + layout.neutral,
-                ComplementedScript("DIALOG \"" + stem + "\"\r\nTEXT \"Price \x80\"\r\n"));
-    // Windows-1250: 0x9C is U+015B.
-    install.Set(std::string("Data/Script/GUI/") + layout.polish,
-                ComplementedScript("DIALOG \"" + stem + "\"\r\nTEXT \"Cze\x9C\xE6\"\r\n"));
-  }
-}
-
 }  // namespace
 
 void AddTextAndRulesFixtures(FixtureInstall& install) {
   AddTextTables(install);
   AddGameParameters(install);
   AddGuestSets(install);
-  AddGuiLayouts(install);
 }
 
 }  // namespace vux::testsupport

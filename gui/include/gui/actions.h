@@ -72,7 +72,7 @@ VUX_GUI_ACTIONS(VUX_GUI_ACTION_DECL, VUX_GUI_ACTION_SKIP)
 
 // Staff classes of the staff actions (the object types of the object lists).
 enum StaffType : std::int32_t {
-  kStaffCleaner = 7, kStaffBuilder = 8, kStaffMechanic = 9, kStaffRep = 10, kStaffLifeguard = 11,
+  kStaffLifeguard = 7, kStaffMechanic = 8, kStaffRep = 9, kStaffBuilder = 10, kStaffCleaner = 11,
   kStaffSecurity = 12,
 };
 
@@ -119,8 +119,6 @@ struct GuiActionHost {
   void (*set_ticker_visible)(bool visible) = nullptr;
   void (*create_credits)() = nullptr;
   void (*destroy_credits)() = nullptr;
-  // The camera mode takes a photo at its next frame.
-  void (*request_photo)() = nullptr;
   // The building and staff actions. The chosen building definition may be
   // placed (not held back by the build tree, allowed); the player's cash, its
   // build cost (-1: no such definition) and whether it has a footprint.

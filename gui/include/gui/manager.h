@@ -21,6 +21,11 @@
 #include "gui/services.h"
 #include "gui/tooltip.h"
 
+namespace vux::audio {
+class MusicPlayer;
+struct MusicPlayerHost;
+}  // namespace vux::audio
+
 namespace vux::ui {
 
 class GuiWidget;
@@ -34,6 +39,7 @@ struct BitmapFont;
 struct FontText;
 struct Renderer;
 class GuiListBoxData;
+class TickerList;
 
 // Mode ids.
 enum GuiModeId : std::int32_t {
@@ -113,6 +119,13 @@ struct GuiManagerHost {
   void (*set_camera)(int x, int y) = nullptr;
   // The game runs in sandbox mode (no progress panel).
   bool (*sandbox)() = nullptr;
+  // The game clock's whole hour and quarter minutes of a game time (the
+  // ticker's rows; null gives 0).
+  unsigned (*whole_hour)(float time) = nullptr;
+  int (*quarter_minutes)(float time) = nullptr;
+  // What the music player the manager owns reaches (null: nothing kept,
+  // nothing scanned).
+  const audio::MusicPlayerHost* music = nullptr;
 };
 void SetGuiManagerHost(const GuiManagerHost& host);
 const GuiManagerHost& GetGuiManagerHost();
@@ -194,6 +207,16 @@ class GuiManager : public gui::Manager {
   void FlashActionButtons(const char* action, bool on);
   void BlinkActionButtons(const char* action, bool on);
   void SetActionButtonGraphic(const char* action, const char* graphic);
+  // Staff classes 7..12: icon buttons shown with staff present, browser
+  // buttons otherwise; both disabled when the class's building is not in
+  // the scenario. Other classes do nothing.
+  void UpdateStaffButtons(unsigned char staff_class, bool staff_present);
+  // "FerryPanel" buttons: a ship with a ship stop built, else a coach.
+  void UpdateFerryButtonGraphic();
+  // Selects one member of the class (the last flagged by its script, else
+  // the one after *index, wrapping) and centres the camera on it; its id,
+  // 0 when the class has none.
+  std::int32_t SelectStaff(int staff_class, unsigned* index);
 
   // Message line.
   void ShowMessage(const char16_t* text, int repeats);
@@ -213,6 +236,26 @@ class GuiManager : public gui::Manager {
   GuiMode* ModeObject() const { return mode_.get(); }
   bool IsMainItemHovered() const;
   bool IsCursorOverGui(bool include_radar) const;
+  // The world camera takes the mouse: in Camera mode over the map view,
+  // otherwise only in Default mode.
+  bool CanUseWorldCameraInput() const;
+  // Keeps the camera centred on the followed object; one that is gone ends
+  // the following.
+  void UpdateFollowCamera();
+  // The four edges of one map tile into the world scene (not a surface).
+  void DrawTileOutline(unsigned x, unsigned y, unsigned colour);
+  // The camera mode's photo: "DoCameraGrab" sets the request, the game's
+  // render captures the scene into a surface, the mode composes it.
+  void RequestPhoto() { photo_requested_ = true; }
+  bool PhotoRequested() const { return photo_requested_; }
+  void SetCapturedPhoto(std::int32_t surface) {
+    captured_photo_ = surface;
+    photo_requested_ = false;
+  }
+  std::int32_t CapturedPhoto() const { return captured_photo_; }
+  // The game's render, after the world and before the GUI: a requested
+  // photo copies the scene inside the viewfinder into a new surface.
+  void CapturePhotoIfRequested();
 
   // Radar. Without a picture (a scenario without radar) there is no radar:
   // no widgets, no drawing, no clicks.
@@ -269,6 +312,8 @@ class GuiManager : public gui::Manager {
   std::int32_t RadarSurface() const { return radar_surface_; }
   std::int32_t ProgressSurface() const { return progress_surface_; }
   GuiTooltip& Tooltip() { return tooltip_; }
+  audio::MusicPlayer& Music() { return *music_; }
+  TickerList& Ticker() { return *ticker_; }
 
   // gui::Manager.
   float GetTooltipDelay() override { return tooltip_state_.GetTooltipDelay(); }
@@ -339,6 +384,11 @@ class GuiManager : public gui::Manager {
   bool progress_hovered_ = false;
   std::string progress_name_;
   std::int32_t progress_surface_ = -1;
+
+  std::unique_ptr<audio::MusicPlayer> music_;
+  std::unique_ptr<TickerList> ticker_;
+  bool photo_requested_ = false;
+  std::int32_t captured_photo_ = -1;
 
   std::unique_ptr<GuiMode> mode_;
   int current_mode_ = kModeDefault;

@@ -11,6 +11,7 @@
 // GuiModeServices; every pointer may stay null. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/manager.h"
 #include "world/map.h"
@@ -157,6 +158,27 @@ class GuiModeDozer : public GuiModeCommon {
  private:
   map::Tile tile_;
   bool removable_ = false, active_ = false;
+};
+
+// The camera viewfinder: bar, radar and progress panel hidden, a frame
+// around the screen and a strip of the photos taken since entering. A photo
+// the game captured (the manager's captured surface) is composed with a white
+// border, logos and a random comment, saved to the photo album and added to
+// the strip, dropping the oldest beyond the screen width's limit.
+class GuiModeCamera : public GuiModeCommon {
+ public:
+  using GuiModeCommon::GuiModeCommon;
+  void Enter() override;
+  void Exit() override;
+  void Update(float seconds) override;
+  void DrawScreen() override;
+  void OnMouse(int x, int y, int left, int right) override;
+  void ComposePhoto(std::int32_t captured);
+  const std::vector<std::int32_t>& Thumbnails() const { return thumbnails_; }
+
+ private:
+  float time_ = 0.0f;
+  std::vector<std::int32_t> thumbnails_;  // 65 x 39 surfaces, oldest first
 };
 
 class GuiModePlaceBase : public GuiModeCommon {

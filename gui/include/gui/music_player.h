@@ -8,7 +8,8 @@
 // called before the manager's widgets go (a new layout), after which the
 // player shows nothing until the panel opens again (RebuildList then only
 // writes the playlist into the settings). Selected rows outside the playlist
-// (a selection older than a rescan) are ignored. Main thread only.
+// (a selection older than a rescan) are ignored, and a row selected twice
+// counts once. Main thread only.
 #include <cstdint>
 #include <vector>
 

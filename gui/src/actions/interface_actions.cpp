@@ -248,7 +248,7 @@ bool RunMenuAction(GuiAction action, std::int32_t dialog_id, GuiManager& gui) {
 bool RunViewAction(GuiAction action, GuiManager& gui) {
   switch (action) {
     case GuiAction::kCameraMode: CameraMode(gui); return true;
-    case GuiAction::kDoCameraGrab: Call(Host().request_photo); return true;
+    case GuiAction::kDoCameraGrab: gui.RequestPhoto(); return true;
     case GuiAction::kLockCamera:
       if (const object::Base* provider = gui.VariableProvider(); provider != nullptr) {
         const int id = static_cast<int>(provider->id);

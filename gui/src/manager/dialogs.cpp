@@ -13,6 +13,7 @@
 #include "render/font_text.h"
 #include "render/renderer.h"
 #include "render/text_table.h"
+#include "../counters.h"
 
 namespace vux::ui {
 
@@ -28,6 +29,7 @@ void PlaySample(const char* name, float scale) {
 }  // namespace
 
 int GuiManager::FindTop(const char* name) const {
+  gui::counters::manager_dialogs.Count();
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (NameIs(ring_[i].dialog, name)) return static_cast<int>(i);
   }
@@ -35,6 +37,7 @@ int GuiManager::FindTop(const char* name) const {
 }
 
 void GuiManager::CloseEntry(GuiManagerDialogEntry& entry, bool store) {
+  gui::counters::manager_dialogs.Count();
   entry.state = 2;
   const GuiManagerHost& host = GetGuiManagerHost();
   if (store && !PositionsFrozen() && host.store_dialog_position != nullptr)
@@ -44,6 +47,7 @@ void GuiManager::CloseEntry(GuiManagerDialogEntry& entry, bool store) {
 }
 
 void GuiManager::EmptyRing() {
+  gui::counters::manager_dialogs.Count();
   for (GuiManagerDialogEntry& entry : ring_) {
     entry.dialog->SetVisible(0);
     if (renderer_ != nullptr && entry.surface >= 0) renderer::ReleaseSurface(*renderer_, entry.surface);
@@ -52,6 +56,7 @@ void GuiManager::EmptyRing() {
 }
 
 bool GuiManager::ShowDialog(const char* name, void* provider, bool modal) {
+  gui::counters::manager_dialogs.Count();
   GuiDialog* dialog = nullptr;
   for (GuiWidget* definition : dialogs_) {
     if (NameIs(static_cast<GuiDialog*>(definition), name)) {
@@ -94,16 +99,19 @@ bool GuiManager::ShowDialog(const char* name, void* provider, bool modal) {
 }
 
 bool GuiManager::ShowDialogWithText(const char* name, const char* text, void* provider, bool modal) {
+  gui::counters::manager_dialogs.Count();
   dialog_text_ = text;
   return ShowDialog(name, provider, modal);
 }
 
 bool GuiManager::ShowMessageBox(const char* name, const char* text, void* provider, bool modal) {
+  gui::counters::manager_dialogs.Count();
   message_box_text_ = text;
   return ShowDialog(name, provider, modal);
 }
 
 bool GuiManager::CloseDialogByName(const char* name) {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   if (top < 0) return false;
   CloseEntry(ring_[top], true);
@@ -111,6 +119,7 @@ bool GuiManager::CloseDialogByName(const char* name) {
 }
 
 bool GuiManager::CloseDialogById(int number) {
+  gui::counters::manager_dialogs.Count();
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (ring_[i].dialog->id != number) continue;
     CloseEntry(ring_[i], true);
@@ -121,6 +130,7 @@ bool GuiManager::CloseDialogById(int number) {
 }
 
 bool GuiManager::CloseDialogByProvider(void* provider) {
+  gui::counters::manager_dialogs.Count();
   bool any = false;
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (ring_[i].provider != provider) continue;
@@ -131,10 +141,12 @@ bool GuiManager::CloseDialogByProvider(void* provider) {
 }
 
 void GuiManager::CloseAllDialogs() {
+  gui::counters::manager_dialogs.Count();
   for (std::size_t i = ring_.size(); i-- > 0;) CloseEntry(ring_[i], true);
 }
 
 void GuiManager::CloseFirstDialog() {
+  gui::counters::manager_dialogs.Count();
   if (ring_.empty()) return;
   GuiManagerDialogEntry& top = ring_.back();
   if (top.state != 1 || top.dialog->animating != 0 || top.dialog->modal != 0) return;
@@ -142,11 +154,13 @@ void GuiManager::CloseFirstDialog() {
 }
 
 bool GuiManager::ToggleDialog(const char* name, void* provider, bool modal) {
+  gui::counters::manager_dialogs.Count();
   if (CloseDialogByName(name)) return false;
   return ShowDialog(name, provider, modal);
 }
 
 bool GuiManager::ShowPauseUnlessScenarioEnded() {
+  gui::counters::manager_dialogs.Count();
   if (IsDialogOpen("ScenarioWon") || IsDialogOpen("ScenarioLost")) return false;
   return ShowDialog("PauseBox", nullptr, true);
 }
@@ -154,12 +168,14 @@ bool GuiManager::ShowPauseUnlessScenarioEnded() {
 void GuiManager::ClosePauseDialog() { CloseDialogByName("PauseBox"); }
 
 bool GuiManager::RefuseToggle() {
+  gui::counters::manager_dialogs.Count();
   if (current_mode_ != kModeCamera && !IsBlockingDialogOpen()) return false;
   PlaySample("click_bad_01", 1.0f);
   return true;
 }
 
 void GuiManager::ToggleLoadGameMenu() {
+  gui::counters::manager_dialogs.Count();
   if (RefuseToggle()) return;
   if (CloseDialogByName("LoadGameMenu")) return;
   CloseDialogByName("SaveGameMenu");
@@ -170,6 +186,7 @@ void GuiManager::ToggleLoadGameMenu() {
 }
 
 void GuiManager::ToggleSaveGameMenu() {
+  gui::counters::manager_dialogs.Count();
   if (RefuseToggle()) return;
   if (CloseDialogByName("SaveGameMenu")) return;
   CloseDialogByName("LoadGameMenu");
@@ -180,6 +197,7 @@ void GuiManager::ToggleSaveGameMenu() {
 }
 
 void GuiManager::ToggleInGameOptions() {
+  gui::counters::manager_dialogs.Count();
   if (RefuseToggle()) return;
   if (CloseDialogByName("InGameOptions")) return;
   ShowDialog("InGameOptions", nullptr, false);
@@ -187,6 +205,7 @@ void GuiManager::ToggleInGameOptions() {
 }
 
 void GuiManager::ToggleBuildPanel() {
+  gui::counters::manager_dialogs.Count();
   const bool modal_open = !ring_.empty() && IsBlockingDialogOpen();
   if (current_mode_ == kModeCamera || modal_open) {
     PlaySample("click_bad_01", 1.0f);
@@ -199,6 +218,7 @@ void GuiManager::ToggleBuildPanel() {
 }
 
 void GuiManager::ToggleSceneryPanel() {
+  gui::counters::manager_dialogs.Count();
   if (RefuseToggle()) return;
   const int top = FindTop("SceneryPanel");
   if (top >= 0) {
@@ -216,6 +236,7 @@ bool GuiManager::IsDialogOpen(const char* name) const { return FindTop(name) >= 
 int GuiManager::GetDialogCount() const { return static_cast<int>(ring_.size()); }
 
 bool GuiManager::IsBlockingDialogOpen() const {
+  gui::counters::manager_dialogs.Count();
   for (const GuiManagerDialogEntry& entry : ring_) {
     if (entry.state == 1 && entry.dialog->modal != 0) return true;
   }
@@ -223,26 +244,31 @@ bool GuiManager::IsBlockingDialogOpen() const {
 }
 
 int GuiManager::GetDialogMinimized(const char* name) const {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   return top >= 0 ? ring_[top].dialog->minimized : 0;
 }
 
 void GuiManager::SetDialogMinimized(const char* name, int minimized) {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   if (top >= 0) ring_[top].dialog->minimized = minimized;
 }
 
 void GuiManager::AnimateDialog(const char* name, int kind, float seconds, int argument) {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   if (top >= 0) gui::container::DialogStartAnimation(ring_[top].dialog, kind, seconds, argument);
 }
 
 void GuiManager::SelectDialogTab(const char* name, int tab) {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   if (top >= 0) ring_[top].dialog->SelectTab(tab);
 }
 
 void GuiManager::InvalidateDialog(const char* name, bool clear) {
+  gui::counters::manager_dialogs.Count();
   const int top = FindTop(name);
   if (top < 0 || ring_[top].state != 1) return;
   if (clear) ClearEntrySurface(ring_[top]);
@@ -250,6 +276,7 @@ void GuiManager::InvalidateDialog(const char* name, bool clear) {
 }
 
 void GuiManager::InvalidateAllDialogs(bool clear) {
+  gui::counters::manager_dialogs.Count();
   for (GuiManagerDialogEntry& entry : ring_) {
     if (clear) ClearEntrySurface(entry);
     entry.dialog->Invalidate();
@@ -257,6 +284,7 @@ void GuiManager::InvalidateAllDialogs(bool clear) {
 }
 
 void GuiManager::RefreshAllDialogs() {
+  gui::counters::manager_dialogs.Count();
   object::Base* const remembered = provider_;
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (ring_[i].state != 1) continue;
@@ -273,12 +301,14 @@ void GuiManager::RefreshAllDialogs() {
 }
 
 void GuiManager::RememberDialogPosition(const std::int32_t* point, int dialog_id) {
+  gui::counters::manager_dialogs.Count();
   const GuiManagerHost& host = GetGuiManagerHost();
   if (PositionsFrozen() || host.store_dialog_position == nullptr) return;
   host.store_dialog_position(point[0], point[1], dialog_id);
 }
 
 GuiListBoxData* GuiManager::FindListBox(const char* name) const {
+  gui::counters::manager_dialogs.Count();
   for (GuiWidget* widget : widgets_) {
     if (widget->kind != kGuiListBox) continue;
     auto* box = static_cast<GuiListBoxData*>(static_cast<GuiListBox*>(widget));
@@ -288,6 +318,7 @@ GuiListBoxData* GuiManager::FindListBox(const char* name) const {
 }
 
 void GuiManager::UpdateDialogs(float seconds) {
+  gui::counters::manager_dialogs.Count();
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (ring_[i].state != 2) continue;
     ring_[i].dialog->SetVisible(0);
@@ -322,24 +353,30 @@ void EachButton(const std::vector<GuiWidget*>& widgets, Apply apply) {
 }  // namespace
 
 void GuiManager::DisableActionButtons(const char* action) {
+  gui::counters::manager_buttons.Count();
   EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::DisableIfAction(b, action); });
 }
 void GuiManager::ResetActionButtons(const char* action) {
+  gui::counters::manager_buttons.Count();
   EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::ResetStateByAction(b, action); });
 }
 void GuiManager::FlashActionButtons(const char* action, bool on) {
+  gui::counters::manager_buttons.Count();
   EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetFlashingByAction(b, action, on ? 1 : 0); });
 }
 void GuiManager::BlinkActionButtons(const char* action, bool on) {
+  gui::counters::manager_buttons.Count();
   EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetBlinkIfAction(b, action, on ? 1 : 0); });
 }
 void GuiManager::SetActionButtonGraphic(const char* action, const char* graphic) {
+  gui::counters::manager_buttons.Count();
   EachButton(widgets_, [&](GuiButton* b) { gui::button_action_facade::SetGraphicByAction(b, action, graphic); });
 }
 
 // Message line -------------------------------------------------------------
 
 void GuiManager::ShowMessage(const char16_t* text, int repeats) {
+  gui::counters::manager_dialogs.Count();
   message_text_.reset();
   message_repeats_ = repeats;
   message_shown_ = true;
@@ -357,11 +394,13 @@ void GuiManager::ShowMessage(const char16_t* text, int repeats) {
 void GuiManager::ShowMessageKey(const char* key, int repeats) { ShowMessage(text_table::Lookup(key), repeats); }
 
 void GuiManager::DropMessage() {
+  gui::counters::manager_dialogs.Count();
   message_text_.reset();
   message_shown_ = false;
 }
 
 void GuiManager::SetTickerBounds(int left, int top, int right, int bottom) {
+  gui::counters::manager_dialogs.Count();
   message_bounds_[0] = left;
   message_bounds_[1] = top;
   message_bounds_[2] = right;
@@ -370,6 +409,7 @@ void GuiManager::SetTickerBounds(int left, int top, int right, int bottom) {
 }
 
 void GuiManager::UpdateTickerAnimation(float seconds) {
+  gui::counters::manager_dialogs.Count();
   const GuiManagerHost& host = GetGuiManagerHost();
   if (!message_shown_ || message_text_ == nullptr) return;
   if (host.world_paused != nullptr && host.world_paused()) return;

@@ -11,6 +11,7 @@
 #include "gui/manager.h"
 #include "gui/widget.h"
 #include "gui_script_detail.h"
+#include "../counters.h"
 
 namespace vux::ui {
 
@@ -62,6 +63,7 @@ void Fatal(const ui::GuiScript& s, const char* format) { game::FatalError(format
 using namespace script_detail;
 
 void GuiScriptConstruct(ui::GuiScript* script, ui::GuiManager* manager) {
+  gui::counters::script.Count();
   script->manager = manager;
   script->position = 0;
   script->text.clear();
@@ -84,6 +86,7 @@ std::vector<ui::GuiWidget*> GuiScriptWidgets(ui::GuiScript& script) {
 }
 
 int GuiScriptKeyword(const char* word) {
+  gui::counters::script.Count();
   for (int i = 0; i < kKeywordCount; ++i) {
     if (std::strcmp(word, kKeywords[i]) == 0) return i;
   }
@@ -91,6 +94,7 @@ int GuiScriptKeyword(const char* word) {
 }
 
 void GuiScriptReadToken(ui::GuiScript& s, char* destination) {
+  gui::counters::script.Count();
   SkipWhite(s);
   unsigned n = 0;
   for (;;) {
@@ -107,6 +111,7 @@ void GuiScriptReadToken(ui::GuiScript& s, char* destination) {
 }
 
 void GuiScriptReadInt(ui::GuiScript& s, int& value, bool consume) {
+  gui::counters::script.Count();
   SkipWhite(s);
   std::uint32_t v = 0;
   for (;;) {
@@ -125,6 +130,7 @@ void GuiScriptReadInt(ui::GuiScript& s, int& value, bool consume) {
 }
 
 void GuiScriptReadFloat(ui::GuiScript& s, float& value) {
+  gui::counters::script.Count();
   SkipWhite(s);
   char buffer[kTokenCapacity];
   unsigned n = 0;
@@ -168,6 +174,7 @@ std::int32_t Half(std::int32_t v) { return static_cast<std::int32_t>(static_cast
 }  // namespace
 
 void GuiScriptReadBounds(ui::GuiScript& s, gui_script::Bounds& b, ui::GuiWidget* parent) {
+  gui::counters::script.Count();
   SkipWhite(s);
   bool r = false, bottom = false, stretch = false, centre = false, middle = false;
   for (;; ++s.position) {
@@ -261,15 +268,18 @@ void AddWidgetAs(ui::GuiScript& s, ui::GuiWidget* widget, bool dialog, const cha
 }  // namespace script_detail
 
 void GuiScriptAddWidget(ui::GuiScript& s, ui::GuiWidget* widget, bool dialog) {
+  gui::counters::script_state.Count();
   AddWidgetAs(s, widget, dialog, "GUI script Widget");
 }
 
 void GuiScriptPushParent(ui::GuiScript& s, ui::GuiWidget* widget) {
+  gui::counters::script_state.Count();
   if (s.parent != nullptr) s.parents.push_back(s.parent);
   s.parent = widget;
 }
 
 void GuiScriptPopParent(ui::GuiScript& s) {
+  gui::counters::script_state.Count();
   if (s.parent == nullptr) fatal::UnhandledInput("ui.script-pop-parent", "an unmatched closing brace");
   if (s.parents.empty()) {
     s.parent = nullptr;
@@ -359,6 +369,7 @@ bool ParseItem(ui::GuiScript& s) {
 }  // namespace
 
 void GuiScriptParse(ui::GuiScript& s, const char* text, unsigned length) {
+  gui::counters::script_parse.Count();
   ui::GuiManager* manager = s.manager;
   for (ui::GuiWidget* widget : s.widgets) {
     ui::GuiWidgetListNode node{nullptr, widget};

@@ -22,6 +22,7 @@
 #include "render/font_text.h"
 #include "render/fonts.h"
 #include "render/text_table.h"
+#include "../counters.h"
 
 namespace vux::gui_script {
 namespace {
@@ -188,6 +189,7 @@ void RequireBrace(ui::GuiScript& s, const char* format) {
 }
 
 void ParseCheckBox(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kCheckBox]);
   const Bounds r = Rect(s, s.parent);
   Token sprite, variable;
@@ -201,6 +203,7 @@ void ParseCheckBox(ui::GuiScript& s) {
 }
 
 void ParseDialogItem(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   SkipWhite(s);
   Token name, sprite;
   GuiScriptReadToken(s, name);
@@ -236,6 +239,7 @@ void SkipBlock(ui::GuiScript& s) {
 }
 
 void ParseMainItem(ui::GuiScript& s, bool used) {
+  gui::counters::script_leaves.Count();
   if (!used) {
     SkipBlock(s);
     return;
@@ -248,6 +252,7 @@ void ParseMainItem(ui::GuiScript& s, bool used) {
 }
 
 void ParseTabWindow(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Loose(s, kCategories[kTabWindow]);
   const Bounds r = Rect(s, nullptr);
   Int(s);  // the tab count, unused
@@ -259,6 +264,7 @@ void ParseTabWindow(ui::GuiScript& s) {
 }
 
 void ParseTable(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Loose(s, kCategories[kTable]);
   const Bounds r = Rect(s, s.parent);
   const Bounds bar = Rect(s, s.parent);
@@ -276,6 +282,7 @@ void ParseTable(ui::GuiScript& s) {
 }
 
 void ParseDefine(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   SkipWhite(s);
   Token name;
   GuiScriptReadToken(s, name);
@@ -291,6 +298,7 @@ void ParseDefine(ui::GuiScript& s) {
 }
 
 void ParseButton(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kButton]);
   const Bounds r = Rect(s, s.parent);
   Token sprite, text, left, right;
@@ -306,6 +314,7 @@ void ParseButton(ui::GuiScript& s) {
 }
 
 void ParseSlider(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kSlider]);
   const Bounds r = Rect(s, s.parent);
   Token variable;
@@ -321,6 +330,7 @@ void ParseSlider(ui::GuiScript& s) {
 }
 
 void ParseText(ui::GuiScript& s, int keyword) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[keyword]);
   const Bounds r = Rect(s, s.parent);
   Token key;
@@ -345,6 +355,7 @@ void ParseText(ui::GuiScript& s, int keyword) {
 }
 
 void ParseComboBox(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kComboBox]);
   const Bounds r = Rect(s, s.parent);
   Token name;
@@ -363,6 +374,7 @@ void ParseComboBox(ui::GuiScript& s) {
 }
 
 void ParseVariableImage(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kVariableImage]);
   const Bounds r = Rect(s, s.parent);
   Token key;
@@ -374,6 +386,7 @@ void ParseVariableImage(ui::GuiScript& s) {
 }
 
 void ParseImage(ui::GuiScript& s, int keyword) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[keyword]);
   const Bounds r = Rect(s, s.parent);
   Token sprite;
@@ -394,6 +407,7 @@ void LoadFont(ui::BitmapFont& font, const char* name) {
 }
 
 void ParseFont(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   if (Peek(s) != '(') return;
   ++s.position;
   Token name;
@@ -411,6 +425,7 @@ void ParseFont(ui::GuiScript& s) {
 }
 
 void ParseTga(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kTga]);
   const Bounds r = Rect(s, s.parent);
   Token file;
@@ -420,6 +435,7 @@ void ParseTga(ui::GuiScript& s) {
 }
 
 void ParseTickerText(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   if (Peek(s) != '(') {
     fatal::UnhandledInput("ui.script-parse-command", "TickerText without its parenthesis (a script error)");
   }
@@ -431,6 +447,7 @@ void ParseTickerText(ui::GuiScript& s) {
 }
 
 void ParseImageList(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kImageList]);
   const Bounds r = Rect(s, s.parent);
   const int column_gap = Int(s);
@@ -445,6 +462,7 @@ void ParseImageList(ui::GuiScript& s) {
 }
 
 void ParseBar(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kBar]);
   const Bounds r = Rect(s, s.parent);
   const float minimum = Float(s);
@@ -458,6 +476,7 @@ void ParseBar(ui::GuiScript& s) {
 }
 
 void ParseNumberAdjust(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kNumberAdjust]);
   const Bounds r = Rect(s, s.parent);
   const int mode = Int(s);
@@ -473,6 +492,7 @@ void ParseNumberAdjust(ui::GuiScript& s) {
 }
 
 void ParseRadioGroup(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kRadioGroup]);
   const Bounds r = Rect(s, s.parent);
   Token variable, sprite;
@@ -487,6 +507,7 @@ void ParseRadioGroup(ui::GuiScript& s) {
 }
 
 void ParseRadioButton(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kRadioButton]);
   const Bounds r = Rect(s, s.parent);
   Token sprite, key;
@@ -505,6 +526,7 @@ void ParseRadioButton(ui::GuiScript& s) {
 }
 
 void ParseListBox(ui::GuiScript& s) {
+  gui::counters::script_leaves.Count();
   Strict(s, kCategories[kListBox]);
   const Bounds r = Rect(s, s.parent);
   const Bounds bar = Rect(s, s.parent);
@@ -522,6 +544,7 @@ void ParseListBox(ui::GuiScript& s) {
 }  // namespace
 
 void ParseTab(ui::GuiScript* script) {
+  gui::counters::script_leaves.Count();
   ui::GuiScript& s = *script;
   if (Peek(s) != '(') fatal::UnhandledInput("GUI script Tab", kArgumentList);
   ++s.position;
@@ -540,6 +563,7 @@ void ParseTab(ui::GuiScript* script) {
 }
 
 void ParseColumn(ui::GuiScript* script) {
+  gui::counters::script_leaves.Count();
   ui::GuiScript& s = *script;
   SkipWhite(s);
   if (Peek(s) != '(' || s.table == nullptr) fatal::UnhandledInput("GUI script Column", kArgumentList);
@@ -577,6 +601,7 @@ void ParseColumn(ui::GuiScript* script) {
 }
 
 bool ParseCommand(ui::GuiScript* script, int keyword) {
+  gui::counters::script_leaves.Count();
   using Reader = void (*)(ui::GuiScript&);
   static constexpr Reader kReaders[kKeywordCount] = {
       ParseCheckBox,

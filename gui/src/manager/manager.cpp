@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/context.h"
+#include "objects/object_queries.h"
 #include "gui/actions.h"
 #include "gui/containers.h"
 #include "gui/controls.h"
@@ -13,12 +14,15 @@
 #include "gui/gui_layouts.h"
 #include "gui/gui_script.h"
 #include "gui/leaves.h"
+#include "gui/music_player.h"
+#include "gui/ticker_list.h"
 #include "render/font_text.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
 #include "render/text_table.h"
+#include "../counters.h"
 
 namespace vux::ui {
 
@@ -56,6 +60,9 @@ GuiManager::GuiManager() : tooltip_(0), tooltip_state_(&tooltip_) {
   renderer_ = game::GetContext().renderer;
   context_[4] = -1;
   CreateBarSurfaces();
+  music_ = std::make_unique<audio::MusicPlayer>(this, game::GetContext().sound,
+                                                g_host.music != nullptr ? *g_host.music : audio::MusicPlayerHost{});
+  ticker_.reset(gui::TickerListConstruct(this));
   CreateProgressBar();
   gui::SetManager(this);
 }
@@ -149,8 +156,12 @@ void GuiManager::LoadScript(const char* file) {
 }
 
 void GuiManager::LoadScriptText(const char* text, unsigned length) {
+  gui::counters::manager_frame.Count();
   EmptyRing();
   provider_ = nullptr;
+  music_->OnPanelVisibilityChanged(0);
+  music_->OnLayoutChanged();
+  ticker_->SetVisible(false);
   ClearLayout();
   context_[0] = 0;
   context_[1] = 1;
@@ -169,6 +180,14 @@ void GuiManager::LoadScriptText(const char* text, unsigned length) {
   if (root_ != nullptr) {
     root_->SetVisible(1);
     root_->Invalidate();
+  }
+  if (WorldExists()) {
+    object::Manager* objects = game::GetContext().object_manager;
+    for (const int staff_class : {9, 11, 8, 7, 12, 10}) {
+      const bool present = objects != nullptr && object::object_manager::CountByClass(objects, staff_class) > 0;
+      UpdateStaffButtons(static_cast<unsigned char>(staff_class), present);
+    }
+    UpdateFerryButtonGraphic();
   }
   SyncBarSurfaces();
   ActivateProgressDialog();
@@ -266,6 +285,7 @@ void GuiManager::OpenVideoOptions() {
 }
 
 void GuiManager::Update(float seconds) {
+  gui::counters::manager_frame.Count();
   gui::RefreshCommandDialogs();
   SwitchMode();
   provider_ = nullptr;
@@ -283,6 +303,8 @@ void GuiManager::Update(float seconds) {
     RelayoutProgressBar();
   }
   tooltip_state_.Update(seconds);
+  music_->Update();
+  ticker_->Update();
   if (RadarExists()) {
     radar_button_->Update(seconds);
     ShiftRadarViewRect();
@@ -295,6 +317,7 @@ void GuiManager::ClearEntrySurface(const GuiManagerDialogEntry& entry) {
 }
 
 void GuiManager::DrawSurfaces() {
+  gui::counters::manager_frame.Count();
   if (renderer_ == nullptr) return;
   const bool world = WorldExists();
   if (world) renderer_->draw_to_surface = 1;
@@ -331,6 +354,7 @@ void GuiManager::DrawSurfaces() {
 // Modes and mouse ----------------------------------------------------------
 
 void GuiManager::SetMode(int id) {
+  gui::counters::manager_frame.Count();
   requested_mode_ = id;
   if (id == kModeScenery || id == kModePavement || id == kModeGrass) {
     const int top = FindTop("SceneryPanel");
@@ -349,6 +373,7 @@ void GuiManager::SetMode(int id) {
 }
 
 void GuiManager::SwitchMode() {
+  gui::counters::manager_frame.Count();
   const int r = requested_mode_;
   const bool has_object = r <= kModeDozer && r != kModeNoObject && r >= 0;
   if (r == current_mode_ && (mode_ != nullptr || !has_object)) return;
@@ -380,6 +405,7 @@ bool GuiManager::IsCursorOverGui(bool include_radar) const {
 }
 
 void GuiManager::UpdateMouse() {
+  gui::counters::manager_frame.Count();
   MouseState mouse;
   if (g_host.read_mouse != nullptr) g_host.read_mouse(mouse);
   int left = mouse.left, right = mouse.right;

@@ -12,6 +12,7 @@
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
+#include "../counters.h"
 
 namespace vux::ui {
 
@@ -60,6 +61,7 @@ void GuiManager::ReleaseProgress() {
 }
 
 void GuiManager::CreateRadar(int x, int y, const char* image) {
+  gui::counters::radar.Count();
   ReleaseRadar();
   radar_created_ = false;
   radar_hovered_ = false;
@@ -92,6 +94,7 @@ void GuiManager::CreateRadar(int x, int y, const char* image) {
 }
 
 void GuiManager::UpdateRadarViewRect() {
+  gui::counters::radar.Count();
   if (!RadarExists()) return;
   RadarMap map;
   if (Host().radar_map != nullptr) Host().radar_map(map);
@@ -106,6 +109,7 @@ void GuiManager::UpdateRadarViewRect() {
 }
 
 void GuiManager::ShiftRadarViewRect() {
+  gui::counters::radar.Count();
   if (!RadarExists() || !radar_expanded_) return;
   RadarMap map;
   if (Host().radar_map != nullptr) Host().radar_map(map);
@@ -120,6 +124,7 @@ void GuiManager::ShiftRadarViewRect() {
 }
 
 void GuiManager::UpdateRadarMouse(int x, int y, int state) {
+  gui::counters::radar.Count();
   radar_hovered_ = false;
   if (!RadarExists()) return;
   int width = 0, height = 0;
@@ -133,6 +138,7 @@ void GuiManager::UpdateRadarMouse(int x, int y, int state) {
 }
 
 void GuiManager::ClickMoveRadarCamera(int x, int y, int state) {
+  gui::counters::radar.Count();
   if ((state != 1 && state != 2) || !RadarExists()) return;
   RadarMap map;
   if (Host().radar_map != nullptr) Host().radar_map(map);
@@ -155,6 +161,7 @@ void GuiManager::ClickMoveRadarCamera(int x, int y, int state) {
 }
 
 void GuiManager::DrawRadar() {
+  gui::counters::radar.Count();
   if (!RadarExists() || !radar_expanded_ || renderer_ == nullptr) return;
   RadarMap map;
   if (Host().radar_map != nullptr) Host().radar_map(map);
@@ -209,6 +216,7 @@ void GuiManager::DrawRadar() {
 int GuiManager::ProgressTop() const { return gui::ScreenHeight() - (gui::ScreenWidth() < 800 ? 170 : 190); }
 
 void GuiManager::CreateProgressBar() {
+  gui::counters::radar.Count();
   ReleaseProgress();
   const int top = ProgressTop();
   progress_dialog_ = nullptr;
@@ -231,6 +239,7 @@ void GuiManager::CreateProgressBar() {
 }
 
 void GuiManager::RelayoutProgressBar() {
+  gui::counters::radar.Count();
   const int top = ProgressTop();
   int width = 0, height = 0;
   FrameSize(progress_panel_, width, height);
@@ -241,6 +250,7 @@ void GuiManager::RelayoutProgressBar() {
 }
 
 void GuiManager::ActivateProgressDialog() {
+  gui::counters::radar.Count();
   RelayoutProgressBar();
   progress_dialog_ = nullptr;
   if (progress_name_.empty()) return;
@@ -271,6 +281,7 @@ void GuiManager::SetProgressExpanded(bool expanded) {
 }
 
 void GuiManager::DrawProgressBar() {
+  gui::counters::radar.Count();
   if (!progress_shown_ || renderer_ == nullptr) return;
   if (progress_surface_ >= 0) renderer::SetActiveSurface(*renderer_, progress_surface_);
   if (progress_dirty_) {
@@ -286,6 +297,7 @@ void GuiManager::DrawProgressBar() {
 }
 
 void GuiManager::UpdateProgressBarMouse(int x, int y, int state) {
+  gui::counters::manager_frame.Count();
   progress_hovered_ = false;
   if (!progress_shown_) return;
   progress_hovered_ =

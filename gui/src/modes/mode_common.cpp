@@ -87,6 +87,7 @@ namespace gui_modes {
 ui::GuiMode* ConstructTool(int mode, ui::GuiManager* manager) {
   switch (mode) {
     case ui::kModePaint: return new ui::GuiModePaint(manager);
+    case ui::kModeCamera: return new ui::GuiModeCamera(manager);
     case ui::kModeDefault: return new ui::GuiModeDefault(manager);
     case ui::kModeNone: return new ui::GuiModeNone(manager);
     case ui::kModeSendStaff: return new ui::GuiModeSendStaff(manager);

@@ -38,8 +38,10 @@ MusicPlayer::~MusicPlayer() { playlist_.Destruct(); }
 std::vector<int> MusicPlayer::Selection() const {
   std::vector<int> rows;
   if (list_ == nullptr) return rows;
+  // Each row once: a row picked twice would be moved or counted twice.
   for (const std::int32_t row : list_->selection)
-    if (row >= 0 && row < playlist_.GetCount()) rows.push_back(row);
+    if (row >= 0 && row < playlist_.GetCount() && std::find(rows.begin(), rows.end(), row) == rows.end())
+      rows.push_back(row);
   return rows;
 }
 
@@ -152,7 +154,8 @@ void MusicPlayer::DeleteSelected() {
   if (current_deleted && playlist_.IsStreamActive()) {
     playlist_.SetCurrentIndex(std::min(last, std::max(playlist_.GetCount() - 1, 0)));
     playlist_.PlayCurrent(false);
-  } else if (new_current != playlist_.current) {
+  } else if (new_current != playlist_.current || playlist_.current >= playlist_.GetCount()) {
+    // A deleted last track leaves the unchanged index past the end: clamped.
     playlist_.SetCurrentIndex(new_current);
   }
   RebuildList(true);

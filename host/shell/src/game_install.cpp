@@ -26,6 +26,7 @@ void InstallGameApi() {
   platform::SetGameHooks(hooks);
   game::SetServices(&game::LiveServices());
   game::InstallGuiManagerHost();
+  game::InstallGuiLinks();
   SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
 }
 

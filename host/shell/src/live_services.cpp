@@ -137,6 +137,7 @@ void LiveGameServices::GuiCompose() {
   ui::GuiManager* gui = CurrentGui();
   ui::Renderer* renderer = GetContext().renderer;
   if (gui == nullptr || renderer == nullptr) return;
+  gui->CapturePhotoIfRequested();
   ComposeCursor cursor;
   cursor.cursor = GetContext().cursor;
   if (const ui::Input* input = CurrentInput()) {

@@ -28,7 +28,7 @@ class LiveGameServices : public GameServices {
   void UpdateLoadInfoBox(Game*) override {}
   void RunCommandTick(Game*, bool) override {}
   void SubmitGameSpeed(int) override {}
-  void MusicCommand(int) override {}
+  void MusicCommand(int command) override;  // the GUI manager's music player
   void* MakeCreditText(int, int, int, int, int) override { return nullptr; }
 
   void InputClearButtonState() override;

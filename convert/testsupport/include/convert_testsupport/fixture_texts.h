@@ -20,9 +20,8 @@ std::vector<std::uint8_t> ComplementedScript(std::string_view text);
 std::string GuestSetScript(std::string_view first_key);
 
 // Adds to `install`: the French (with byte 0x80, the euro sign) and Polish
-// (Windows-1250) text tables, a "GameParameters.pis" that converts, the
-// fifteen guest-set scripts, and a neutral and a Polish GUI layout for each of
-// the four layout stems ("GUI", "Intro", "MainMenu", "gamewon").
+// (Windows-1250) text tables, a "GameParameters.pis" that converts and the
+// fifteen guest-set scripts.
 void AddTextAndRulesFixtures(FixtureInstall& install);
 
 }  // namespace vux::testsupport

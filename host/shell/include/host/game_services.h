@@ -99,5 +99,7 @@ GameServices& LiveServices();
 // layout reload, the sound's samples, the world's pause and speed, sandbox
 // mode. Modes, the save panel, the radar's map and the camera stay null.
 void InstallGuiManagerHost();
+// The GUI's actions, modes, ticker and music player linked to the running game.
+void InstallGuiLinks();
 
 }  // namespace vux::game

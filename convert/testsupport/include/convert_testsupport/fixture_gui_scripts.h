@@ -1,0 +1,22 @@
+#pragma once
+// The installation's GUI scripts: a neutral and a Polish (Windows-1250)
+// layout for each of the four stems ("GUI", "Intro", "MainMenu", "gamewon"),
+// small scripts in the GUI language that the game loads as they are.
+#include <string>
+
+#include "convert_testsupport/fixture_install.h"
+
+namespace vux::testsupport {
+
+// The in-game layout ("GUI.mvx"), before complementing: the fonts Arial and
+// ArialPol, MainItem and MainItem640 (each with its ticker list box), a Define used in two
+// dialogs, the "Options" dialog with two tabs holding a Table with two
+// columns and one of every other widget keyword, the 64 x 40 "Pixels" dialog
+// (a slider and a bar) and StartDebug, after which nothing is read. The
+// Polish file differs only in a comment and one tooltip key.
+std::string InGameGuiScript(bool polish);
+
+// Adds the eight complemented ".mvx" files under "Data/Script/GUI/".
+void AddGuiScriptFixtures(FixtureInstall& install);
+
+}  // namespace vux::testsupport

@@ -1,0 +1,293 @@
+// What the GUI's actions, modes, ticker and music player reach of the running
+// game: filled into the GUI's link records once, read through the game
+// context at each call, so every link answers "nothing" while its object
+// does not exist. The save panel, the command loop and the credits roll are
+// not part of the game yet: their links stay empty.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/playlist.h"
+#include "audio/sound.h"
+#include "content/world_params.h"
+#include "game/context.h"
+#include "gui/actions.h"
+#include "gui/manager.h"
+#include "gui/modes.h"
+#include "gui/music_player.h"
+#include "gui/ticker_list.h"
+#include "host/game.h"
+#include "host/game_api.h"
+#include "host/settings_store.h"
+#include "live_services.h"
+#include "objects/building.h"
+#include "objects/object_queries.h"
+#include "objects/staff.h"
+#include "platform/input.h"
+#include "render/cursor.h"
+#include "render/map_view.h"
+#include "render/renderer.h"
+#include "world/messages.h"
+#include "world/world.h"
+
+namespace vux::game {
+namespace {
+
+ui::GuiManager* Gui() {
+  Game* game = GetContext().game;
+  return game != nullptr ? game->gui_manager.get() : nullptr;
+}
+Settings* CurrentSettings() {
+  Game* game = GetContext().game;
+  return game != nullptr ? game->settings.get() : nullptr;
+}
+object::Manager* Objects() { return GetContext().object_manager; }
+object::Base* ById(std::int32_t id) {
+  object::Manager* objects = Objects();
+  return objects != nullptr && id >= 0 ? object::object_manager::ObjectById(objects, static_cast<unsigned>(id)) : nullptr;
+}
+const tables::BuildingDef* BuildingDef(std::int32_t def) {
+  const world::World* world = GetContext().world;
+  if (world == nullptr || world->world_params == nullptr || def < 0) return nullptr;
+  const auto& defs = world->world_params->buildings;
+  return static_cast<std::size_t>(def) < defs.size() ? &defs[static_cast<std::size_t>(def)] : nullptr;
+}
+
+// ---- The music player ---------------------------------------------------------
+
+audio::SavedPlaylist g_saved;
+
+void SavedFromSettings() {
+  const Settings* settings = CurrentSettings();
+  if (settings == nullptr) return;
+  g_saved.present = settings->has_playlist != 0;
+  g_saved.tracks.clear();
+  for (const Settings::PlaylistTrack& t : settings->tracks) g_saved.tracks.push_back({t.track, t.directory, t.night, t.length_ms});
+}
+
+void SettingsFromSaved() {
+  Settings* settings = CurrentSettings();
+  if (settings == nullptr || !g_saved.present) return;
+  settings->tracks.clear();
+  for (const audio::SavedTrack& t : g_saved.tracks) settings->tracks.push_back({t.file, t.directory, t.night, t.length_ms});
+}
+
+const audio::MusicPlayerHost& MusicHost() {
+  static const audio::MusicPlayerHost host = [] {
+    audio::MusicPlayerHost h;
+    h.saved = &g_saved;
+    h.save_settings = [] {
+      SettingsFromSaved();
+      if (Settings* settings = CurrentSettings()) settings_store::Save(*settings);
+    };
+    h.reset_saved_playlist = [] {
+      if (Settings* settings = CurrentSettings()) settings_store::ResetPlaylist(*settings);
+      SavedFromSettings();
+    };
+    h.set_playlist_mode_flag = [](int flag) {
+      if (Settings* settings = CurrentSettings()) settings->playlist_mode = static_cast<std::uint8_t>(flag);
+    };
+    h.scan = [](audio::Playlist& playlist, audio::SavedPlaylist* saved, bool rescan) {
+      SavedFromSettings();
+      if (saved != nullptr) platform::ScanMusicFolder(playlist, *saved, rescan);
+    };
+    return h;
+  }();
+  return host;
+}
+
+void ToggleMusicPanel() {
+  ui::GuiManager* gui = Gui();
+  if (gui == nullptr) return;
+  const bool opened = gui->ToggleDialog("MP3Panel", nullptr, false) && gui->IsDialogOpen("MP3Panel");
+  gui->Music().OnPanelVisibilityChanged(opened ? 1 : 0);
+}
+
+// ---- Objects ------------------------------------------------------------------
+
+std::int32_t Adjacent(const std::vector<object::Base*>& list, std::int32_t id, bool forward) {
+  if (list.empty()) return -1;
+  std::size_t at = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] != nullptr && static_cast<std::int32_t>(list[i]->id) == id) at = i;
+  if (at == list.size()) return list.front() != nullptr ? static_cast<std::int32_t>(list.front()->id) : -1;
+  const std::size_t next = forward ? (at + 1) % list.size() : (at + list.size() - 1) % list.size();
+  return list[next] != nullptr ? static_cast<std::int32_t>(list[next]->id) : -1;
+}
+
+std::vector<object::Base*> ListOf(int type) {
+  object::Manager* objects = Objects();
+  return objects != nullptr ? object::object_manager::GetListByClass(objects, type) : std::vector<object::Base*>{};
+}
+
+void FillActionHost() {
+  gui::GuiActionHost h;
+  h.far_distance = [] { return GetContext().sound != nullptr ? GetContext().sound->far_distance : 0.0f; };
+  h.set_far_distance = [](float distance) {
+    if (audio::Sound* sound = GetContext().sound) sound->far_distance = distance;
+  };
+  h.zoom_level = [] { return GetContext().renderer != nullptr ? ui::renderer::GetZoomLevel(*GetContext().renderer) : 0; };
+  h.request_zoom = [](int level) { GetContext().requested_zoom = level; };
+  h.music_command = [](int code) {
+    if (ui::GuiManager* gui = Gui()) gui->Music().Command(code);
+  };
+  h.toggle_music_panel = ToggleMusicPanel;
+  h.post_world_message = [](int type) {
+    messages::Message message;
+    message.sender = message.receiver = -2;
+    message.type = type;
+    if (messages::Handler* handler = messages::message_facade::Current()) messages::message_facade::Post(handler, message);
+  };
+  h.set_next_state = game_api::SetNextState;
+  h.sandbox = [] { return GetContext().game != nullptr && GetContext().game->sandbox_mode; };
+  h.set_sandbox = game_api::SetSandboxMode;
+  h.reset_scenario_progress = game_api::ResetScenarioProgress;
+  h.save_settings = [] {
+    if (Settings* settings = CurrentSettings()) settings_store::Save(*settings);
+  };
+  h.world_exists = [] { return GetContext().world != nullptr; };
+  h.clear_guest_selection = [] {
+    if (object::Manager* objects = Objects()) object::object_manager::ClearSelectionByClass(objects, object::kGuest);
+  };
+  h.object_exists = [](std::int32_t id) { return ById(id) != nullptr; };
+  h.class_has_objects = [](std::int32_t type) {
+    object::Manager* objects = Objects();
+    return objects != nullptr && object::object_manager::CountByClass(objects, type) > 0;
+  };
+  h.home_building = [](const object::Base* staff) -> std::int32_t {
+    const auto* member = dynamic_cast<const object::Staff*>(staff);
+    return member != nullptr && ById(member->home) != nullptr ? member->home : -1;
+  };
+  h.set_ticker_visible = [](bool visible) {
+    if (ui::GuiManager* gui = Gui()) gui->Ticker().SetVisible(visible);
+  };
+  h.cash = [] {
+    const world::World* world = GetContext().world;
+    return world != nullptr && world->player != nullptr ? world->player->cash : 0.0f;
+  };
+  h.building_cost = [](std::int32_t def) {
+    const tables::BuildingDef* d = BuildingDef(def);
+    return d != nullptr ? d->build_cost : -1;
+  };
+  h.building_has_footprint = [](std::int32_t def) {
+    const tables::BuildingDef* d = BuildingDef(def);
+    return d != nullptr && d->footprint != nullptr;
+  };
+  h.building_placeable = [](std::int32_t def) {
+    const world::World* world = GetContext().world;
+    return BuildingDef(def) != nullptr && world != nullptr && world->BuildingInScenario(def);
+  };
+  h.adjacent_building = [](std::int32_t id, bool forward) { return Adjacent(ListOf(object::kBuilding), id, forward); };
+  h.building_menu = [](std::int32_t id) -> const char* {
+    const auto* building = dynamic_cast<const object::Building*>(ById(id));
+    return building != nullptr && building->def != nullptr ? building->def->menu.c_str() : nullptr;
+  };
+  h.adjacent_staff = [](std::int32_t id, bool forward) {
+    const object::Base* member = ById(id);
+    return member != nullptr ? Adjacent(ListOf(member->type), id, forward) : -1;
+  };
+  h.select_object = [](std::int32_t id) {
+    if (object::Base* target = ById(id)) target->OnSelect(1, 1);
+  };
+  h.staff_shift = [](std::int32_t id, std::int32_t& start, std::int32_t& end) {
+    const auto* member = dynamic_cast<const object::Staff*>(ById(id));
+    if (member == nullptr) return false;
+    start = member->start_time;
+    end = member->end_time;
+    return true;
+  };
+  h.staff_wage = [](std::int32_t id) {
+    const auto* member = dynamic_cast<const object::Staff*>(ById(id));
+    return member != nullptr ? member->wage : 0;
+  };
+  h.object_type = [](std::int32_t id) {
+    const object::Base* o = ById(id);
+    return o != nullptr ? static_cast<std::int32_t>(o->type) : -1;
+  };
+  h.objects_of_type = [](std::int32_t type, std::vector<std::int32_t>& ids) {
+    for (const object::Base* o : ListOf(type))
+      if (o != nullptr) ids.push_back(static_cast<std::int32_t>(o->id));
+  };
+  h.objects_named = [](const char* key, std::vector<std::int32_t>& ids) {
+    object::Manager* objects = Objects();
+    if (objects == nullptr || key == nullptr) return;
+    for (const object::Base* o : object::object_manager::FindObjectsByName(objects, key))
+      if (o != nullptr) ids.push_back(static_cast<std::int32_t>(o->id));
+  };
+  h.select_staff = [](std::int32_t type, std::int32_t slot) -> std::int32_t {
+    ui::GuiManager* gui = Gui();
+    if (gui == nullptr || slot < 0 || slot >= 6) return -1;
+    auto index = static_cast<unsigned>(GetContext().selected_staff[slot]);
+    const std::int32_t id = gui->SelectStaff(type, &index);
+    GetContext().selected_staff[slot] = static_cast<std::int32_t>(index);
+    return id;
+  };
+  h.object_by_id = ById;
+  gui::SetGuiActionHost(h);
+}
+
+// ---- Modes --------------------------------------------------------------------
+
+void FillModeServices() {
+  gui::GuiModeServices s;
+  s.world = [] { return GetContext().world; };
+  s.screen_to_tile = [](int x, int y, map::Tile& tile, float point[3]) {
+    const ui::MapView* view = GetContext().map_view;
+    if (view == nullptr) return false;
+    const std::int32_t screen[2] = {x, y};
+    view->ScreenToWorldPoint(point, screen);
+    view->WorldToTile(point, &tile.column, &tile.row);
+    return true;
+  };
+  s.world_to_screen = [](const float point[3], int& x, int& y) {
+    const ui::MapView* view = GetContext().map_view;
+    if (view == nullptr) return false;
+    std::int32_t out[2] = {0, 0};
+    view->WorldToScreen(point, out);
+    x = out[0];
+    y = out[1];
+    return true;
+  };
+  s.cursor_position = [](int& x, int& y) {
+    if (const ui::SoftwareCursor* cursor = GetContext().cursor) {
+      x = cursor->x;
+      y = cursor->y;
+    }
+  };
+  s.key_pressed = [](int code) { return GetContext().input != nullptr && ui::InputKeyPressed(*GetContext().input, code); };
+  s.key_held = [](int code) { return GetContext().input != nullptr && ui::InputKeyHeld(*GetContext().input, code); };
+  s.set_cursor_shape = [](int shape) {
+    if (ui::SoftwareCursor* cursor = GetContext().cursor) ui::CursorSetShape(cursor, shape);
+  };
+  s.play_sound = [](const char* name) {
+    if (audio::Sound* sound = GetContext().sound; sound != nullptr && name != nullptr) sound->Play(name, 1, 1.0f);
+  };
+  s.outline_tile = [](std::uint32_t x, std::uint32_t y, bool fits) {
+    ui::GuiManager* gui = Gui();
+    const ui::Renderer* renderer = GetContext().renderer;
+    if (gui == nullptr || renderer == nullptr) return;
+    gui->DrawTileOutline(x, y, ui::renderer::PackColor(*renderer, fits ? 0 : 255, fits ? 255 : 0, 0));
+  };
+  s.update_follow_camera = [] {
+    if (ui::GuiManager* gui = Gui()) gui->UpdateFollowCamera();
+  };
+  gui::SetGuiModeServices(s);
+}
+
+}  // namespace
+
+void LiveGameServices::MusicCommand(int command) {
+  if (ui::GuiManager* gui = Gui()) gui->Music().Command(command);
+}
+
+void InstallGuiLinks() {
+  ui::GuiManagerHost host = ui::GetGuiManagerHost();
+  host.whole_hour = GameTimeWholeHour;
+  host.quarter_minutes = GameTimeQuarterMinutes;
+  host.music = &MusicHost();
+  ui::SetGuiManagerHost(host);
+  FillActionHost();
+  FillModeServices();
+}
+
+}  // namespace vux::game
