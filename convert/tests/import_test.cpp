@@ -23,6 +23,7 @@
 #include "convert/ordered_executor.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "convert_testsupport/fixture_maps.h"
@@ -272,29 +273,32 @@ TEST_F(ImportTest, PreparingTheSpriteDataOnlyReadsIt) {
 namespace vux::convert {
 namespace {
 
-// The demo pack on disk: every document with a schema validates, and the
-// game's own readers take the texts, the catalog, every sprite, the campaign,
-// every scenario and the maps they name.
+// A demo pack on disk (the fixture installation's and the demo resort's):
+// every document with a schema validates, and the game's own readers take
+// the texts, the catalog, every sprite, the campaign, every scenario and the
+// maps they name.
 TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
-  testsupport::TempDir dir;
-  std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
-  MemorySource source;
-  AddAll(source, testsupport::DefaultFixtureInstall());
-  ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
+  for (const bool resort : {false, true}) {
+    SCOPED_TRACE(resort ? "demo resort" : "fixture installation");
+    testsupport::TempDir dir;
+    std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
+    MemorySource source;
+    AddAll(source, resort ? testsupport::DemoResortInstall() : testsupport::DefaultFixtureInstall());
+    ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
 
-  const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
-                                                "vux.world_script_vocabulary"};
-  int validated = 0;
-  for (const std::string& path : sink->Files()) {
-    if (!path.ends_with(".json")) continue;
-    SCOPED_TRACE(path);
-    std::ifstream in(dir / path);
-    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
-    const std::string format = document.value("format", "");
-    if (without_schema.count(format) != 0) continue;
-    std::string error;
-    EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
-    ++validated;
+    const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
+                                                  "vux.world_script_vocabulary"};
+    int validated = 0;
+    for (const std::string& path : sink->Files()) {
+      if (!path.ends_with(".json")) continue;
+      SCOPED_TRACE(path);
+      std::ifstream in(dir / path);
+      const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
+      const std::string format = document.value("format", "");
+      if (without_schema.count(format) != 0) continue;
+      std::string error;
+      EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
+      ++validated;
   }
   EXPECT_GE(validated, 23);
 
@@ -333,6 +337,7 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
   }
   map_pack::IslandPlanes planes;
   EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
+  }
 }
 
 }  // namespace
