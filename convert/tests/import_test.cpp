@@ -299,44 +299,44 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
       std::string error;
       EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
       ++validated;
-  }
-  EXPECT_GE(validated, 23);
+    }
+    EXPECT_GE(validated, 23);
 
-  EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
-  std::vector<text::Entry> entries;
-  std::string error;
-  ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
-  EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
+    std::vector<text::Entry> entries;
+    std::string error;
+    ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
+    EXPECT_EQ(entries.size(), resort ? 10u : 2u);
 
-  tables::WorldParams params;
-  EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
+    tables::WorldParams params;
+    EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
 
-  std::vector<std::string> sprites;
-  ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
-  EXPECT_FALSE(sprites.empty());
-  for (const std::string& name : sprites) {
-    sprite_pack::Sprite sprite;
-    EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
-        << name << ": " << error;
-  }
+    std::vector<std::string> sprites;
+    ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
+    EXPECT_FALSE(sprites.empty());
+    for (const std::string& name : sprites) {
+      sprite_pack::Sprite sprite;
+      EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
+          << name << ": " << error;
+    }
 
-  scenario_load::Campaign campaign;
-  ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
-  std::vector<std::string> ids = campaign.campaign_scenarios;
-  ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
-  EXPECT_EQ(ids.size(), 24u);
-  for (const std::string& id : ids) {
-    SCOPED_TRACE(id);
-    scenario_load::Setup setup;
-    ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
-    // Every map a scenario names is in the pack and reads back.
-    std::vector<std::uint32_t> words;
-    EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
-    std::vector<std::uint8_t> water;
-    EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
-  }
-  map_pack::IslandPlanes planes;
-  EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
+    scenario_load::Campaign campaign;
+    ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
+    std::vector<std::string> ids = campaign.campaign_scenarios;
+    ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
+    EXPECT_EQ(ids.size(), 24u);
+    for (const std::string& id : ids) {
+      SCOPED_TRACE(id);
+      scenario_load::Setup setup;
+      ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
+      // Every map a scenario names is in the pack and reads back.
+      std::vector<std::uint32_t> words;
+      EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
+      std::vector<std::uint8_t> water;
+      EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
+    }
+    map_pack::IslandPlanes planes;
+    EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
   }
 }
 

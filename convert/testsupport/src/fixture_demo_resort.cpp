@@ -10,6 +10,7 @@
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_scenarios.h"
+#include "convert_testsupport/fixture_texts.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -336,6 +337,57 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
   return s;
 }
 
+
+// A 32 x 16 diamond of `ground`; the edges toward the cardinal neighbours
+// the mask lacks (bit 0 north, 1 east, 2 south, 3 west) get a kerb.
+std::vector<std::uint8_t> PathTileFrame(int mask, std::uint8_t ground, std::uint8_t kerb) {
+  Canvas c(32, 16);
+  for (int y = 0; y < 16; ++y) {
+    const int half = y < 8 ? 2 * y + 2 : 2 * (15 - y) + 2;
+    for (int x = 16 - half; x < 16 + half; ++x) {
+      const bool north = y < 8 && x >= 16, west = y < 8 && x < 16, east = y >= 8 && x >= 16, south = y >= 8 && x < 16;
+      const bool edge = x <= 16 - half + 1 || x >= 16 + half - 2;
+      const bool open = (north && (mask & 1)) || (east && (mask & 2)) || (south && (mask & 4)) || (west && (mask & 8));
+      c.Put(x, y, edge && !open ? kerb : ground);
+    }
+  }
+  return c.Pixels();
+}
+
+ArchiveSpriteFixture PathTileSprite(const std::string& name, std::uint8_t ground, std::uint8_t kerb) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (int mask = 0; mask < 16; ++mask) frames.push_back(PathTileFrame(mask, ground, kerb));
+  ArchiveSpriteFixture s{name, 6, {Anim("Tiles", 32, 16, frames, 1, 16, 8)}, 1};
+  s.palette_rgb.push_back(Palette(0));
+  return s;
+}
+
+// The ground pictures the path tiles lay under and between paths.
+std::vector<ArchiveSpriteFixture> SurfaceSprites() {
+  static constexpr std::pair<const char*, Ink> kSurfaces[] = {
+      {"DarkSquares", kMetal}, {"PaleSquares", kWall}, {"Tarmac", kScaffold}, {"PaleHerring", kSand},
+      {"DarkHerring", kWood},  {"BlueHerring", kGlass}, {"Grass08", kLeaf},   {"QuadSand", kSand},
+      {"QuadBase", kWhite}};
+  std::vector<ArchiveSpriteFixture> sprites;
+  for (const auto& [name, ink] : kSurfaces) {
+    ArchiveSpriteFixture s{name, 6, {Anim("Image", 32, 16, {PathTileFrame(15, ink, ink)}, 1, 16, 8)}, 1};
+    s.palette_rgb.push_back(Palette(0));
+    sprites.push_back(std::move(s));
+  }
+  return sprites;
+}
+
+// The autotile table: one line per set of cardinal neighbours (diagonals
+// ignored), naming the frame of that mask, and the fully surrounded tile.
+std::string DemoPathTilesText() {
+  std::string t = "/ Path tiles: N NE E SE S SW W NW frame\r\n";
+  for (int mask = 0; mask < 16; ++mask) {
+    t += std::to_string(mask & 1) + " 0 " + std::to_string((mask >> 1) & 1) + " 0 " + std::to_string((mask >> 2) & 1) +
+         " 0 " + std::to_string((mask >> 3) & 1) + " 0 " + std::to_string(mask) + "\r\n";
+  }
+  return t + "1 1 1 1 1 1 1 1 15\r\n";
+}
+
 ArchiveSpriteFixture BoatSprite(const std::string& name, int length, std::uint8_t stripe) {
   ArchiveSpriteFixture s{name, 3, {}, 1};
   std::vector<std::vector<std::uint8_t>> frames;
@@ -400,6 +452,76 @@ std::uint8_t RoofOf(std::string_view key) {
   return kMetal;
 }
 
+
+// ---------------------------------------------------------------------------
+// Font: a 3 x 5 pixel face drawn at twice its size (full coverage, level 3)
+// into 8 x 12 cells of a 4-bit atlas, one cell for each byte 32 to 127
+// (lower case shows the capitals).
+
+// Each glyph: 15 characters, five rows of three, '#' set.
+const char* Glyph(char c) {
+  struct Row {
+    char c;
+    const char* bits;
+  };
+  static constexpr Row kGlyphs[] = {
+      {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..####..####"},
+      {'4', "#.##.####..#..#"}, {'5', "####..###..####"}, {'6', "####..####.####"}, {'7', "###..#..#..#..#"},
+      {'8', "####.#####.####"}, {'9', "####.####..####"}, {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."},
+      {'C', "####..#..#..###"}, {'D', "##.#.##.##.###."}, {'E', "####..####..###"}, {'F', "####..####..#.."},
+      {'G', "####..#.##.####"}, {'H', "#.##.####.##.##"}, {'I', "###.#..#..#.###"}, {'J', "..#..#..##.####"},
+      {'K', "#.##.###.#.##.#"}, {'L', "#..#..#..#..###"}, {'M', "#.#####.##.##.#"}, {'N', "###.##.##.##.##"},
+      {'O', "####.##.##.####"}, {'P', "####.#####..#.."}, {'Q', "####.##.####..#"}, {'R', "####.###.#.##.#"},
+      {'S', "####..###..####"}, {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'V', "#.##.##.##.#.#."},
+      {'W', "#.##.##.#####.#"}, {'X', "#.##.#.#.#.##.#"}, {'Y', "#.##.#.#..#..#."}, {'Z', "###..#.#.#..###"},
+      {'.', "............#.."}, {',', ".........#..#.."}, {':', "....#.....#...."}, {';', "....#.....#..#."},
+      {'!', ".#..#..#.....#."}, {'?', "###..#.#.....#."}, {'-', "......###......"}, {'+', "....#.###.#...."},
+      {'\'', ".#..#.........."}, {'"', "#.##.#........."}, {'(', "..#.#.#.#.#...#"}, {')', "#...#.#.#.#.#.."},
+      {'/', "..#..#.#.#..#.."}, {'%', "#.#..#.#.#..#.#"}, {'=', "...###...###..."}, {'_', "............###"},
+      {'*', "#.#.#.#.#......"}, {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'$', ".###.#.#.##.##."},
+  };
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const Row& r : kGlyphs) {
+    if (r.c == c) return r.bits;
+  }
+  return c == ' ' ? "..............." : "####.##.##.####";
+}
+
+constexpr int kCellW = 8, kCellH = 12, kAtlasW = 16 * kCellW, kAtlasH = 6 * kCellH;
+
+std::vector<std::uint8_t> FontAtlasTiff() {
+  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kAtlasW) * kAtlasH, 0);
+  for (int code = 32; code < 128; ++code) {
+    const char* bits = Glyph(static_cast<char>(code));
+    const int x0 = (code - 32) % 16 * kCellW + 1, y0 = (code - 32) / 16 * kCellH + 1;
+    for (int i = 0; i < 15 && bits[i] != 0; ++i) {
+      if (bits[i] != '#') continue;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          coverage[static_cast<std::size_t>(y0 + 2 * (i / 3) + dy) * kAtlasW + x0 + 2 * (i % 3) + dx] = 3;
+        }
+      }
+    }
+  }
+  return IndexedTiff(kAtlasW, kAtlasH, 4, coverage);
+}
+
+// Size, bold flag and each byte's cell (bytes outside 32-127 show a space).
+std::vector<std::uint8_t> FontCells() {
+  std::vector<std::uint8_t> m(8 + 256 * 8, 0);
+  PutLE32(m, 0, kCellH);
+  PutLE32(m, 4, 0);
+  for (int b = 0; b < 256; ++b) {
+    const int cell = b >= 32 && b < 128 ? b - 32 : 0;
+    const int x = cell % 16 * kCellW, y = cell / 16 * kCellH;
+    PutLE16(m, 8 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(x));
+    PutLE16(m, 10 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(y));
+    PutLE16(m, 12 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(x + kCellW));
+    PutLE16(m, 14 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(y + kCellH));
+  }
+  return m;
+}
+
 // Each step of `frequency` Hz: an 8-bit sample around 128.
 std::vector<std::uint8_t> Samples(double frequency, double seconds, double fade) {
   const int rate = 11025;
@@ -422,6 +544,8 @@ std::string ScenarioPis() {
     if (key == "WORLD_NAME") value = "\"DemoIsland\"";
     if (key == "STARTMAPX") value = "64";
     if (key == "STARTMAPY") value = "64";
+    if (key == "WORLD_PAVEMENT_TILESET") value = "\"PathTile_Sand\"";
+    if (key == "WORLD_BEACH_EDGE_TILESET") value = "\"PathTile_SandBeach\"";
     demo.push_back({key, value});
   }
   demo.push_back({"SCENARIO_OBJ_TITLE", "\"DEMO_TITLE\""});
@@ -434,6 +558,31 @@ std::string ScenarioPis() {
   return ScenarioFixtureText(demo);
 }
 
+
+// The demo scenario's texts in both tables of the installation (French and
+// Polish keep the fixture's two entries first).
+std::u16string DemoTexts(std::u16string_view first_entries) {
+  std::u16string t = u"\uFEFF";
+  t += first_entries;
+  static constexpr const char16_t* kRows[][2] = {
+      {u"DEMO_TITLE", u"Demo Island"},
+      {u"DEMO_DESC", u"A small island with a wharf, two streets and a beach. Make the guests happy."},
+      {u"DEMO_OBJECTIVES", u"Objectives"},
+      {u"DEMO_OBJ0", u"Welcome 40 guests at once"},
+      {u"DEMO_OBJ1", u"Hold 30000 in cash"},
+      {u"DEMO_OBJ2", u"Reach a resort rating of 50"},
+      {u"MAINSS_SCENARIO1_TITLE", u"Demo Island"},
+      {u"MAINSS_SCENARIO1_DESC", u"The demo resort"},
+  };
+  for (const auto& row : kRows) {
+    t += u"\"";
+    t += row[0];
+    t += u"\" \"";
+    t += row[1];
+    t += u"\"\r\n";
+  }
+  return t;
+}
 }  // namespace
 
 std::string DemoBuildingListText() {
@@ -473,7 +622,10 @@ const std::vector<std::uint8_t>& DemoIslandBiz() {
 }
 
 std::vector<ArchiveSpriteFixture> DemoResortSprites() {
-  std::vector<ArchiveSpriteFixture> sprites = ResortSprites(true);
+  std::vector<ArchiveSpriteFixture> sprites = ResortSprites(false);
+  sprites.push_back(PathTileSprite("PathTile_Sand", kSand, kWood));
+  sprites.push_back(PathTileSprite("PathTile_SandBeach", kWall, kSand));
+  for (ArchiveSpriteFixture& s : SurfaceSprites()) sprites.push_back(std::move(s));
   sprites.push_back(PersonSprite("Surfer_A", kShirt, 3));
   sprites.push_back(PersonSprite("lady", kShirt, 3));
   static constexpr std::pair<const char*, Ink> kStaff[] = {
@@ -511,7 +663,15 @@ FixtureInstall DemoResortInstall(std::string* media_error) {
   install.Set("Data/Script/BuildingList.mvx", ComplementText(DemoBuildingListText()));
   install.Set(kFixtureMapBizPath, DemoIslandBiz());
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
+  install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));
+  install.Set("Data/text_french.mvx", TextTableFile(DemoTexts(u"\"TXT_HELLO\" \"Bonjour\"\r\n\"TXT_PRICE\" \"5 \u0080\"\r\n")));
+  install.Set("Data/text_polish.mvx",
+              TextTableFile(DemoTexts(u"\"TXT_HELLO\" \"Cze\u009C\u00E6\"\r\n\"TXT_PRICE\" \"5 z\u00B3\"\r\n")));
   SetSpriteArchive(install, BuildSpriteArchive(DemoResortSprites()));
+  for (const char* font : {"Arial", "ArialPol"}) {
+    install.Set(std::string("Data/Fonts/") + font + "texcoord.dat", FontCells());
+    install.Set(std::string("Data/Fonts/") + font + ".tiff", FontAtlasTiff());
+  }
   const SoundBankFixture bank = BuildSoundBank({{"Splash.WAV", ToneWave(220, 0.4, 6)},
                                                 {"cheer", ToneWave(660, 0.6, 3)},
                                                 {"gull_cry.wav", ToneWave(1320, 0.3, 8)},
