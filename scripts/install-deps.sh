@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev nlohmann-json3-dev libstb-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb
+  xvfb ffmpeg python3-pil
   # Independent InstallShield reader the cabinet fixtures are held against.
   unshield
   # Benchmark peers only: OpenSSL's SHA-256 and libpng beside ours.

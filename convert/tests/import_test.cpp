@@ -23,6 +23,7 @@
 #include "convert/ordered_executor.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "convert_testsupport/fixture_maps.h"
@@ -272,67 +273,71 @@ TEST_F(ImportTest, PreparingTheSpriteDataOnlyReadsIt) {
 namespace vux::convert {
 namespace {
 
-// The demo pack on disk: every document with a schema validates, and the
-// game's own readers take the texts, the catalog, every sprite, the campaign,
-// every scenario and the maps they name.
+// A demo pack on disk (the fixture installation's and the demo resort's):
+// every document with a schema validates, and the game's own readers take
+// the texts, the catalog, every sprite, the campaign, every scenario and the
+// maps they name.
 TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
-  testsupport::TempDir dir;
-  std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
-  MemorySource source;
-  AddAll(source, testsupport::DefaultFixtureInstall());
-  ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
+  for (const bool resort : {false, true}) {
+    SCOPED_TRACE(resort ? "demo resort" : "fixture installation");
+    testsupport::TempDir dir;
+    std::unique_ptr<PackSink> sink = OpenDirectorySink(dir.path());
+    MemorySource source;
+    AddAll(source, resort ? testsupport::DemoResortInstall() : testsupport::DefaultFixtureInstall());
+    ASSERT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options_, error_)) << error_;
 
-  const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
-                                                "vux.world_script_vocabulary"};
-  int validated = 0;
-  for (const std::string& path : sink->Files()) {
-    if (!path.ends_with(".json")) continue;
-    SCOPED_TRACE(path);
-    std::ifstream in(dir / path);
-    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
-    const std::string format = document.value("format", "");
-    if (without_schema.count(format) != 0) continue;
+    const std::set<std::string> without_schema = {"vux.feedback_vocabulary", "vux.object_script_vocabulary",
+                                                  "vux.world_script_vocabulary"};
+    int validated = 0;
+    for (const std::string& path : sink->Files()) {
+      if (!path.ends_with(".json")) continue;
+      SCOPED_TRACE(path);
+      std::ifstream in(dir / path);
+      const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
+      const std::string format = document.value("format", "");
+      if (without_schema.count(format) != 0) continue;
+      std::string error;
+      EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
+      ++validated;
+    }
+    EXPECT_GE(validated, 23);
+
+    EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
+    std::vector<text::Entry> entries;
     std::string error;
-    EXPECT_TRUE(formats::ValidateDocument(testsupport::EmbeddedSchemas(), format, document, error)) << error;
-    ++validated;
+    ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
+    EXPECT_EQ(entries.size(), resort ? 10u : 2u);
+
+    tables::WorldParams params;
+    EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
+
+    std::vector<std::string> sprites;
+    ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
+    EXPECT_FALSE(sprites.empty());
+    for (const std::string& name : sprites) {
+      sprite_pack::Sprite sprite;
+      EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
+          << name << ": " << error;
+    }
+
+    scenario_load::Campaign campaign;
+    ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
+    std::vector<std::string> ids = campaign.campaign_scenarios;
+    ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
+    EXPECT_EQ(ids.size(), 24u);
+    for (const std::string& id : ids) {
+      SCOPED_TRACE(id);
+      scenario_load::Setup setup;
+      ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
+      // Every map a scenario names is in the pack and reads back.
+      std::vector<std::uint32_t> words;
+      EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
+      std::vector<std::uint8_t> water;
+      EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
+    }
+    map_pack::IslandPlanes planes;
+    EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
   }
-  EXPECT_GE(validated, 23);
-
-  EXPECT_EQ(text_load::PackLanguage(dir.path()), "fr");
-  std::vector<text::Entry> entries;
-  std::string error;
-  ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
-  EXPECT_EQ(entries.size(), 2u);
-
-  tables::WorldParams params;
-  EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;
-
-  std::vector<std::string> sprites;
-  ASSERT_TRUE(sprite_pack::ListSprites(dir / "sprites", sprites, error)) << error;
-  EXPECT_FALSE(sprites.empty());
-  for (const std::string& name : sprites) {
-    sprite_pack::Sprite sprite;
-    EXPECT_TRUE(sprite_pack::ReadSprite(dir / "sprites", name, false, sprite, error, sprite_pack::kWithPalettes))
-        << name << ": " << error;
-  }
-
-  scenario_load::Campaign campaign;
-  ASSERT_TRUE(scenario_load::LoadCampaign(dir.path(), campaign, error)) << error;
-  std::vector<std::string> ids = campaign.campaign_scenarios;
-  ids.insert(ids.end(), campaign.sandbox_scenarios.begin(), campaign.sandbox_scenarios.end());
-  EXPECT_EQ(ids.size(), 24u);
-  for (const std::string& id : ids) {
-    SCOPED_TRACE(id);
-    scenario_load::Setup setup;
-    ASSERT_TRUE(scenario_load::LoadPack(dir.path(), id, setup, error)) << error;
-    // Every map a scenario names is in the pack and reads back.
-    std::vector<std::uint32_t> words;
-    EXPECT_TRUE(map_pack::ReadTerrainWords(dir.path(), setup.legacy_grid_path, words, error)) << error;
-    std::vector<std::uint8_t> water;
-    EXPECT_TRUE(map_pack::ReadWaterSheet(dir.path(), setup.legacy_water_path, water, error)) << error;
-  }
-  map_pack::IslandPlanes planes;
-  EXPECT_TRUE(map_pack::ReadIslandPlanes(dir.path(), "island1", planes, error)) << error;
 }
 
 }  // namespace

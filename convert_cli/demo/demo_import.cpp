@@ -18,6 +18,7 @@
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_install.h"
 
 namespace {
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
   const fs::path pack = root / "packs" / "base";
   std::error_code ec;
   fs::remove_all(pack, ec);
-  vux::testsupport::DefaultFixtureInstall().Write(installation);
+  std::string media_error;
+  vux::testsupport::DemoResortInstall(&media_error).Write(installation);
+  if (!media_error.empty()) std::printf("media left as placeholders: %s\n", media_error.c_str());
   std::printf("demo installation written to %s\n", installation.string().c_str());
 
   vux::json_schema::Registry registry;

@@ -5,18 +5,25 @@
 
 #include "base/pack_path.h"
 #include "base/sha256.h"
+#include "content/catalog.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/identify.h"
 #include "convert/import.h"
 #include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "game/rand.h"
+#include "scripting/script_program.h"
+#include "scripting/script_vocabulary.h"
 #include "scripting/world_script.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "weather_fixture.h"
 #include "world/feedback_vocabulary.h"
+#include "world/ferry.h"
+#include "world/weather.h"
 #include "world/world_script.h"
 #include "world_fixtures.h"
 #include "world_test_fixture.h"
@@ -24,29 +31,35 @@
 namespace vux::world_test {
 namespace {
 
-// The demo pack, imported once from the converter's fixture installation.
-const std::filesystem::path& DemoGameDirectory() {
-  static testsupport::TempDir dir;
-  static const bool imported = [] {
+// A demo pack, imported once: the converter's fixture installation or the
+// demo resort.
+const std::filesystem::path& DemoGameDirectory(bool resort = false) {
+  static testsupport::TempDir dirs[2];
+  static bool imported[2] = {};
+  const int k = resort ? 1 : 0;
+  if (!imported[k]) {
+    imported[k] = true;
     convert::MemorySource source;
-    for (const auto& [path, bytes] : testsupport::DefaultFixtureInstall().files) source.Add(path, bytes);
+    const testsupport::FixtureInstall install =
+        resort ? testsupport::DemoResortInstall() : testsupport::DefaultFixtureInstall();
+    for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
     const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
     const convert::KnownExe known[] = {{digest, convert::ExeBuild::kDigital2002_10}};
     convert::ImportOptions options;
     options.known_exes = known;
-    std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(dir.path() / pack_path::Selected());
+    std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(dirs[k].path() / pack_path::Selected());
     std::string error;
-    const bool ok = convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
-  }();
-  (void)imported;
-  return dir.path();
+    EXPECT_TRUE(convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error)) << error;
+  }
+  return dirs[k].path();
 }
 
-// The demo's scenario 1 script places scenery and a bar; the World then runs
-// three game days with its update list each tick.
-std::uint64_t PlayDemoScript(const char* path, std::size_t placed_scenery = 3) {
+// A bare World on an all-land grid with stand-in objects, running the world
+// script at `path` of the pack in `game_directory` from a new game; `weather`
+// (may be null) receives a weather that takes the script's weather. `size` is what the load read.
+world::World* StartDemoWorld(const std::filesystem::path& game_directory, const char* path, GridPtr& grid,
+                             std::uint32_t& size, std::unique_ptr<weather::Weather>* weather = nullptr,
+                             std::unique_ptr<tables::WorldParams> params = testsupport::SmallParams()) {
   testsupport::InstallFakeObjectLinks();
   world::HostLinks links = RecordingHost();
   world::FillWorldScriptLinks(links);
@@ -54,33 +67,57 @@ std::uint64_t PlayDemoScript(const char* path, std::size_t placed_scenery = 3) {
   Host() = HostRecord{};
   feedback::SetVocabulary({});  // other tests of this program set their own
   world::SetWorldScriptServices({});
-  world::LoadWorldScriptVocabulary(DemoGameDirectory().u16string());
-  game::SeedGameRand(20261214u);
-  const std::uint64_t draws_before = game::RandCalls();
-  world::World* w = testsupport::CreateBareWorld(testsupport::SmallParams(), 600);
-  GridPtr grid = GridOf(Terrain(0));
+  world::LoadWorldScriptVocabulary(game_directory.u16string());
+  world::World* w = testsupport::CreateBareWorld(std::move(params), 600);
+  grid = GridOf(Terrain(0));
   for (map::GridCell& cell : grid->cells) cell.flags = 2;
   w->map_grid = grid.get();
-  testsupport::PopulateStandIns(*w, 4, 20, 10);
+  if (weather != nullptr) {
+    *weather = weather::runtime::CreateFrom(weather_test::DefaultParameters(), *w);
+    w->weather = weather->get();
+  }
+  // The stand-ins belong to the small catalog.
+  if (w->world_params->buildings.size() < 16) testsupport::PopulateStandIns(*w, 4, 20, 10);
   w->script_host = world_script_host::WorldScriptHost::Create();
-  const std::uint32_t size = w->script_host->Load(path);
+  size = w->script_host->Load(path);
   w->world_script = w->script_host->world_script;
   world::WorldScriptStartNewGame(*w->world_script, 0.5f);
   world::SetGameSpeedLevel(*w, 1);
   Host().frame = 1.0f / 30.0f;
-  while (w->game_day < 3) world::Update(*w);
-  testsupport::FakeObjects& fakes = testsupport::Fakes(*w);
-  std::uint64_t digest = testsupport::WorldDigest(*w) ^ (game::RandCalls() - draws_before) ^ size;
+  return w;
+}
+
+void EndDemoWorld(world::World* w) {
+  w->map_grid = nullptr;
+  w->weather = nullptr;
+  world::Destroy(w);
+  world::SetHostLinks({});
+  world::SetObjectLinks({});
+}
+
+std::uint64_t FakeObjectsDigest(std::uint64_t digest, const testsupport::FakeObjects& fakes) {
   for (const auto& [id, object] : fakes.objects) {
     digest = (digest ^ static_cast<std::uint64_t>(object.type)) * 1099511628211u;
     for (const char c : object.name) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211u;
   }
+  return digest;
+}
+
+// The demo's scenario 1 script places scenery and a bar; the World then runs
+// three game days with its update list each tick.
+std::uint64_t PlayDemoScript(const char* path, std::size_t placed_scenery = 3) {
+  game::SeedGameRand(20261214u);
+  const std::uint64_t draws_before = game::RandCalls();
+  GridPtr grid;
+  std::uint32_t size = 0;
+  world::World* w = StartDemoWorld(DemoGameDirectory(), path, grid, size);
+  while (w->game_day < 3) world::Update(*w);
+  testsupport::FakeObjects& fakes = testsupport::Fakes(*w);
+  const std::uint64_t digest =
+      FakeObjectsDigest(testsupport::WorldDigest(*w) ^ (game::RandCalls() - draws_before) ^ size, fakes);
   EXPECT_EQ(w->script_host->world_script->current_state, 0u);
   EXPECT_GE(fakes.lists[1].size(), 10u + placed_scenery) << "the scenery the script placed: " << path;
-  w->map_grid = nullptr;
-  world::Destroy(w);
-  world::SetHostLinks({});
-  world::SetObjectLinks({});
+  EndDemoWorld(w);
   return digest;
 }
 
@@ -104,6 +141,67 @@ TEST(WorldScriptDemo, EveryScenarioStartsAndRunsThreeDays) {
       PlayDemoScript(path.c_str(), 2);
     }
   }
+}
+
+}  // namespace
+}  // namespace vux::world_test
+
+namespace vux::world_test {
+namespace {
+
+bool Named(const testsupport::FakeObjects& fakes, const std::string& name) {
+  for (const auto& [id, object] : fakes.objects) {
+    if (object.name == name) return true;
+  }
+  return false;
+}
+
+// The demo resort's island: the start-up places every building and piece of
+// scenery, loads the guests' and every profession's script, opens the wharf
+// with two daily boats and schedules the storm of day 2; three days then run
+// the same way twice.
+TEST(WorldScriptDemo, TheResortIslandStartsItsResortAndRepeats) {
+  const char* path = "data/Scenario/Scenario1/Scenario1.lgc";
+  ASSERT_TRUE(object::LoadScriptProgramVocabulary(DemoGameDirectory(true).u16string()));
+  std::uint64_t digests[2] = {};
+  for (std::uint64_t& digest : digests) {
+    game::SeedGameRand(20261215u);
+    GridPtr grid;
+    std::uint32_t size = 0;
+    std::unique_ptr<weather::Weather> weather;
+    // The resort's own catalog, as the game loads it from the pack.
+    auto params = std::make_unique<tables::WorldParams>();
+    std::string error;
+    ASSERT_TRUE(catalog::LoadPack(DemoGameDirectory(true) / pack_path::Selected(), *params, error)) << error;
+    world::World* w = StartDemoWorld(DemoGameDirectory(true), path, grid, size, &weather, std::move(params));
+    testsupport::FakeObjects& fakes = testsupport::Fakes(*w);
+    for (const testsupport::DemoBuilding& b : testsupport::DemoBuildings()) {
+      EXPECT_TRUE(Named(fakes, b.key)) << "building " << b.key;
+    }
+    EXPECT_GE(fakes.lists[0].size(), testsupport::DemoBuildings().size());
+    EXPECT_GE(fakes.lists[1].size(), testsupport::DemoSceneryPlaces().size());
+    for (const testsupport::DemoObjectScript& script : testsupport::DemoObjectScripts()) {
+      const script::ScriptProgram* program = w->script_host->Find(script.logic);
+      ASSERT_NE(program, nullptr) << script.logic;
+      EXPECT_GE(program->state_count, 3u) << script.logic;
+    }
+    ASSERT_EQ(w->ferry->timetable.size(), 2u);
+    EXPECT_EQ(w->ferry->timetable[0].time, 9.0f);
+    EXPECT_EQ(w->ferry->timetable[0].guests, 20);
+    EXPECT_EQ(w->ferry->timetable[1].time_flags, 2);
+    EXPECT_EQ(w->ferry->performances.size(), 1u) << "the boat that opens the wharf";
+    bool storm = false;
+    for (const auto& entry : weather->schedule) storm = storm || (entry->kind == 5 && entry->day == 2);
+    EXPECT_TRUE(storm);
+
+    while (w->game_day < 3) world::Update(*w);
+    EXPECT_EQ(w->script_host->world_script->current_state, 0u) << "the review comes after day 3";
+    digest = FakeObjectsDigest(testsupport::WorldDigest(*w) ^ size, fakes);
+    EndDemoWorld(w);
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+  // The same in Debug and Release builds and on every machine.
+  EXPECT_EQ(digests[0], 1335260087008801704u) << digests[0];
 }
 
 }  // namespace

@@ -287,6 +287,12 @@ SpriteArchiveFixture BuildSpriteArchive(const std::vector<ArchiveSpriteFixture>&
     if (s.type == 5) f.header.insert(f.header.end(), {8, 8, 8, 8});
     Put32(f.header, static_cast<std::uint32_t>(s.palettes));
     for (int p = 0; p < s.palettes; ++p) {
+      if (static_cast<std::size_t>(p) < s.palette_rgb.size()) {
+        std::vector<std::uint8_t> rgb = s.palette_rgb[static_cast<std::size_t>(p)];
+        rgb.resize(768, 0);
+        f.header.insert(f.header.end(), rgb.begin(), rgb.end());
+        continue;
+      }
       for (int i = 0; i < 256; ++i) f.header.insert(f.header.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(p), 0});
     }
     Put32(f.header, static_cast<std::uint32_t>(s.animations.size()));

@@ -213,12 +213,74 @@ std::vector<std::uint8_t> Pattern(std::size_t n, std::uint8_t seed) {
   return bytes;
 }
 
+// The BITMAPINFOHEADER of an icon or cursor image: the height counts the
+// colour and the mask rows.
+std::vector<std::uint8_t> DibHeader(int size, int bits) {
+  std::vector<std::uint8_t> dib;
+  PutLE32(dib, 0, 40);
+  PutLE32(dib, 4, static_cast<std::uint32_t>(size));
+  PutLE32(dib, 8, static_cast<std::uint32_t>(2 * size));
+  PutLE16(dib, 12, 1);
+  PutLE16(dib, 14, static_cast<std::uint32_t>(bits));
+  PutLE32(dib, 36, 0);
+  return dib;
+}
+
+// A 16-colour icon of size x size (32: 744 bytes, 16: 296): a yellow sun
+// over a blue sea on sand, every pixel shown (an empty mask).
+std::vector<std::uint8_t> IconImage(int size) {
+  std::vector<std::uint8_t> dib = DibHeader(size, 4);
+  static constexpr std::uint8_t kColours[16][3] = {{0, 0, 0}, {40, 120, 200}, {250, 210, 40}, {230, 210, 150},
+                                                   {120, 180, 230}};
+  for (const auto& c : kColours) dib.insert(dib.end(), {c[2], c[1], c[0], 0});
+  // Rows bottom first, two pixels a byte.
+  for (int row = size - 1; row >= 0; --row) {
+    for (int x = 0; x < size; x += 2) {
+      auto ink = [&](int px) {
+        const int dx = px - size / 2, dy = row - size / 3;
+        if (dx * dx + dy * dy < size * size / 25) return 2;
+        return row < size / 2 ? 4 : row < 3 * size / 4 ? 1 : 3;
+      };
+      dib.push_back(static_cast<std::uint8_t>(ink(x) << 4 | ink(x + 1)));
+    }
+  }
+  const std::size_t mask_row = static_cast<std::size_t>((size / 8 + 3) / 4 * 4);
+  dib.insert(dib.end(), mask_row * static_cast<std::size_t>(size), 0);
+  return dib;
+}
+
+// A monochrome 32 x 32 cursor (304 bytes): an arrow pointing up-left whose
+// tip moves by `variant` pixels, transparent around it.
+std::vector<std::uint8_t> CursorImage(int variant) {
+  std::vector<std::uint8_t> dib = DibHeader(32, 1);
+  dib.insert(dib.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+  auto inside = [&](int x, int y) { return y >= variant % 4 && y < 20 && x >= 0 && x <= (y - variant % 4) / 2; };
+  std::vector<std::uint8_t> colour, mask;
+  for (int row = 31; row >= 0; --row) {
+    for (int b = 0; b < 4; ++b) {
+      std::uint8_t c = 0, m = 0xFF;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int x = 8 * b + bit;
+        if (inside(x, row)) {
+          m = static_cast<std::uint8_t>(m & ~(0x80 >> bit));
+          if (x < (row - variant % 4) / 2) c = static_cast<std::uint8_t>(c | (0x80 >> bit));
+        }
+      }
+      colour.push_back(c);
+      mask.push_back(m);
+    }
+  }
+  dib.insert(dib.end(), colour.begin(), colour.end());
+  dib.insert(dib.end(), mask.begin(), mask.end());
+  return dib;
+}
+
 std::vector<ResourceFixture> FixtureResources() {
-  std::vector<ResourceFixture> resources = IconGroupFixture(
-      104, false, {{1, Pattern(744, 1), 32, 32, 0, 0}, {2, Pattern(296, 2), 16, 16, 0, 0}});
+  std::vector<ResourceFixture> resources =
+      IconGroupFixture(104, false, {{1, IconImage(32), 32, 32, 0, 0}, {2, IconImage(16), 16, 16, 0, 0}});
   std::uint16_t image = 10;
   for (const std::uint16_t group : {101, 102, 103, 106, 107, 108, 111}) {
-    for (ResourceFixture& r : IconGroupFixture(group, true, {{image, Pattern(308, static_cast<std::uint8_t>(group)), 32, 32,
+    for (ResourceFixture& r : IconGroupFixture(group, true, {{image, CursorImage(group - 100), 32, 32,
                                                               static_cast<std::uint16_t>(group - 100), 7}})) {
       resources.push_back(std::move(r));
     }

@@ -97,6 +97,7 @@ struct ArchiveSpriteFixture {
   std::uint32_t type = 3;
   std::vector<ArchiveAnimFixture> animations;
   int palettes = 1;  // palette p, colour i: red i, green p, blue 0
+  std::vector<std::vector<std::uint8_t>> palette_rgb{};  // when given: 768 bytes (RGB) per palette instead
 };
 struct SpriteArchiveFixture {
   std::vector<std::uint8_t> header;  // "MVSprite.hdr"

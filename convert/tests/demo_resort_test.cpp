@@ -1,0 +1,210 @@
+// The demo resort's installation and pack against independent tools: ffprobe
+// and a full ffmpeg decode of the intro movie and the music, Pillow on the
+// executable's icon and cursors; and a sprite for every object kind the
+// resort shows.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
+#include "base/sha256.h"
+#include "content/sprite_pack.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert/byte_source.h"
+#include "convert/exe_resources.h"
+#include "convert/import.h"
+#include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_media.h"
+#include "convert_testsupport/fixture_demo_resort.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "testsupport/temp_dir.h"
+
+namespace vux::convert {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo resort written and imported once: the installation, the pack and
+// the executable's converted icon and cursors side by side.
+struct DemoResort {
+  testsupport::TempDir dir;
+  fs::path installation, pack, resources;
+  std::string media_error;
+  std::string error;
+};
+
+const DemoResort& Demo() {
+  static DemoResort demo;
+  static const bool done = [] {
+    demo.installation = demo.dir.path() / "installation";
+    demo.pack = demo.dir.path() / "pack";
+    demo.resources = demo.dir.path() / "remaster";
+    const testsupport::FixtureInstall install = testsupport::DemoResortInstall(&demo.media_error);
+    install.Write(demo.installation);
+    MemorySource source;
+    for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
+    const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
+    const KnownExe known[] = {{digest, ExeBuild::kDigital2002_10}};
+    ImportOptions options;
+    options.known_exes = known;
+    std::unique_ptr<PackSink> sink = OpenDirectorySink(demo.pack);
+    if (!ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, demo.error)) return false;
+    std::unique_ptr<PackSink> resources = OpenDirectorySink(demo.resources);
+    int count = 0;
+    return ConvertResources(source, *resources, count, demo.error);
+  }();
+  (void)done;
+  return demo;
+}
+
+struct ToolRun {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs a shell command line with its output and error streams caught.
+ToolRun Shell(const std::string& command) {
+  const fs::path out = Demo().dir.path() / "tool.out";
+  const fs::path err = Demo().dir.path() / "tool.err";
+  ToolRun run;
+  const int status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+bool HasTool(const std::string& name) { return Shell("command -v " + name).code == 0; }
+
+// A Python that has Pillow, or empty.
+std::string PythonWithPillow() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    if (Shell(std::string(python) + " -c 'import PIL.Image'").code == 0) return python;
+  }
+  return {};
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+TEST(DemoResort, ImportsWithRealMedia) {
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  EXPECT_EQ(Demo().media_error, "") << "the demo's movie and music stay placeholders";
+}
+
+// ffprobe names the container and a full decode reports nothing, for the
+// installation's movie and the pack's movie and tracks.
+TEST(DemoResort, FfmpegDecodesTheMovieAndTheMusic) {
+  if (!HasTool("ffprobe") || !HasTool("ffmpeg")) GTEST_SKIP() << "ffprobe or ffmpeg is not installed (Debian package ffmpeg)";
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  struct Case {
+    fs::path file;
+    const char* format;
+  };
+  const Case cases[] = {
+      {Demo().installation / "Data/Movies/QavloMovie.mpg", "mpeg"},
+      {Demo().pack / "video/intro.mpg", "mpeg"},
+      {Demo().pack / "music/track01.mp3", "mp3"},
+      {Demo().pack / "music/beach_party.mp3", "mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    ASSERT_TRUE(fs::exists(c.file));
+    ToolRun probe = Shell("ffprobe -v error -show_entries format=format_name -of csv=p=0 " + Quoted(c.file));
+    EXPECT_EQ(probe.code, 0) << probe.err;
+    EXPECT_EQ(probe.err, "");
+    EXPECT_EQ(probe.out, std::string(c.format) + "\n");
+    ToolRun decode = Shell("ffmpeg -nostdin -v error -i " + Quoted(c.file) + " -f null -");
+    EXPECT_EQ(decode.code, 0) << decode.err;
+    EXPECT_EQ(decode.err, "");
+  }
+}
+
+// Pillow opens and decodes the icon and every cursor, at the sizes the
+// executable's groups give.
+TEST(DemoResort, PillowOpensTheIconAndCursors) {
+  const std::string python = PythonWithPillow();
+  if (python.empty()) GTEST_SKIP() << "Pillow is not installed (Debian package python3-pil)";
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  std::string files;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(Demo().resources)) {
+    files += " " + Quoted(entry.path());
+    ++count;
+  }
+  EXPECT_EQ(count, 8);
+  const std::string script =
+      "import sys, os\n"
+      "from PIL import Image\n"
+      "for p in sorted(sys.argv[1:]):\n"
+      "    im = Image.open(p)\n"
+      "    im.load()\n"
+      "    print(os.path.basename(p), im.format, im.size[0], im.size[1])\n";
+  ToolRun run = Shell(python + " -c \"" + script + "\"" + files);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "cursor_101.cur CUR 32 32\ncursor_102.cur CUR 32 32\ncursor_103.cur CUR 32 32\n"
+            "cursor_106.cur CUR 32 32\ncursor_107.cur CUR 32 32\ncursor_108.cur CUR 32 32\n"
+            "cursor_111.cur CUR 32 32\nicon.ico ICO 32 32\n");
+}
+
+// Every object kind the resort shows has its sprite in the pack: guests in
+// three palettes, staff, buildings with their construction frames, boats
+// and street furniture.
+TEST(DemoResort, EveryObjectKindHasItsSprite) {
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  const fs::path sprites = Demo().pack / "sprites";
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(sprite_pack::ListSprites(sprites, names, error)) << error;
+  std::set<std::string> have;
+  for (const std::string& name : names) have.insert(ascii::ToLower(name));
+  std::vector<std::string> wanted = {"surfer_a", "lady",  "builder", "cleaner",   "lifeguard", "mechanic",
+                                     "holidayrep", "security", "ferry", "speedboat", "bus",   "bench",
+                                     "bin",  "lamp", "palm", "litter", "pathtile_sand"};
+  for (const testsupport::DemoBuilding& b : testsupport::DemoBuildings()) wanted.push_back(ascii::ToLower(b.key));
+  for (const std::string& name : wanted) EXPECT_TRUE(have.count(name) != 0) << name;
+
+  // The pack names animations in lower case.
+  struct Case {
+    const char* sprite;
+    int palettes;
+    const char* anim;
+    int frames;
+    int directions;
+  };
+  const Case cases[] = {
+      {"surfer_a", 3, "walk", 4, 8}, {"lady", 3, "swim", 2, 8}, {"cleaner", 1, "work", 2, 8},
+      {"hotel", 1, "build", 4, 1},   {"wharf", 1, "image", 1, 1}, {"ferry", 1, "move", 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sprite);
+    sprite_pack::Sprite sprite;
+    ASSERT_TRUE(sprite_pack::ReadSprite(sprites, c.sprite, false, sprite, error, sprite_pack::kWithPalettes)) << error;
+    EXPECT_EQ(sprite.palette_count, c.palettes);
+    bool found = false;
+    for (const sprite_pack::Anim& anim : sprite.animations) {
+      if (anim.name != c.anim) continue;
+      found = true;
+      EXPECT_EQ(anim.frames, c.frames);
+      EXPECT_EQ(anim.directions, c.directions);
+    }
+    EXPECT_TRUE(found) << c.anim;
+  }
+}
+
+}  // namespace
+}  // namespace vux::convert

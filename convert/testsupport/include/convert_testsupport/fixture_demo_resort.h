@@ -1,0 +1,72 @@
+#pragma once
+// The demo resort: the fixture installation grown into a small island that
+// exercises the whole game, all of it written by code. Scenario 1 (the
+// campaign's first entry) is the island: a round island with a beach, a
+// shallow swimming area and deep sea around it; a wharf that ferries bring
+// guests to every morning and afternoon; fifteen buildings of different
+// kinds on two streets; benches, bins and lamps; a thunderstorm on day 2,
+// a shark scare on day 3 and three objectives the world script watches. The
+// object scripts drive guests and every staff profession; the sprites,
+// sounds, music and intro movie are drawn, tuned and encoded here too.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert_testsupport/fixture_assets.h"
+#include "convert_testsupport/fixture_install.h"
+
+namespace vux::testsupport {
+
+// A building the demo's world script places at start-up (top-left tile).
+struct DemoBuilding {
+  const char* key;
+  int x;
+  int y;
+};
+std::span<const DemoBuilding> DemoBuildings();
+
+// A piece of scenery the world script places ("BENCH", "BIN", "LAMP", "PALM").
+struct DemoScenery {
+  const char* key;
+  int x;
+  int y;
+};
+std::span<const DemoScenery> DemoSceneryPlaces();
+
+// An object script of the demo: the logic name the world script loads it
+// under and its installation file stem ("Data/Script/Object/<stem>.mvx").
+struct DemoObjectScript {
+  const char* logic;
+  const char* stem;
+  std::string text;
+};
+std::vector<DemoObjectScript> DemoObjectScripts();
+
+// The demo's world script of scenario 1 (decoded text).
+std::string DemoResortWorldScriptText();
+// The fixture building list with the demo's commodities, staff professions,
+// scenery and building fields added.
+std::string DemoBuildingListText();
+// Every sprite of the demo: the fixture resort's and one per object kind
+// that appears (guests in three palettes, staff, buildings with
+// construction frames, vehicles, scenery).
+std::vector<ArchiveSpriteFixture> DemoResortSprites();
+
+// The island's terrain grid (128 x 128 cell words): land inside radius 28
+// of the centre, beach to 34, shallow water to 41, deep sea beyond.
+std::vector<std::uint8_t> DemoIslandGrid();
+// The island picture as a ".biz" file (grass, sand, shallow and deep water),
+// built once per process.
+const std::vector<std::uint8_t>& DemoIslandBiz();
+
+// A sine tone as an 8-bit mono RIFF/WAVE file at 11025 Hz.
+std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade = 0.5);
+
+// The demo installation: DefaultFixtureInstall with scenario 1 replaced by
+// the island and every file above set. The media files (intro movie and the
+// two tracks) are encoded by EncodeDemoMedia and set when the encoders are
+// there; otherwise the fixture's placeholders stay and `media_error` says why.
+FixtureInstall DemoResortInstall(std::string* media_error = nullptr);
+
+}  // namespace vux::testsupport

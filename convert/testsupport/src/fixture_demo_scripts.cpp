@@ -1,0 +1,244 @@
+// The demo resort's scripts: the world script of the island and the object
+// scripts of guests and staff, written as our own small programs in the
+// game's script languages.
+#include <string>
+#include <vector>
+
+#include "convert_testsupport/fixture_demo_resort.h"
+
+namespace vux::testsupport {
+
+namespace {
+
+// Two streets cross at the island's centre (64, 64): buildings line the
+// east-west street on both sides, the wharf stands at its eastern end in
+// the shallows and the lifeguard tower on the southern beach.
+constexpr DemoBuilding kBuildings[] = {
+    {"HOTEL", 42, 60},       {"BEACHBAR", 46, 61},    {"FASTFOOD", 50, 58},  {"ICESTALL", 54, 59},
+    {"SOUVSHOP", 70, 59},    {"GENSTORE", 74, 59},    {"STAGE", 78, 59},     {"LOO", 42, 66},
+    {"BEACHHUT", 48, 66},    {"POWERGEN", 54, 66},    {"BUILDERYARD", 70, 66}, {"CLEANERSHACK", 74, 66},
+    {"HANDYMAN", 79, 66},    {"BAYWATCH", 60, 95},    {"WHARF", 98, 63},
+};
+
+constexpr DemoScenery kScenery[] = {
+    {"BENCH", 45, 63}, {"BENCH", 57, 63}, {"BENCH", 73, 63}, {"BIN", 47, 63},  {"BIN", 59, 65},
+    {"BIN", 75, 65},   {"BIN", 90, 63},   {"LAMP", 44, 65}, {"LAMP", 52, 63}, {"LAMP", 68, 63},
+    {"LAMP", 84, 65},  {"PALM", 38, 50},  {"PALM", 40, 78}, {"PALM", 86, 48}, {"PALM", 88, 80},
+};
+
+std::string Line(const std::string& text) { return "\t\t" + text + "\r\n"; }
+
+std::string StartUp() {
+  std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n";
+  for (const DemoObjectScript& script : DemoObjectScripts()) {
+    s += Line(std::string("LoadScript ") + script.logic + " Data\\Script\\Object\\" + script.stem + ".lgc ;");
+  }
+  // The streets, then the sea with its swimming area and the beach.
+  s += Line("Path 36 64 62 E ;");
+  s += Line("Path 64 36 60 S ;");
+  s += Line("Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ;");
+  s += Line("Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ;");
+  for (const DemoBuilding& b : kBuildings) {
+    s += Line(std::string("Create Building ") + b.key + " " + std::to_string(b.x) + " " + std::to_string(b.y) + " 0 ;");
+  }
+  // Each piece is named after its kind and place ("Bench_45_63").
+  for (const DemoScenery& p : kScenery) {
+    std::string name = p.key;
+    for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    const std::string x = std::to_string(p.x), y = std::to_string(p.y);
+    s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + "_" + x + "_" + y + " ;");
+  }
+  // The ferry's route: in from the east, unloading at the wharf, out to the
+  // north-east where it is removed.
+  s += Line("BoatPoint 127 64 ;");
+  s += Line("BoatPoint 101 64 unload ;");
+  s += Line("BoatPoint 127 40 destroy ;");
+  s += Line("BoatEntry 127 64 0 101 64 ;");
+  s += Line("BoatExit 101 64 0 127 40 ;");
+  // The wharf opens with a first boat at once, then two boats a day.
+  s += Line("BoatEvent Now 12 ;");
+  s += Line("BoatEvent Day+ 0 Time 9 20 ;");
+  s += Line("BoatEvent Day+ 0 Time 15 Random 16 ;");
+  // Fine weather, a thunderstorm on the afternoon of day 2, sun after it.
+  s += Line("Weather Normal Day 1 Time 6 ;");
+  s += Line("Weather ThunderStorm Day 2 Time 13 ;");
+  s += Line("Weather HeatWave Day 3 Time 8 ;");
+  // The day's event: a shark is seen off the swimming area on day 3.
+  s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");
+  s += Line("MoveCamera 64 64 2 ;");
+  s += "\tEnd\r\n";
+  // Watching the objectives: guests, money and a happy resort.
+  s += "\tOnUpdate\r\n";
+  s += Line("If ( GuestCount > 40 )");
+  s += Line("\tSet ScenarioObj0 1 ;");
+  s += Line("End");
+  s += Line("If ( PlayerCash > 30000 )");
+  s += Line("\tSet ScenarioObj1 1 ;");
+  s += Line("End");
+  s += Line("If ( ResortRating > 50 )");
+  s += Line("\tSet ScenarioObj2 1 ;");
+  s += Line("End");
+  s += Line("If ( GameDay > 3 )");
+  s += Line("\tChangeState STATE_WORLD_REVIEW ;");
+  s += Line("End");
+  s += "\tEnd\r\nEnd\r\n";
+  // After three days the resort is reviewed once: a flag keeps the count.
+  s += "State STATE_WORLD_REVIEW\r\n\tOnEntry\r\n";
+  s += Line("Add Var1 1 ;");
+  s += Line("If ( LitterCount > 20 )");
+  s += Line("\tSet Flag1 1 ;");
+  s += Line("End");
+  s += "\tEnd\r\nEnd\r\n";
+  return s;
+}
+
+// Guests: arrive, stroll along the paths, look for what they want most, buy
+// it, drop the wrapper (in a bin when one is near), rest on a bench, swim,
+// and head for the wharf when they want to go home. State numbers are those
+// the engine gives guests; each name comes from the executable's table.
+std::string GuestScript() {
+  return "/ Guests of the demo resort\r\n"
+         "State State0\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction SetupStartValues ;\r\n"
+         "\t\tFunction RandomisePallete ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State12 Time 1 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State12\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction GetonPath ;\r\n"
+         "\t\tFunction WalkAlongPath ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State21 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction UpdateDesires ;\r\n"
+         "\t\tFunction UpdateOpinions ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State21\r\n"
+         "\tOnEntry\r\n"
+         "\t\tIf ( DesireLeaveResort > 0.9 )\r\n"
+         "\t\t\tChangeState State27 ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tIf ( DesireSwimming > 0.7 )\r\n"
+         "\t\t\t\tChangeState State24 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tFunction SearchDesire ;\r\n"
+         "\t\t\t\tChangeState State22 Time 4 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State22\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction GetConsumePoint ;\r\n"
+         "\t\tPlayAnimation Buy NotLooped ;\r\n"
+         "\t\tFunction UpdatePriceScore ;\r\n"
+         "\t\tFunction UpdatePurchaseOpinion ;\r\n"
+         "\t\tFunction AlterDesires ;\r\n"
+         "\t\tChangeState State23 Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State23\r\n"
+         "\tOnEntry\r\n"
+         "\t\tIf ( JustLittered )\r\n"
+         "\t\t\tChangeState State25 ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tFunction HeadForBin ;\r\n"
+         "\t\t\tFunction CreateLitter ;\r\n"
+         "\t\t\tChangeState State25 Time 1 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State25\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction LookForBench ;\r\n"
+         "\t\tPlayAnimation Sit MaxTime 5 ;\r\n"
+         "\t\tChangeState State12 Time 5 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State24\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction GetSeaEntry ;\r\n"
+         "\t\tFunction DecideSwimAction ;\r\n"
+         "\t\tPlayAnimation Swim ;\r\n"
+         "\t\tChangeState State12 Time 8 ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction UpdateDrowning ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State27\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction AddBadLeaveThought ;\r\n"
+         "\t\tFunction HuddleWharf ;\r\n"
+         "\t\tFunction GotoWorldUnloadPoint ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
+// One staff member's day: start the shift, work in the profession's own
+// states (each name from the executable's table, each number one the
+// profession accepts), think now and then, and end the shift. `work` is the
+// profession's first working state, `more` its second; `call` one of its
+// own functions.
+std::string StaffScript(const std::string& title, int work, int more, const std::string& call) {
+  const std::string w = "State" + std::to_string(work);
+  const std::string m = "State" + std::to_string(more);
+  return "/ " + title + " of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState " + w + " Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State " + w + "\r\n"
+         "\tOnEntry\r\n"
+         "" +
+         (call.empty() ? std::string() : "\t\tFunction " + call + " ;\r\n") +
+         "\t\tPlayAnimation Work MaxTime 4 ;\r\n"
+         "\t\tChangeState " + m + " Time 4 ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction DecIdleTime ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State " + m + "\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction IdleThought ;\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\t\tIf ( AtWork )\r\n"
+         "\t\t\tChangeState " + w + " Time 3 ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tFunction EndShift ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
+}  // namespace
+
+std::span<const DemoBuilding> DemoBuildings() { return kBuildings; }
+std::span<const DemoScenery> DemoSceneryPlaces() { return kScenery; }
+
+std::vector<DemoObjectScript> DemoObjectScripts() {
+  // Each profession's states lie in the range the engine accepts for it.
+  return {
+      {"GuestLogic", "GuestLogic", GuestScript()},
+      {"BuilderLogic", "BuilderLogic", StaffScript("Builders", 95, 96, "ResetBuilderIdle")},
+      {"CleanerLogic", "CleanerLogic", StaffScript("Cleaners", 104, 105, "GoToBinFront")},
+      {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, "FindBeachPoint")},
+      {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, "")},
+      {"RepresentiveLogic", "RepLogic", StaffScript("Reps", 6, 7, "AddOpinionData")},
+      {"SecurityLogic", "SecurityLogic", StaffScript("Security guards", 118, 119, "")},
+  };
+}
+
+std::string DemoResortWorldScriptText() { return "/ The demo island\r\n" + StartUp(); }
+
+}  // namespace vux::testsupport
