@@ -659,7 +659,9 @@ std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
         auto* s = static_cast<object::Staff*>(world.Create(k.name, k.type));
         const float xyz[3] = {static_cast<float>(100 + game::Rand() % 3000), static_cast<float>(100 + game::Rand() % 3000), 0.0f};
         s->SetPosition(xyz);
-        s->SetShift(game::Rand() % 24, game::Rand() % 24);
+        // Two statements: the order of a call's arguments differs between compilers.
+        const int start = game::Rand() % 24;
+        s->SetShift(start, game::Rand() % 24);
         s->wage = 5 + game::Rand() % 20;
         staff.push_back(s);
       }
@@ -698,6 +700,8 @@ TEST_F(StaffTest, AFixedSeedGivesTheSameStaffDigest) {
   const std::uint64_t a = RunStaffDay(world, 11);
   const std::uint64_t b = RunStaffDay(world, 11);
   EXPECT_EQ(a, b);
+  // The same in every build (Debug, Release, sanitized, gcc and clang).
+  EXPECT_EQ(a, 15641083820744463977ull);
   EXPECT_NE(a, RunStaffDay(world, 12));
   EXPECT_EQ(object::StaffClassCount(object::kRep), 0);
 }
