@@ -97,15 +97,14 @@ ScriptedRun RunScriptedResort(int ticks) {
 }
 
 TEST(GuestDecisionsDigest, ScriptedResortRunsTheSameThousandTicks) {
-  const ScriptedRun first = RunScriptedResort(1000);
+  const ScriptedRun run = RunScriptedResort(1000);
   // The run does what the game does: guests walk and change state.
-  EXPECT_GT(first.moved, 1000) << first.moved;
-  EXPECT_GE(first.states, 2) << first.states;
-  const ScriptedRun second = RunScriptedResort(1000);
-  EXPECT_EQ(first.digest, second.digest);
-  EXPECT_EQ(first.stops, second.stops);
-  // The same in Debug and Release builds.
-  EXPECT_EQ(first.digest, 0x55cc05dea32dec98ull) << std::hex << first.digest << std::dec << " stops " << first.stops;
+  EXPECT_GT(run.moved, 1000) << run.moved;
+  EXPECT_GE(run.states, 2) << run.states;
+  // The same in every run and in Debug and Release builds (one run here: a
+  // thousand ticks of 1,500 guests take a while in Debug; the short resort
+  // above repeats itself within the process).
+  EXPECT_EQ(run.digest, 0x55cc05dea32dec98ull) << std::hex << run.digest << std::dec << " stops " << run.stops;
 }
 
 }  // namespace
