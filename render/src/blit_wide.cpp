@@ -37,8 +37,13 @@ bool& Switch() {
 }
 
 // The byte permutes of VBMI look a palette up 64 indices at a time.
+bool HasVbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi");
+}
+
 bool& BytePermutesSwitch() {
-  static bool on = __builtin_cpu_supports("avx512vbmi");
+  static bool on = HasVbmi();
   return on;
 }
 
@@ -532,7 +537,7 @@ bool Enabled() { return Switch(); }
 
 void SetEnabled(bool on) { Switch() = on && Supported(); }
 
-void SetBytePermutes(bool on) { BytePermutesSwitch() = on && __builtin_cpu_supports("avx512vbmi"); }
+void SetBytePermutes(bool on) { BytePermutesSwitch() = on && HasVbmi(); }
 
 namespace {
 

@@ -3,8 +3,9 @@
 // BW/VL (chosen at run time). Each row is gathered from its runs into windows
 // of 64 columns with one masked load per run, so neither the kind of a run
 // nor its length costs a branch, and each window is then drawn with masked
-// vector loads and stores. Same contracts and exact output as the portable
-// kernels in blit_kernels.cpp.
+// vector loads and stores; where the processor also has VBMI, the opaque
+// kernels look their palette up with byte permutes. Same contracts and exact
+// output as the portable kernels in blit_kernels.cpp.
 #include <cstdint>
 
 #include "render/blit.h"
