@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
   }
   setenv("VUX_HIDDEN", "1", 1);
   setenv("VUX_KEEP_SAVES", "1", 1);
+  // The frames' game time is fixed, so nothing is gained by pacing them.
+  setenv("VUX_MAXFPS", "0", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   vux::host::InstallSdlHost();
   vux::host::SetFrameObserver(OnFrame);

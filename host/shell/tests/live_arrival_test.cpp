@@ -9,6 +9,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audio/sound_bank.h"
 #include "base/pack_path.h"
@@ -160,6 +161,42 @@ TEST_F(LiveArrivalTest, ABoatLandsItsGuestsInTheRunningWorld) {
     EXPECT_EQ(guest->position[0], 700.0f) << "at the first boat point";
     EXPECT_EQ(guest->visible, 0) << "hidden until it leaves the vehicle";
   }
+}
+
+// A boat of `guests` due at once.
+void SailNow(vux::world::World& world, int guests) {
+  vux::ferry::Boat boat;
+  boat.guest_info = 1;
+  boat.guests = guests;
+  boat.time_flags = 3;
+  vux::ferry::ferry_facade::AddBoatEvent(world.ferry, &boat);
+}
+
+std::vector<const vux::object::Vehicle*> Vehicles(const vux::object::Manager& manager) {
+  std::vector<const vux::object::Vehicle*> vehicles;
+  for (const vux::object::Base* object : manager.active_others) {
+    if (const auto* vehicle = dynamic_cast<const vux::object::Vehicle*>(object)) vehicles.push_back(vehicle);
+  }
+  return vehicles;
+}
+
+// The guest list holds 1,500: the boat that fills it lands only those that
+// fit, all of them aboard, and a later boat still comes, empty.
+TEST_F(LiveArrivalTest, AFullGuestListEndsTheLandingAtTheFirstRefusal) {
+  api::SetNextState(kInWorld);
+  Frames(3);
+  vux::world::World& world = *GetContext().world;
+  ASSERT_EQ(world.guests, 5);
+  for (int boat = 0; boat < 6; ++boat) {
+    SailNow(world, 300);
+    game_->current_state->Update();
+  }
+  EXPECT_EQ(world.guests, 1500);
+  EXPECT_EQ(world.object_manager->active_guests.size(), 1500u);
+  const std::vector<const vux::object::Vehicle*> vehicles = Vehicles(*world.object_manager);
+  ASSERT_EQ(vehicles.size(), 7u);
+  const int aboard[7] = {5, 300, 300, 300, 300, 295, 0};
+  for (std::size_t i = 0; i < vehicles.size(); ++i) EXPECT_EQ(vehicles[i]->current_capacity, aboard[i]) << i;
 }
 
 // Entering sets up the resort's GUI on the game's manager (the progress
