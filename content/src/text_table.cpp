@@ -1,5 +1,6 @@
 #include "content/text_table.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -67,6 +68,25 @@ void Append(Parsed& parsed, std::span<const Entry> fallback, unsigned slot_count
   }
 }
 
+std::uint32_t FoldedKeyHash(std::string_view key) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    h = (h ^ (byte >= 'A' && byte <= 'Z' ? byte + 32u : byte)) * 16777619u;
+  }
+  return h;
+}
+
+void IndexFoldedKeys(Table& table) {
+  table.folded_keys.clear();
+  for (const std::int32_t index : table.slots) {
+    if (index < 0 || static_cast<std::size_t>(index) >= table.entries.size()) continue;
+    table.folded_keys.push_back(FoldedKeyHash(table.entries[static_cast<std::size_t>(index)].key));
+  }
+  std::sort(table.folded_keys.begin(), table.folded_keys.end());
+  table.folded_index = true;
+}
+
 Table MakeTable(std::string name, unsigned slot_count, std::span<const Entry> primary, std::span<const Entry> fallback) {
   Parsed parsed = FromEntries(primary, slot_count, kMaxEntries);
   Append(parsed, fallback, slot_count, kMaxEntries);
@@ -76,6 +96,7 @@ Table MakeTable(std::string name, unsigned slot_count, std::span<const Entry> pr
   table.slot_count = static_cast<std::uint32_t>(table.slots.size());
   table.count = parsed.count;
   table.name = std::move(name);
+  IndexFoldedKeys(table);
   return table;
 }
 
@@ -90,6 +111,7 @@ std::int32_t Table::FindKey(const char* key) const {
 const char16_t* Table::Lookup(const char* key, const char16_t* fallback) const {
   if (key == nullptr || slot_count == 0 || slots.size() != slot_count) return fallback;
   const std::string_view wanted(key);
+  if (folded_index && !std::binary_search(folded_keys.begin(), folded_keys.end(), FoldedKeyHash(wanted))) return fallback;
   const unsigned start = HashKey(key) % slot_count;
   // Case-sensitive hash, case-blind comparison: a key in another letter case is
   // found further along, so empty slots do not end the walk.

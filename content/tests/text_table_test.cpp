@@ -218,6 +218,34 @@ TEST(TextTable, HashAndProbing) {
   EXPECT_EQ(big.Lookup("Z", nullptr), nullptr);
 }
 
+// The folded-key index only ends misses early: every answer equals the plain
+// slot walk's, for keys in any case, near-misses, keys without a slot (more
+// entries than slots) and the bytes above 127 that ASCII folding leaves alone.
+TEST(TextTable, FoldedIndexAnswersAsTheSlotWalk) {
+  std::vector<Entry> primary;
+  for (int i = 0; i < 40; ++i) primary.push_back({"KEY_" + std::to_string(i), u"v"});
+  primary.push_back({"Caf\xC9", u"accent"});
+  primary.push_back({"mixedCase", u"m"});
+  for (const unsigned slots : {7u, 64u, vux::text::kGameSlotCount}) {
+    const vux::text::Table indexed = vux::text::MakeTable("t", slots, primary, Entries({{"Smith", u"s"}}));
+    ASSERT_TRUE(indexed.folded_index);
+    vux::text::Table walked = indexed;
+    walked.folded_index = false;
+    walked.folded_keys.clear();
+    for (const char* key : {"KEY_0", "key_39", "Key_40", "KEY_", "caf\xC9", "CAF\xE9", "MIXEDCASE", "smith", "Jones",
+                            "", "KEY_00", "mixedcase "}) {
+      const char16_t* a = indexed.Lookup(key, nullptr);
+      const char16_t* b = walked.Lookup(key, nullptr);
+      ASSERT_EQ(a == nullptr, b == nullptr) << key << " slots " << slots;
+      if (a) {
+        EXPECT_EQ(std::u16string(a), std::u16string(b)) << key << " slots " << slots;
+      }
+    }
+  }
+  EXPECT_EQ(vux::text::FoldedKeyHash("AbC"), vux::text::FoldedKeyHash("aBc"));
+  EXPECT_NE(vux::text::FoldedKeyHash("\xC9"), vux::text::FoldedKeyHash("\xE9"));
+}
+
 TEST(TextTable, ParseQuotedPairs) {
   using namespace std::string_literals;
   const std::u16string text = u"\xFEFF\"KEY\" = \"Value\"\n\"k2\" \"a\0b\"junk\"\xE9t\xE9\" \"x\"  \"dangling"s;

@@ -150,7 +150,10 @@ Base* Manager::CreateObject(const char* name, unsigned char type, std::string& e
   const std::uint32_t id = next_id++;
   list.objects.push_back(raw);
   list.ids.push_back(id);
-  by_id[id] = raw;
+  if (!by_id.emplace(id, raw).second) {
+    ids_may_repeat = true;
+    by_id[id] = raw;
+  }
   raw->SetId(id);
   return raw;
 }
@@ -163,11 +166,9 @@ bool Manager::DeleteObject(unsigned id) {
     if (at == list.ids.end()) continue;
     const auto index = static_cast<std::size_t>(at - list.ids.begin());
     Base* object = list.objects[index];
-    if (object != nullptr) {
-      const auto mapped = by_id.find(id);
-      if (mapped != by_id.end() && mapped->second == object) by_id.erase(mapped);
-      DropOwned(*this, object);
-    }
+    const auto mapped = by_id.find(id);
+    if (mapped != by_id.end() && (mapped->second == object || !ids_may_repeat)) by_id.erase(mapped);
+    if (object != nullptr) DropOwned(*this, object);
     // Re-find: the destructor ran object code, which cannot remove entries
     // but may append to the lists.
     if (type == kBuilding) {
@@ -210,6 +211,7 @@ void Manager::LoadSaved(SavedObjects& save) {
   const std::size_t bases[3] = {0, kGuestSlotBase, kOtherSlotBase};
   const unsigned kinds[3] = {kBuilding, kGuest, 0};
   by_id.clear();
+  ids_may_repeat = false;
   next_id = header->next_id;
   keyline = header->keyline ? 1 : 0;
   std::uint32_t running = 0;
@@ -220,6 +222,11 @@ void Manager::LoadSaved(SavedObjects& save) {
     for (std::size_t i = 0; i < counts[l]; ++i)
       list.ids[i] = static_cast<std::uint32_t>(header->object_ids[bases[l] + i]);
   }
+  // Every listed id is a key, an entry whose object is not built included,
+  // so a later object given one of them is seen to repeat it.
+  for (const auto* ids : {&building_ids, &guest_ids, &other_ids})
+    for (const std::uint32_t id : *ids)
+      if (!by_id.emplace(id, nullptr).second) ids_may_repeat = true;
   for (int l = 0; l < 3; ++l) {
     ListRef list = ListFor(*this, kinds[l]);
     for (std::size_t i = 0; i < counts[l]; ++i, ++running) {

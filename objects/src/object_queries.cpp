@@ -34,6 +34,10 @@ bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
 
 Base* ObjectById(Manager* m, unsigned id) {
   ++g_queries.calls;
+  if (!m->ids_may_repeat) {
+    const auto found = m->by_id.find(id);
+    return found == m->by_id.end() ? nullptr : found->second;
+  }
   const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
       {&m->active_buildings, &m->building_ids}, {&m->active_guests, &m->guest_ids}, {&m->active_others, &m->other_ids}};
   for (const auto& [objects, ids] : lists) {

@@ -192,5 +192,54 @@ TEST(ObjectManager, LoadSavedRebuildsListsAndClampsToCapacity) {
   EXPECT_EQ(guest->id, 9000u);
 }
 
+// Lookups by id go through the index; where a save repeats an id (twice in
+// its lists, or as a later new object's number) they answer as a scan of the
+// lists in order would: the first entry listed, even one left unbuilt.
+TEST(ObjectManager, RepeatedSavedIdsAnswerTheFirstListedEntry) {
+  struct Case {
+    const char* what;
+    std::int32_t building_id, guest_id, other_id;
+    std::uint8_t other_type;
+    std::uint32_t next_id;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"distinct ids", 1, 2, 3, kShark, 10, false},
+      {"guest repeats the building's id", 1, 1, 3, kShark, 10, true},
+      {"unbuilt other entry listed before nothing", 1, 2, 3, kBuilding, 10, false},
+      {"next id repeats an unbuilt entry", 1, 2, 3, kBuilding, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallWorld w;
+    FakeSave save;
+    save.buildings = 1;
+    save.guests = 1;
+    save.others = 1;
+    save.next_id = c.next_id;
+    save.ids.assign(kObjectSlots, -1);
+    save.ids[0] = c.building_id;
+    save.ids[kGuestSlotBase] = c.guest_id;
+    save.ids[kOtherSlotBase] = c.other_id;
+    save.objects = {{kBuilding, "hut"}, {kGuest, "guest"}, {c.other_type, "other"}};
+    w.manager->LoadSaved(save);
+    EXPECT_EQ(w.manager->ids_may_repeat, c.repeats);
+    const auto scan = [&](unsigned id) -> Base* {
+      for (auto [objects, ids] : {std::pair{&w.manager->active_buildings, &w.manager->building_ids},
+                                  std::pair{&w.manager->active_guests, &w.manager->guest_ids},
+                                  std::pair{&w.manager->active_others, &w.manager->other_ids}})
+        for (std::size_t i = 0; i < ids->size(); ++i)
+          if ((*ids)[i] == id) return (*objects)[i];
+      return nullptr;
+    };
+    Base* late = w.Create("late guest", kGuest);
+    ASSERT_NE(late, nullptr);
+    for (unsigned id = 0; id <= 11; ++id) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
+    // Deleting the first of a repeated id uncovers the next one listed.
+    w.manager->DeleteObject(c.building_id);
+    for (unsigned id = 0; id <= 11; ++id) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
+  }
+}
+
 }  // namespace
 }  // namespace vux::object

@@ -34,6 +34,12 @@ struct Table {
   std::uint32_t slot_count = 0;
   std::int32_t count = 0;
   std::string name;  // the table's pack path
+  // Sorted case-folded hashes of the keys that own a slot. A lookup whose key
+  // is not among them ends at once instead of walking every slot (game texts
+  // look up plain names that are no keys). Empty and off for a table built by
+  // hand: the walk alone decides.
+  std::vector<std::uint32_t> folded_keys;
+  bool folded_index = false;
 
   // Index of the first entry whose key equals `key` ignoring ASCII case; -1.
   std::int32_t FindKey(const char* key) const;
@@ -42,6 +48,10 @@ struct Table {
   const char16_t* Lookup(const char* key, const char16_t* fallback) const;
 };
 
+// FNV-1a over the key's bytes folded to lower case (ASCII).
+std::uint32_t FoldedKeyHash(std::string_view key);
+// Fills `folded_keys` from the slotted entries and turns the index on.
+void IndexFoldedKeys(Table& table);
 // h = h * 5 + c over the key's bytes read as signed, wrapping at 32 bits.
 std::uint32_t HashKey(const char* key);
 Parsed FromEntries(std::span<const Entry> entries, unsigned slot_count, std::size_t max_entries);

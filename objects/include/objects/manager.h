@@ -65,6 +65,9 @@ struct Manager {
   std::uint8_t keyline = 0;
   std::map<const Base*, std::unique_ptr<Base>> owner;  // ordered: no hash order can leak into play
   std::map<std::uint32_t, Base*> by_id;
+  // A save can list one id twice, and a save's next id can repeat one of its
+  // ids: then lookups by id scan the lists in order, as `by_id` keeps only one.
+  bool ids_may_repeat = false;
 
   // A new object, owned, numbered and listed; null with `error` when its
   // list is full.
