@@ -278,6 +278,7 @@ namespace {
 // the texts, the catalog, every sprite, the campaign, every scenario and the
 // maps they name.
 TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
+  std::size_t fixture_texts = 0;
   for (const bool resort : {false, true}) {
     SCOPED_TRACE(resort ? "demo resort" : "fixture installation");
     testsupport::TempDir dir;
@@ -306,7 +307,9 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
     std::vector<text::Entry> entries;
     std::string error;
     ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
-    EXPECT_EQ(entries.size(), resort ? 10u : 2u);
+    // The resort adds its scenario's eight texts to the fixture's.
+    if (!resort) fixture_texts = entries.size();
+    EXPECT_EQ(entries.size(), resort ? fixture_texts + 8 : 2u);
 
     tables::WorldParams params;
     EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;

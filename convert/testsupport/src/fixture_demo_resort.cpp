@@ -558,31 +558,36 @@ std::string ScenarioPis() {
   return ScenarioFixtureText(demo);
 }
 
+// The demo scenario's texts, added to both tables of the installation.
+constexpr const char16_t* kDemoTexts[][2] = {
+    {u"DEMO_TITLE", u"Demo Island"},
+    {u"DEMO_DESC", u"A small island with a wharf, two streets and a beach. Make the guests happy."},
+    {u"DEMO_OBJECTIVES", u"Objectives"},
+    {u"DEMO_OBJ0", u"Welcome 40 guests at once"},
+    {u"DEMO_OBJ1", u"Hold 30000 in cash"},
+    {u"DEMO_OBJ2", u"Reach a resort rating of 50"},
+    {u"MAINSS_SCENARIO1_TITLE", u"Demo Island"},
+    {u"MAINSS_SCENARIO1_DESC", u"The demo resort"},
+};
 
-// The demo scenario's texts in both tables of the installation (French and
-// Polish keep the fixture's two entries first).
-std::u16string DemoTexts(std::u16string_view first_entries) {
-  std::u16string t = u"\uFEFF";
-  t += first_entries;
-  static constexpr const char16_t* kRows[][2] = {
-      {u"DEMO_TITLE", u"Demo Island"},
-      {u"DEMO_DESC", u"A small island with a wharf, two streets and a beach. Make the guests happy."},
-      {u"DEMO_OBJECTIVES", u"Objectives"},
-      {u"DEMO_OBJ0", u"Welcome 40 guests at once"},
-      {u"DEMO_OBJ1", u"Hold 30000 in cash"},
-      {u"DEMO_OBJ2", u"Reach a resort rating of 50"},
-      {u"MAINSS_SCENARIO1_TITLE", u"Demo Island"},
-      {u"MAINSS_SCENARIO1_DESC", u"The demo resort"},
-  };
-  for (const auto& row : kRows) {
+// The table `stored` (as the installation stores it) with the demo
+// scenario's texts added at its end.
+std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored) {
+  std::u16string t;
+  for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
+    t += static_cast<char16_t>(~(stored[i] | stored[i + 1] << 8) & 0xFFFF);
+  }
+  if (!t.empty() && !t.ends_with(u"\n")) t += u"\r\n";
+  for (const auto& row : kDemoTexts) {
     t += u"\"";
     t += row[0];
     t += u"\" \"";
     t += row[1];
     t += u"\"\r\n";
   }
-  return t;
+  return TextTableFile(t);
 }
+
 }  // namespace
 
 std::string DemoBuildingListText() {
@@ -664,9 +669,9 @@ FixtureInstall DemoResortInstall(std::string* media_error) {
   install.Set(kFixtureMapBizPath, DemoIslandBiz());
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
   install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));
-  install.Set("Data/text_french.mvx", TextTableFile(DemoTexts(u"\"TXT_HELLO\" \"Bonjour\"\r\n\"TXT_PRICE\" \"5 \u0080\"\r\n")));
-  install.Set("Data/text_polish.mvx",
-              TextTableFile(DemoTexts(u"\"TXT_HELLO\" \"Cze\u009C\u00E6\"\r\n\"TXT_PRICE\" \"5 z\u00B3\"\r\n")));
+  for (const char* table : {"Data/text_french.mvx", "Data/text_polish.mvx"}) {
+    install.Set(table, WithDemoTexts(install.files[table]));
+  }
   SetSpriteArchive(install, BuildSpriteArchive(DemoResortSprites()));
   for (const char* font : {"Arial", "ArialPol"}) {
     install.Set(std::string("Data/Fonts/") + font + "texcoord.dat", FontCells());
