@@ -131,11 +131,38 @@ void Step(FuzzInput& in, object_test::WorkWorld& w, Scene& s) {
   (void)w;
 }
 
+// One world serves every input (making the map and paths costs most of a
+// run): each input starts from no objects and fresh job managers.
+void Reset(object_test::WorkWorld& w) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& entry : w.manager->by_id) ids.push_back(entry.first);
+  for (std::uint32_t id : ids) w.manager->DeleteObject(id);
+  world::World& world = w.World();
+  repair::repair_facade::Destroy(world.repair);
+  world.repair = repair::repair_facade::Create();
+  cleaning::cleaning_facade::Destroy(world.cleaning);
+  world.cleaning = cleaning::cleaning_facade::Create();
+  construction::runtime::Destroy(world.construction);
+  world.construction = construction::runtime::Create();
+  feedback::Feedback::Destroy(world.feedback);
+  world.feedback = feedback::Feedback::Create();
+  world.power_use = world.current_power = world.max_power = world.power_demand = 0.0f;
+  world.water_contamination = 0.0f;
+  w.handler->pending.clear();
+  object_test::Day().posted.clear();
+  object_test::Day().day_time = 10.0f;
+  object_test::Day().game_day = 0;
+  object_test::Work() = object_test::WorkRecord{};
+  game::GetContext().serving_counter = 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static object_test::WorkWorld* shared = new object_test::WorkWorld;  // kept for the process's life
+  object_test::WorkWorld& world = *shared;
+  Reset(world);
   FuzzInput in(data, size);
-  object_test::WorkWorld world;
   game::SeedGameRand(in.Take<std::uint16_t>());
   Scene scene = Build(world);
   try {

@@ -79,13 +79,17 @@ void DrawDirt(Building& b) {
   if (b.repair_state == 3) g_view.draw_effect("smoke", b.top_world_pos, t);
 }
 
+void ViewOrigin(std::int32_t out[2]) {
+  out[0] = out[1] = 0;
+  if (g_view.view_origin) g_view.view_origin(out);
+}
+
 // The rectangle (left, top, right, bottom) of an animation's frame in view pixels.
-bool FrameRect(const Building& b, std::int32_t animation, std::int32_t out[4]) {
+bool FrameRect(const Building& b, std::int32_t animation, const std::int32_t origin[2], std::int32_t out[4]) {
   std::int32_t frame[4];
   if (g_view.frame_rect == nullptr || !g_view.frame_rect(b, animation, frame)) return false;
-  std::int32_t screen[2] = {0, 0}, origin[2] = {0, 0};
+  std::int32_t screen[2] = {0, 0};
   if (Services().world_to_screen) Services().world_to_screen(b.position, screen);
-  if (g_view.view_origin) g_view.view_origin(origin);
   out[0] = screen[0] + frame[0] + origin[0];
   out[1] = screen[1] + frame[1] + origin[1];
   out[2] = out[0] + frame[2];
@@ -160,16 +164,18 @@ void Building::DrawOverlay() {
 }
 
 const std::int32_t* Building::UpdateScreenRect() {
-  std::int32_t rect[4];
-  if (FrameRect(*this, -1, rect)) std::copy(rect, rect + 4, screen_rect);
+  std::int32_t rect[4], origin[2];
+  ViewOrigin(origin);
+  if (FrameRect(*this, -1, origin, rect)) std::copy(rect, rect + 4, screen_rect);
   return screen_rect;
 }
 
 void Building::UpdateScreenCells(float x, float y, float z) {
   const float saved[3] = {position[0], position[1], position[2]};
   position[0] = x, position[1] = y, position[2] = z;
-  std::int32_t rect[4];
-  const bool ok = FrameRect(*this, 0, rect);
+  std::int32_t rect[4], origin[2];
+  ViewOrigin(origin);
+  const bool ok = FrameRect(*this, 0, origin, rect);
   position[0] = saved[0], position[1] = saved[1], position[2] = saved[2];
   if (!ok) return;
   const std::int32_t block = g_view.block_size ? g_view.block_size() : 0;
@@ -182,8 +188,9 @@ void Building::UpdateScreenCells(float x, float y, float z) {
 
 void Building::DrawLightMask(std::uint8_t* light_buffer) {
   g_light_mask.Count();
-  std::int32_t mine[4];
-  if (!FrameRect(*this, pick_offset, mine)) return;
+  std::int32_t mine[4], origin[2];
+  ViewOrigin(origin);
+  if (!FrameRect(*this, pick_offset, origin, mine)) return;
   std::int32_t view[4] = {0, 0, 0, 0};
   if (g_view.view_rect) g_view.view_rect(view);
   const std::int32_t screen[4] = {view[0], view[1], view[0] + view[2], view[1] + view[3]};
@@ -193,10 +200,13 @@ void Building::DrawLightMask(std::uint8_t* light_buffer) {
   const auto at = std::find(m->active_buildings.begin(), m->active_buildings.end(), this);
   const float now = DayTime();
   for (auto it = at; it != m->active_buildings.begin();) {
-    const auto* other = dynamic_cast<const Building*>(*--it);
-    if (other == nullptr || other->open_status != 0 || other->light_map_offset == -1 || DayFor(*other, now)) continue;
+    // The list holds buildings made by the same factory as this one.
+    const Base* o = *--it;
+    if (o == nullptr || o->type != kBuilding) continue;
+    const auto* other = static_cast<const Building*>(o);
+    if (other->open_status != 0 || other->light_map_offset == -1 || DayFor(*other, now)) continue;
     std::int32_t lit[4];
-    if (!FrameRect(*other, other->light_map_offset, lit) || !Meet(lit, mine)) continue;
+    if (!FrameRect(*other, other->light_map_offset, origin, lit) || !Meet(lit, mine)) continue;
     const std::int32_t cut[4] = {std::max({lit[0], mine[0], screen[0]}), std::max({lit[1], mine[1], screen[1]}),
                                  std::min({lit[2], mine[2], screen[2]}), std::min({lit[3], mine[3], screen[3]})};
     if (cut[0] < cut[2] && cut[1] < cut[3] && g_view.clear_lights) g_view.clear_lights(light_buffer, *this, cut);

@@ -8,6 +8,7 @@
 // not stored, and table-vehicle pairs use only indices both lists hold.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/ascii.h"
@@ -103,11 +104,18 @@ test::CallCounter g_branches[] = {
 };
 #undef VUX_BRANCH
 
-void Count(const char* branch) {
+test::CallCounter& Find(const char* branch) {
   static constexpr std::size_t kPrefix = sizeof "objects.building-receive-message-" - 1;
   for (test::CallCounter& c : g_branches)
-    if (std::strcmp(c.name + kPrefix, branch) == 0) return c.Count();
+    if (std::strcmp(c.name + kPrefix, branch) == 0) return c;
+  std::abort();  // every branch counted below is listed above
 }
+// Each call site finds its counter once.
+#define BRANCH(branch)                                          \
+  do {                                                         \
+    static test::CallCounter& branch_counter = Find(branch);   \
+    branch_counter.Count();                                    \
+  } while (0)
 
 test::CallCounter g_handled("objects.building-receive-message");
 test::CallCounter g_default("objects.building-receive-message-static-default");
@@ -184,28 +192,30 @@ Furniture* PairedTable(const Building& b, int k) { return Of<Furniture>(b.tables
 
 // ---- 35: a guest asks for a slot ----
 void Request(Building& b, const Message& m) {
-  Count("request-commod");
+  BRANCH("request-commod");
   ++b.visits_today;
   const world::World* w = CurrentWorld();
   if (w != nullptr && w->litter_allowed) ++b.visits_since_cleaned;
   const Commodity kind = KindOf(b, m.data);
   bool available = true;
   if (std::int32_t* stock = StockOf(b, kind)) {
-    Count(kind == kSnorkel ? "request-snorkel" : kind == kLilos ? "request-lilo" : "request-board");
+    if (kind == kSnorkel) BRANCH("request-snorkel");
+    if (kind == kLilos) BRANCH("request-lilo");
+    if (kind == kSurfboard) BRANCH("request-board");
     available = *stock > 0;
     if (available) --*stock;
   } else if (kind == kLounger) {
-    Count("request-lounger");
+    BRANCH("request-lounger");
     available = false;
     for (int i = 0; i < std::clamp(b.lounger_count, 0, kMaxLoungers) && !available; ++i) {
       const Base* l = ObjectById(b.loungers[i]);
       available = l != nullptr && l->state == 0;
     }
   } else if (kind == kLive) {
-    Count("request-live");
+    BRANCH("request-live");
   }
   if (!available) {
-    Count("request-no-stock");
+    BRANCH("request-no-stock");
     PostF(Self(b), m.sender, 74, 0, 0, 0.0f, -1.0f);
     return;
   }
@@ -214,13 +224,13 @@ void Request(Building& b, const Message& m) {
 
 // ---- 70: a guest accepts the price ----
 void Accept(Building& b, const Message& m) {
-  Count("price-ok");
+  BRANCH("price-ok");
   const std::int32_t guest = m.sender;
   if (b.vehicle_count > 0) {
     for (int i = 0; i < std::min(b.vehicle_count, kMaxVehicles); ++i) {
       if (b.vehicle_in_use[i]) continue;
       b.vehicle_in_use[i] = true;
-      Count("price-ok-vehicle");
+      BRANCH("price-ok-vehicle");
       PostF(Self(b), guest, 30, 0, b.vehicles[i], 0.0f, -1.0f);
       return;
     }
@@ -228,7 +238,7 @@ void Accept(Building& b, const Message& m) {
     for (int i = 0; i < StaffCount(b); ++i) {
       if (b.staff_busy[i]) continue;
       b.staff_busy[i] = true;
-      Count("price-ok-staff");
+      BRANCH("price-ok-staff");
       PostF(Self(b), guest, 30, 0, b.staff[i], 0.0f, -1.0f);
       return;
     }
@@ -239,37 +249,37 @@ void Accept(Building& b, const Message& m) {
                                                           static_cast<std::uint32_t>(b.current_capacity);
     if (room && lounger_room) {
       ++b.current_capacity;
-      Count("price-ok-self");
+      BRANCH("price-ok-self");
       PostF(Self(b), guest, 30, 0, Self(b), 0.0f, -1.0f);
       return;
     }
   }
   if (b.queue != nullptr) {
-    Count("price-ok-queued");
+    BRANCH("price-ok-queued");
     BuildingQueueEnqueue(b.queue, guest, m.data, true);
   }
 }
 
-void FreeServer(Building& b, std::int32_t server, const char* vehicle_counter, const char* staff_counter) {
+// Marks the server free; true when the building's vehicles or staff hold it.
+bool FreeServer(Building& b, std::int32_t server) {
   bool found = false;
   if (b.vehicle_count > 0) {
     for (int i = 0; i < std::min(b.vehicle_count, kMaxVehicles); ++i)
       if (b.vehicles[i] == server) b.vehicle_in_use[i] = false, found = true;
-    if (found) Count(vehicle_counter);
-    return;
+    return found;
   }
   for (int i = 0; i < StaffCount(b); ++i)
     if (b.staff[i] == server) b.staff_busy[i] = false, found = true;
-  if (found) Count(staff_counter);
+  return found;
 }
 
 // ---- 71: a guest refuses the price ----
 void Refuse(Building& b, const Message& m) {
-  Count("price-not-ok");
+  BRANCH("price-not-ok");
   const std::int32_t server = m.data;
   if (std::int32_t* stock = StockOf(b, KindOf(b, m.flags))) {
     ++*stock;
-    Count("price-not-ok-rental");
+    BRANCH("price-not-ok-rental");
   }
   if (server == 0) return;
   std::int32_t next = 0, slot = 0;
@@ -277,17 +287,17 @@ void Refuse(Building& b, const Message& m) {
     const Commodity kind = KindOf(b, slot);
     if (std::int32_t* stock = StockOf(b, kind)) {
       if (*stock > 0) --*stock;
-      Count("price-not-ok-swallowed");
+      BRANCH("price-not-ok-swallowed");
     } else if (kind == kLounger) {
-      Count("price-not-ok-swallowed");
+      BRANCH("price-not-ok-swallowed");
     } else {
-      Count("price-not-ok-next");
+      BRANCH("price-not-ok-next");
       PostF(Self(b), next, 30, 0, server, PriceOf(b, slot, false), -1.0f);
     }
     return;
   }
   --b.current_capacity;
-  FreeServer(b, server, "price-not-ok-freed", "price-not-ok-freed");
+  if (FreeServer(b, server)) BRANCH("price-not-ok-freed");
 }
 
 // ---- 30: drinks ----
@@ -301,7 +311,7 @@ Drink DrawDrink(const Building& b, const tables::BeerDef& beer) {
   ++counter;
   Drink d{beer.effect, beer.alcohol_strength * b.beer_strength};
   if (counter < 20) return d;
-  Count("ready-beer-drawn");
+  BRANCH("ready-beer-drawn");
   counter = 0;
   const world::World* w = CurrentWorld();
   const int rating = w != nullptr ? w->ResortRating() : 0;
@@ -314,7 +324,7 @@ Drink DrawDrink(const Building& b, const tables::BeerDef& beer) {
 
 void Pay(Building& b, int slot) {
   const float p = PriceOf(b, slot, false), c = PriceOf(b, slot, true);
-  if (KindOf(b, slot) == kLive) Count("ready-live");
+  if (KindOf(b, slot) == kLive) BRANCH("ready-live");
   b.income_today += p;
   b.cost_today += c;
   world::World* w = CurrentWorld();
@@ -352,20 +362,20 @@ void FoodIllness(Building& b, int slot, std::int32_t guest) {
   const Building* cleaner = FirstOfKind(17);
   if (cleaner != nullptr && cleaner->open_status == 0)
     dose *= 1.0 - static_cast<double>(0.33f) * (3 - cleaner->repair_state);
-  Count("ready-food-ill");
+  BRANCH("ready-food-ill");
   if (auto* g = Of<Guest>(guest, kGuest)) GuestAddFoodIll(*g, static_cast<float>(dose));
 }
 
 void ServeOwn(Building& b, int slot, std::int32_t guest) {
   const std::int32_t self = Self(b);
   if (b.table_count > 0) {
-    Count("ready-own-tables");
+    BRANCH("ready-own-tables");
     for (int i = 0; i < std::min(b.table_count, kMaxTables); ++i) {
       Furniture* t = Of<Furniture>(b.tables[i], kFurniture);
       if (t != nullptr && ui::TableSeatGuest(*t, guest)) break;
     }
   } else if (b.lounger_count > 0) {
-    Count("ready-own-loungers");
+    BRANCH("ready-own-loungers");
     for (int i = 0; i < std::min(b.lounger_count, kMaxLoungers); ++i) {
       const Base* l = ObjectById(b.loungers[i]);
       if (l == nullptr || l->state != 0) continue;
@@ -375,7 +385,7 @@ void ServeOwn(Building& b, int slot, std::int32_t guest) {
       break;
     }
   } else if (InFamily(b, slot, {"ALCOHOL"})) {
-    Count("ready-own-beer");
+    BRANCH("ready-own-beer");
     // A bar without an available beer serves without drawing a drink.
     if (const tables::BeerDef* beer = BeerAt(b.beer)) {
       const Drink d = DrawDrink(b, *beer);
@@ -384,21 +394,21 @@ void ServeOwn(Building& b, int slot, std::int32_t guest) {
       PostF(self, guest, 48, 0, 0, 0.0f, 4.0f);
     }
   } else if (KindOf(b, slot) == kLive) {
-    Count("ready-own-event");
+    BRANCH("ready-own-event");
     if (b.events != nullptr) b.events->AddGuest(guest);
     PostF(self, guest, 48, 0, 0, 0.0f, -1.0f);
   } else if (KindOf(b, slot) == kSwimming || KindOf(b, slot) == kFunslide) {
-    Count("ready-own-now");
+    BRANCH("ready-own-now");
     PostF(self, guest, 48, 0, 0, 0.0f, -1.0f);
   } else {
-    Count("ready-own-delayed");
+    BRANCH("ready-own-delayed");
     PostF(self, guest, 48, 0, 0, 0.0f, 4.0f);
   }
 }
 
 void ServeByOther(Building& b, std::int32_t server, std::int32_t guest) {
   if (b.table_count > 0) {
-    Count("ready-other-tables");
+    BRANCH("ready-other-tables");
     for (int k = 0; k < PairCount(b); ++k)
       if (b.vehicles[k] == server)
         if (Furniture* t = PairedTable(b, k)) ui::TableSeatGuest(*t, guest);
@@ -406,17 +416,17 @@ void ServeByOther(Building& b, std::int32_t server, std::int32_t guest) {
   }
   const tables::BeerDef* beer = BeerAt(b.beer);
   if (beer == nullptr) {
-    Count("ready-other-plain");
+    BRANCH("ready-other-plain");
     PostF(Self(b), server, 36, 0, guest, 0.0f, -1.0f);
     return;
   }
-  Count("ready-other-beer");
+  BRANCH("ready-other-beer");
   const Drink d = DrawDrink(b, *beer);
   PostF(Self(b), server, 36, d.effect, guest, d.alcohol, -1.0f);
 }
 
 void Ready(Building& b, const Message& m) {
-  Count("im-ready");
+  BRANCH("im-ready");
   Pay(b, m.flags);
   FoodIllness(b, m.flags, m.sender);
   if (m.data == Self(b)) ServeOwn(b, m.flags, m.sender); else ServeByOther(b, m.data, m.sender);
@@ -424,10 +434,10 @@ void Ready(Building& b, const Message& m) {
 
 // ---- 50: finished with a slot ----
 void Finished(Building& b, const Message& m) {
-  Count("commod-quality");
+  BRANCH("commod-quality");
   if (std::int32_t* stock = StockOf(b, KindOf(b, m.data))) {
     ++*stock;
-    Count("commod-rental");
+    BRANCH("commod-rental");
   }
   --b.current_capacity;
   if (b.queue == nullptr) {
@@ -441,7 +451,7 @@ void Finished(Building& b, const Message& m) {
   std::int32_t next = 0, slot = 0;
   if (!BuildingQueueDequeue(b.queue, next, slot)) return;
   ++b.current_capacity;
-  Count("commod-next");
+  BRANCH("commod-next");
   PostF(Self(b), next, 30, 0, Self(b), PriceOf(b, slot, false), -1.0f);
 }
 
@@ -451,7 +461,7 @@ void ServerFree(Building& b, const Message& m) {
   const int behavior = b.def->behavior;
   if (behavior >= 12 && behavior <= 14) {
     if (b.queue != nullptr) {
-      Count("served-boarded");
+      BRANCH("served-boarded");
       BuildingQueueBoardQueuedGuests(b.queue, server);
     }
     return;
@@ -463,20 +473,22 @@ void ServerFree(Building& b, const Message& m) {
       const int seats = v != nullptr && v->definition != nullptr ? v->definition->capacity : 0;
       std::int32_t next = 0, slot = 0;
       for (int i = 0; i < seats && BuildingQueueDequeue(b.queue, next, slot); ++i) {
-        Count("served-ready");
+        BRANCH("served-ready");
         PostF(Self(b), next, 30, 0, server, PriceOf(b, slot, false), -1.0f);
       }
       return;
     }
     std::int32_t next = 0, slot = 0;
     if (BuildingQueueDequeue(b.queue, next, slot)) {
-      Count("served-ready-delayed");
+      BRANCH("served-ready-delayed");
       PostF(Self(b), next, 30, 0, server, PriceOf(b, slot, false), 3.0f);
     }
     return;
   }
-  Count("served-idle");
-  FreeServer(b, server, "served-freed-vehicle", "served-freed-staff");
+  BRANCH("served-idle");
+  const bool vehicles = b.vehicle_count > 0;
+  if (!FreeServer(b, server)) return;
+  if (vehicles) BRANCH("served-freed-vehicle"); else BRANCH("served-freed-staff");
 }
 
 // ---- reports ----
@@ -492,14 +504,14 @@ bool Append(std::int32_t* list, std::int32_t& count, int capacity, std::int32_t 
 void StaffReport(Building& b, const Message& m) {
   const std::int32_t member = m.sender;
   if (m.data != 0) {
-    if (Append(b.non_serve_staff, b.non_serve_staff_count, kMaxStaff, member, "staff member", b)) Count("staff-other");
+    if (Append(b.non_serve_staff, b.non_serve_staff_count, kMaxStaff, member, "staff member", b)) BRANCH("staff-other");
   } else {
     const int i = b.male_staff + b.female_staff;
     if (i < 0 || i >= kMaxStaff) {
       log::Write("building %s: staff member %d not stored, its list holds %d", b.name, member, kMaxStaff);
       return;
     }
-    Count("staff-serving");
+    BRANCH("staff-serving");
     b.staff[i] = member;
     b.staff_busy[i] = false;
     const tables::WorldParams* p = Params();
@@ -511,13 +523,13 @@ void StaffReport(Building& b, const Message& m) {
   Base* o = ObjectById(member);
   if (b.open_status == 1 && o != nullptr && o->type == kServiceStaff) {
     o->visible = 0;
-    Count("staff-hidden");
+    BRANCH("staff-hidden");
   }
 }
 
 void NewDay(Building& b) {
   if (b.state != 0) return;
-  Count("new-day");
+  BRANCH("new-day");
   std::copy_backward(b.profit_history, b.profit_history + 63, b.profit_history + 64);
   b.profit_history[0] = b.profit_today;
   b.profit_today = b.income_today = b.cost_today = 0.0f;
@@ -537,20 +549,20 @@ void NewDay(Building& b) {
 void RepairStep(Building& b, const Message& m) {
   if (b.repair_state == 3 || b.repair_state == 2) {
     --b.repair_state;
-    Count("repair-more");
+    BRANCH("repair-more");
     PostF(Self(b), m.sender, 91, 0, 0, 0.0f, -1.0f);
     return;
   }
   if (b.repair_state == 1) b.repair_state = 0;
-  Count("repair-done");
+  BRANCH("repair-done");
   PostF(Self(b), m.sender, 92, 0, 0, 0.0f, -1.0f);
   b.mechanic_claimed = b.called_repairing = b.urgent_repairing = 0;
   b.called_for_inspection = b.called_for_repair = false;
   b.last_repair_day_time = DayTime();
   b.last_repair_day = GameDay();
   if (!b.was_broken) return;
-  Count("repair-notified");
-  if (b.closed_for_power) Count("repair-no-power");
+  BRANCH("repair-notified");
+  if (b.closed_for_power) BRANCH("repair-no-power");
   AddFeedback(b, b.closed_for_power ? "FEEDBACK_BUILDING_REPAIRED_NOPOWER" : "FEEDBACK_BUILDING_REPAIRED");
   b.was_broken = false;
 }
@@ -560,11 +572,11 @@ void GuestLeft(Building& b, const Message& m) {
   int k = 0;
   while (k < count && b.vehicles[k] != m.data) ++k;
   if (k == count) return;
-  Count("guest-left");
+  BRANCH("guest-left");
   if (b.table_count <= 0) {
     PostF(Self(b), m.sender, 3, 0, 28, 0.0f, -1.0f);
   } else if (Furniture* t = PairedTable(b, k)) {
-    Count("guest-seated");
+    BRANCH("guest-seated");
     ui::TableSeatGuest(*t, m.sender);
   }
 }
@@ -572,7 +584,7 @@ void GuestLeft(Building& b, const Message& m) {
 void VehicleReport(Building& b, const Message& m) {
   const int at = b.vehicle_count;
   if (!Append(b.vehicles, b.vehicle_count, kMaxVehicles, m.sender, "vehicle", b)) return;
-  Count("vehicle-created");
+  BRANCH("vehicle-created");
   b.vehicle_in_use[at] = false;
   if (auto* v = Of<Vehicle>(m.sender, kVehicle)) v->AddRouteStop(v->position[0], v->position[1], v->position[2]);
 }
@@ -580,14 +592,14 @@ void VehicleReport(Building& b, const Message& m) {
 void TableReady(Building& b, const Message& m) {
   for (int k = 0; k < PairCount(b); ++k) {
     if (b.tables[k] != m.sender || PairedTable(b, k) == nullptr) continue;
-    Count("board-vehicle");
+    BRANCH("board-vehicle");
     PostF(Self(b), m.data, 3, 0, 15, 0.0f, -1.0f);
     PostF(Self(b), b.vehicles[k], 36, 0, m.data, 0.0f, -1.0f);
   }
 }
 
 void LookAround(Building& b) {
-  Count("look-around");
+  BRANCH("look-around");
   if (b.visits_since_cleaned < 26) return;
   int tile[2];
   b.GetTilePosition(tile);
@@ -597,27 +609,27 @@ void LookAround(Building& b) {
     PostF(Self(b), static_cast<std::int32_t>(o->id), 73, 0, 0, 0.0f, -1.0f);
     any = true;
   }
-  if (any) Count("look-spotted");
+  if (any) BRANCH("look-spotted");
   PostF(Self(b), Self(b), 84, 0, 0, 0.0f, 2.0f);
 }
 
 void BuildersLeft(Building& b, const Message& m) {
   if (m.data == 40) {
-    Count("builders-left-built");
+    BRANCH("builders-left-built");
     BuildingUpdateOpenState(&b);
     world::World* w = CurrentWorld();
     if (w != nullptr && w->construction != nullptr) construction::runtime::FinishBuild(w->construction, Self(b));
     PostF(Self(b), Self(b), 3, 0, 0, 0.0f, -1.0f);
   } else {
-    Count("builders-left-removed");
+    BRANCH("builders-left-removed");
     PostF(Self(b), Self(b), 3, 0, 3, 0.0f, -1.0f);
   }
 }
 
 void FlagPolled(Building& b) {
-  Count("flag-polled");
+  BRANCH("flag-polled");
   if (b.influence_area == -1) return;
-  Count("flag-changed");
+  BRANCH("flag-changed");
   ShowSeaFlag(b);
 }
 
@@ -645,7 +657,7 @@ bool Building::ReceiveMessage(messages::Message* message) {
   }
   g_handled.Count();
   if (SlotIgnored(*this, m)) {
-    Count("slot-ignored");
+    BRANCH("slot-ignored");
     return true;
   }
   switch (m.type) {
@@ -658,12 +670,12 @@ bool Building::ReceiveMessage(messages::Message* message) {
     case 50: Finished(*this, m); break;
     case 52: GuestLeft(*this, m); break;
     case 59:
-      Count("event-finished");
+      BRANCH("event-finished");
       if (events != nullptr) events->AdvanceSlot();
       break;
     case 69:
-      Count("wait-for-boat");
-      if (def->behavior < 12 || def->behavior > 14) Count("wait-moved");
+      BRANCH("wait-for-boat");
+      if (def->behavior < 12 || def->behavior > 14) BRANCH("wait-moved");
       if (queue != nullptr) BuildingQueueEnqueue(queue, m.sender, 0, def->behavior < 12 || def->behavior > 14);
       break;
     case 70: Accept(*this, m); break;
@@ -671,10 +683,10 @@ bool Building::ReceiveMessage(messages::Message* message) {
     case 76: VehicleReport(*this, m); break;
     case 78: TableReady(*this, m); break;
     case 80:
-      if (Append(tables, table_count, kMaxTables, m.sender, "table", *this)) Count("table-created");
+      if (Append(tables, table_count, kMaxTables, m.sender, "table", *this)) BRANCH("table-created");
       break;
     case 81:
-      if (Append(loungers, lounger_count, kMaxLoungers, m.sender, "lounger", *this)) Count("lounger-created");
+      if (Append(loungers, lounger_count, kMaxLoungers, m.sender, "lounger", *this)) BRANCH("lounger-created");
       break;
     case 83: ServerFree(*this, m); break;
     case 84: LookAround(*this); break;
