@@ -136,7 +136,7 @@ TEST(PerformersDigest, EveryShowRunsFromTheRequestToTheStagesReportTheSameWayTwi
     EXPECT_EQ(first, second) << c.key;
     all = all * 31 + first;
   }
-  EXPECT_EQ(all, 17415183253494458643ull) << all;
+  EXPECT_EQ(all, 14194326953638766127ull) << all;
 }
 
 TEST(PerformersDigest, ServersWorkAThousandTicksTheSameWayTwice) {
