@@ -343,5 +343,23 @@ TEST_F(GuiModesTest, PreviewsFollowTheChosenDefinitionAndTurnWithinTheirDirectio
   EXPECT_EQ(item->Preview(), nullptr);
 }
 
+TEST_F(GuiModesTest, ThePointerOffTheMapNamesNoTile) {
+  GuiModeServices services = GetGuiModeServices();
+  services.screen_to_tile = [](int, int, map::Tile& tile, float point[3]) {
+    tile = map::Tile{200, 3};  // past the grid's 128 columns
+    point[0] = point[1] = point[2] = 0.0f;
+    return true;
+  };
+  SetGuiModeServices(services);
+  gui->SetContext(9, testsupport::Fakes(*world).Add(7, "mechanic").id);
+  for (const int id : {ui::kModeDozer, ui::kModeSendStaff, ui::kModePaint}) {
+    auto mode = Make(id);
+    mode->OnMouse(500, 30, 1, 0);
+    mode->Update(0.0f);
+    mode->DrawWorld();
+  }
+  EXPECT_TRUE(g_log.commands.empty());
+}
+
 }  // namespace
 }  // namespace vux::gui::testing
