@@ -3,6 +3,7 @@
 // world camera's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "objects/manager.h"
 #include "render/cursor.h"
 #include "render/map_view.h"
+#include "render/renderer.h"
+#include "world/map.h"
 #include "world/feedback.h"
 #include "world/messages.h"
 #include "world/world.h"
@@ -254,6 +257,43 @@ TEST_F(ManagerWorldTest, WorldCameraInputBelongsToDefaultAndToCameraOverTheMap) 
   }
   game::GetContext().map_view = nullptr;
   game::GetContext().cursor = nullptr;
+}
+
+TEST_F(ManagerWorldTest, TileOutlinesGoIntoTheSceneAtZoomLevelsUpToTwo) {
+  const std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
+  map::Grid* grid = map::CreateGridFromTerrain(128, 128, 64, words, "Data\\Maps\\TEST.DAT", nullptr);
+  ui::MapView view;
+  game::GetContext().map_grid = grid;
+  game::GetContext().map_view = &view;
+  constexpr std::uint16_t kInk = 0x07E0;
+  renderer.scene.assign(static_cast<std::size_t>(renderer.width) * static_cast<std::size_t>(renderer.height), 0u);
+  const std::int32_t viewport[4] = {0, 0, renderer.width, renderer.height};
+  ui::renderer::SetViewport(renderer, viewport);
+  const auto inked = [&] {
+    int n = 0;
+    for (const std::uint32_t word : renderer.scene) n += (word & 0xFFFFu) == kInk ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    int zoom;
+    std::uint32_t x, y;
+    bool drawn;
+  };
+  // At the left and bottom edges a neighbour wraps to the far side: no outline.
+  const Case cases[] = {{1, 6, 6, true},  {0, 6, 6, true},   {2, 6, 6, true},
+                        {3, 6, 6, false}, {1, 0, 6, false}, {1, 6, 127, false}};
+  for (const Case& c : cases) {
+    std::fill(renderer.scene.begin(), renderer.scene.end(), 0u);
+    renderer.zoom_level = c.zoom;
+    renderer.draw_to_surface = 1;
+    gui->DrawTileOutline(c.x, c.y, kInk);
+    EXPECT_EQ(inked() > 0, c.drawn) << c.zoom;
+    EXPECT_EQ(renderer.draw_to_surface, 1) << c.zoom;  // back to the surfaces
+  }
+  renderer.zoom_level = 1;
+  game::GetContext().map_view = nullptr;
+  game::GetContext().map_grid = nullptr;
+  map::DestroyGrid(grid);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gui/control_values.h"
 #include "gui/placement.h"
 #include "manager_fixture.h"
+#include "render/sprite_instance.h"
 #include "world/world.h"
 #include "world_testsupport/jobs_world.h"
 
@@ -290,6 +291,74 @@ TEST_F(GuiModesTest, AFixedScriptSubmitsTheSameCommandsTwice) {
   const auto first = run();
   EXPECT_FALSE(std::get<0>(first).empty());
   EXPECT_EQ(run(), first);
+}
+
+TEST_F(GuiModesTest, PreviewsFollowTheChosenDefinitionAndTurnWithinTheirDirections) {
+  LoadBank({{"bar_sprite", 40, 30, 8}, {"palm", 10, 20, 2}, {"rock", 10, 10, 4}});
+  GuiModeServices services = GetGuiModeServices();
+  services.direction_count = nullptr;  // the preview's own count
+  SetGuiModeServices(services);
+  const std::int32_t bar = AddBuildingDef(2, 2, 10);
+  world->world_params->buildings[static_cast<std::size_t>(bar)].sprite = "bar_sprite";
+  gui->SetContext(0, bar);
+  gui->ShowDialog("CancelBuildMode", nullptr, false);
+  std::unique_ptr<ui::GuiMode> building = Make(ui::kModeBuilding);
+  auto* place = static_cast<ui::GuiModePlaceBuilding*>(building.get());
+  ASSERT_NE(place->Preview(), nullptr);
+  EXPECT_EQ(place->Preview()->name, "bar_sprite");
+  for (int i = 0; i < 9; ++i) building->OnMouseWheel(0, 0, 1);
+  EXPECT_EQ(place->Direction(), 1);  // eight directions: nine turns are one
+  building->OnMouseWheel(0, 0, -1);
+  building->OnMouseWheel(0, 0, -1);
+  EXPECT_EQ(place->Direction(), 7);
+  building->OnMouse(55, 55, 0, 0);
+  building->DrawWorld();  // outlines and the preview, no map view: nothing on screen
+  building->Exit();
+  EXPECT_EQ(place->Preview(), nullptr);
+  gui->UpdateDialogs(0.0f);
+  EXPECT_FALSE(gui->IsDialogOpen("CancelBuildMode"));
+
+  for (const char* sprite : {"palm", "rock"}) {
+    tables::SceneryDef def;
+    def.key = sprite;
+    def.sprite = sprite;
+    def.width = def.height = 1;
+    world->world_params->scenery.push_back(def);
+  }
+  const int palm = static_cast<int>(world->world_params->scenery.size()) - 2;
+  gui->SetContext(5, palm);
+  std::unique_ptr<ui::GuiMode> scenery = Make(ui::kModeScenery);
+  auto* item = static_cast<ui::GuiModePlaceScenery*>(scenery.get());
+  ASSERT_NE(item->Preview(), nullptr);
+  EXPECT_EQ(item->Preview()->name, "palm");
+  for (int i = 0; i < 3; ++i) scenery->OnMouseWheel(0, 0, 1);
+  EXPECT_EQ(item->Direction(), 1);  // two directions
+  gui->SetContext(5, palm + 1);  // another item chosen in the panel
+  scenery->Update(0.0f);
+  ASSERT_NE(item->Preview(), nullptr);
+  EXPECT_EQ(item->Preview()->name, "rock");
+  scenery->OnMouse(55, 55, 0, 0);
+  scenery->DrawWorld();
+  scenery->Exit();
+  EXPECT_EQ(item->Preview(), nullptr);
+}
+
+TEST_F(GuiModesTest, ThePointerOffTheMapNamesNoTile) {
+  GuiModeServices services = GetGuiModeServices();
+  services.screen_to_tile = [](int, int, map::Tile& tile, float point[3]) {
+    tile = map::Tile{200, 3};  // past the grid's 128 columns
+    point[0] = point[1] = point[2] = 0.0f;
+    return true;
+  };
+  SetGuiModeServices(services);
+  gui->SetContext(9, testsupport::Fakes(*world).Add(7, "mechanic").id);
+  for (const int id : {ui::kModeDozer, ui::kModeSendStaff, ui::kModePaint}) {
+    auto mode = Make(id);
+    mode->OnMouse(500, 30, 1, 0);
+    mode->Update(0.0f);
+    mode->DrawWorld();
+  }
+  EXPECT_TRUE(g_log.commands.empty());
 }
 
 }  // namespace

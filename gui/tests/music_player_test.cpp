@@ -66,6 +66,12 @@ TEST_F(MusicPlayerTest, ShufflingTwoSelectedRowsTouchesOnlyThem) {
   }
 }
 
+TEST_F(MusicPlayerTest, TheGuiManagerOwnsThePlayerTheGameReaches) {
+  EXPECT_EQ(audio::GetMusicPlayer(), &gui->Music());
+  gui.reset();
+  EXPECT_EQ(audio::GetMusicPlayer(), nullptr);
+}
+
 TEST_F(MusicPlayerTest, DeletingTheLastTrackWhileSilentKeepsTheCurrentIndexInside) {
   player->GetPlaylist().current = 5;
   Select({5});

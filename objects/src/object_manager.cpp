@@ -128,10 +128,21 @@ void DestroyManager(Manager* m) {
   m->guest_ids.clear();
   m->other_ids.clear();
   m->by_id.clear();
+  m->dense_ids.clear();
   m->owner.clear();
   if (game::GetContext().object_manager == m) game::GetContext().object_manager = nullptr;
   delete m;
 }
+
+namespace {
+
+void MirrorId(Manager& m, std::uint32_t id, Base* object) {
+  if (id >= Manager::kDenseIds) return;
+  if (id >= m.dense_ids.size()) m.dense_ids.resize(std::min<std::size_t>(std::max<std::size_t>(id + 1, m.dense_ids.size() * 2), Manager::kDenseIds), nullptr);
+  m.dense_ids[id] = object;
+}
+
+}  // namespace
 
 Base* Manager::CreateObject(const char* name, unsigned char type, std::string& error) {
   ++g_lifecycle.calls;
@@ -154,6 +165,7 @@ Base* Manager::CreateObject(const char* name, unsigned char type, std::string& e
     ids_may_repeat = true;
     by_id[id] = raw;
   }
+  MirrorId(*this, id, raw);
   raw->SetId(id);
   return raw;
 }
@@ -167,7 +179,10 @@ bool Manager::DeleteObject(unsigned id) {
     const auto index = static_cast<std::size_t>(at - list.ids.begin());
     Base* object = list.objects[index];
     const auto mapped = by_id.find(id);
-    if (mapped != by_id.end() && (mapped->second == object || !ids_may_repeat)) by_id.erase(mapped);
+    if (mapped != by_id.end() && (mapped->second == object || !ids_may_repeat)) {
+      by_id.erase(mapped);
+      MirrorId(*this, id, nullptr);
+    }
     if (object != nullptr) DropOwned(*this, object);
     // Re-find: the destructor ran object code, which cannot remove entries
     // but may append to the lists.
@@ -211,6 +226,7 @@ void Manager::LoadSaved(SavedObjects& save) {
   const std::size_t bases[3] = {0, kGuestSlotBase, kOtherSlotBase};
   const unsigned kinds[3] = {kBuilding, kGuest, 0};
   by_id.clear();
+  dense_ids.clear();
   ids_may_repeat = false;
   next_id = header->next_id;
   keyline = header->keyline ? 1 : 0;
@@ -243,6 +259,7 @@ void Manager::LoadSaved(SavedObjects& save) {
         owner.emplace(object, std::move(made));
         list.objects[i] = object;
         by_id[list.ids[i]] = object;
+        MirrorId(*this, list.ids[i], object);
       }
       save.ReadObject(object, type, running);
     }

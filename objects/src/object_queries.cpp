@@ -35,6 +35,8 @@ bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
 Base* ObjectById(Manager* m, unsigned id) {
   ++g_queries.calls;
   if (!m->ids_may_repeat) {
+    if (id < m->dense_ids.size()) return m->dense_ids[id];
+    if (id < Manager::kDenseIds) return nullptr;
     const auto found = m->by_id.find(id);
     return found == m->by_id.end() ? nullptr : found->second;
   }

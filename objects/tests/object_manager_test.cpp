@@ -208,6 +208,7 @@ TEST(ObjectManager, RepeatedSavedIdsAnswerTheFirstListedEntry) {
       {"guest repeats the building's id", 1, 1, 3, kShark, 10, true},
       {"unbuilt other entry listed before nothing", 1, 2, 3, kBuilding, 10, false},
       {"next id repeats an unbuilt entry", 1, 2, 3, kBuilding, 3, false},
+      {"ids past the dense index", 1 << 21, (1 << 20) - 1, 3, kShark, 10, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,10 +235,13 @@ TEST(ObjectManager, RepeatedSavedIdsAnswerTheFirstListedEntry) {
     };
     Base* late = w.Create("late guest", kGuest);
     ASSERT_NE(late, nullptr);
-    for (unsigned id = 0; id <= 11; ++id) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
+    std::vector<unsigned> probe = {static_cast<unsigned>(c.building_id), static_cast<unsigned>(c.guest_id), 1u << 20};
+    for (unsigned id = 0; id <= 11; ++id) probe.push_back(id);
+    for (unsigned id : probe) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
+    EXPECT_NE(object_manager::ObjectById(w.manager, static_cast<unsigned>(c.guest_id)), nullptr);
     // Deleting the first of a repeated id uncovers the next one listed.
     w.manager->DeleteObject(c.building_id);
-    for (unsigned id = 0; id <= 11; ++id) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
+    for (unsigned id : probe) EXPECT_EQ(object_manager::ObjectById(w.manager, id), scan(id)) << id;
   }
 }
 

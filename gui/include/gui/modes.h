@@ -184,18 +184,29 @@ class GuiModeCamera : public GuiModeCommon {
 class GuiModePlaceBase : public GuiModeCommon {
  public:
   using GuiModeCommon::GuiModeCommon;
+  ~GuiModePlaceBase() override;
   int Direction() const { return direction_; }
+  // The preview under the pointer (null without a sprite bank).
+  const SpriteInstance* Preview() const { return preview_; }
 
  protected:
   int direction_ = 0;
+  SpriteInstance* preview_ = nullptr;
   // Space or the wheel: one direction on (or back), within the sprite's count.
   void Turn(int delta);
+  // A new observed preview of the sprite (the old one released), set to
+  // `anim` when it names one.
+  void MakePreview(const std::string& sprite, const std::string& anim);
+  void ReleasePreview();
+  // The preview at a world point, the overlay pass off meanwhile.
+  void DrawPreviewAt(const float position[3]);
 };
 
 class GuiModePlaceBuilding : public GuiModePlaceBase {
  public:
   using GuiModePlaceBase::GuiModePlaceBase;
   void Enter() override;
+  void Exit() override;
   void Update(float seconds) override;
   void OnMouse(int x, int y, int left, int right) override;
   bool OnMouseWheel(int x, int y, int delta) override;
@@ -213,6 +224,7 @@ class GuiModePlaceScenery : public GuiModePlaceBase {
  public:
   using GuiModePlaceBase::GuiModePlaceBase;
   void Enter() override;
+  void Exit() override;
   void Update(float seconds) override;
   void OnMouse(int x, int y, int left, int right) override;
   bool OnMouseWheel(int x, int y, int delta) override;

@@ -80,4 +80,7 @@ class MusicPlayer {
   int other_time_ = -1;
 };
 
+// The music player of the installed GUI manager; null without one.
+MusicPlayer* GetMusicPlayer();
+
 }  // namespace vux::audio

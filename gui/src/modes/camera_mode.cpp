@@ -13,12 +13,10 @@
 #include "render/text_table.h"
 
 namespace vux::gui {
-void CountComposedPhoto();
 namespace {
 std::uint64_t g_composed = 0;
 }  // namespace
 std::uint64_t AlbumComposeCount() { return g_composed; }
-void CountComposedPhoto() { ++g_composed; }
 }  // namespace vux::gui
 
 namespace vux::ui {
@@ -90,7 +88,7 @@ void GuiModeCamera::ComposePhoto(std::int32_t captured) {
   renderer::ReleaseSurface(*r, photo);
   renderer::ReleaseSurface(*r, captured);
   r->overlay_pass = 0;
-  gui::CountComposedPhoto();
+  ++gui::g_composed;
 }
 
 void GuiModeCamera::DrawScreen() {

@@ -46,8 +46,10 @@ void Submit(const command::Command& command) {
   if (const auto submit = GetControlHooks().submit_command) submit(command);
 }
 bool TileUnder(int x, int y, map::Tile& tile, float world_point[3]) {
-  if (g_services.screen_to_tile == nullptr || CurrentGrid() == nullptr) return false;
-  return g_services.screen_to_tile(x, y, tile, world_point);
+  const map::Grid* grid = CurrentGrid();
+  if (g_services.screen_to_tile == nullptr || grid == nullptr) return false;
+  // Off the map the pointer is over nothing: no mode names a tile there.
+  return g_services.screen_to_tile(x, y, tile, world_point) && tile.column < grid->width && tile.row < grid->height;
 }
 float Cash() {
   world::World* world = CurrentWorld();

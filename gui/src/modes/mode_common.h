@@ -16,7 +16,8 @@ void SetCursor(int shape);
 void Play(const char* name);
 void Outline(map::Tile tile, bool fits);
 void Submit(const command::Command& command);
-// The tile under the screen point; false when the map cannot tell.
+// The tile under the screen point; false when the map cannot tell or the
+// point lies off the map.
 bool TileUnder(int x, int y, map::Tile& tile, float world_point[3]);
 float Cash();
 // Definitions by id; null for an id outside the catalog.

@@ -1,7 +1,12 @@
 // The place modes: building, scenery, pavement and grass.
 #include "content/world_params.h"
+#include "game/context.h"
 #include "gui/placement.h"
 #include "mode_common.h"
+#include "render/map_view.h"
+#include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/sprite_instance.h"
 #include "world/world.h"
 
 namespace vux::ui {
@@ -10,9 +15,27 @@ using namespace gui::mode_detail;  // NOLINT: the modes' own helpers
 
 namespace {
 
-int DirectionCount() {
-  const int count = Services().direction_count != nullptr ? Services().direction_count() : 1;
+// The preview's directions in its current animation; 1 without a preview.
+int DirectionCount(const SpriteInstance* preview) {
+  int count = 1;
+  if (Services().direction_count != nullptr) {
+    count = Services().direction_count();
+  } else if (preview != nullptr && preview->sprite != nullptr && !preview->sprite->anims.empty()) {
+    count = preview->CurrentAnim().directions;
+  }
   return count > 0 ? count : 1;
+}
+
+constexpr int kBuildingLevel = 1, kSceneryLevel = 4;
+
+bool WorldPointOf(map::Tile tile, int level, float out[3]) {
+  const map::Grid* grid = CurrentGrid();
+  if (grid == nullptr) return false;
+  const auto p = grid->TileToWorldPoint(tile.column, tile.row, level);
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+  return true;
 }
 
 bool ShiftHeld() { return KeyHeld(gui::kKeyLeftShift) || KeyHeld(gui::kKeyRightShift); }
@@ -21,8 +44,35 @@ int Context(GuiManager* manager, int index) { return manager != nullptr ? manage
 
 }  // namespace
 
+GuiModePlaceBase::~GuiModePlaceBase() { ReleasePreview(); }
+
+void GuiModePlaceBase::MakePreview(const std::string& sprite, const std::string& anim) {
+  ReleasePreview();
+  SpriteBank* bank = GetSpriteBank();
+  if (bank == nullptr || sprite.empty()) return;
+  preview_ = bank->CreateObservedInstance(sprite.c_str());
+  if (preview_ != nullptr && !anim.empty()) preview_->SetAnimByName(anim.c_str(), 0.0f, nullptr);
+}
+
+void GuiModePlaceBase::ReleasePreview() {
+  if (preview_ == nullptr) return;
+  if (SpriteBank* bank = GetSpriteBank()) bank->ReleaseInstance(preview_);
+  preview_ = nullptr;
+}
+
+void GuiModePlaceBase::DrawPreviewAt(const float position[3]) {
+  Renderer* renderer = game::GetContext().renderer;
+  const MapView* view = game::GetContext().map_view;
+  if (preview_ == nullptr || renderer == nullptr || view == nullptr) return;
+  preview_->dir = direction_;
+  const std::uint8_t overlay = renderer->overlay_pass;
+  renderer->overlay_pass = 0;
+  preview_->DrawInWorld(*renderer, *view, position, 0.0f);
+  renderer->overlay_pass = overlay;
+}
+
 void GuiModePlaceBase::Turn(int delta) {
-  const int count = DirectionCount();
+  const int count = DirectionCount(preview_);
   if (delta > 0) {
     direction_ = (direction_ + 1) % count;
   } else {
@@ -36,6 +86,12 @@ void GuiModePlaceBase::Turn(int delta) {
 void GuiModePlaceBuilding::Enter() {
   def_ = BuildingDefAt(Context(manager_, 0));
   last_fit_ = true;
+  if (def_ != nullptr) MakePreview(def_->sprite, "");
+}
+
+void GuiModePlaceBuilding::Exit() {
+  ReleasePreview();
+  if (manager_ != nullptr) manager_->CloseDialogByName("CancelBuildMode");
 }
 
 bool GuiModePlaceBuilding::Anchor(map::Tile& anchor) const {
@@ -93,6 +149,16 @@ void GuiModePlaceBuilding::DrawWorld() {
   preview.outline = [](void*, std::uint32_t x, std::uint32_t y, bool fits) { Outline(map::Tile{x, y}, fits); };
   last_fit_ = gui::BuildingFitsWithPreview(*world, *def_, anchor.column, anchor.row, direction_, preview);
   SetCursor(last_fit_ ? gui::kCursorArrow : gui::kCursorRefused);
+  float position[3];
+  Renderer* renderer = game::GetContext().renderer;
+  if (preview_ == nullptr || renderer == nullptr || !WorldPointOf(anchor, kBuildingLevel, position)) return;
+  const bool odd = (direction_ & 1) != 0;
+  preview_->dir = direction_;
+  const std::uint8_t overlay = renderer->overlay_pass;
+  renderer->overlay_pass = 0;
+  preview_->DrawBuildingPreview(position, odd ? def_->height : def_->width, odd ? def_->width : def_->height,
+                                !last_fit_);
+  renderer->overlay_pass = overlay;
 }
 
 // ---- Scenery ----
@@ -100,7 +166,14 @@ void GuiModePlaceBuilding::DrawWorld() {
 void GuiModePlaceScenery::Enter() {
   chosen_ = Context(manager_, 5);
   def_ = SceneryDefAt(chosen_);
+  if (def_ != nullptr) {
+    MakePreview(def_->sprite, def_->anim);
+  } else {
+    ReleasePreview();
+  }
 }
+
+void GuiModePlaceScenery::Exit() { ReleasePreview(); }
 
 void GuiModePlaceScenery::Update(float seconds) {
   GuiModeCommon::Update(seconds);
@@ -151,6 +224,8 @@ void GuiModePlaceScenery::DrawWorld() {
     }
     row_start = grid->GetNeighbour(row_start.column, row_start.row, 6);
   }
+  float position[3];
+  if (WorldPointOf(anchor, kSceneryLevel, position)) DrawPreviewAt(position);
 }
 
 // ---- Pavement and grass ----

@@ -229,7 +229,7 @@ void GuiModeSendStaff::OnMouse(int x, int y, int left, int) {
   SetCursor(over ? gui::kCursorArrow : found_ ? gui::kCursorTarget : can_ ? gui::kCursorCanSend : gui::kCursorRefused);
   active_ = !over && known;
   bool submitted = false;
-  if (left == 1 && !over) {
+  if (left == 1 && !over && known) {
     // The member may have been dismissed since Enter: only a living one is named.
     const std::uint32_t staff = NameOf(staff_) != nullptr ? static_cast<std::uint32_t>(staff_) : 0xFFFFFFFFu;
     if (found_) {

@@ -311,4 +311,9 @@ void MusicPlayer::OnPanelVisibilityChanged(int visible) {
   visible_ = visible != 0;
 }
 
+MusicPlayer* GetMusicPlayer() {
+  auto* manager = dynamic_cast<ui::GuiManager*>(gui::CurrentManager());
+  return manager != nullptr ? &manager->Music() : nullptr;
+}
+
 }  // namespace vux::audio

@@ -68,6 +68,10 @@ struct Manager {
   // A save can list one id twice, and a save's next id can repeat one of its
   // ids: then lookups by id scan the lists in order, as `by_id` keeps only one.
   bool ids_may_repeat = false;
+  // `by_id` again for ids below kDenseIds, as a plain array: delivering a
+  // message looks its receiver up, thousands of times a tick.
+  static constexpr std::uint32_t kDenseIds = 1u << 20;
+  std::vector<Base*> dense_ids;
 
   // A new object, owned, numbered and listed; null with `error` when its
   // list is full.
