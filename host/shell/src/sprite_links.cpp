@@ -22,8 +22,12 @@ namespace {
 
 class BankSprite final : public object::ThingSprite, public object::ShowSprite, public object::GuestSprite {
  public:
-  BankSprite(ui::SpriteBank& bank, ui::SpriteInstance* instance) : bank_(bank), s_(instance) {}
-  ~BankSprite() override { bank_.ReleaseInstance(s_); }
+  BankSprite(ui::SpriteBank& bank, ui::SpriteInstance* instance) : bank_(&bank), s_(instance) {}
+  // A bank that has left the context is being torn down (or gone): its
+  // instance is not touched then.
+  ~BankSprite() override {
+    if (game::GetContext().sprite_bank == bank_) bank_->ReleaseInstance(s_);
+  }
   BankSprite(const BankSprite&) = delete;
   BankSprite& operator=(const BankSprite&) = delete;
 
@@ -146,7 +150,7 @@ class BankSprite final : public object::ThingSprite, public object::ShowSprite, 
     return -1;
   }
 
-  ui::SpriteBank& bank_;
+  ui::SpriteBank* bank_;
   ui::SpriteInstance* s_;
 };
 

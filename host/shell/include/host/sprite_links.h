@@ -10,8 +10,9 @@ namespace vux::host {
 // instances are observed ones. The instance draws in the world through the
 // context's map view and its renderer, on the screen through the context's
 // renderer, and draws nothing while those are missing (the animation still
-// advances). Destroying the object's sprite releases the instance, so the
-// objects must go before the bank does. Call before the first World is made.
+// advances). Destroying the object's sprite releases the instance while its
+// bank is still the context's one; the objects go before the bank does.
+// Call before the first World is made.
 void InstallSpriteLinks();
 
 }  // namespace vux::host
