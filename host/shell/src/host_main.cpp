@@ -17,6 +17,7 @@
 #include "host/launcher.h"
 #include "host/old_saves.h"
 #include "host/run_game.h"
+#include "host/sprite_links.h"
 #include "host/weather_steps.h"
 #include "host/world_steps.h"
 
@@ -137,6 +138,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   host::InstallWorldSteps();
   host::InstallWeatherSteps();
   host::InstallGuestLinks();
+  host::InstallSpriteLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
   const int result = OpenGame(root);
