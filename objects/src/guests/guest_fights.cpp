@@ -216,7 +216,7 @@ void Guest::FindFightPerson() {
     fight_person = static_cast<std::int32_t>(other->id);
     PostTo(*this, *other, 21, 0);
     PostTo(*this, *other, 3, 32);
-    if (other->sprite) other->sprite->FaceTowards(other->position, position);
+    if (other->sprite) other->sprite->FaceTowards(position, other->position);
     PostMoveToSelf(*this, 5, px, py);
     return;
   }
@@ -282,7 +282,7 @@ void Guest::VandaliseBin() {
   g_vandalise_bin.Count();
   Base* item = FindObjectById(activity_person);
   if (item == nullptr || item->type != kScenery) return;
-  if (sprite) sprite->FaceTowards(item->position, position);
+  if (sprite) sprite->FaceTowards(position, item->position);
   if (GetGuestServices().set_vandal_claim) GetGuestServices().set_vandal_claim(*item, true);
   if (const char* key = VandalismKey(action_state))
     PostTo(*this, *item, 60, static_cast<int>(script::text::ScriptStringHandle(key)));

@@ -297,7 +297,7 @@ void LowerOpinions(Guest& g, double amount) {
 void FaceSender(Guest& g) {
   if (g.current_message == nullptr || !g.sprite) return;
   Base* sender = FindObjectById(g.current_message->sender);
-  if (sender != nullptr) g.sprite->FaceTowards(sender->position, g.position);
+  if (sender != nullptr) g.sprite->FaceTowards(g.position, sender->position);
 }
 
 void Sunburn(Guest& g) {
