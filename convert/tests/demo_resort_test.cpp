@@ -174,7 +174,7 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
   for (const std::string& name : names) have.insert(ascii::ToLower(name));
   std::vector<std::string> wanted = {"surfer_a", "lady",  "builder", "cleaner",   "lifeguard", "mechanic",
                                      "holidayrep", "security", "ferry", "speedboat", "bus",   "bench",
-                                     "bin",  "lamp", "palm", "litter", "pathtile_sand"};
+                                     "bin",  "lamp", "palm", "litter", "pathtile_sand", "dummy"};
   for (const testsupport::DemoBuilding& b : testsupport::DemoBuildings()) wanted.push_back(ascii::ToLower(b.key));
   for (const std::string& name : wanted) EXPECT_TRUE(have.count(name) != 0) << name;
 

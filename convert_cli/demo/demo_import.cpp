@@ -6,6 +6,7 @@
 // line of a supported-executables file (VUX_SUPPORTED_EXES) instead.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,19 @@ void PrintPack(const PackSink& sink) {
   }
   std::printf("the pack holds %zu files:\n", files.size());
   for (const auto& [folder, count] : folders) std::printf("  %-28s %d\n", folder.c_str(), count);
+}
+
+// The game's default playlist names the original soundtrack, which a
+// windowed run requires; the demo's options list its own two tracks. A file
+// already there (the player's own) is kept.
+void WriteDemoOptions(const fs::path& root) {
+  const fs::path options = root / "Mirtavale.ini";
+  std::error_code ec;
+  if (fs::exists(options, ec)) return;
+  std::ofstream out(options, std::ios::binary);
+  out << "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
+         "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
+         "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
 }
 
 }  // namespace
@@ -89,6 +103,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("pack written to %s (language %s)\n", pack.string().c_str(), language.c_str());
+  WriteDemoOptions(root);
   PrintPack(*sink);
   return 0;
 }

@@ -142,6 +142,25 @@ TEST(ProgramTest, TheDemoTakesNoOptionForItsDirectory) {
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
+
+// The game's default playlist names the original soundtrack; the demo's
+// options name its own tracks, each one in the written pack. A player's own
+// options file is kept.
+TEST(ProgramTest, TheDemoListsItsOwnMusicInTheGamesOptions) {
+  TempDir dir;
+  Result r = RunProgram(dir, {"game"}, VUX_CONVERT_DEMO_PROGRAM);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string options = testsupport::ReadFile(dir / "game/Mirtavale.ini");
+  EXPECT_TRUE(options.starts_with("[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n")) << options;
+  for (const char* track : {"track01.mp3", "beach_party.mp3"}) {
+    EXPECT_NE(options.find(std::string("=") + track + "\r\nPlayListDirectory"), std::string::npos) << track;
+    EXPECT_TRUE(fs::is_regular_file(dir / "game/packs/base/music" / track)) << track;
+  }
+  testsupport::WriteFile(dir / "game/Mirtavale.ini", "[Mirta Vale Options]\r\nVersion=1\r\n");
+  r = RunProgram(dir, {"game"}, VUX_CONVERT_DEMO_PROGRAM);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testsupport::ReadFile(dir / "game/Mirtavale.ini"), "[Mirta Vale Options]\r\nVersion=1\r\n");
+}
 #endif
 
 TEST(ProgramTest, SpritesConvertOnceThenReportTheStamp) {

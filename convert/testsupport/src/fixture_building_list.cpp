@@ -67,7 +67,7 @@ void Vehicles(std::string& t) {
   Line(t, {"VEHICLE_BOAT"});
   for (const auto& [field, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
            {"NAME", "Speed boat"}, {"SPRITE", "SpeedBoat"}, {"TERRAIN", "WATER"}, {"CAPACITY", "4"},
-           {"GRIDWIDTH", "2"}, {"GRIDHEIGHT", "1"}, {"MAX_SPEED", "3.5"}, {"TOWED", "Water ski"},
+           {"GRIDWIDTH", "2"}, {"GRIDHEIGHT", "1"}, {"MAX_SPEED", "3.5"}, {"TOWED", "None"},
            {"FORCE", "2"}, {"MASS", "100"}, {"MOVETYPE", "POINTS"}, {"ANIMSET", "boat_anims"},
            {"STAFF", "COOK"}, {"STAFF", "WAITRESS"}, {"CREATION_PNTX", "10"}, {"CREATION_PNTY", "-2.25"}}) {
     Field(t, "BOAT", field, value);

@@ -439,6 +439,12 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   Canvas litter(4, 3);
   litter.Rect(0, 0, 3, 2, kWhite);
   sprites.push_back(ScenerySprite("litter", "Image", litter, 4, 3));
+  // The game draws this in place of any sprite its bank lacks, and stops
+  // when the bank lacks it too.
+  Canvas dummy(8, 8);
+  dummy.Rect(0, 0, 7, 7, kOutline);
+  dummy.Rect(2, 2, 5, 5, kWhite);
+  sprites.push_back(ScenerySprite("dummy", "Image", dummy, 8, 8));
   return sprites;
 }
 

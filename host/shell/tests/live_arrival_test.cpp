@@ -71,6 +71,11 @@ bool ImportDemo(const fs::path& game_dir) {
   return ok;
 }
 
+constexpr char kDemoSettings[] =
+    "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
+    "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
+    "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+
 // The demo with what creating the game loads, and a first scenario that
 // lays a boat route and sails a boat of five at once.
 bool WriteDemoGame(const fs::path& game_dir) {
@@ -81,6 +86,9 @@ bool WriteDemoGame(const fs::path& game_dir) {
                 "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
                 "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
   fixture.Write("scenarios/sandbox1/world.wsc", "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\tEnd\nEnd\n");
+  // The default playlist names the original soundtrack, which a windowed run
+  // requires; the demo's settings list the demo's own two tracks instead.
+  ts::WriteFile(game_dir / "Mirtavale.ini", kDemoSettings);
   return true;
 }
 
@@ -246,7 +254,9 @@ TEST(DemoRun, AHiddenRunReachesTheResortWithItsGuestsAndRepeatsItsDigest) {
   ASSERT_TRUE(WriteDemoGame(dir.path()));
   int code = -1;
   const std::string first = RunDemo(dir.path(), 80, &code);
-  EXPECT_EQ(code, 0) << vux::testsupport::ReadFile(dir.path() / "demo_err.txt");
+  EXPECT_EQ(code, 0) << vux::testsupport::ReadFile(dir.path() / "demo_err.txt")
+                     << vux::testsupport::ReadFile(dir.path() / "zandrovia.log")
+                     << vux::testsupport::ReadFile(dir.path() / "Mirtavale.ini");
   const std::regex line(R"(demo: WorldTest, 80 frames, 5 guests arrived, digest [0-9a-f]{16}\n)");
   EXPECT_TRUE(std::regex_match(first, line)) << first;
   EXPECT_EQ(RunDemo(dir.path(), 80, &code), first);
