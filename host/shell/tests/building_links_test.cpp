@@ -223,19 +223,26 @@ class BuildingLinksGameTest : public ::testing::Test {
 
 TEST_F(BuildingLinksGameTest, ASelectedWorkingBuildingClosesOnlyItsOwnDialogs) {
   ui::GuiManager& gui = *game_->gui_manager.get();
+  // Dialogs still open for a provider (closing ones leave at the next update).
+  const auto shown_for = [&gui](const void* provider) {
+    return std::count_if(gui.Ring().begin(), gui.Ring().end(),
+                         [provider](const ui::GuiManagerDialogEntry& e) { return e.provider == provider && e.state != 2; });
+  };
   object::Building* bar = work_->Open("LATEBAR");
   object::Building* stall = work_->Open("ICESTALL", 900.0f, 640.0f);
-  ASSERT_TRUE(gui.ShowDialog("MainMenu", bar, false));
+  ASSERT_TRUE(gui.ShowDialog("FrontScreen", bar, false));
   ASSERT_TRUE(gui.ShowDialog("HalvornLogo", stall, false));
+  ASSERT_EQ(shown_for(bar), 1);
+  ASSERT_EQ(shown_for(stall), 1);
   stall->Update();  // not selected: its dialog stays
-  EXPECT_TRUE(gui.IsDialogOpen("HalvornLogo"));
+  EXPECT_EQ(shown_for(stall), 1);
   bar->select_level = 1;
   bar->Update();
-  EXPECT_FALSE(gui.IsDialogOpen("MainMenu"));
-  EXPECT_TRUE(gui.IsDialogOpen("HalvornLogo"));
+  EXPECT_EQ(shown_for(bar), 0);
+  EXPECT_EQ(shown_for(stall), 1);
   // An id naming no object closes nothing.
   object::GetBuildingLinks().close_dialogs_of(987654);
-  EXPECT_TRUE(gui.IsDialogOpen("HalvornLogo"));
+  EXPECT_EQ(shown_for(stall), 1);
 }
 
 }  // namespace
