@@ -11,6 +11,7 @@
 
 #include "audio/loop_sounds.h"
 #include "audio/sound_bank.h"
+#include "content/world_params.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
@@ -171,6 +172,48 @@ TEST_F(BuildingLinksTest, ADirtyToiletsFliesArePaintedIntoTheScene) {
   const float at[3] = {200.0f, 200.0f, 0.0f};
   v.draw_effect("smoke", at, 0.0f);
   EXPECT_EQ(painted(), 0);
+}
+
+TEST_F(BuildingLinksTest, TheMainSpriteOfTheBankGivesAnimationsAndTheScreenRectangle) {
+  ui::MapView view;
+  view.viewport_x = 10;
+  view.viewport_y = 20;
+  ui::SpriteBank bank;
+  ui::Sprite main = map_view_test::MakeSprite(5, {map_view_test::MakeAnim(8, 6, std::vector<int>(48, 3), -4, -6),
+                                                  map_view_test::MakeAnim(2, 2, std::vector<int>(4, 3), 0, 0)});
+  main.name = "BarMain";
+  main.anims[0].name = "idle";
+  main.anims[1].name = "lights";
+  bank.sprites.push_back(std::move(main));
+  ui::SetSpriteBank(&bank);
+  game::GetContext().map_view = &view;
+  object::Building* bar = w.Open("LATEBAR");
+  object::Building* stall = w.Open("ICESTALL", 900.0f, 640.0f);  // its sprite is not in the bank
+  // The catalog outlives the test: its sprite name is put back at the end.
+  std::string& sprite = const_cast<tables::BuildingDef*>(bar->def)->sprite;
+  const std::string kept = sprite;
+  sprite = "barmain";
+  const auto id = static_cast<std::int32_t>(bar->id);
+
+  const object::BuildingLinks& l = object::GetBuildingLinks();
+  struct Case {
+    std::int32_t building;
+    const char* name;
+    std::int32_t index;
+  };
+  for (const Case& c : {Case{id, "lights", 1}, Case{id, "idle", 0}, Case{id, "LIGHTS", -1}, Case{id, "flag", -1},
+                        Case{static_cast<std::int32_t>(stall->id), "idle", -1}, Case{987654, "idle", -1}})
+    EXPECT_EQ(l.animation_index(c.building, c.name), c.index) << c.building << " " << c.name;
+
+  // The first animation's frame, placed at the view's origin (the building's
+  // screen point is 0 here).
+  const std::int32_t* rect = bar->UpdateScreenRect();
+  EXPECT_EQ(std::vector<std::int32_t>(rect, rect + 4), (std::vector<std::int32_t>{6, 14, 14, 20}));
+  std::int32_t frame[4];
+  EXPECT_FALSE(object::GetBuildingView().frame_rect(*bar, 2, frame));
+  EXPECT_FALSE(object::GetBuildingView().frame_rect(*stall, 0, frame));
+  EXPECT_EQ(bank.sprites[0].use_count, 0);
+  sprite = kept;
 }
 
 void Trap(const char* message) { throw std::runtime_error(message); }
