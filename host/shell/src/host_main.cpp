@@ -11,6 +11,7 @@
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
+#include "host/building_links.h"
 #include "host/game_install.h"
 #include "host/guest_links.h"
 #include "host/gui_steps.h"
@@ -139,6 +140,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   host::InstallWeatherSteps();
   host::InstallGuestLinks();
   host::InstallSpriteLinks();
+  host::InstallBuildingLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
   const int result = OpenGame(root);

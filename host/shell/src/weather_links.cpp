@@ -1,9 +1,7 @@
 // The weather's and the events manager's reach into the layers above the
 // World: guests, buildings, scenery and other objects of the current World's
 // manager, the map grid, the map view, the sound, the beer definitions and
-// the GUI's message box. Building lightning damage belongs to the buildings
-// at work and is not built yet: its entry stays empty, and the weather skips
-// an empty entry.
+// the GUI's message box.
 #include <vector>
 
 #include "audio/sound.h"
@@ -230,10 +228,9 @@ void LinkWeatherServices() {
   weather::Links l = weather::GetLinks();
   FillGuestEntries(l);
   FillSceneryEntries(l);
-  // building_lightning_damage is left as it is: the damage itself
-  // (BuildingApplyLightningDamage) comes with the buildings at work, and until
-  // then a strike finds its building but damages nothing. The entry then is
-  //   [](std::int32_t id) { if (object::Building* b = BuildingOf(id)) object::BuildingApplyLightningDamage(b); }
+  l.building_lightning_damage = [](std::int32_t id) {
+    if (object::Building* b = BuildingOf(id)) object::BuildingApplyLightningDamage(b);
+  };
   FillObjectEntries(l);
   FillGridEntries(l);
   FillSoundEntries(l);

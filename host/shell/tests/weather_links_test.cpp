@@ -34,7 +34,7 @@ class WeatherLinksTest : public ::testing::Test {
   void SetUp() override {
     object::LinkWorld();
     host::LinkWeatherServices();
-    // Buildings cannot take lightning damage yet: a recorder stands in for it.
+    // A recorder stands in for the damage, so each strike shows its building.
     weather::Links l = weather::GetLinks();
     l.building_lightning_damage = [](std::int32_t id) { Damaged().push_back(id); };
     weather::SetLinks(l);
