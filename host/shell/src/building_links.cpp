@@ -15,6 +15,7 @@
 #include "gui/manager.h"
 #include "host/game.h"
 #include "host/settings_store.h"
+#include "live_objects.h"
 #include "objects/building.h"
 #include "objects/object_queries.h"
 #include "render/map_view.h"
@@ -26,17 +27,8 @@
 namespace vux::host {
 namespace {
 
-object::Base* ObjectOf(std::int32_t id) {
-  object::Manager* manager = game::GetContext().object_manager;
-  if (world::World* w = game::GetContext().world; w && w->object_manager) manager = w->object_manager;
-  if (manager == nullptr || id < 0) return nullptr;
-  return object::object_manager::ObjectById(manager, static_cast<unsigned>(id));
-}
-
-object::Building* BuildingOf(std::int32_t id) {
-  object::Base* o = ObjectOf(id);
-  return o != nullptr && o->type == object::kBuilding ? dynamic_cast<object::Building*>(o) : nullptr;
-}
+using live_objects::BuildingOf;
+using live_objects::ObjectOf;
 
 ui::GuiManager* Gui() {
   game::Game* game = game::GetContext().game;

@@ -10,6 +10,7 @@
 #include "gui/manager.h"
 #include "host/game.h"
 #include "host/weather_steps.h"
+#include "live_objects.h"
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/object_queries.h"
@@ -23,17 +24,8 @@
 namespace vux::host {
 namespace {
 
-object::Base* ObjectOf(std::int32_t id) {
-  object::Manager* manager = game::GetContext().object_manager;
-  if (world::World* w = game::GetContext().world; w && w->object_manager) manager = w->object_manager;
-  if (manager == nullptr || id < 0) return nullptr;
-  return object::object_manager::ObjectById(manager, static_cast<unsigned>(id));
-}
-
-object::Building* BuildingOf(std::int32_t id) {
-  object::Base* o = ObjectOf(id);
-  return o != nullptr && o->type == object::kBuilding ? dynamic_cast<object::Building*>(o) : nullptr;
-}
+using live_objects::BuildingOf;
+using live_objects::ObjectOf;
 
 object::Guest* GuestOf(std::int32_t id) {
   object::Base* o = ObjectOf(id);

@@ -100,6 +100,9 @@ class Performer : public Mover {
   // The stage's footprint offset point (z 0); false as Stage.
   bool OffsetPoint(float a, float b, float out[3]);
   bool SpawnPoint(float out[3]) { return OffsetPoint(-122.0f, -286.0f, out); }
+  // A solo performer's states 1 (walk on from the wings, hidden behind a
+  // stage facing 1 or 2) and 6 (walk off to the spawn point) with `walk`.
+  void EnterSoloWalk(unsigned state, const char* walk);
   // The troupe place of the variant (entries 0..2, the wet T-shirt contest
   // 0..3; a larger variant (0, 0)).
   bool TroupePlace(float out[3]);

@@ -256,6 +256,9 @@ class Profession : public Staff {
   void GiveNotice(std::uint32_t bits);
   void GiveClassNotice(std::uint32_t bits);
   void CheckUnhappiness();
+  // What every profession's feedback checks end with: a job the player
+  // directed to that could not be done, then unhappiness.
+  void EndFeedbackChecks();
   void DirectionFailed(std::uint32_t status_bit);
 
   std::uint32_t current_feedback = 0;

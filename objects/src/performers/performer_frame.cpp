@@ -133,6 +133,23 @@ bool Performer::Stage(PlaceView& out) {
   return false;
 }
 
+void Performer::EnterSoloWalk(unsigned s, const char* walk) {
+  if (s == 1) {
+    ChangeState(0);
+    int d = 0;
+    if (!StageDir(d)) return;
+    if (d == 1 || d == 2) Hide();
+    Play(walk);
+    float spot[3];
+    if (OffsetPoint(6.0f, -286.0f, spot)) WalkTo(spot);
+  } else if (s == 6) {
+    Mode(0);
+    Play(walk);
+    float spawn[3];
+    if (SpawnPoint(spawn)) WalkTo(spawn);
+  }
+}
+
 bool Performer::StageDir(int& d) {
   PlaceView stage;
   if (!Stage(stage)) return false;

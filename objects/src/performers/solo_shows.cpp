@@ -46,20 +46,7 @@ void Aerobic::AttachToBuilding(int building) {
 }
 
 bool Aerobic::OnEnterState(unsigned s) {
-  if (s == 1) {
-    ChangeState(0);
-    int d = 0;
-    if (!StageDir(d)) return true;
-    if (d == 1 || d == 2) Hide();
-    Play("d_walk_normal");
-    float spot[3];
-    if (OffsetPoint(6.0f, -286.0f, spot)) WalkTo(spot);
-  } else if (s == 6) {
-    Mode(0);
-    Play("d_walk_normal");
-    float spawn[3];
-    if (SpawnPoint(spawn)) WalkTo(spawn);
-  }
+  EnterSoloWalk(s, "d_walk_normal");
   return true;
 }
 
@@ -281,20 +268,7 @@ void Singer::Draw() {
 }
 
 bool Singer::OnEnterState(unsigned s) {
-  if (s == 1) {
-    ChangeState(0);
-    int d = 0;
-    if (!StageDir(d)) return true;
-    if (d == 1 || d == 2) Hide();
-    Play("SING_WALK");
-    float spot[3];
-    if (OffsetPoint(6.0f, -286.0f, spot)) WalkTo(spot);
-  } else if (s == 6) {
-    Mode(0);
-    Play("SING_WALK");
-    float spawn[3];
-    if (SpawnPoint(spawn)) WalkTo(spawn);
-  }
+  EnterSoloWalk(s, "SING_WALK");
   return true;
 }
 

@@ -193,14 +193,7 @@ void Mechanic::RunFeedbackChecks() {
       }
     }
   }
-  if ((feedback_status & 0x400000u) == 0) {
-    feedback_status |= 0x400000u;
-    if (cant_do_job) {
-      cant_do_job = false;
-      GiveNotice(0x400000);
-    }
-  }
-  CheckUnhappiness();
+  EndFeedbackChecks();
 }
 
 void Mechanic::GetVariableText(const char* key, char16_t* out, std::size_t capacity) {

@@ -250,6 +250,17 @@ void Profession::CheckUnhappiness() {
   StaffPushThought(*this, 0x800000);
 }
 
+void Profession::EndFeedbackChecks() {
+  if ((feedback_status & 0x400000u) == 0) {
+    feedback_status |= 0x400000u;
+    if (cant_do_job) {
+      cant_do_job = false;
+      GiveNotice(0x400000);
+    }
+  }
+  CheckUnhappiness();
+}
+
 void Profession::DirectionFailed(std::uint32_t status_bit) {
   cant_do_job = true;
   required_feedback = 0;

@@ -397,14 +397,7 @@ void SecurityGuard::RunFeedbackChecks() {
     feedback_status |= 8u;
     GiveClassNotice(8);
   }
-  if ((feedback_status & 0x400000u) == 0) {
-    feedback_status |= 0x400000u;
-    if (cant_do_job) {
-      cant_do_job = false;
-      GiveNotice(0x400000);
-    }
-  }
-  CheckUnhappiness();
+  EndFeedbackChecks();
 }
 
 }  // namespace vux::object
