@@ -120,6 +120,9 @@ ArrivalHost* ArrivalHostOf(world::World& world) {
 
 audio::MusicPlayer* g_music_player = nullptr;
 
+// A player set for the resort (tests set their own), else the GUI manager's.
+audio::MusicPlayer* Music() { return g_music_player != nullptr ? g_music_player : audio::GetMusicPlayer(); }
+
 ui::GuiManager* Gui() {
   Game* game = GetContext().game;
   return game != nullptr ? game->gui_manager.get() : nullptr;
@@ -155,7 +158,7 @@ int PlaylistMode() {
   return settings != nullptr ? settings->playlist_mode : 1;
 }
 void MusicSetNight(int night) {
-  if (g_music_player != nullptr) g_music_player->SetNight(night);
+  if (audio::MusicPlayer* player = Music()) player->SetNight(night);
 }
 void SetDayNightButtons(bool enabled) {
   ui::GuiManager* gui = Gui();
@@ -169,13 +172,13 @@ void SetDayNightButtons(bool enabled) {
   }
 }
 void SetPlaylistSelection(int selection) {
-  if (g_music_player != nullptr) g_music_player->GetPlaylist().mode = selection;
+  if (audio::MusicPlayer* player = Music()) player->GetPlaylist().mode = selection;
 }
 void RestartPlaylist() {
-  if (g_music_player != nullptr) g_music_player->GetPlaylist().RestartTimeOfDay();
+  if (audio::MusicPlayer* player = Music()) player->GetPlaylist().RestartTimeOfDay();
 }
 void StopMusic() {
-  if (g_music_player != nullptr) g_music_player->GetPlaylist().StopStream();
+  if (audio::MusicPlayer* player = Music()) player->GetPlaylist().StopStream();
 }
 
 void ResizeView(int width, int height) {

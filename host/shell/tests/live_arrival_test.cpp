@@ -26,6 +26,7 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
+#include "gui/music_player.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "host/game.h"
@@ -215,10 +216,14 @@ TEST_F(LiveArrivalTest, TheResortsGuiComesWithTheWorldAndGoesWithIt) {
   for (const bool sandbox : {false, true}) {
     SCOPED_TRACE(sandbox ? "sandbox" : "campaign");
     api::SetSandboxMode(sandbox);
+    vux::audio::MusicPlayer* music = vux::audio::GetMusicPlayer();
+    ASSERT_NE(music, nullptr) << "the manager owns the game's music player";
+    music->GetPlaylist().mode = 77;
     api::SetNextState(kInWorld);
     Frames(2);
     ASSERT_NE(GetContext().world, nullptr);
     EXPECT_EQ(gui.CurrentMode(), kInWorldGuiMode);
+    EXPECT_NE(music->GetPlaylist().mode, 77) << "entering sets the music mode on the game's own player";
     EXPECT_EQ(gui.ProgressShown(), !sandbox);
     EXPECT_TRUE(game_->cursor.get()->system_hidden) << "the drawn cursor is in use";
 
