@@ -22,6 +22,7 @@
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/settings_store.h"
+#include "live_game_fixture.h"
 #include "render/sprite_bank.h"
 #include "testsupport/temp_dir.h"
 
@@ -32,48 +33,18 @@ using namespace vux::game;
 namespace api = vux::game::game_api;
 namespace ui = vux::ui;
 
-void Trap(const char* message) { throw std::runtime_error(message); }
-
-class GuiLinksTest : public ::testing::Test {
+class GuiLinksTest : public vux::game::testing::LiveGameTest {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    fs::current_path(dir_.path());
-    unsetenv("VUX_PACK");
-    const vux::testsupport::FixturePack pack(dir_.path());
-    vux::testsupport::WriteStandardPack(pack);
-    vux::testsupport::WriteGameCreationAssets(pack);
-    // The settings' default playlist: the manager's music player opens each track.
+  // The settings' default playlist: the manager's music player opens each track.
+  void AddToPack(const vux::testsupport::FixturePack& pack) override {
     for (const char* time : {"day", "night"})
       for (int i = 1; i <= 6; ++i) pack.Write(std::string("music/") + time + std::to_string(i) + ".mp3", "");
-    ui::ConfigureSpriteBank(pack.dir() / "sprites");
-    vux::audio::ConfigureSamples(dir_.path().u16string());
-    vux::gui::gui_layouts::Reset();
-    ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack.dir()));
-    SetServices(&LiveServices());
-    InstallGuiManagerHost();
-    InstallGuiLinks();
-    SetFatalErrorTrap(Trap);
-    game_ = api::Create(nullptr, nullptr);
-    ASSERT_NE(game_, nullptr);
-    gui_ = game_->gui_manager.get();
-    ASSERT_NE(gui_, nullptr);
   }
-  void TearDown() override {
-    api::Destroy();
-    ClearGameHookSlots();
-    ui::SetGuiManagerHost({});
+  void InstallLinks() override { InstallGuiLinks(); }
+  void RemoveLinks() override {
     vux::gui::SetGuiActionHost({});
     vux::gui::SetGuiModeServices({});
-    SetFatalErrorTrap(nullptr);
-    SetServices(nullptr);
-    vux::gui::gui_layouts::Reset();
-    fs::current_path(previous_);
   }
-  vux::testsupport::TempDir dir_;
-  fs::path previous_;
-  Game* game_ = nullptr;
-  ui::GuiManager* gui_ = nullptr;
 };
 
 TEST_F(GuiLinksTest, ActionsReachTheGamesManagerAndItsMusicPlayer) {

@@ -21,6 +21,7 @@
 #include "host/game_services.h"
 #include "host/game_states.h"
 #include "host/settings_store.h"
+#include "live_game_fixture.h"
 #include "platform/input.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
@@ -33,41 +34,10 @@ using namespace vux::game;
 namespace api = vux::game::game_api;
 namespace ui = vux::ui;
 
-void Trap(const char* message) { throw std::runtime_error(message); }
-
 constexpr std::uint16_t kInk = 0x1234;
 
-class LiveGuiTest : public ::testing::Test {
+class LiveGuiTest : public vux::game::testing::LiveGameTest {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    fs::current_path(dir_.path());
-    unsetenv("VUX_PACK");
-    const vux::testsupport::FixturePack pack(dir_.path());
-    vux::testsupport::WriteStandardPack(pack);
-    vux::testsupport::WriteGameCreationAssets(pack);
-    pack_ = pack.dir();
-    ui::ConfigureSpriteBank(pack.dir() / "sprites");
-    vux::audio::ConfigureSamples(dir_.path().u16string());
-    vux::gui::gui_layouts::Reset();
-    ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack_));
-    SetServices(&LiveServices());
-    InstallGuiManagerHost();
-    SetFatalErrorTrap(Trap);
-    game_ = api::Create(nullptr, nullptr);
-    ASSERT_NE(game_, nullptr);
-    gui_ = game_->gui_manager.get();
-    ASSERT_NE(gui_, nullptr);
-  }
-  void TearDown() override {
-    api::Destroy();
-    ClearGameHookSlots();
-    ui::SetGuiManagerHost({});
-    SetFatalErrorTrap(nullptr);
-    SetServices(nullptr);
-    vux::gui::gui_layouts::Reset();
-    fs::current_path(previous_);
-  }
   // One frame of the game's own update and render.
   void Frame() {
     api::Update(game_);
@@ -89,11 +59,6 @@ class LiveGuiTest : public ::testing::Test {
     s.cleared = 0;
   }
 
-  vux::testsupport::TempDir dir_;
-  fs::path previous_;
-  fs::path pack_;
-  Game* game_ = nullptr;
-  ui::GuiManager* gui_ = nullptr;
 };
 
 TEST_F(LiveGuiTest, TheIntroLoadsItsLayoutAndOpensItsDialogOnTheManager) {
