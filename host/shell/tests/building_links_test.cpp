@@ -25,6 +25,7 @@
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/weather_steps.h"
+#include "live_game_fixture.h"
 #include "objects/building.h"
 #include "objects/world_links.h"
 #include "objects_testsupport/building_work_fixtures.h"
@@ -216,31 +217,12 @@ TEST_F(BuildingLinksTest, TheMainSpriteOfTheBankGivesAnimationsAndTheScreenRecta
   sprite = kept;
 }
 
-void Trap(const char* message) { throw std::runtime_error(message); }
-
 // A whole game, for its GUI manager.
-class BuildingLinksGameTest : public ::testing::Test {
+class BuildingLinksGameTest : public game::testing::GuiLinkedGameTest {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    unsetenv("VUX_PACK");
-    const testsupport::FixturePack pack(dir_.path());
-    testsupport::WriteStandardPack(pack);
-    testsupport::WriteGameCreationAssets(pack);
-    // The settings' default playlist: the manager's music player opens each track.
-    for (const char* time : {"day", "night"})
-      for (int i = 1; i <= 6; ++i) pack.Write(std::string("music/") + time + std::to_string(i) + ".mp3", "");
-    ui::ConfigureSpriteBank(pack.dir() / "sprites");
-    audio::ConfigureSamples(dir_.path().u16string());
-    gui::gui_layouts::Reset();
-    ASSERT_TRUE(gui::gui_layouts::LoadPack(pack.dir()));
-    game::SetServices(&game::LiveServices());
-    game::InstallGuiManagerHost();
-    game::InstallGuiLinks();
-    game::SetFatalErrorTrap(Trap);
-    game_ = game::game_api::Create(nullptr, nullptr);
-    ASSERT_NE(game_, nullptr);
+    GuiLinkedGameTest::SetUp();
+    if (HasFatalFailure()) return;
     work_ = std::make_unique<WorkWorld>();
     host::InstallBuildingLinks();
   }
@@ -248,19 +230,8 @@ class BuildingLinksGameTest : public ::testing::Test {
     work_.reset();
     object::SetBuildingLinks({});
     object::SetBuildingView({});
-    game::game_api::Destroy();
-    game::ClearGameHookSlots();
-    ui::SetGuiManagerHost({});
-    gui::SetGuiActionHost({});
-    gui::SetGuiModeServices({});
-    game::SetFatalErrorTrap(nullptr);
-    game::SetServices(nullptr);
-    gui::gui_layouts::Reset();
-    std::filesystem::current_path(previous_);
+    GuiLinkedGameTest::TearDown();
   }
-  testsupport::TempDir dir_;
-  std::filesystem::path previous_;
-  game::Game* game_ = nullptr;
   std::unique_ptr<WorkWorld> work_;
 };
 

@@ -33,19 +33,7 @@ using namespace vux::game;
 namespace api = vux::game::game_api;
 namespace ui = vux::ui;
 
-class GuiLinksTest : public vux::game::testing::LiveGameTest {
- protected:
-  // The settings' default playlist: the manager's music player opens each track.
-  void AddToPack(const vux::testsupport::FixturePack& pack) override {
-    for (const char* time : {"day", "night"})
-      for (int i = 1; i <= 6; ++i) pack.Write(std::string("music/") + time + std::to_string(i) + ".mp3", "");
-  }
-  void InstallLinks() override { InstallGuiLinks(); }
-  void RemoveLinks() override {
-    vux::gui::SetGuiActionHost({});
-    vux::gui::SetGuiModeServices({});
-  }
-};
+using GuiLinksTest = vux::game::testing::GuiLinkedGameTest;
 
 TEST_F(GuiLinksTest, ActionsReachTheGamesManagerAndItsMusicPlayer) {
   const vux::gui::GuiActionHost& host = vux::gui::GetGuiActionHost();

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "audio/sound_bank.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
+#include "gui/actions.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
+#include "gui/modes.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
@@ -69,6 +72,21 @@ class LiveGameTest : public ::testing::Test {
   std::filesystem::path pack_;
   Game* game_ = nullptr;
   ui::GuiManager* gui_ = nullptr;
+};
+
+// The same game with the GUI's link records filled as the program fills them.
+class GuiLinkedGameTest : public LiveGameTest {
+ protected:
+  // The settings' default playlist: the manager's music player opens each track.
+  void AddToPack(const testsupport::FixturePack& pack) override {
+    for (const char* time : {"day", "night"})
+      for (int i = 1; i <= 6; ++i) pack.Write(std::string("music/") + time + std::to_string(i) + ".mp3", "");
+  }
+  void InstallLinks() override { InstallGuiLinks(); }
+  void RemoveLinks() override {
+    gui::SetGuiActionHost({});
+    gui::SetGuiModeServices({});
+  }
 };
 
 }  // namespace vux::game::testing
