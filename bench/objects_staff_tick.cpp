@@ -11,11 +11,8 @@ namespace {
 
 using namespace vux;
 
-void StaffTick(benchmark::State& state) {
-  object_test::StaffWorld world;
-  object::StaffServices s = object::GetStaffServices();
-  s.find_program = [](const char*) -> script::ScriptProgram* { return &object_test::Records().program; };
-  object::SetStaffServices(s);
+// 1,000 members, the six professions in turn, spread over the island.
+std::vector<object::Staff*> HireAllKinds(object_test::StaffWorld& world) {
   const std::pair<unsigned char, const char*> kinds[] = {
       {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"}, {object::kLifeguard, "lifeguard"},
       {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
@@ -25,9 +22,18 @@ void StaffTick(benchmark::State& state) {
     auto* member = world.Hire<object::Staff>(type, name);
     const float xyz[3] = {static_cast<float>(100 + (i * 37) % 3000), static_cast<float>(100 + (i * 91) % 3000), 0.0f};
     member->SetPosition(xyz);
-    member->happiness = 0.3f + 0.0005f * static_cast<float>(i);
     staff.push_back(member);
   }
+  return staff;
+}
+
+void StaffTick(benchmark::State& state) {
+  object_test::StaffWorld world;
+  object::StaffServices s = object::GetStaffServices();
+  s.find_program = [](const char*) -> script::ScriptProgram* { return &object_test::Records().program; };
+  object::SetStaffServices(s);
+  std::vector<object::Staff*> staff = HireAllKinds(world);
+  for (std::size_t i = 0; i < staff.size(); ++i) staff[i]->happiness = 0.3f + 0.0005f * static_cast<float>(i);
   object_test::TheClock().delta = 0.05f;
   for (auto _ : state) {
     object_test::TheClock().game_time += 0.05f;
@@ -53,17 +59,7 @@ void StaffProfessionCalls(benchmark::State& state) {
     world.AddGuest("tourist", static_cast<float>(100 + (i * 53) % 3000), static_cast<float>(100 + (i * 29) % 3000))
         ->offence_state = i % 7 == 0 ? 1 : 0;
   for (int i = 0; i < 20; ++i) world.Build("BAR", static_cast<float>(200 + i * 140), 600.0f);
-  const std::pair<unsigned char, const char*> kinds[] = {
-      {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"}, {object::kLifeguard, "lifeguard"},
-      {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
-  std::vector<object::Staff*> staff;
-  for (int i = 0; i < 1000; ++i) {
-    const auto& [type, name] = kinds[i % 6];
-    auto* member = world.Hire<object::Staff>(type, name);
-    const float xyz[3] = {static_cast<float>(100 + (i * 37) % 3000), static_cast<float>(100 + (i * 91) % 3000), 0.0f};
-    member->SetPosition(xyz);
-    staff.push_back(member);
-  }
+  std::vector<object::Staff*> staff = HireAllKinds(world);
   const int calls[][2] = {{object::kBuilder, 92},  {object::kCleaner, 125},      {object::kLifeguard, 145},
                           {object::kMechanic, 153}, {object::kRep, 163},         {object::kSecurityGuard, 126}};
   for (auto _ : state) {
