@@ -279,8 +279,8 @@ class GuiDeterminismTest : public ManagerTest {
   }
 
   // One whole run from a fresh resort, GUI and generator seed; the record.
-  std::string RunScript() {
-    BeginRun();
+  std::string RunScript(unsigned seed = 20261215u) {
+    BeginRun(seed);
     DriveModes();
     DriveActions();
     Note("rand calls " + std::to_string(game::RandCalls() - rand_calls_));
@@ -290,7 +290,7 @@ class GuiDeterminismTest : public ManagerTest {
   }
 
  private:
-  void BeginRun() {
+  void BeginRun(unsigned seed) {
     photos_ = std::make_unique<testsupport::TempDir>();
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(photos_->path());
@@ -332,7 +332,7 @@ class GuiDeterminismTest : public ManagerTest {
     };
     ui::text_table::SetSources(sources);
     Load(kLayout);
-    game::SeedGameRand(20261215u);
+    game::SeedGameRand(seed);
     rand_calls_ = game::RandCalls();
   }
 
@@ -535,6 +535,19 @@ class GuiDeterminismTest : public ManagerTest {
 
 bool Has(const std::string& record, const std::string& what) { return record.find(what) != std::string::npos; }
 
+// The record's lines that start with `prefix`.
+std::string Lines(const std::string& record, const std::string& prefix) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < record.size()) {
+    std::size_t end = record.find('\n', at);
+    if (end == std::string::npos) end = record.size();
+    if (record.compare(at, prefix.size(), prefix) == 0) out.append(record, at, end + 1 - at);
+    at = end + 1;
+  }
+  return out;
+}
+
 TEST_F(GuiDeterminismTest, AFixedScriptThroughEveryModeAndActionRepeatsExactly) {
   const std::string first = RunScript();
   const std::string second = RunScript();
@@ -554,6 +567,17 @@ TEST_F(GuiDeterminismTest, AFixedScriptThroughEveryModeAndActionRepeatsExactly) 
   char hex[32];
   std::snprintf(hex, sizeof hex, "0x%016llxULL", static_cast<unsigned long long>(digest));
   EXPECT_EQ(digest, kExpectedDigest) << "digest " << hex << " over " << first.size() << " bytes";
+}
+
+// Another seed changes what the generator picks (photo comments, the
+// shuffled order) but never what the player's input submits.
+TEST_F(GuiDeterminismTest, OnlyTheGeneratorsPicksFollowTheSeed) {
+  const std::string first = RunScript(1);
+  const std::string second = RunScript(2);
+  EXPECT_NE(Lines(first, "comment "), Lines(second, "comment "));
+  EXPECT_NE(Lines(first, "music 3 "), Lines(second, "music 3 "));
+  EXPECT_EQ(Lines(first, "command "), Lines(second, "command "));
+  EXPECT_EQ(Lines(first, "frame "), Lines(second, "frame "));
 }
 
 }  // namespace
