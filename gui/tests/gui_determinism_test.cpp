@@ -41,7 +41,7 @@ namespace cell = map::cell;
 
 // The digest of the whole record; a change in what the GUI submits or calls
 // for this script changes it (then check the record and set it anew).
-constexpr std::uint64_t kExpectedDigest = 0xa36de934c56aef67ULL;
+constexpr std::uint64_t kExpectedDigest = 0xb24274ee1e93a2feULL;
 
 // What one run keeps: the record and the state the fakes answer from.
 struct Run {
@@ -476,7 +476,8 @@ class GuiDeterminismTest : public ManagerTest {
   }
 
   // Every row of the table twice: with a shown staff member and the panels'
-  // selections, then in reverse without a provider.
+  // selections, the layout loaded anew amid the music rows; then in reverse
+  // without a provider. The run ends in the viewfinder with photos taken.
   void DriveActions() {
     object::Prop mechanic("Mechanic");
     mechanic.id = static_cast<std::uint32_t>(mechanic_);
@@ -492,11 +493,24 @@ class GuiDeterminismTest : public ManagerTest {
       gui->SetVariableProvider(&mechanic);
       Act(row.name, static_cast<std::int32_t>(i % 5));
       Frame();
+      if (i == 20) {
+        Load(kLayout);
+        Note("layout loaded");
+      }
     }
+    Act("MP3List");
     for (std::size_t i = kGuiActionTable.size(); i-- > 0;) {
       gui->SetVariableProvider(nullptr);
       Act(kGuiActionTable[i].name);
       Frame();
+    }
+    gui->SetContext(0, testsupport::kSquare);
+    Act("PlaceBuilding");
+    Script(7, 6, false, false);
+    Act("CameraMode");
+    for (int photo = 0; photo < 3; ++photo) {
+      Act("DoCameraGrab");
+      Script(static_cast<std::uint32_t>(40 + photo), 2, false, false);
     }
   }
 
