@@ -41,7 +41,7 @@ namespace cell = map::cell;
 
 // The digest of the whole record; a change in what the GUI submits or calls
 // for this script changes it (then check the record and set it anew).
-constexpr std::uint64_t kExpectedDigest = 0xb24274ee1e93a2feULL;
+constexpr std::uint64_t kExpectedDigest = 0xf27b604101205aebULL;
 
 // What one run keeps: the record and the state the fakes answer from.
 struct Run {
@@ -397,8 +397,8 @@ class GuiDeterminismTest : public ManagerTest {
          Str(gui->GetDialogCount()) + " followed " + Str(gui->FollowedObject()));
   }
 
-  // Frames of pointer moves, clicks, drags with release, wheel turns and
-  // keys; Escape in the last one.
+  // Frames of pointer moves (some off the map or out of the window), clicks,
+  // drags with release, wheel turns and keys; Escape in the last one.
   void Script(std::uint32_t seed, int frames, bool shift, bool escape = true) {
     ScriptRand r{seed};
     int held_for = 0;
@@ -421,6 +421,7 @@ class GuiDeterminismTest : public ManagerTest {
         if (what == 2) held_for = 2 + r.Next(5);
         if (what == 4) m.wheel = r.Next(2) == 0 ? 1 : -1;
         if (what == 5) g_run.pressed.insert(kKeySpace);
+        if (what == 6) m.x = m.y = -300;  // out of the window
       }
       if (escape && f == frames - 1) g_run.pressed.insert(kKeyEscape);
       Frame();
