@@ -7,6 +7,7 @@
 // constant, so Debug, Release and sanitizer builds are held to one another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -563,10 +564,27 @@ std::string Lines(const std::string& record, const std::string& prefix) {
   return out;
 }
 
+// The first line where two records part, with its number; "" when equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t at = 0, line = 1;
+  while (at < a.size() || at < b.size()) {
+    const std::size_t end_a = std::min(a.find('\n', at), a.size());
+    const std::size_t end_b = std::min(b.find('\n', at), b.size());
+    const std::string la = at < a.size() ? a.substr(at, end_a - at) : "<end>";
+    const std::string lb = at < b.size() ? b.substr(at, end_b - at) : "<end>";
+    if (la != lb) return "line " + std::to_string(line) + ": \"" + la + "\" against \"" + lb + "\"";
+    at = end_a + 1;
+    ++line;
+  }
+  return "";
+}
+
 TEST_F(GuiDeterminismTest, AFixedScriptThroughEveryModeAndActionRepeatsExactly) {
   const std::string first = RunScript();
   const std::string second = RunScript();
-  ASSERT_EQ(first, second);
+  ASSERT_EQ(FirstDifference(first, second), "");
+  for (const GuiActionRow& row : kGuiActionTable)
+    EXPECT_TRUE(Has(first, std::string("action ") + row.name + " ")) << row.name;
   // The script reaches what it is meant to reach.
   for (const char* what : {"command place-building", "command place-scenery", "command paint-surface",
                            "command dozer", "command send-staff", "comment CAMERA_COMMENT_", "music 3 ",
