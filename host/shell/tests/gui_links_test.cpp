@@ -188,4 +188,39 @@ TEST_F(GuiLinksWorldTest, TheRectangleSelectsTheGuestsInsideWhicheverCornerItSta
   modes.drop_all_selections();
 }
 
+vux::map::Tile g_cursor_tile;
+
+TEST_F(GuiLinksWorldTest, AClickSelectsARaisedGuestNextToTheCursorBeforeOneOnIt) {
+  vux::map::Grid& grid = *work_->grid;
+  work_->World().map_grid = &grid;
+  vux::gui::GuiModeServices modes = vux::gui::GetGuiModeServices();
+  modes.screen_to_tile = [](int, int, vux::map::Tile& tile, float point[3]) {
+    tile = g_cursor_tile;
+    point[0] = point[1] = point[2] = 0.0f;
+    return true;
+  };
+  vux::gui::SetGuiModeServices(modes);
+  g_cursor_tile = {40, 40};
+  const vux::map::Tile next = grid.GetNeighbour(40, 40, 0);
+  const auto at = [&grid](vux::map::Tile tile) { return grid.TileToWorldPoint(tile.column, tile.row, 4); };
+  const auto on = at(g_cursor_tile), beside = at(next);
+  vux::object::Guest* plain = work_->AddGuest("tourist", on.x, on.y);
+  vux::object::Guest* raised = work_->AddGuest("tourist", beside.x, beside.y);
+  ASSERT_EQ(grid.CellAt(40, 40).object_ids.size(), 1u);
+  raised->select_level = 1;
+  // Every guest is drawn at the screen's corner here: the point hits both.
+  EXPECT_TRUE(modes.select_under_cursor(0, 10));
+  EXPECT_EQ(plain->select_level, 0u);
+  EXPECT_NE(raised->select_level, 0u);
+
+  raised->select_level = 0;
+  EXPECT_TRUE(modes.select_under_cursor(0, 10));  // now the one on the cursor's tile
+  EXPECT_NE(plain->select_level, 0u);
+
+  g_cursor_tile = {300, 2};  // off the map: nobody, and nothing under the cursor
+  plain->select_level = raised->select_level = 0;
+  EXPECT_FALSE(modes.select_under_cursor(0, 10));
+  EXPECT_EQ(plain->select_level + raised->select_level, 0u);
+}
+
 }  // namespace
