@@ -4,7 +4,6 @@
 // does not exist. The save panel and the command loop are not part of the
 // game yet: their links stay empty.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,10 +61,7 @@ const tables::BuildingDef* BuildingDef(std::int32_t def) {
 }
 
 const object::Building* BuildingById(std::int32_t id) { return dynamic_cast<const object::Building*>(ById(id)); }
-const tables::SceneryDef* SceneryDefOf(std::int32_t id) {
-  const auto* item = dynamic_cast<const object::Scenery*>(ById(id));
-  return item != nullptr ? item->definition : nullptr;
-}
+const object::Scenery* SceneryById(std::int32_t id) { return dynamic_cast<const object::Scenery*>(ById(id)); }
 bool BuildingHasJob(std::int32_t id) {
   const object::Building* building = BuildingById(id);
   return building != nullptr &&
@@ -310,7 +306,7 @@ std::vector<map::Tile> TileAndNeighbours(const map::Grid& grid, map::Tile tile, 
   return tiles;
 }
 
-bool IsStaffType(int type) { return type >= object::kLifeguard && type <= 12; }
+bool IsStaffType(int type) { return type >= object::kLifeguard && type <= object::kSecurityGuard; }
 
 // One pass of the person search: people of the kind at the select levels on
 // the tiles, each tried at the screen point; the first hit is selected.
@@ -441,13 +437,12 @@ void FillModeServices() {
     return building != nullptr && building->def != nullptr && building->def->behavior == kToiletBehavior;
   };
   s.scenery_cleanable = [](std::int32_t id) {
-    const tables::SceneryDef* def = SceneryDefOf(id);
-    const auto* item = dynamic_cast<const object::Scenery*>(ById(id));
-    return def != nullptr && def->clean && item->vandalised == 0;
+    const object::Scenery* item = SceneryById(id);
+    return item != nullptr && item->definition != nullptr && item->definition->clean && item->vandalised == 0;
   };
   s.scenery_repairable = [](std::int32_t id) {
-    const tables::SceneryDef* def = SceneryDefOf(id);
-    return def != nullptr && (def->repair || def->water);
+    const object::Scenery* item = SceneryById(id);
+    return item != nullptr && item->definition != nullptr && (item->definition->repair || item->definition->water);
   };
   gui::SetGuiModeServices(s);
 }
