@@ -90,9 +90,10 @@ struct Harness {
       point[2] = 0.0f;
       return g_in.tile_known;
     };
+    // Points of tiles far off the map project far off the screen.
     services.world_to_screen = [](const float p[3], int& x, int& y) {
-      x = static_cast<int>(p[0]) / 64;
-      y = static_cast<int>(p[1]) / 64;
+      x = static_cast<int>(std::clamp(p[0] / 64.0f, -1.0e6f, 1.0e6f));
+      y = static_cast<int>(std::clamp(p[1] / 64.0f, -1.0e6f, 1.0e6f));
       return true;
     };
     services.key_pressed = [](int code) { return g_in.pressed.count(code) != 0; };
