@@ -1,7 +1,8 @@
 // The map's modes fed arbitrary pointer, button, wheel and key sequences over
 // a small resort: modes switch through the GUI manager's frame, the catalog
 // choice (context values 0, 3 and 5) and the staff member to send change
-// under them, staff and scenery come and go, and the pointer's tile may lie
+// under them, staff and scenery come and go, the path tiles (the pavement
+// and grass previews' sprites) come and go, and the pointer's tile may lie
 // outside the map. Commands are only recorded: the modes never change the
 // World themselves, and every tile a command names lies on the map.
 #include <cstddef>
@@ -24,8 +25,10 @@
 #include "gui_testsupport/gui_fixtures.h"
 #include "gui_testsupport/manager_fixtures.h"
 #include "render/renderer.h"
+#include "render/sprite_bank.h"
 #include "testsupport/fuzz_input.h"
 #include "world/map.h"
+#include "world/path_tiles.h"
 #include "world/world.h"
 #include "world_testsupport/jobs_world.h"
 
@@ -68,6 +71,10 @@ struct Harness {
     vux::game::GetContext().renderer = &renderer;
     vux::gui::testing::BindStandIns();
     world = vux::testsupport::CreateJobsWorld();
+    bank = vux::gui::testing::MemoryBank({{"PathTile_10", 40, 20, 1}, {"Grass08", 40, 20, 2}});
+    vux::ui::SetSpriteBank(bank.get());
+    tiles.pavement_name = "PathTile_10";
+    tiles.grass_name = "Grass08";
     cells = world->map_grid->cells;
     objects = vux::testsupport::Fakes(*world);
     vux::ui::GuiManagerHost host;
@@ -83,9 +90,10 @@ struct Harness {
       point[2] = 0.0f;
       return g_in.tile_known;
     };
+    // Points of tiles far off the map project far off the screen.
     services.world_to_screen = [](const float p[3], int& x, int& y) {
-      x = static_cast<int>(p[0]) / 64;
-      y = static_cast<int>(p[1]) / 64;
+      x = static_cast<int>(std::clamp(p[0] / 64.0f, -1.0e6f, 1.0e6f));
+      y = static_cast<int>(std::clamp(p[1] / 64.0f, -1.0e6f, 1.0e6f));
       return true;
     };
     services.key_pressed = [](int code) { return g_in.pressed.count(code) != 0; };
@@ -112,10 +120,13 @@ struct Harness {
     world->map_grid->cells = cells;
     vux::testsupport::Fakes(*world) = objects;
     world->player->cash = 1000.0f;
+    world->path_tiles = &tiles;
   }
   vux::gui::testing::ScratchTexts texts;
   vux::ui::Renderer renderer;
   vux::world::World* world = nullptr;
+  std::unique_ptr<vux::ui::SpriteBank> bank;
+  vux::path::PathTiles tiles;  // the World borrows it; the harness lives as long as the process
   std::vector<vux::map::GridCell> cells;
   vux::testsupport::FakeObjects objects;
   std::unique_ptr<vux::ui::GuiManager> manager;
@@ -180,6 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 9:
+        if ((arg & 1) != 0) {
+          harness.world->path_tiles = harness.world->path_tiles != nullptr ? nullptr : &harness.tiles;
+          harness.tiles.full_frame = arg % 4;  // also past the sprite's frames
+          break;
+        }
         gui.RequestPhoto();
         gui.CapturePhotoIfRequested();
         break;

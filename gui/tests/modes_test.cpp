@@ -13,6 +13,8 @@
 #include "gui/placement.h"
 #include "manager_fixture.h"
 #include "render/sprite_instance.h"
+#include "render/sprite_bank.h"
+#include "world/path_tiles.h"
 #include "world/world.h"
 #include "world_testsupport/jobs_world.h"
 
@@ -341,6 +343,89 @@ TEST_F(GuiModesTest, PreviewsFollowTheChosenDefinitionAndTurnWithinTheirDirectio
   scenery->DrawWorld();
   scenery->Exit();
   EXPECT_EQ(item->Preview(), nullptr);
+}
+
+TEST_F(GuiModesTest, TheBuildingPreviewLeavesItsSpritesDrawOffsetAsItFoundIt) {
+  LoadBank({{"bar_sprite", 40, 30, 4}});
+  const std::int32_t bar = AddBuildingDef(2, 2, 10);
+  world->world_params->buildings[static_cast<std::size_t>(bar)].sprite = "bar_sprite";
+  gui->SetContext(0, bar);
+  ui::SpriteAnim& shared = bank->sprites.front().anims.front();
+  ASSERT_EQ(bank->sprites.front().name, "bar_sprite");
+  shared.hotspot_x = -17;
+  auto mode = Make(ui::kModeBuilding);
+  shared.hotspot_x = 5;  // moved while placing
+  mode->Exit();
+  EXPECT_EQ(shared.hotspot_x, -17);
+}
+
+// The path tiles' sprite names, borrowed by the World for one test.
+struct BorrowedPathTiles {
+  BorrowedPathTiles(world::World* world, path::PathTiles* tiles) : world(world) { world->path_tiles = tiles; }
+  ~BorrowedPathTiles() { world->path_tiles = nullptr; }
+  world::World* world;
+};
+
+TEST_F(GuiModesTest, SurfacePreviewsShowThePathTilesSpritesOnlyWhereTheSurfaceFits) {
+  LoadBank({{"PathTile_10", 40, 20, 1}, {"Grass08", 40, 20, 1}});
+  ui::Sprite& grass_sprite = bank->sprites[1];
+  ASSERT_EQ(grass_sprite.name, "Grass08");
+  grass_sprite.anims.push_back(grass_sprite.anims.front());
+  grass_sprite.anims.back().name = "lush";
+  path::PathTiles tiles;
+  tiles.pavement_name = "PathTile_10";
+  tiles.grass_name = "Grass08";
+  tiles.full_frame = 1;
+  const BorrowedPathTiles borrowed(world, &tiles);
+  for (const char* key : {"pavement", "grass", "lush_grass"}) {
+    tables::SceneryDef def;
+    def.key = key;
+    def.path_flag = std::string(key) == "pavement" ? 0 : 1;
+    def.anim = std::string(key) == "lush_grass" ? "lush" : "";
+    def.cost = 1;
+    world->world_params->scenery.push_back(def);
+  }
+  const int pavement = static_cast<int>(world->world_params->scenery.size()) - 3;
+  world->player->cash = 100.0f;
+
+  struct Case {
+    int mode, chosen;
+    const char* sprite;
+    int frame;
+  };
+  for (const Case& c : {Case{ui::kModePavement, pavement, "PathTile_10", 1}, Case{ui::kModeGrass, pavement + 1, "Grass08", 0}}) {
+    SCOPED_TRACE(c.sprite);
+    gui->SetContext(5, c.chosen);
+    auto mode = Make(c.mode);
+    auto* surface = static_cast<ui::GuiModePlaceSurface*>(mode.get());
+    ASSERT_NE(surface->Preview(), nullptr);
+    EXPECT_EQ(surface->Preview()->name, c.sprite);
+    EXPECT_EQ(surface->Preview()->frame, c.frame);
+    EXPECT_EQ(surface->Preview()->anim_type, 3);  // held: the preview does not animate
+    mode->OnMouse(205, 205, 0, 0);
+    EXPECT_TRUE(surface->FitsHere());
+    mode->DrawWorld();  // no map view: nothing on screen, nothing read beyond
+    mode->Exit();
+    EXPECT_EQ(surface->Preview(), nullptr);
+  }
+
+  gui->SetContext(5, pavement + 1);
+  auto grass = Make(ui::kModeGrass);
+  auto* surface = static_cast<ui::GuiModePlaceSurface*>(grass.get());
+  gui->SetContext(5, pavement + 2);  // a lusher grass chosen while placing
+  grass->OnMouse(205, 205, 0, 0);
+  ASSERT_NE(surface->Preview(), nullptr);
+  EXPECT_EQ(surface->Preview()->CurrentAnim().name, "lush");
+  world->map_grid->CellAt(20, 20).flags |= cell::kGrass;  // grass takes no grass
+  grass->OnMouse(205, 205, 0, 0);
+  EXPECT_FALSE(surface->FitsHere());
+
+  world->path_tiles = nullptr;  // no path tiles: no preview, placing still works
+  auto bare = Make(ui::kModePavement);
+  EXPECT_EQ(static_cast<ui::GuiModePlaceSurface*>(bare.get())->Preview(), nullptr);
+  bare->OnMouse(305, 305, 1, 0);
+  bare->DrawWorld();
+  EXPECT_EQ(g_log.commands.size(), 1u);
 }
 
 TEST_F(GuiModesTest, ThePointerOffTheMapNamesNoTile) {

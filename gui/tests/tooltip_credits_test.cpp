@@ -11,6 +11,7 @@
 #include "gui/leaves.h"
 #include "gui/tooltip.h"
 #include "gui_fixture.h"
+#include "manager_fixture.h"
 
 namespace {
 
@@ -188,6 +189,50 @@ TEST_F(GuiContentTest, TheRollEndsFiveSecondsAfterItsLastRowLeft) {
   UseSurface(800, 600);
   vux::gui::CreditsDraw(&roll);
   vux::gui::CreditsDraw(nullptr);
+}
+
+// The manager's roll, after the content tests above (the content is the
+// process's and is loaded once).
+using CreditsRollManagerTest = vux::gui::testing::ManagerTest;
+
+TEST_F(CreditsRollManagerTest, AFinishedCreditsRollHandsBackToTheExtrasScreen) {
+  if (!content::Loaded()) {
+    vux::testsupport::WriteGuiContent(*pack);
+    ASSERT_TRUE(content::Load(std::u16string(dir.path().u16string()) + u"/"));
+  }
+  Load("MainItem {\r\n}\r\n"
+       "DialogItem CreditsScreen(0,0,200,200,none,1,1) {\r\n}\r\n"
+       "DialogItem A(100,100,300,300,none,2,1) {\r\n}\r\n"
+       "DialogItem ExtrasScreen(0,0,800,600,none,3,1) {\r\n}\r\n");
+  // Left early: the roll goes and nothing else changes.
+  gui->CreateCredits();
+  vux::ui::GuiCredits* roll = gui->CreditsRoll();
+  ASSERT_NE(roll, nullptr);
+  gui->CreateCredits();
+  EXPECT_EQ(gui->CreditsRoll(), roll);
+  gui->Update(0.01f);
+  EXPECT_EQ(roll->entries.size(), 1u);
+  gui->DestroyCredits();
+  EXPECT_EQ(gui->CreditsRoll(), nullptr);
+  gui->Update(0.01f);
+  EXPECT_FALSE(gui->IsDialogOpen("ExtrasScreen"));
+
+  // Run to its end: every dialog closes and the extras screen opens, once.
+  ASSERT_TRUE(gui->ShowDialog("CreditsScreen", nullptr, false));
+  ASSERT_TRUE(gui->ShowDialog("A", nullptr, false));
+  gui->CreateCredits();
+  int frames = 0;
+  while (gui->CreditsRoll() != nullptr && frames < 5000) {
+    gui->Update(0.1f);
+    ++frames;
+  }
+  EXPECT_EQ(gui->CreditsRoll(), nullptr);
+  EXPECT_GT(frames, 50);  // five seconds after the last row left
+  gui->UpdateDialogs(0.0f);
+  EXPECT_FALSE(gui->IsDialogOpen("CreditsScreen"));
+  EXPECT_FALSE(gui->IsDialogOpen("A"));
+  EXPECT_TRUE(gui->IsDialogOpen("ExtrasScreen"));
+  EXPECT_EQ(gui->GetDialogCount(), 1);
 }
 
 }  // namespace

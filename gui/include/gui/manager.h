@@ -40,6 +40,7 @@ struct FontText;
 struct Renderer;
 class GuiListBoxData;
 class TickerList;
+class GuiCredits;
 
 // Mode ids.
 enum GuiModeId : std::int32_t {
@@ -253,6 +254,8 @@ class GuiManager : public gui::Manager {
     photo_requested_ = false;
   }
   std::int32_t CapturedPhoto() const { return captured_photo_; }
+  // Leaving the resort forgets a photo asked for but not yet taken.
+  void CancelPhotoRequest() { photo_requested_ = false; }
   // The game's render, after the world and before the GUI: a requested
   // photo copies the scene inside the viewfinder into a new surface.
   void CapturePhotoIfRequested();
@@ -312,6 +315,12 @@ class GuiManager : public gui::Manager {
   std::int32_t RadarSurface() const { return radar_surface_; }
   std::int32_t ProgressSurface() const { return progress_surface_; }
   GuiTooltip& Tooltip() { return tooltip_; }
+  // The credits roll: an empty one made (none while one runs), the running
+  // one deleted; null while none runs. Update runs it and, once finished,
+  // deletes it, closes every dialog and opens "ExtrasScreen".
+  void CreateCredits();
+  void DestroyCredits();
+  GuiCredits* CreditsRoll() const { return credits_.get(); }
   audio::MusicPlayer& Music() { return *music_; }
   TickerList& Ticker() { return *ticker_; }
 
@@ -337,6 +346,7 @@ class GuiManager : public gui::Manager {
   void ClearEntrySurface(const GuiManagerDialogEntry& entry);
   void Provide(void* provider) { provider_ = static_cast<object::Base*>(provider); }
   bool RefuseToggle();
+  void UpdateCredits(float seconds);
   bool WorldExists() const;
 
   void ReleaseRadar();
@@ -389,6 +399,7 @@ class GuiManager : public gui::Manager {
   std::unique_ptr<TickerList> ticker_;
   bool photo_requested_ = false;
   std::int32_t captured_photo_ = -1;
+  std::unique_ptr<GuiCredits> credits_;
 
   std::unique_ptr<GuiMode> mode_;
   int current_mode_ = kModeDefault;

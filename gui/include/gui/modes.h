@@ -216,6 +216,7 @@ class GuiModePlaceBuilding : public GuiModePlaceBase {
  private:
   bool Anchor(map::Tile& anchor) const;
   const tables::BuildingDef* def_ = nullptr;
+  std::int32_t entered_offset_x_ = 0;  // the preview's draw offset at Enter
   bool last_fit_ = true;
   int x_ = 0, y_ = 0, left_ = 0;
 };
@@ -242,11 +243,18 @@ class GuiModePlaceSurface : public GuiModePlaceBase {
  public:
   GuiModePlaceSurface(GuiManager* manager, bool grass) : GuiModePlaceBase(manager), grass_(grass) {}
   void Enter() override;
+  void Exit() override;
   void OnMouse(int x, int y, int left, int right) override;
+  // The preview at the pointer's tile, only where the surface fits.
   void DrawWorld() override;
   bool FitsHere() const { return fits_; }
 
  private:
+  static constexpr int kHoldFrame = 3;  // the preview keeps the frame it is given
+  // The path tiles' pavement sprite at its full-tile frame, or their grass
+  // sprite in the chosen grass's animation; none without path tiles.
+  void MakeSurfacePreview();
+  void ChangeGrass();
   bool grass_;
   int chosen_ = -1;
   const tables::SceneryDef* def_ = nullptr;

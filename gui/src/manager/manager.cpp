@@ -10,6 +10,7 @@
 #include "gui/actions.h"
 #include "gui/containers.h"
 #include "gui/controls.h"
+#include "gui/credits.h"
 #include "gui/dialog.h"
 #include "gui/gui_layouts.h"
 #include "gui/gui_script.h"
@@ -74,6 +75,7 @@ GuiManager::~GuiManager() {
   ClearLayout();
   if (mode_ != nullptr) mode_->Exit();
   mode_.reset();
+  credits_.reset();
   ReleaseRadar();
   ReleaseProgress();
   if (gui::CurrentManager() == this) gui::SetManager(nullptr);
@@ -310,6 +312,23 @@ void GuiManager::Update(float seconds) {
     ShiftRadarViewRect();
   }
   if (progress_shown_ && progress_button_ != nullptr) progress_button_->Update(seconds);
+  UpdateCredits(seconds);
+}
+
+void GuiManager::CreateCredits() {
+  if (credits_ == nullptr) credits_ = std::make_unique<GuiCredits>();
+}
+
+void GuiManager::DestroyCredits() { credits_.reset(); }
+
+// A finished roll hands back to the extras screen.
+void GuiManager::UpdateCredits(float seconds) {
+  if (credits_ == nullptr) return;
+  credits_->Update(seconds);
+  if (!credits_->IsFinished()) return;
+  credits_.reset();
+  CloseAllDialogs();
+  ShowDialog("ExtrasScreen", nullptr, false);
 }
 
 void GuiManager::ClearEntrySurface(const GuiManagerDialogEntry& entry) {

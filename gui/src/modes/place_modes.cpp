@@ -7,6 +7,7 @@
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
+#include "world/path_tiles.h"
 #include "world/world.h"
 
 namespace vux::ui {
@@ -87,9 +88,14 @@ void GuiModePlaceBuilding::Enter() {
   def_ = BuildingDefAt(Context(manager_, 0));
   last_fit_ = true;
   if (def_ != nullptr) MakePreview(def_->sprite, "");
+  if (preview_ != nullptr) entered_offset_x_ = preview_->GetDrawOffsetX();
 }
 
 void GuiModePlaceBuilding::Exit() {
+  // The frame record is shared by every instance of the sprite: leave it as
+  // the placing found it.
+  if (preview_ != nullptr && preview_->sprite != nullptr && !preview_->sprite->anims.empty())
+    preview_->CurrentAnim().hotspot_x = static_cast<std::int16_t>(entered_offset_x_);
   ReleasePreview();
   if (manager_ != nullptr) manager_->CloseDialogByName("CancelBuildMode");
 }
@@ -233,13 +239,32 @@ void GuiModePlaceScenery::DrawWorld() {
 void GuiModePlaceSurface::Enter() {
   chosen_ = Context(manager_, 5);
   def_ = SceneryDefAt(chosen_);
+  MakeSurfacePreview();
+}
+
+void GuiModePlaceSurface::Exit() { ReleasePreview(); }
+
+void GuiModePlaceSurface::MakeSurfacePreview() {
+  const world::World* world = CurrentWorld();
+  const path::PathTiles* tiles = world != nullptr ? world->path_tiles : nullptr;
+  if (tiles == nullptr) {
+    ReleasePreview();
+    return;
+  }
+  if (grass_) {
+    MakePreview(tiles->GetGrassSpriteName(), def_ != nullptr ? def_->anim : std::string());
+  } else {
+    MakePreview(tiles->GetPavementSpriteName(), "");
+    if (preview_ != nullptr) preview_->frame = tiles->GetFullTileFrame();
+  }
+  if (preview_ != nullptr) preview_->anim_type = kHoldFrame;
 }
 
 void GuiModePlaceSurface::OnMouse(int x, int y, int left, int) {
   float point[3] = {};
   const bool known = TileUnder(x, y, cursor_, point);
   if (cursor_.column != last_x_ || cursor_.row != last_y_) last_x_ = last_y_ = -1;
-  if (grass_ && Context(manager_, 5) != chosen_) Enter();
+  if (grass_ && Context(manager_, 5) != chosen_) ChangeGrass();
   world::World* world = CurrentWorld();
   fits_ = known && def_ != nullptr && world != nullptr && gui::SurfaceFits(*world, *def_, cursor_.column, cursor_.row) &&
           static_cast<double>(Cash()) >= def_->cost;
@@ -261,8 +286,20 @@ void GuiModePlaceSurface::OnMouse(int x, int y, int left, int) {
   if (KeyPressed(gui::kKeyEscape)) LeaveToDefaultSlidingPanel(manager_);
 }
 
+// Another grass chosen in the panel: the same preview, the new animation.
+void GuiModePlaceSurface::ChangeGrass() {
+  chosen_ = Context(manager_, 5);
+  def_ = SceneryDefAt(chosen_);
+  if (preview_ == nullptr) {
+    MakeSurfacePreview();
+  } else if (def_ != nullptr && !def_->anim.empty()) {
+    preview_->SetAnimByName(def_->anim.c_str(), 0.0f, nullptr);
+  }
+}
+
 void GuiModePlaceSurface::DrawWorld() {
-  if (fits_) Outline(cursor_, true);
+  float position[3];
+  if (fits_ && WorldPointOf(cursor_, grass_ ? kSceneryLevel : kBuildingLevel, position)) DrawPreviewAt(position);
 }
 
 }  // namespace vux::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gui/credits.h"
 #include "gui/dialog.h"
 #include "gui/manager.h"
 #include "gui/tooltip.h"
@@ -89,6 +90,7 @@ void ComposeGui(ui::GuiManager& gui, ui::Renderer& renderer, const ComposeCursor
   }
   ComposeCursorCell(gui, renderer, cursor);
   ui::renderer::SetActiveSurface(renderer, 0);
+  gui::CreditsDraw(gui.CreditsRoll());
   gui.Tooltip().Draw();
   renderer.draw_to_surface = 0;
 }

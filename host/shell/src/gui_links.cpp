@@ -1,14 +1,17 @@
 // What the GUI's actions, modes, ticker and music player reach of the running
 // game: filled into the GUI's link records once, read through the game
 // context at each call, so every link answers "nothing" while its object
-// does not exist. The save panel, the command loop and the credits roll are
-// not part of the game yet: their links stay empty.
+// does not exist. The save panel and the command loop are not part of the
+// game yet: their links stay empty.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "audio/playlist.h"
 #include "audio/sound.h"
+#include "base/ascii.h"
+#include "base/log.h"
 #include "content/world_params.h"
 #include "game/context.h"
 #include "gui/actions.h"
@@ -21,12 +24,16 @@
 #include "host/settings_store.h"
 #include "live_services.h"
 #include "objects/building.h"
+#include "objects/guest.h"
 #include "objects/object_queries.h"
+#include "objects/scenery.h"
 #include "objects/staff.h"
 #include "platform/input.h"
+#include "platform/services.h"
 #include "render/cursor.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
+#include "world/map.h"
 #include "world/messages.h"
 #include "world/world.h"
 
@@ -51,6 +58,14 @@ const tables::BuildingDef* BuildingDef(std::int32_t def) {
   if (world == nullptr || world->world_params == nullptr || def < 0) return nullptr;
   const auto& defs = world->world_params->buildings;
   return static_cast<std::size_t>(def) < defs.size() ? &defs[static_cast<std::size_t>(def)] : nullptr;
+}
+
+const object::Building* BuildingById(std::int32_t id) { return dynamic_cast<const object::Building*>(ById(id)); }
+const object::Scenery* SceneryById(std::int32_t id) { return dynamic_cast<const object::Scenery*>(ById(id)); }
+bool BuildingHasJob(std::int32_t id) {
+  const object::Building* building = BuildingById(id);
+  return building != nullptr &&
+         (object::building_api::HasBuildJob(building) || object::building_api::HasDemolishJob(building));
 }
 
 // ---- The music player ---------------------------------------------------------
@@ -118,6 +133,23 @@ std::int32_t Adjacent(const std::vector<object::Base*>& list, std::int32_t id, b
 std::vector<object::Base*> ListOf(int type) {
   object::Manager* objects = Objects();
   return objects != nullptr ? object::object_manager::GetListByClass(objects, type) : std::vector<object::Base*>{};
+}
+
+// The video options' defaults with the animated sea on; written only when
+// the player leaves the options.
+void ResetVideoSettings() {
+  if (Settings* settings = CurrentSettings()) {
+    settings->nudge_scroll = settings->sea_effects = settings->light_effects = 1;
+    settings->keyline = 0;
+  }
+  Services().SetSeaEffects(true);
+}
+
+void SaveGridMap() {
+  const world::World* world = GetContext().world;
+  if (world == nullptr || world->map_grid == nullptr) return;
+  std::string error;
+  if (!world->map_grid->SaveTileClassMap(".", error)) log::Write("%s", error.c_str());
 }
 
 void FillActionHost() {
@@ -223,10 +255,128 @@ void FillActionHost() {
     return id;
   };
   h.object_by_id = ById;
+  h.request_quit = ui::host::RequestQuit;
+  h.reset_video_settings = ResetVideoSettings;
+  h.create_credits = [] {
+    if (ui::GuiManager* gui = Gui()) gui->CreateCredits();
+  };
+  h.destroy_credits = [] {
+    if (ui::GuiManager* gui = Gui()) gui->DestroyCredits();
+  };
+  h.save_grid_map = SaveGridMap;
+  // A home key the pack lacks has no room for staff (no end of the game
+  // through the strict catalog lookup).
+  h.staff_max = [](const char* key) {
+    const world::World* world = GetContext().world;
+    if (world == nullptr || world->world_params == nullptr || key == nullptr) return 0;
+    for (const tables::BuildingDef& def : world->world_params->buildings)
+      if (ascii::EqualsNoCase(def.key, key)) return def.staff_max;
+    return 0;
+  };
+  h.building_staff = [](std::int32_t id) {
+    const object::Building* building = BuildingById(id);
+    return building != nullptr ? building->male_staff + building->female_staff : 0;
+  };
+  h.building_has_job = BuildingHasJob;
   gui::SetGuiActionHost(h);
 }
 
 // ---- Modes --------------------------------------------------------------------
+
+constexpr int kToiletBehavior = 18;  // the "toilet" building behaviour
+constexpr int kSelectMessage = 101;  // the selected object tells its dialog
+
+std::vector<object::Base*> UnderCursor(bool unselectable) {
+  object::Manager* objects = Objects();
+  if (objects == nullptr) return {};
+  std::vector<object::Base*> under = unselectable ? object::object_manager::GetObjectsUnderCursorUnselectable(objects)
+                                                  : object::object_manager::GetObjectsUnderCursor(objects);
+  under.erase(std::remove(under.begin(), under.end(), nullptr), under.end());
+  return under;
+}
+
+// The cursor tile first, then its eight neighbours (those inside the grid).
+std::vector<map::Tile> TileAndNeighbours(const map::Grid& grid, map::Tile tile, bool with_tile) {
+  std::vector<map::Tile> tiles;
+  if (with_tile) tiles.push_back(tile);
+  for (int direction = 0; direction < 8; ++direction) {
+    const map::Tile next = grid.GetNeighbour(tile.column, tile.row, direction);
+    if (next.column < grid.width && next.row < grid.height) tiles.push_back(next);
+  }
+  return tiles;
+}
+
+bool IsStaffType(int type) { return type >= object::kLifeguard && type <= object::kSecurityGuard; }
+
+// One pass of the person search: people of the kind at the select levels on
+// the tiles, each tried at the screen point; the first hit is selected.
+bool TrySelectPeople(const map::Grid& grid, const std::vector<map::Tile>& tiles, bool guests, bool raised,
+                     std::int32_t building, int point[2]) {
+  for (const map::Tile& tile : tiles) {
+    for (const std::int32_t id : grid.CellAt(tile.column, tile.row).object_ids) {
+      object::Base* o = ById(id);
+      if (o == nullptr || (guests ? o->type != object::kGuest : !IsStaffType(o->type))) continue;
+      const bool level_raised = o->select_level == 1 || o->select_level == 2;
+      if (raised ? !level_raised : o->select_level != 0) continue;
+      auto* person = dynamic_cast<object::Person*>(o);
+      if (person == nullptr) continue;
+      if (!raised && building != -1 && !person->IsVisibleAgainstBuilding(building)) continue;
+      auto* guest = dynamic_cast<object::Guest*>(person);
+      if (guest != nullptr && guest->sprite == nullptr) continue;
+      const bool hit = guest != nullptr ? object::GuestTrySelectAtScreenPoint(*guest, point)
+                                        : person->sprite != nullptr && person->TrySelectAtScreenPoint(point);
+      if (hit) return true;
+    }
+  }
+  return false;
+}
+
+// People near the cursor before anything else, raised selection levels first;
+// then the first object under the cursor, which tells its dialog.
+bool SelectUnderCursor(int x, int y) {
+  const std::vector<object::Base*> under = UnderCursor(false);
+  std::int32_t building = -1;
+  for (const object::Base* o : under)
+    if (o->type == object::kBuilding) {
+      building = static_cast<std::int32_t>(o->id);
+      break;
+    }
+  const map::Grid* grid = GetContext().world != nullptr ? GetContext().world->map_grid : nullptr;
+  map::Tile tile;
+  float world_point[3] = {};
+  const auto to_tile = gui::GetGuiModeServices().screen_to_tile;
+  if (grid != nullptr && to_tile != nullptr && to_tile(x, y, tile, world_point) && tile.column < grid->width &&
+      tile.row < grid->height) {
+    int point[2] = {x, y};
+    const auto around = TileAndNeighbours(*grid, tile, false);
+    const auto with_tile = TileAndNeighbours(*grid, tile, true);
+    if (TrySelectPeople(*grid, around, true, true, building, point) ||
+        TrySelectPeople(*grid, with_tile, false, true, building, point) ||
+        TrySelectPeople(*grid, with_tile, true, false, building, point) ||
+        TrySelectPeople(*grid, with_tile, false, false, building, point))
+      return true;
+  }
+  if (under.empty()) return false;
+  object::Base* first = under.front();
+  first->OnSelect(1, 0);
+  messages::Message message;
+  message.sender = message.receiver = static_cast<std::int32_t>(first->id);
+  message.type = kSelectMessage;
+  if (messages::Handler* handler = messages::message_facade::Current()) messages::message_facade::Post(handler, message);
+  return true;
+}
+
+int SelectGuestsIn(float x0, float y0, float x1, float y1) {
+  object::Manager* objects = Objects();
+  if (objects == nullptr) return 0;
+  object::object_manager::ClearSelectionByClass(objects, object::kGuest);
+  const float low[2] = {std::min(x0, x1), std::min(y0, y1)};
+  const float high[2] = {std::max(x0, x1), std::max(y0, y1)};
+  const std::vector<object::Base*> inside = object::object_manager::GetObjectsInRectangle(objects, object::kGuest, low, high);
+  for (object::Base* guest : inside)
+    if (guest != nullptr) guest->OnSelect(0, 0);
+  return static_cast<int>(inside.size());
+}
 
 void FillModeServices() {
   gui::GuiModeServices s;
@@ -270,6 +420,29 @@ void FillModeServices() {
   };
   s.update_follow_camera = [] {
     if (ui::GuiManager* gui = Gui()) gui->UpdateFollowCamera();
+  };
+  s.first_under_cursor = [](int, int, bool unselectable) -> std::int32_t {
+    const std::vector<object::Base*> under = UnderCursor(unselectable);
+    return under.empty() ? -1 : static_cast<std::int32_t>(under.front()->id);
+  };
+  s.any_under_cursor = [](int, int) { return !UnderCursor(false).empty(); };
+  s.select_under_cursor = SelectUnderCursor;
+  s.drop_all_selections = [] {
+    if (object::Manager* objects = Objects()) object::object_manager::NotifyAllObjects(objects);
+  };
+  s.select_guests_in = SelectGuestsIn;
+  s.building_has_job = BuildingHasJob;
+  s.building_is_toilet = [](std::int32_t id) {
+    const object::Building* building = BuildingById(id);
+    return building != nullptr && building->def != nullptr && building->def->behavior == kToiletBehavior;
+  };
+  s.scenery_cleanable = [](std::int32_t id) {
+    const object::Scenery* item = SceneryById(id);
+    return item != nullptr && item->definition != nullptr && item->definition->clean && item->vandalised == 0;
+  };
+  s.scenery_repairable = [](std::int32_t id) {
+    const object::Scenery* item = SceneryById(id);
+    return item != nullptr && item->definition != nullptr && (item->definition->repair || item->definition->water);
   };
   gui::SetGuiModeServices(s);
 }

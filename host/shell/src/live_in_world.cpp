@@ -152,6 +152,9 @@ void ShowProgressPanel() {
 void HideProgressPanel() {
   if (ui::GuiManager* gui = Gui()) gui->HideProgressBar();
 }
+void ClearCameraGrab() {
+  if (ui::GuiManager* gui = Gui()) gui->CancelPhotoRequest();
+}
 int PlaylistMode() {
   Game* game = GetContext().game;
   const Settings* settings = game != nullptr ? game->settings.get() : nullptr;
@@ -234,6 +237,7 @@ InWorldLinks LiveInWorldLinks() {
   links.set_playlist_selection = SetPlaylistSelection;
   links.restart_playlist = RestartPlaylist;
   links.stop_music = StopMusic;
+  links.clear_camera_grab = ClearCameraGrab;
   links.drop_gui_message = gui::DropGuiMessage;
   links.resize_view = ResizeView;
   return links;

@@ -13,6 +13,7 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "gui/actions.h"
+#include "gui/credits.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -22,7 +23,11 @@
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/settings_store.h"
+#include "host/world_test_state.h"
 #include "live_game_fixture.h"
+#include "objects/building.h"
+#include "objects/guest.h"
+#include "objects_testsupport/building_work_fixtures.h"
 #include "render/sprite_bank.h"
 #include "testsupport/temp_dir.h"
 
@@ -79,6 +84,143 @@ TEST_F(GuiLinksTest, ModesFollowTheGamesManagerAndDoNothingWithoutAWorld) {
   gui_->SetFollowedObject(5);
   services.update_follow_camera();  // no object 5: the following ends
   EXPECT_EQ(gui_->FollowedObject(), -1);
+}
+
+TEST_F(GuiLinksTest, CreditsResetVideoAndLeavingTheResortReachTheGame) {
+  const vux::gui::GuiActionHost& host = vux::gui::GetGuiActionHost();
+  ASSERT_NE(host.create_credits, nullptr);
+  host.create_credits();
+  vux::ui::GuiCredits* roll = gui_->CreditsRoll();
+  ASSERT_NE(roll, nullptr);
+  host.create_credits();  // one roll at a time
+  EXPECT_EQ(gui_->CreditsRoll(), roll);
+  host.destroy_credits();
+  EXPECT_EQ(gui_->CreditsRoll(), nullptr);
+  host.destroy_credits();
+
+  Settings& settings = *game_->settings.get();
+  settings.nudge_scroll = settings.sea_effects = settings.light_effects = 0;
+  settings.keyline = 1;
+  host.reset_video_settings();
+  EXPECT_EQ(settings.nudge_scroll + settings.sea_effects + settings.light_effects, 3);
+  EXPECT_EQ(settings.keyline, 0);
+
+  // A photo asked for just before leaving is not taken in the next resort.
+  gui_->RequestPhoto();
+  LiveInWorldLinks().clear_camera_grab();
+  EXPECT_FALSE(gui_->PhotoRequested());
+}
+
+// The same game over a small world of buildings, staff and guests.
+class GuiLinksWorldTest : public GuiLinksTest {
+ protected:
+  void SetUp() override {
+    GuiLinksTest::SetUp();
+    if (HasFatalFailure()) return;
+    work_ = std::make_unique<vux::object_test::WorkWorld>();
+  }
+  void TearDown() override {
+    work_.reset();
+    GuiLinksTest::TearDown();
+  }
+  static std::int32_t Id(const vux::object::Base* o) { return static_cast<std::int32_t>(o->id); }
+  std::unique_ptr<vux::object_test::WorkWorld> work_;
+};
+
+std::int32_t g_busy_building = -1;
+
+TEST_F(GuiLinksWorldTest, TheHiringCheckReadsTheHomesStaffAndJobs) {
+  const vux::gui::GuiActionHost& host = vux::gui::GetGuiActionHost();
+  const vux::gui::GuiModeServices& modes = vux::gui::GetGuiModeServices();
+  vux::object::Building* bar = work_->Open("STAFFBAR");
+  vux::object::Building* toilet = work_->Open("TOILET", 900.0f, 640.0f);
+  EXPECT_EQ(host.staff_max("STAFFBAR"), 2);
+  EXPECT_EQ(host.staff_max("BUILDERHUT"), 50);
+  EXPECT_EQ(host.staff_max("staffbar"), 2);  // keys name buildings whatever their case
+  EXPECT_EQ(host.staff_max("NOSUCHKEY"), 0);
+  bar->male_staff = 1;
+  bar->female_staff = 1;
+  EXPECT_EQ(host.building_staff(Id(bar)), 2);
+  EXPECT_EQ(host.building_staff(987654), 0);
+  EXPECT_EQ(host.building_staff(-1), 0);
+
+  struct Restore {
+    vux::object::ObjectServices saved = vux::object::Services();
+    ~Restore() { vux::object::SetObjectServices(saved); }
+  } restore;
+  vux::object::ObjectServices services = restore.saved;
+  services.has_job = [](std::int32_t id, bool) { return id == g_busy_building; };
+  vux::object::SetObjectServices(services);
+  g_busy_building = Id(toilet);
+  for (const auto has_job : {host.building_has_job, modes.building_has_job}) {
+    ASSERT_NE(has_job, nullptr);
+    EXPECT_TRUE(has_job(Id(toilet)));
+    EXPECT_FALSE(has_job(Id(bar)));
+    EXPECT_FALSE(has_job(987654));
+  }
+  EXPECT_TRUE(modes.building_is_toilet(Id(toilet)));
+  EXPECT_FALSE(modes.building_is_toilet(Id(bar)));
+  EXPECT_FALSE(modes.scenery_cleanable(Id(bar)));  // not scenery
+  EXPECT_FALSE(modes.scenery_repairable(-5));
+}
+
+TEST_F(GuiLinksWorldTest, TheRectangleSelectsTheGuestsInsideWhicheverCornerItStartsAt) {
+  const vux::gui::GuiModeServices& modes = vux::gui::GetGuiModeServices();
+  vux::object::Guest* inside = work_->AddGuest("tourist", 200.0f, 200.0f);
+  vux::object::Guest* edge = work_->AddGuest("tourist", 300.0f, 250.0f);
+  vux::object::Guest* outside = work_->AddGuest("tourist", 400.0f, 200.0f);
+  struct Case {
+    float x0, y0, x1, y1;
+    int selected;
+  };
+  for (const Case& c : {Case{100, 100, 300, 300, 2}, Case{300, 300, 100, 100, 2}, Case{300, 100, 100, 300, 2},
+                        Case{150, 150, 250, 250, 1}, Case{500, 500, 600, 600, 0}}) {
+    SCOPED_TRACE(c.x0);
+    EXPECT_EQ(modes.select_guests_in(c.x0, c.y0, c.x1, c.y1), c.selected);
+    EXPECT_EQ(inside->select_level != 0, c.selected >= 1);
+    EXPECT_EQ(edge->select_level != 0, c.selected == 2);
+    EXPECT_EQ(outside->select_level, 0u);  // each rectangle starts from no selection
+  }
+  // Nothing under a cursor that does not point into the world.
+  EXPECT_EQ(modes.first_under_cursor(10, 10, false), -1);
+  EXPECT_FALSE(modes.any_under_cursor(10, 10));
+  EXPECT_FALSE(modes.select_under_cursor(10, 10));
+  modes.drop_all_selections();
+}
+
+vux::map::Tile g_cursor_tile;
+
+TEST_F(GuiLinksWorldTest, AClickSelectsARaisedGuestNextToTheCursorBeforeOneOnIt) {
+  vux::map::Grid& grid = *work_->grid;
+  work_->World().map_grid = &grid;
+  vux::gui::GuiModeServices modes = vux::gui::GetGuiModeServices();
+  modes.screen_to_tile = [](int, int, vux::map::Tile& tile, float point[3]) {
+    tile = g_cursor_tile;
+    point[0] = point[1] = point[2] = 0.0f;
+    return true;
+  };
+  vux::gui::SetGuiModeServices(modes);
+  g_cursor_tile = {40, 40};
+  const vux::map::Tile next = grid.GetNeighbour(40, 40, 0);
+  const auto at = [&grid](vux::map::Tile tile) { return grid.TileToWorldPoint(tile.column, tile.row, 4); };
+  const auto on = at(g_cursor_tile), beside = at(next);
+  vux::object::Guest* plain = work_->AddGuest("tourist", on.x, on.y);
+  vux::object::Guest* raised = work_->AddGuest("tourist", beside.x, beside.y);
+  ASSERT_EQ(grid.CellAt(40, 40).object_ids.size(), 1u);
+  raised->select_level = 1;
+  // Every guest is drawn at the screen's corner here: the point hits both.
+  EXPECT_TRUE(modes.select_under_cursor(0, 10));
+  EXPECT_EQ(plain->select_level, 0u);
+  EXPECT_NE(raised->select_level, 0u);
+
+  raised->select_level = 0;
+  EXPECT_TRUE(modes.select_under_cursor(0, 10));  // now the one on the cursor's tile
+  EXPECT_NE(plain->select_level, 0u);
+
+  g_cursor_tile = {300, 2};  // off the map: nobody, and nothing under the cursor
+  plain->select_level = raised->select_level = 0;
+  EXPECT_FALSE(modes.select_under_cursor(0, 10));
+  EXPECT_EQ(plain->select_level + raised->select_level, 0u);
 }
 
 }  // namespace
