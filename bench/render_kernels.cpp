@@ -251,7 +251,14 @@ void Run(benchmark::State& state, const Pair& pair, Form form) {
   state.SetLabel(form == Form::kKernel && wide ? "wide" : "");
 }
 
-void BM_Opaque(benchmark::State& state) { Run(state, OpaquePair(), Form::kKernel); }
+// Reports the decoded frame's memory beside the run bytes it is made from.
+void BM_Opaque(benchmark::State& state) {
+  Run(state, OpaquePair(), Form::kKernel);
+  const Setup s(static_cast<int>(state.range(0)));
+  state.counters["frame_bytes"] = static_cast<double>(s.sprite.indexed.size());
+  state.counters["decoded_bytes"] = static_cast<double>(s.decoded.index.size() + 8 * s.decoded.covered.size() +
+                                                        4 * s.decoded.row_start.size());
+}
 void BM_OpaquePortable(benchmark::State& state) { Run(state, OpaquePair(), Form::kPortable); }
 void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), Form::kPlain); }
 void BM_OpaqueRuns(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kKernel); }

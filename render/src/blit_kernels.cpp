@@ -3,6 +3,7 @@
 // clip is settled once per row and run, so each pixel loop is a plain lookup
 // and store; where the processor has them, the full-resolution forms of the
 // hottest kernels draw whole rows with masked vector steps (blit_wide.cpp).
+// The UI kernel also draws decoded frames, 64 columns at a time.
 #include <algorithm>
 #include <bit>
 #include <cmath>

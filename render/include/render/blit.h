@@ -19,6 +19,9 @@
 // Index bytes select palette[index] (256 entries) except in the blending
 // kernels (Translucent, Depth), where the low 6 bits select one of 64 colours
 // and the top two bits the translucency (Blend). Palettes are never written.
+//
+// The opaque UI kernel also takes a frame decoded once (DecodeFrame), which
+// it draws at close to the speed of a plain copy.
 #include <cstddef>
 #include <cstdint>
 #include <span>
