@@ -170,7 +170,12 @@ void SpriteInstance::Draw(Renderer& r, std::int32_t x, std::int32_t y, std::int3
                                      r.zoom_level};
     const Blitter blitter = sprite_draw::Choose(inputs);
     const std::uint16_t* colours = PaletteFor(*this, blitter);
-    if (data != nullptr && (colours != nullptr || PaletteNeed(blitter) == 0)) {
+    // A kernel reads the frame in its own layout: colour kernels need index
+    // bytes, shape kernels have none. A frame of the other layout (a "shadow"
+    // plane where the kind draws colour, or the reverse) would be read past
+    // its end, so it draws nothing.
+    const bool layout_fits = current.shape_only == (PaletteNeed(blitter) == 0);
+    if (data != nullptr && layout_fits && (colours != nullptr || PaletteNeed(blitter) == 0)) {
       const pp::Placement p{x, y, current.width, current.height, src_left, src_top, src_right, src_bottom};
       const bool opaque = blitter == Blitter::kUi32 || blitter == Blitter::kUi16;
       const blit::DecodedFrame* decoded = opaque ? current.GetDecodedFrame(frame, dir) : nullptr;
