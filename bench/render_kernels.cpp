@@ -60,8 +60,10 @@ struct Setup {
   vux::blit::RleRect rect;
   vux::blit::Masks masks = vux::renderer_ops::PixelWordsFor(true).masks();
   std::vector<std::uint8_t> ramp;  // beside the index bytes, rising through the frame
+  vux::blit::DecodedFrame decoded;  // the opaque kernel's form of the frame, made once
   explicit Setup(int size) : sprite(MakeSprite(size, size * 3 / 2)) {
     rect = {kScreenW, 100, 100, sprite.w, sprite.h, 0, 0, sprite.w, sprite.h};
+    vux::blit::DecodeFrame(sprite.indexed.data(), sprite.w, sprite.h, decoded);
     for (std::size_t i = 0; i < sprite.indexed.size(); ++i) ramp.push_back(static_cast<std::uint8_t>(i * 7 / 64));
   }
 };
@@ -176,7 +178,13 @@ struct Pair {
   Draw kernel, plain;
 };
 
+// As the game draws: from the decoded frame.
 Pair OpaquePair() {
+  return {[](Setup& s) { vux::blit::Ui(s.scene.data(), s.decoded, s.palette.data(), s.rect); },
+          [](Setup& s) { PlainOpaque(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect); }};
+}
+// Walking the run bytes themselves, as for a frame without its runs decoded.
+Pair OpaqueRunsPair() {
   return {[](Setup& s) { vux::blit::Ui(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect); },
           [](Setup& s) { PlainOpaque(s.scene.data(), s.sprite.indexed.data(), s.palette.data(), s.rect); }};
 }
@@ -243,9 +251,18 @@ void Run(benchmark::State& state, const Pair& pair, Form form) {
   state.SetLabel(form == Form::kKernel && wide ? "wide" : "");
 }
 
-void BM_Opaque(benchmark::State& state) { Run(state, OpaquePair(), Form::kKernel); }
+// Reports the decoded frame's memory beside the run bytes it is made from.
+void BM_Opaque(benchmark::State& state) {
+  Run(state, OpaquePair(), Form::kKernel);
+  const Setup s(static_cast<int>(state.range(0)));
+  state.counters["frame_bytes"] = static_cast<double>(s.sprite.indexed.size());
+  state.counters["decoded_bytes"] = static_cast<double>(s.decoded.index.size() + 8 * s.decoded.covered.size() +
+                                                        4 * s.decoded.row_start.size());
+}
 void BM_OpaquePortable(benchmark::State& state) { Run(state, OpaquePair(), Form::kPortable); }
 void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), Form::kPlain); }
+void BM_OpaqueRuns(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kKernel); }
+void BM_OpaqueRunsPortable(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kPortable); }
 void BM_Translucent(benchmark::State& state) { Run(state, TranslucentPair(), Form::kKernel); }
 void BM_TranslucentPortable(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPortable); }
 void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPlain); }
@@ -330,6 +347,8 @@ void BM_WorldFrame(benchmark::State& state) {
 BENCHMARK(BM_Opaque)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaquePortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaquePlain)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaqueRuns)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaqueRunsPortable)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_MemcpySpriteRows)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Translucent)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_TranslucentPortable)->Arg(32)->Arg(64)->Arg(128);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -61,6 +62,24 @@ pp::Placement Place(Reader& in, std::int32_t width, std::int32_t height) {
   return p;
 }
 
+// The frame decoded draws exactly what its run bytes draw.
+void DrawDecoded(const std::vector<std::uint8_t>& frame, std::int32_t width, std::int32_t height,
+                 const pp::Placement& p, const std::vector<std::uint16_t>& palette,
+                 const std::vector<std::uint32_t>& scene, const std::vector<std::uint16_t>& surface) {
+  vux::blit::DecodedFrame decoded;
+  vux::blit::DecodeFrame(frame.data(), width, height, decoded);
+  std::vector<std::uint32_t> runs32 = scene, decoded32 = scene;
+  std::vector<std::uint16_t> runs16 = surface, decoded16 = surface;
+  pp::Ui32({runs32.data(), kW, kW, kH}, frame.data(), palette.data(), p);
+  pp::Ui32({decoded32.data(), kW, kW, kH}, decoded, palette.data(), p);
+  pp::Ui16({runs16.data(), kW, kW, kH}, frame.data(), palette.data(), p);
+  pp::Ui16({decoded16.data(), kW, kW, kH}, decoded, palette.data(), p);
+  if (runs32 != decoded32 || runs16 != decoded16) {
+    std::fprintf(stderr, "decoded frame draws differently\n");
+    std::abort();
+  }
+}
+
 void DrawFrames(Reader& in) {
   const std::int32_t width = in.Int(1, 70);
   const std::int32_t height = in.Int(1, 40);
@@ -82,6 +101,7 @@ void DrawFrames(Reader& in) {
   if (indexed != 0) {
     const std::vector<std::uint8_t> frame(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(indexed));
     const std::vector<std::uint8_t> ramp(frame.size(), 3);
+    DrawDecoded(frame, width, height, p, palette, scene, surface);
     pp::Ui16(t16, frame.data(), palette.data(), p);
     pp::Ui32(t32, frame.data(), palette.data(), p);
     pp::Translucent16(r, t16, frame.data(), palette.data(), p);

@@ -1,7 +1,9 @@
-// Frame validation and the clips that keep every kernel write inside its target.
+// Frame validation and decoding, and the clips that keep every kernel write
+// inside its target.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/blit.h"
 
@@ -69,6 +71,34 @@ std::size_t ValidateFrame(std::span<const std::uint8_t> bytes, std::int32_t widt
     }
   }
   return at;
+}
+
+void DecodeFrame(const std::uint8_t* frame, std::int32_t width, std::int32_t height, DecodedFrame& out) {
+  out.width = width;
+  out.height = height;
+  out.words = (width + 63) / 64;
+  out.covered.assign(static_cast<std::size_t>(height) * static_cast<std::size_t>(out.words) + 1, 0);
+  out.row_start.assign(static_cast<std::size_t>(height), 0);
+  out.index.clear();
+  const std::uint8_t* p = frame;
+  for (std::int32_t row = 0; row < height; ++row) {
+    out.row_start[static_cast<std::size_t>(row)] = static_cast<std::uint32_t>(out.index.size());
+    std::uint64_t* masks = out.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.words);
+    std::int32_t x = 0;
+    while (x < width) {
+      const int c = static_cast<std::int8_t>(*p++);
+      if (c <= 0) {
+        x -= c;
+        continue;
+      }
+      for (std::int32_t k = x; k < x + c; ++k) masks[k >> 6] |= std::uint64_t{1} << (k & 63);
+      out.index.insert(out.index.end(), p, p + c);
+      x += c;
+      p += c;
+    }
+  }
+  out.index.resize(out.index.size() + 64, 0);
+  out.index.shrink_to_fit();
 }
 
 bool ClipRle(RleRect& r, std::int32_t target_width, std::int32_t target_height, bool half_res) {

@@ -1,6 +1,7 @@
 #pragma once
 // Row walking over validated run-length frames, shared by the kernels.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "render/blit.h"
@@ -106,6 +107,43 @@ void DrawFrame(T* dst, const std::uint8_t* frame, const RleRect& r, bool half_re
     DrawFrameAt<kLayout, true>(dst, frame, r, plot);
   } else {
     DrawFrameAt<kLayout, false>(dst, frame, r, plot);
+  }
+}
+
+// The 64-column mask of a decoded frame's row starting at column `low`.
+inline std::uint64_t MaskAt(const std::uint64_t* row, std::int32_t low) {
+  const std::int32_t w = low >> 6;
+  const std::int32_t s = low & 63;
+  // Past the row's last mask the next word is read (the array ends with a
+  // spare zero word); its bits lie right of the width and are cut with it.
+  return s == 0 ? row[w] : row[w] >> s | row[w + 1] << (64 - s);
+}
+
+// The covered columns of a decoded frame's row left of column `col`.
+inline std::uint32_t CoveredBefore(const std::uint64_t* row, std::int32_t col) {
+  std::uint32_t n = 0;
+  for (std::int32_t w = 0; w < col >> 6; ++w) n += static_cast<std::uint32_t>(std::popcount(row[w]));
+  if ((col & 63) != 0) n += static_cast<std::uint32_t>(std::popcount(row[col >> 6] << (64 - (col & 63))));
+  return n;
+}
+
+// Calls window(destination row, first column, mask, index bytes) for every
+// 64 columns of every clipped row of a decoded frame; the bytes are the
+// covered pixels' in column order, and 64 of them may always be read.
+template <class WindowFn>
+inline void ForDecodedWindows(const DecodedFrame& f, const RleRect& r, WindowFn&& window) {
+  const std::int32_t left = r.clip_left;
+  const std::int32_t right = r.clip_right;
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
+    const std::uint8_t* bytes = f.index.data() + f.row_start[static_cast<std::size_t>(row)] + CoveredBefore(masks, left);
+    const std::int32_t dy = r.y + (row - r.clip_top);
+    for (std::int32_t low = left; low < right; low += 64) {
+      std::uint64_t mask = MaskAt(masks, low);
+      if (right - low < 64) mask &= (std::uint64_t{1} << (right - low)) - 1;
+      window(dy, low, mask, bytes);
+      bytes += std::popcount(mask);
+    }
   }
 }
 

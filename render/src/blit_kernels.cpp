@@ -3,7 +3,9 @@
 // clip is settled once per row and run, so each pixel loop is a plain lookup
 // and store; where the processor has them, the full-resolution forms of the
 // hottest kernels draw whole rows with masked vector steps (blit_wide.cpp).
+// The UI kernel also draws decoded frames, 64 columns at a time.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -67,6 +69,15 @@ void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel
   });
 }
 
+// OpaqueRuns from a decoded frame, 64 columns at a time.
+template <class T, class Pixel>
+void OpaqueDecoded(T* dst, const DecodedFrame& f, const RleRect& r, Pixel pixel) {
+  detail::ForDecodedWindows(f, r, [&](std::int32_t dy, std::int32_t low, std::uint64_t mask, const std::uint8_t* bytes) {
+    T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x + (low - r.clip_left);
+    for (; mask != 0; mask &= mask - 1) line[std::countr_zero(mask)] = pixel(*bytes++);
+  });
+}
+
 }  // namespace
 
 void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
@@ -77,6 +88,16 @@ void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* pale
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::Enabled()) return wide::Ui(dst, frame, palette, r);
   OpaqueRuns(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
+}
+
+void Ui(std::uint16_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
+  if (wide::DecodedEnabled()) return wide::Ui(dst, frame, palette, r);
+  OpaqueDecoded(dst, frame, r, [palette](std::uint8_t i) { return palette[i]; });
+}
+
+void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
+  if (wide::DecodedEnabled()) return wide::Ui(dst, frame, palette, r);
+  OpaqueDecoded(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
 }
 
 void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,

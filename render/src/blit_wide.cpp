@@ -22,6 +22,8 @@ namespace vux::blit::wide {
 // Every function that touches a 512-bit value carries the attribute; lambdas
 // would not inherit it, so the kernels are small structs.
 #define VUX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
+// The decoded frames' kernels: VBMI2 for the byte expand, VBMI for the byte permutes.
+#define VUX_WIDE_DECODED __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 
 namespace {
 
@@ -48,6 +50,12 @@ bool& BytePermutesSwitch() {
 }
 
 bool HasBytePermutes() { return BytePermutesSwitch(); }
+
+bool HasExpand() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("popcnt");
+}
 
 VUX_WIDE inline void LoadPalette(__m512i* out, const std::uint16_t* palette, int registers) {
   for (int i = 0; i < registers; ++i) out[i] = _mm512_loadu_si512(palette + 32 * i);
@@ -275,6 +283,31 @@ VUX_WIDE void Walk(const std::uint8_t* frame, const RleRect& r, Kernel& kernel) 
       for (std::int32_t low = left; low < right; low += 128)
         next = RowWindows<kLayout, false, 2>(p, width, low, std::min(low + 128, right), shift, kernel);
       p = next;
+    }
+  }
+}
+
+// Calls kernel.Row(frame row, destination row) and then draws the clipped
+// columns of each clipped row of a decoded frame, 64 at a time: one plain
+// load of the row's packed index bytes, spread to the covered lanes by one
+// byte expand.
+template <class Kernel>
+VUX_WIDE_DECODED void WalkDecoded(const DecodedFrame& f, const RleRect& r, Kernel& kernel) {
+  static_assert(!Kernel::kEdges, "run edges are not kept with a decoded frame");
+  const std::int32_t left = r.clip_left;
+  const std::int32_t right = r.clip_right;
+  const std::int32_t shift = r.x - left;
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    kernel.Row(row, r.y + (row - r.clip_top));
+    const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
+    const std::uint8_t* bytes =
+        f.index.data() + f.row_start[static_cast<std::size_t>(row)] + detail::CoveredBefore(masks, left);
+    for (std::int32_t low = left; low < right; low += 64) {
+      std::uint64_t mask = detail::MaskAt(masks, low);
+      if (right - low < 64) mask = _bzhi_u64(mask, static_cast<std::uint32_t>(right - low));
+      const __m512i index = _mm512_maskz_expand_epi8(_cvtu64_mask64(mask), _mm512_loadu_si512(bytes));
+      kernel.Flush(Window{index, mask, 0, shift + low});
+      bytes += _mm_popcnt_u64(mask);
     }
   }
 }
@@ -535,6 +568,11 @@ VUX_WIDE void DepthAs(std::uint32_t* dst, const std::uint8_t* frame, const RleRe
 
 bool Enabled() { return Switch(); }
 
+bool DecodedEnabled() {
+  static const bool has = HasExpand();
+  return Switch() && has;
+}
+
 void SetEnabled(bool on) { Switch() = on && Supported(); }
 
 void SetBytePermutes(bool on) { BytePermutesSwitch() = on && HasVbmi(); }
@@ -553,6 +591,30 @@ VUX_WIDE_VBMI __attribute__((flatten)) void UiBytes(std::uint32_t* dst, const st
   Walk<FrameLayout::kIndexed>(frame, r, step);
 }
 
+VUX_WIDE_DECODED __attribute__((flatten)) void UiDecoded(std::uint16_t* dst, const DecodedFrame& frame,
+                                                         const std::uint16_t* palette, const RleRect& r) {
+  if (HasBytePermutes()) {
+    Ui16BytesKernel step{{dst, r.pitch}, SplitPalette(palette)};
+    WalkDecoded(frame, r, step);
+  } else {
+    Ui16Kernel step{{dst, r.pitch}, {}};
+    LoadPalette(step.pal, palette, 8);
+    WalkDecoded(frame, r, step);
+  }
+}
+
+VUX_WIDE_DECODED __attribute__((flatten)) void UiDecoded(std::uint32_t* dst, const DecodedFrame& frame,
+                                                         const std::uint16_t* palette, const RleRect& r) {
+  if (HasBytePermutes()) {
+    Ui32BytesKernel step{{dst, r.pitch}, SplitPalette(palette)};
+    WalkDecoded(frame, r, step);
+  } else {
+    Ui32Kernel step{{dst, r.pitch}, {}};
+    LoadPalette(step.pal, palette, 8);
+    WalkDecoded(frame, r, step);
+  }
+}
+
 }  // namespace
 
 VUX_WIDE void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
@@ -567,6 +629,14 @@ VUX_WIDE void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint1
   Ui32Kernel step{{dst, r.pitch}, {}};
   LoadPalette(step.pal, palette, 8);
   Walk<FrameLayout::kIndexed>(frame, r, step);
+}
+
+void Ui(std::uint16_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
+  UiDecoded(dst, frame, palette, r);
+}
+
+void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
+  UiDecoded(dst, frame, palette, r);
 }
 
 VUX_WIDE void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,
@@ -611,10 +681,13 @@ VUX_WIDE void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRec
 #else  // no wide kernels on this processor family
 
 bool Enabled() { return false; }
+bool DecodedEnabled() { return false; }
 void SetEnabled(bool) {}
 void SetBytePermutes(bool) {}
 void Ui(std::uint16_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
 void Ui(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
+void Ui(std::uint16_t*, const DecodedFrame&, const std::uint16_t*, const RleRect&) {}
+void Ui(std::uint32_t*, const DecodedFrame&, const std::uint16_t*, const RleRect&) {}
 void Translucent(std::uint16_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&, Masks) {}
 void Translucent(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&, Masks) {}
 void Depth(std::uint32_t*, const std::uint8_t*, const RleRect&, const DepthArgs&, DepthKind) {}

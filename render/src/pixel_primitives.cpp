@@ -107,6 +107,16 @@ void Ui32(Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette,
   if (Clip(dst, p, false, rect)) blit::Ui(dst.pixels, frame, palette, rect);
 }
 
+void Ui16(Target16 dst, const blit::DecodedFrame& frame, const std::uint16_t* palette, const Placement& p) {
+  blit::RleRect rect;
+  if (Clip(dst, p, false, rect)) blit::Ui(dst.pixels, frame, palette, rect);
+}
+
+void Ui32(Target32 dst, const blit::DecodedFrame& frame, const std::uint16_t* palette, const Placement& p) {
+  blit::RleRect rect;
+  if (Clip(dst, p, false, rect)) blit::Ui(dst.pixels, frame, palette, rect);
+}
+
 void Translucent16(const Renderer& r, Target16 dst, const std::uint8_t* frame, const std::uint16_t* palette,
                    const Placement& p) {
   blit::RleRect rect;

@@ -81,12 +81,17 @@ const std::uint16_t* PaletteFor(const SpriteInstance& instance, Blitter blitter)
   return palette.size() >= PaletteNeed(blitter) ? palette.data() : nullptr;
 }
 
+// `decoded`: the frame decoded for the opaque kernels, where the animation has it.
 void CallKernel(Renderer& r, const SpriteInstance& instance, Blitter blitter, const std::uint8_t* frame,
-                const std::uint16_t* palette, const pp::Placement& p, std::uint32_t depth) {
+                const blit::DecodedFrame* decoded, const std::uint16_t* palette, const pp::Placement& p,
+                std::uint32_t depth) {
   const SpriteAnim& anim = instance.CurrentAnim();
   switch (blitter) {
     case Blitter::kUi32:
-      pp::Ui32(pp::SceneTarget(r), frame, palette, p);
+      if (decoded != nullptr)
+        pp::Ui32(pp::SceneTarget(r), *decoded, palette, p);
+      else
+        pp::Ui32(pp::SceneTarget(r), frame, palette, p);
       break;
     case Blitter::kUi16: {
       std::int32_t origin[2] = {0, 0};
@@ -95,7 +100,10 @@ void CallKernel(Renderer& r, const SpriteInstance& instance, Blitter blitter, co
       pp::Placement moved = p;
       moved.x -= origin[0];
       moved.y -= origin[1];
-      pp::Ui16(pp::SurfaceTarget(r), frame, palette, moved);
+      if (decoded != nullptr)
+        pp::Ui16(pp::SurfaceTarget(r), *decoded, palette, moved);
+      else
+        pp::Ui16(pp::SurfaceTarget(r), frame, palette, moved);
       renderer::UnlockSurface(r);
       break;
     }
@@ -162,9 +170,16 @@ void SpriteInstance::Draw(Renderer& r, std::int32_t x, std::int32_t y, std::int3
                                      r.zoom_level};
     const Blitter blitter = sprite_draw::Choose(inputs);
     const std::uint16_t* colours = PaletteFor(*this, blitter);
-    if (data != nullptr && (colours != nullptr || PaletteNeed(blitter) == 0)) {
+    // A kernel reads the frame in its own layout: colour kernels need index
+    // bytes, shape kernels have none. A frame of the other layout (a "shadow"
+    // plane where the kind draws colour, or the reverse) would be read past
+    // its end, so it draws nothing.
+    const bool layout_fits = current.shape_only == (PaletteNeed(blitter) == 0);
+    if (data != nullptr && layout_fits && (colours != nullptr || PaletteNeed(blitter) == 0)) {
       const pp::Placement p{x, y, current.width, current.height, src_left, src_top, src_right, src_bottom};
-      CallKernel(r, *this, blitter, data, colours, p, depth);
+      const bool opaque = blitter == Blitter::kUi32 || blitter == Blitter::kUi16;
+      const blit::DecodedFrame* decoded = opaque ? current.GetDecodedFrame(frame, dir) : nullptr;
+      CallKernel(r, *this, blitter, data, decoded, colours, p, depth);
     }
   }
   toned_palette = nullptr;

@@ -228,6 +228,7 @@ void SpriteAnim::Unload() {
   whole = {};
   for (auto& buffer : by_direction) buffer = {};
   whole_loaded = false;
+  decoded = {};
 }
 
 void SpriteAnim::LoadAll() {
@@ -263,6 +264,35 @@ void SpriteAnim::LoadDirection(int direction) {
   std::copy(range.begin() + first, range.begin() + end, offsets.begin() + first);
   by_direction[d] = std::move(bytes);
   frames_available = true;
+}
+
+namespace {
+
+// The unique frame shown at (frame, direction), both clamped to the animation.
+std::size_t UniqueFrame(const SpriteAnim& anim, int frame_index, int direction) {
+  frame_index = std::clamp(frame_index, 0, anim.frames_per_direction - 1);
+  direction = std::clamp(direction, 0, anim.directions - 1);
+  return anim.frame_map[static_cast<std::size_t>(direction) * anim.frames_per_direction +
+                        static_cast<std::size_t>(frame_index)];
+}
+
+}  // namespace
+
+const blit::DecodedFrame* SpriteAnim::GetDecodedFrame(int frame_index, int direction) {
+  if (shape_only || frames_per_direction == 0 || directions == 0 || unique_frames == 0 || !frames_available)
+    return nullptr;
+  const std::size_t unique = UniqueFrame(*this, frame_index, direction);
+  const auto d = static_cast<std::size_t>(std::clamp(direction, 0, directions - 1));
+  if (!whole_loaded && by_direction[d].empty()) return nullptr;
+  if (decoded.size() != unique_frames) decoded.resize(unique_frames);
+  blit::DecodedFrame& out = decoded[unique];
+  if (out.height == 0) {
+    const std::uint32_t offset = offsets[unique];
+    const std::uint8_t* bytes = whole_loaded ? whole.data() + offset
+                                             : by_direction[d].data() + (offset - static_cast<std::uint32_t>(direction_base[d]));
+    blit::DecodeFrame(bytes, width, height, out);
+  }
+  return &out;
 }
 
 const std::uint8_t* SpriteAnim::GetFrame(int frame_index, int direction) {

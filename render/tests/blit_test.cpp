@@ -248,6 +248,22 @@ std::vector<Kernel> Kernels() {
                    b.scene[i] = 0xFFFF0000u | Palette()[static_cast<std::size_t>(f.px[static_cast<std::size_t>(r * f.w + c)])];
                  });
                }});
+  // The decoded frame, made from the run bytes the kernel is handed.
+  auto decoded = [](const TestFrame& f) {
+    vux::blit::DecodedFrame d;
+    vux::blit::DecodeFrame(f.indexed.data(), f.w, f.h, d);
+    return d;
+  };
+  k.push_back({"Ui16 decoded", false,
+               [decoded](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Ui16(T16(b), decoded(f), Palette().data(), p);
+               },
+               k[k.size() - 2].reference});
+  k.push_back({"Ui32 decoded", false,
+               [decoded](vux::ui::Renderer&, Buffers& b, const TestFrame& f, const pp::Placement& p) {
+                 pp::Ui32(T32(b), decoded(f), Palette().data(), p);
+               },
+               k[k.size() - 2].reference});
   k.push_back({"Translucent16", false,
                [](vux::ui::Renderer& r, Buffers& b, const TestFrame& f, const pp::Placement& p) {
                  pp::Translucent16(r, T16(b), f.indexed.data(), Palette().data(), p);
@@ -435,6 +451,8 @@ void ExpectWideMatchesPortable(const int kFw) {
   ASSERT_EQ(vux::blit::ValidateFrame(shape, kFw, kFh, FrameLayout::kShapeOnly, error), shape.size()) << error;
   const std::vector<std::uint16_t> pal = Palette();
   const auto masks = vux::blit::MakeMasks(0x7BDE, 0x739C);
+  vux::blit::DecodedFrame decoded;
+  vux::blit::DecodeFrame(indexed.data(), kFw, kFh, decoded);
   struct Draw {
     std::string name;
     std::function<void(std::vector<std::uint32_t>&, std::vector<std::uint16_t>&, std::vector<std::uint8_t>&,
@@ -444,6 +462,8 @@ void ExpectWideMatchesPortable(const int kFw) {
   std::vector<Draw> draws = {
       {"Ui16", [&](auto&, auto& s, auto&, const auto& r) { vux::blit::Ui(s.data(), indexed.data(), pal.data(), r); }},
       {"Ui32", [&](auto& d, auto&, auto&, const auto& r) { vux::blit::Ui(d.data(), indexed.data(), pal.data(), r); }},
+      {"Ui16 decoded", [&](auto&, auto& s, auto&, const auto& r) { vux::blit::Ui(s.data(), decoded, pal.data(), r); }},
+      {"Ui32 decoded", [&](auto& d, auto&, auto&, const auto& r) { vux::blit::Ui(d.data(), decoded, pal.data(), r); }},
       {"Translucent16",
        [&](auto&, auto& s, auto&, const auto& r) { vux::blit::Translucent(s.data(), indexed.data(), pal.data(), r, masks); }},
       {"Translucent32",
@@ -509,6 +529,40 @@ TEST(BlitKernels, WideKernelsWithoutBytePermutesAgreeOnLongRuns) {
   ExpectWideMatchesPortable(100);
   ExpectWideMatchesPortable(40);  // one window
   vux::blit::wide::SetBytePermutes(true);
+}
+
+// A decoded frame draws exactly what its run bytes draw, wide or portable, for
+// frames of one, two and five windows of 64 columns cut at every offset
+// within a window, so each clip edge falls at each lane.
+TEST(BlitKernels, DecodedFramesDrawAsTheirRuns) {
+  constexpr int kTw = 260, kTh = 9;
+  const std::vector<std::uint16_t> pal = Palette();
+  for (const int fw : {40, 100, 300}) {
+    const int fh = 6;
+    const auto frame = LongRunFrame(fw, fh, FrameLayout::kIndexed, 11);
+    vux::blit::DecodedFrame decoded;
+    vux::blit::DecodeFrame(frame.data(), fw, fh, decoded);
+    for (int cut = 0; cut < 64; cut += 3) {
+      for (const auto& placed : {vux::blit::RleRect{kTw, 2, 1, fw, fh, cut, 1, fw - cut / 2, fh},
+                                 vux::blit::RleRect{kTw, cut - 50, 0, fw, fh, 0, 0, fw, fh}}) {
+        vux::blit::RleRect rect = placed;
+        if (!vux::blit::ClipRle(rect, kTw, kTh)) continue;
+        for (const bool wide : {false, true}) {
+          const bool was = vux::blit::wide::Enabled();
+          if (!wide) vux::blit::wide::SetEnabled(false);
+          std::vector<std::uint32_t> runs(kTw * kTh, 7), from_decoded = runs;
+          std::vector<std::uint16_t> runs16(kTw * kTh, 7), from_decoded16 = runs16;
+          vux::blit::Ui(runs.data(), frame.data(), pal.data(), rect);
+          vux::blit::Ui(from_decoded.data(), decoded, pal.data(), rect);
+          vux::blit::Ui(runs16.data(), frame.data(), pal.data(), rect);
+          vux::blit::Ui(from_decoded16.data(), decoded, pal.data(), rect);
+          vux::blit::wide::SetEnabled(was);
+          EXPECT_TRUE(runs == from_decoded && runs16 == from_decoded16)
+              << "width " << fw << ", cut " << cut << ", x " << placed.x << (wide ? ", wide" : ", portable");
+        }
+      }
+    }
+  }
 }
 
 TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {

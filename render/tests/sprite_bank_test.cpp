@@ -148,6 +148,44 @@ TEST_F(SpriteBankTest, LargeContiguousAnimationsLoadOneDirectionAtATime) {
   EXPECT_TRUE(repeated.whole_loaded);
 }
 
+// The decoded frame draws what the frame GetFrame hands out draws, whether the
+// animation loaded whole or one direction at a time; it is made once and goes
+// with Unload.
+void ExpectDecodedDrawsAsFrame(SpriteAnim& anim, int frame, int direction) {
+  const std::uint8_t* bytes = anim.GetFrame(frame, direction);
+  ASSERT_NE(bytes, nullptr);
+  const vux::blit::DecodedFrame* decoded = anim.GetDecodedFrame(frame, direction);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(anim.GetDecodedFrame(frame, direction), decoded);
+  std::vector<std::uint16_t> palette(256);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint16_t>(i * 257 + 1);
+  const vux::blit::RleRect rect{anim.width, 0, 0, anim.width, anim.height, 0, 0, anim.width, anim.height};
+  const std::size_t size = static_cast<std::size_t>(anim.width) * anim.height;
+  std::vector<std::uint32_t> from_runs(size, 0), from_decoded(size, 0);
+  vux::blit::Ui(from_runs.data(), bytes, palette.data(), rect);
+  vux::blit::Ui(from_decoded.data(), *decoded, palette.data(), rect);
+  EXPECT_EQ(from_runs, from_decoded) << anim.name << " frame " << frame << " direction " << direction;
+  EXPECT_NE(from_runs, std::vector<std::uint32_t>(size, 0)) << anim.name;
+  anim.Unload();
+  EXPECT_TRUE(anim.decoded.empty());
+}
+
+TEST_F(SpriteBankTest, DecodedFramesMatchTheirFramesAndGoWithUnload) {
+  ts::SpriteFixture big;
+  big.name = "big";
+  ts::SpriteAnimFixture a;
+  a.width = 200;
+  a.height = 160;
+  a.directions = 2;
+  a.frames = 2;
+  big.animations = {a};
+  ts::WriteSprite(pack, big);
+  WritePack(1);
+  bank.Load(true);
+  ExpectDecodedDrawsAsFrame(bank.sprites[0].anims[0], 1, 1);  // one direction at a time
+  ExpectDecodedDrawsAsFrame(bank.sprites[2].anims[0], 2, 1);  // whole
+}
+
 TEST_F(SpriteBankTest, HeadlessLoadsBlankFramesAndZeroPalettes) {
   WritePack(1);
   bank.Load(true, true);

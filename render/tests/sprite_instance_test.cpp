@@ -354,6 +354,35 @@ TEST_F(SpriteInstanceTest, UiSpritesLandOnTheActiveSurfaceShiftedByItsOrigin) {
 
 namespace {
 
+// Each kernel reads frames of its own layout only: a "pick" plane has no
+// colour bytes, so a colour kernel on it would read past the frame, and a
+// shape kernel would take a colour frame's bytes for run lengths.
+TEST_F(SpriteInstanceTest, FramesOfTheOtherLayoutDrawNothing) {
+  SpriteInstance* house = bank.CreateInstance("house");  // idle, idle, pick
+  struct Case {
+    int kind, anim;
+    bool draws;
+  };
+  const Case cases[] = {
+      {5, 0, true},   // colour kernel, colour frame
+      {5, 2, true},   // shadow kernel, pick plane
+      {1, 2, false},  // colour kernel, pick plane
+      {4, 0, false},  // shadow kernel, colour frame
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < renderer.scene.size(); ++i) renderer.scene[i] = 0x00400000u | (i & 0x7FFFu);
+    const std::vector<std::uint32_t> before = renderer.scene;
+    house->sprite->kind = c.kind;
+    house->anim = c.anim;
+    house->frame = 0;
+    house->dir = 0;
+    house->Draw(renderer, 10, 10, 0, 0, house->CurrentAnim().width, house->CurrentAnim().height, 0x100);
+    EXPECT_EQ(renderer.scene != before, c.draws) << "kind " << c.kind << " animation " << c.anim;
+  }
+  house->sprite->kind = 5;
+  bank.ReleaseInstance(house);
+}
+
 TEST_F(SpriteInstanceTest, DrawOffsetsMirrorShadowsAndBuildingsInOddDirections) {
   SpriteInstance* house = bank.CreateInstance("house");  // anims 5 x 4, hotspot (2, -1)
   struct Case {

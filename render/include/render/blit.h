@@ -19,10 +19,14 @@
 // Index bytes select palette[index] (256 entries) except in the blending
 // kernels (Translucent, Depth), where the low 6 bits select one of 64 colours
 // and the top two bits the translucency (Blend). Palettes are never written.
+//
+// The opaque UI kernel also takes a frame decoded once (DecodeFrame), which
+// it draws at close to the speed of a plain copy.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vux::blit {
 
@@ -102,6 +106,32 @@ enum class FrameLayout : int { kIndexed = 0, kShapeOnly = 1 };
 std::size_t ValidateFrame(std::span<const std::uint8_t> bytes, std::int32_t width, std::int32_t height,
                           FrameLayout layout, std::string& error);
 
+// ---- Decoded frames ----------------------------------------------------------------
+
+// An indexed frame decoded once for the opaque kernels: which columns each row
+// covers, as masks of 64 columns, and the index bytes of the covered pixels
+// packed row by row. The kernels then neither walk the run bytes (each run's
+// length must be read before the next run can be found, which bounds the run
+// walk at several times a plain copy) nor pass over the rows above a clip,
+// and place 64 columns at a time. It costs about one byte per covered pixel,
+// as the frame itself, plus 8 bytes per 64 columns and 4 per row.
+struct DecodedFrame {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t words = 0;  // masks per row, (width + 63) / 64
+  // height x words masks, then one zero word: bit c of mask w of a row is
+  // column 64 w + c.
+  std::vector<std::uint64_t> covered;
+  std::vector<std::uint32_t> row_start;  // each row's first byte in `index`
+  // The covered pixels' index bytes, then 64 zero bytes that let the kernels
+  // read 64 bytes from any row position.
+  std::vector<std::uint8_t> index;
+};
+
+// Decodes an indexed frame that passed ValidateFrame for width x height
+// (anything else is undefined), replacing `out`.
+void DecodeFrame(const std::uint8_t* frame, std::int32_t width, std::int32_t height, DecodedFrame& out);
+
 // ---- Clipping against the real target -------------------------------------------
 
 // Cuts the clip rectangle to the frame and then to a target of target_width x
@@ -130,6 +160,10 @@ std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* 
 // palette[index]; the 32-bit form writes the whole word with depth 0xFFFF.
 void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect);
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect);
+// The same from the frame decoded (the rectangle's width and height are the
+// decoded frame's): the exact output of the forms above.
+void Ui(std::uint16_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& rect);
+void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& rect);
 // Blend with the destination; the 32-bit form writes depth 0xFFFF.
 void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect,
                  Masks masks);

@@ -49,6 +49,9 @@ std::uint16_t GetMaskQuarter(const Renderer& r);  // "ui.blit-calls-get-mask-qua
 
 void Ui16(Target16 dst, const std::uint8_t* frame, const std::uint16_t* palette, const Placement& p);
 void Ui32(Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette, const Placement& p);
+// The same from the frame decoded (blit::DecodeFrame), same output.
+void Ui16(Target16 dst, const blit::DecodedFrame& frame, const std::uint16_t* palette, const Placement& p);
+void Ui32(Target32 dst, const blit::DecodedFrame& frame, const std::uint16_t* palette, const Placement& p);
 void Translucent16(const Renderer& r, Target16 dst, const std::uint8_t* frame, const std::uint16_t* palette,
                    const Placement& p);
 void Translucent32(const Renderer& r, Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "content/sprite_pack.h"
+#include "render/blit.h"
 
 namespace vux::ui {
 
@@ -65,6 +66,12 @@ struct SpriteAnim {
   // animation; produces the frames first when needed. Null for an animation
   // without frames or directions.
   const std::uint8_t* GetFrame(int frame, int direction);
+  // The frame GetFrame(frame, direction) just handed out, decoded for the
+  // opaque kernels (blit::DecodeFrame) on its first request and kept until
+  // Unload. Null for a shape-only animation or when GetFrame gave null.
+  const blit::DecodedFrame* GetDecodedFrame(int frame, int direction);
+  // Per unique frame; empty (height 0) until first requested.
+  std::vector<blit::DecodedFrame> decoded;
 };
 
 // Fills `anim` from a pack animation and registers its frame source (the
