@@ -1,15 +1,24 @@
 // The buildings' reach into the running game: the loop sounds and the
 // scripted building sound, the GUI manager, the sprite bank, the renderer
 // and the map view, each looked up at the time of the call.
+//
+// Sprites are bank instances made for one call and released at its end, so
+// no building can leave an instance behind at the bank's shutdown. What an
+// animation sprite of a building must keep between frames (its animation,
+// frame clock and facing) is kept here by building id.
 #include "host/building_links.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/loop_sounds.h"
 #include "audio/scripted_sound.h"
+#include "base/ascii.h"
 #include "content/world_params.h"
 #include "game/context.h"
 #include "gui/manager.h"
@@ -19,6 +28,7 @@
 #include "objects/building.h"
 #include "objects/object_queries.h"
 #include "render/map_view.h"
+#include "render/pixel_primitives.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
@@ -29,20 +39,11 @@ namespace {
 
 using live_objects::BuildingOf;
 using live_objects::ObjectOf;
+namespace pp = ui::pixel_primitives;
 
 ui::GuiManager* Gui() {
   game::Game* game = game::GetContext().game;
   return game != nullptr ? game->gui_manager.get() : nullptr;
-}
-
-bool SameName(const std::string& a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Only a sprite the bank holds: the bank's "dummy" stand-in would draw a
@@ -51,7 +52,7 @@ ui::Sprite* BankSprite(const char* name) {
   ui::SpriteBank* bank = ui::GetSpriteBank();
   if (bank == nullptr || name == nullptr || *name == '\0') return nullptr;
   for (ui::Sprite& s : bank->sprites)
-    if (SameName(s.name, name)) return &s;
+    if (ascii::EqualsNoCase(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -65,10 +66,30 @@ struct Instance {
   }
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
+  ui::SpriteInstance* operator->() const { return instance; }
   ui::SpriteInstance* instance = nullptr;
 };
 
 const char* MainSprite(const object::Building& b) { return b.def != nullptr ? b.def->sprite.c_str() : nullptr; }
+
+// The facing of a building's sprite: its rotation modulo the directions of
+// the sprite's first animation, but no further than the current animation's
+// last direction.
+std::int32_t Facing(const ui::Sprite* s, std::int32_t anim, std::int32_t rotation) {
+  if (s == nullptr || s->anims.empty()) return 0;
+  const std::int32_t first = s->anims[0].directions;
+  std::int32_t dir = first == 0 ? 0 : ((rotation % first) + first) % first;
+  const auto last = static_cast<std::int32_t>(s->anims.size()) - 1;
+  const std::int32_t current = s->anims[static_cast<std::size_t>(std::clamp(anim, 0, last))].directions;
+  return std::max(0, std::min(dir, current - 1));
+}
+
+// The main sprite turned to the building, on animation 0.
+struct MainInstance : Instance {
+  explicit MainInstance(const object::Building& b) : Instance(MainSprite(b)) {
+    if (instance != nullptr) instance->dir = Facing(instance->sprite, 0, b.rotation);
+  }
+};
 
 // An animation number names one of the sprite's animations or none.
 bool SelectAnimation(ui::SpriteInstance& s, std::int32_t animation) {
@@ -91,6 +112,194 @@ void DrawAt(ui::SpriteInstance& s, const float position[3], float time) {
   s.DrawInWorld(*r, *view, position, time);
 }
 
+// The footprint along the two axes the map view bakes and previews by:
+// the definition's size, swapped for odd rotations.
+void Footprint(const object::Building& b, std::int32_t& width, std::int32_t& length) {
+  const bool odd = (b.rotation & 1) != 0;
+  width = odd ? b.def->height : b.def->width;
+  length = odd ? b.def->width : b.def->height;
+}
+
+// The frame's top-left corner in view pixels (the map view's origin added)
+// of the instance's current animation drawn at a world point.
+void FrameCorner(const ui::MapView& view, const ui::SpriteInstance& s, const float position[3], std::int32_t& x,
+                 std::int32_t& y) {
+  view.WorldToScreen(position, x, y);
+  x += s.GetDrawOffsetX();
+  y += s.CurrentAnim().hotspot_y;
+}
+
+// ---- Animation sprites kept between frames ----
+
+struct AnimationState {
+  std::int32_t anim = 0;
+  std::int32_t frame = 0;
+  std::int32_t dir = 0;
+  float start = 0.0f;
+};
+struct BuildingAnimations {
+  const object::Building* building = nullptr;
+  const tables::BuildingDef* def = nullptr;
+  std::vector<AnimationState> entries;
+};
+// Ordered by id: nothing here depends on hashing.
+std::map<std::int32_t, BuildingAnimations> g_animations;
+
+std::size_t AnimationCount(const tables::BuildingDef& def) {
+  const auto declared = static_cast<std::size_t>(std::max(def.animation_count, 0));
+  return std::min({declared, def.animations.size(), std::size_t{8}});
+}
+
+// The kept state of a building's animation sprites; a new building under an
+// id (or a new definition) starts afresh, and the states of buildings that
+// are gone are dropped then.
+std::vector<AnimationState>& AnimationsOf(const object::Building& b) {
+  const auto id = static_cast<std::int32_t>(b.id);
+  auto it = g_animations.find(id);
+  if (it != g_animations.end() && it->second.building == &b && it->second.def == b.def) return it->second.entries;
+  std::erase_if(g_animations, [](const auto& entry) { return BuildingOf(entry.first) != entry.second.building; });
+  BuildingAnimations& fresh = g_animations[id];
+  fresh = {&b, b.def, std::vector<AnimationState>(b.def != nullptr ? AnimationCount(*b.def) : 0)};
+  return fresh.entries;
+}
+
+// The clock an animation sprite runs on: the building's own animation time,
+// which stops while it is closed, or the world's when the entry says so.
+float ClockOf(const tables::BuildingAnim& entry, float anim_time) { return entry.flag ? GameTime() : anim_time; }
+
+struct AnimationInstance : Instance {
+  AnimationInstance(const tables::BuildingAnim& entry, AnimationState& state)
+      : Instance(entry.sprite.c_str()), state_(state) {
+    if (instance == nullptr) return;
+    // The disco's lights are drawn depth-tested into the world.
+    if (ascii::EqualsNoCase(entry.sprite, "BEACHDISCO_ANIM")) instance->sprite->kind = 12;
+    instance->anim = state.anim;
+    instance->frame = state.frame;
+    instance->dir = state.dir;
+    instance->start_time = state.start;
+  }
+  ~AnimationInstance() {
+    if (instance == nullptr) return;
+    state_.frame = instance->frame;
+    state_.start = instance->start_time;
+  }
+  AnimationInstance(const AnimationInstance&) = delete;
+  AnimationInstance& operator=(const AnimationInstance&) = delete;
+  AnimationState& state_;
+};
+
+void FlagAnimation(std::int32_t id, int animation, int frame) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr) return;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  if (states.empty()) return;
+  const tables::BuildingAnim& entry = b->def->animations[0];
+  const ui::Sprite* s = BankSprite(entry.sprite.c_str());
+  if (s == nullptr || animation < 0 || static_cast<std::size_t>(animation) >= s->anims.size()) return;
+  AnimationState& state = states[0];
+  // The clock of the next draw: an open building's follows the world's.
+  const float now = b->open_status == 0 ? GameTime() : ClockOf(entry, b->anim_time);
+  if (frame < 0) {
+    if (animation == state.anim) return;
+    frame = 0;
+  }
+  state.anim = animation;
+  state.frame = frame;
+  state.dir = Facing(s, animation, b->rotation);
+  // The clock is set back so that the next draw shows `frame` (half a frame
+  // more, so that rounding cannot show the one before).
+  constexpr float kFps = 18.0f;
+  state.start = now - (static_cast<float>(frame) + 0.5f) / kFps;
+}
+
+void TurnAnimations(std::int32_t id, int rotation) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr) return;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  for (std::size_t i = 0; i < states.size(); ++i)
+    states[i].dir = Facing(BankSprite(b->def->animations[i].sprite.c_str()), states[i].anim, rotation);
+}
+
+void DrawAnimations(object::Building& b, float time) {
+  ui::Renderer* r = game::GetContext().renderer;
+  const ui::MapView* view = game::GetContext().map_view;
+  if (r == nullptr || view == nullptr || b.def == nullptr) return;
+  std::vector<AnimationState>& states = AnimationsOf(b);
+  if (states.empty()) return;
+  const ui::Sprite* main = BankSprite(MainSprite(b));
+  const std::int32_t facing = Facing(main, 0, b.rotation);
+  const ui::SpriteAnim* main_frame = main != nullptr && !main->anims.empty() ? &main->anims[0] : nullptr;
+  std::int32_t sx = 0, sy = 0;
+  view->WorldToScreen(b.position, sx, sy);
+  const std::uint32_t depth = view->GetDepth(b.position);
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    const tables::BuildingAnim& entry = b.def->animations[i];
+    AnimationInstance s(entry, states[i]);
+    if (s.instance == nullptr) continue;
+    const float clock = ClockOf(entry, time);
+    if (s->sprite->kind == 12) {
+      s->DrawInWorld(*r, *view, b.position, clock);
+      continue;
+    }
+    const ui::SpriteAnim& own = s->CurrentAnim();
+    std::int32_t x = sx + own.hotspot_x, y = sy + own.hotspot_y;
+    if (facing >= 0 && facing <= 3) {
+      x += entry.x[static_cast<std::size_t>(facing)];
+      y += entry.y[static_cast<std::size_t>(facing)];
+    }
+    // Turned a quarter, the sprite is mirrored about the main frame.
+    if ((facing & 1) != 0 && main_frame != nullptr) x -= main_frame->width + 2 * main_frame->hotspot_x;
+    s->DrawClipped(*r, x, y, depth, clock);
+  }
+}
+
+// ---- Lights ----
+
+void ExpandLight(object::Building& b, std::int32_t animation, bool zoomed_out) {
+  ui::Renderer* r = game::GetContext().renderer;
+  const ui::MapView* view = game::GetContext().map_view;
+  MainInstance s(b);
+  if (r == nullptr || view == nullptr || s.instance == nullptr || !SelectAnimation(*s.instance, animation)) return;
+  ui::SpriteAnim& anim = s->CurrentAnim();
+  // A light frame carries levels; a shape-only plane has none to expand.
+  if (anim.shape_only) return;
+  const std::uint8_t* frame = anim.GetFrame(s->frame, s->dir);
+  if (frame == nullptr) return;
+  std::int32_t x = 0, y = 0;
+  FrameCorner(*view, *s.instance, b.position, x, y);
+  std::int32_t left = 0, top = 0, right = anim.width, bottom = anim.height;
+  if (!ui::renderer::ClipRect(*r, &x, &y, &left, &top, &right, &bottom)) return;
+  const pp::Placement p{x, y, anim.width, anim.height, left, top, right, bottom};
+  if (zoomed_out)
+    pp::RleToBytes8ZoomOut(pp::LightTarget(*r), frame, p);
+  else
+    pp::RleToBytes8(pp::LightTarget(*r), frame, p);
+}
+
+void ClearLights(std::uint8_t* light_buffer, const object::Building& b, const std::int32_t rect[4]) {
+  ui::Renderer* r = game::GetContext().renderer;
+  const ui::MapView* view = game::GetContext().map_view;
+  // Only the renderer's own buffer has a known size.
+  if (r == nullptr || view == nullptr || light_buffer == nullptr) return;
+  const pp::Target8 target = pp::LightTarget(*r);
+  if (target.pixels != light_buffer) return;
+  MainInstance s(b);
+  if (s.instance == nullptr) return;
+  if (b.pick_offset != -1 && !SelectAnimation(*s.instance, b.pick_offset)) return;
+  ui::SpriteAnim& mask = s->CurrentAnim();
+  // The mask is a shape-only plane; a frame with colours is no mask.
+  if (!mask.shape_only) return;
+  const std::uint8_t* frame = mask.GetFrame(s->frame, s->dir);
+  if (frame == nullptr) return;
+  std::int32_t ox = 0, oy = 0, left = 0, top = 0;
+  view->Origin(ox, oy);
+  FrameCorner(*view, *s.instance, b.position, left, top);
+  left += ox;
+  top += oy;
+  const screen::Rect clip{rect[0] - left, rect[1] - top, rect[2] - left, rect[3] - top};
+  pp::RleCopy32(target, frame, rect[0] - ox, rect[1] - oy, mask.width, mask.height, clip);
+}
+
 object::BuildingLinks Links() {
   object::BuildingLinks l = object::GetBuildingLinks();
   l.start_loop = [](const char* sample, std::int32_t id, float volume, bool keep_audible) {
@@ -111,6 +320,7 @@ object::BuildingLinks Links() {
     object::Base* o = ObjectOf(id);
     if (gui != nullptr && o != nullptr) gui->CloseDialogByProvider(o);
   };
+  l.flag_animation = FlagAnimation;
   l.animation_index = [](std::int32_t id, const char* name) -> std::int32_t {
     const object::Building* b = BuildingOf(id);
     const ui::Sprite* s = b != nullptr ? BankSprite(MainSprite(*b)) : nullptr;
@@ -119,6 +329,7 @@ object::BuildingLinks Links() {
       if (s->anims[i].name == name) return static_cast<std::int32_t>(i);
     return -1;
   };
+  l.turn_animations = TurnAnimations;
   return l;
 }
 
@@ -143,17 +354,42 @@ void FillRendererEntries(object::BuildingView& v) {
     ui::Renderer* r = game::GetContext().renderer;
     return r != nullptr && !r->light.empty() ? r->light.data() : nullptr;
   };
+  v.expand_light = ExpandLight;
+  v.clear_lights = ClearLights;
 }
 
 void FillSpriteEntries(object::BuildingView& v) {
   v.bake = [](object::Building& b) {
-    Instance s(MainSprite(b));
-    if (s.instance != nullptr && b.def != nullptr) s.instance->BakeGhost(b.position, b.def->width, b.def->height);
+    MainInstance s(b);
+    if (s.instance == nullptr || b.def == nullptr) return;
+    std::int32_t width = 0, length = 0;
+    Footprint(b, width, length);
+    s->BakeGhost(b.position, width, length);
+  };
+  // The construction sprite faces as the main one does, as far as it can.
+  v.draw_preview = [](object::Building& b, bool construction, float fraction, bool last) {
+    if (b.def == nullptr || game::GetContext().map_view == nullptr) return;
+    Instance s(construction ? b.def->construction_animation.c_str() : MainSprite(b));
+    if (s.instance == nullptr) return;
+    const std::int32_t facing = Facing(BankSprite(MainSprite(b)), 0, b.rotation);
+    const std::int32_t own = s->sprite->anims.empty() ? 0 : s->sprite->anims[0].directions;
+    s->dir = std::max(0, std::min(facing, own - 1));
+    std::int32_t width = 0, length = 0;
+    Footprint(b, width, length);
+    s->DrawBuildingPreviewAlt(b.position, width, length, fraction, last);
+  };
+  v.frame_heights = [](object::Building& b, std::int32_t out[2]) {
+    out[0] = out[1] = 0;
+    if (b.def == nullptr) return;
+    const ui::Sprite* sprites[2] = {BankSprite(MainSprite(b)), BankSprite(b.def->construction_animation.c_str())};
+    for (int i = 0; i < 2; ++i)
+      if (sprites[i] != nullptr && !sprites[i]->anims.empty()) out[i] = sprites[i]->anims[0].height;
   };
   v.draw_frame = [](object::Building& b, std::int32_t animation) {
-    Instance s(MainSprite(b));
+    MainInstance s(b);
     if (s.instance != nullptr && SelectAnimation(*s.instance, animation)) DrawAt(*s.instance, b.position, GameTime());
   };
+  v.draw_animations = DrawAnimations;
   v.draw_effect = [](const char* sprite, const float position[3], float time) {
     Instance s(sprite);
     if (s.instance != nullptr) DrawAt(*s.instance, position, time);
@@ -163,12 +399,11 @@ void FillSpriteEntries(object::BuildingView& v) {
     if (s.instance != nullptr) DrawAt(*s.instance, position, GameTime());
   };
   v.frame_rect = [](const object::Building& b, std::int32_t animation, std::int32_t out[4]) {
-    const ui::Sprite* s = BankSprite(MainSprite(b));
+    MainInstance s(b);
     // Without a sprite of its own the building's current animation is its first.
-    const std::int32_t at = animation == -1 ? 0 : animation;
-    if (s == nullptr || at < 0 || static_cast<std::size_t>(at) >= s->anims.size()) return false;
-    const ui::SpriteAnim& a = s->anims[static_cast<std::size_t>(at)];
-    out[0] = a.hotspot_x;
+    if (s.instance == nullptr || !SelectAnimation(*s.instance, animation == -1 ? 0 : animation)) return false;
+    const ui::SpriteAnim& a = s->CurrentAnim();
+    out[0] = s->GetDrawOffsetX();
     out[1] = a.hotspot_y;
     out[2] = a.width;
     out[3] = a.height;
@@ -199,6 +434,7 @@ void FillMapViewEntries(object::BuildingView& v) {
 }  // namespace
 
 void InstallBuildingLinks() {
+  g_animations.clear();
   object::SetBuildingLinks(Links());
   object::BuildingView v = object::GetBuildingView();
   FillRendererEntries(v);
