@@ -9,11 +9,14 @@
 #include "host/building_links.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/loop_sounds.h"
@@ -46,13 +49,56 @@ ui::GuiManager* Gui() {
   return game != nullptr ? game->gui_manager.get() : nullptr;
 }
 
+// ASCII case ignored, for looking names up without copying them.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(ascii::ToLower(c))) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return ascii::EqualsNoCase(a, b); }
+};
+
+// The bank's sprites by name, ASCII case ignored, the first of equal names
+// kept. Night frames ask for every building's sprite once per building
+// behind it, so the bank is indexed rather than scanned. A bank made anew
+// may reuse the old one's memory, so the index is trusted only for a hit
+// whose sprite still bears the name; a miss is confirmed by a scan, which
+// remakes the index when it finds the sprite after all.
+// Only looked up, never walked.
+std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> g_index;
+
+// The last answers by the address of the asked name (the definitions' own
+// strings, asked again and again), each still checked against the sprite.
+struct RecentAnswer {
+  const char* name = nullptr;
+  std::size_t index = 0;
+};
+std::array<RecentAnswer, 256> g_recent;
+
 // Only a sprite the bank holds: the bank's "dummy" stand-in would draw a
 // placeholder where the pack simply has no such sprite.
 ui::Sprite* BankSprite(const char* name) {
   ui::SpriteBank* bank = ui::GetSpriteBank();
   if (bank == nullptr || name == nullptr || *name == '\0') return nullptr;
-  for (ui::Sprite& s : bank->sprites)
-    if (ascii::EqualsNoCase(s.name, name)) return &s;
+  std::vector<ui::Sprite>& sprites = bank->sprites;
+  const auto bears = [&](std::size_t i) { return i < sprites.size() && ascii::EqualsNoCase(sprites[i].name, name); };
+  RecentAnswer& recent = g_recent[(reinterpret_cast<std::uintptr_t>(name) >> 3) % g_recent.size()];
+  if (recent.name == name && bears(recent.index)) return &sprites[recent.index];
+  if (const auto it = g_index.find(std::string_view(name)); it != g_index.end() && bears(it->second)) {
+    recent = {name, it->second};
+    return &sprites[it->second];
+  }
+  for (std::size_t i = 0; i < sprites.size(); ++i)
+    if (ascii::EqualsNoCase(sprites[i].name, name)) {
+      g_index.clear();
+      for (std::size_t j = sprites.size(); j-- > 0;) g_index.insert_or_assign(sprites[j].name, j);
+      return &sprites[i];
+    }
   return nullptr;
 }
 
@@ -91,6 +137,27 @@ struct MainInstance : Instance {
   }
 };
 
+// A use of a bank sprite that lives on the stack for one call: what is drawn
+// every frame for every building (animations, lights, masks, rectangles)
+// neither allocates nor touches the bank's use counts.
+struct Local {
+  // `drawn`: the instance is drawn, and named for whoever watches draws.
+  explicit Local(const char* name, bool drawn = true) {
+    s.sprite = BankSprite(name);
+    if (s.sprite != nullptr && drawn) s.name = s.sprite->name;
+  }
+  ui::SpriteInstance* operator->() { return &s; }
+  explicit operator bool() const { return s.sprite != nullptr; }
+  ui::SpriteInstance s;
+};
+
+// The main sprite turned to the building, on animation 0.
+struct LocalMain : Local {
+  explicit LocalMain(const object::Building& b, bool drawn = true) : Local(MainSprite(b), drawn) {
+    if (s.sprite != nullptr) s.dir = Facing(s.sprite, 0, b.rotation);
+  }
+};
+
 // An animation number names one of the sprite's animations or none.
 bool SelectAnimation(ui::SpriteInstance& s, std::int32_t animation) {
   if (animation < 0 || s.sprite == nullptr || static_cast<std::size_t>(animation) >= s.sprite->anims.size())
@@ -105,10 +172,23 @@ float GameTime() {
   return w != nullptr ? w->game_time : 0.0f;
 }
 
+// A frame is drawn only by a kernel that reads its layout: a shape-only
+// plane (no index bytes) by the shadow kernels, any other frame by the rest.
+// A pack may put a "shadow" plane where its sprite's kind draws colours.
+bool LayoutFits(const ui::Renderer& r, const ui::SpriteInstance& s) {
+  if (s.sprite == nullptr || s.sprite->anims.empty()) return true;
+  const ui::SpriteAnim& a = s.CurrentAnim();
+  using sprite_draw::Blitter;
+  const Blitter blitter =
+      sprite_draw::Choose({s.sprite->kind, s.anim, a.name.c_str(), r.draw_to_surface != 0, r.zoom_level});
+  const bool shape_kernel = blitter == Blitter::kShadow32 || blitter == Blitter::kShadowZoomOut32;
+  return blitter == Blitter::kNone || a.shape_only == shape_kernel;
+}
+
 void DrawAt(ui::SpriteInstance& s, const float position[3], float time) {
   ui::Renderer* r = game::GetContext().renderer;
   const ui::MapView* view = game::GetContext().map_view;
-  if (r == nullptr || view == nullptr) return;
+  if (r == nullptr || view == nullptr || !LayoutFits(*r, s)) return;
   s.DrawInWorld(*r, *view, position, time);
 }
 
@@ -167,21 +247,21 @@ std::vector<AnimationState>& AnimationsOf(const object::Building& b) {
 // which stops while it is closed, or the world's when the entry says so.
 float ClockOf(const tables::BuildingAnim& entry, float anim_time) { return entry.flag ? GameTime() : anim_time; }
 
-struct AnimationInstance : Instance {
+struct AnimationInstance : Local {
   AnimationInstance(const tables::BuildingAnim& entry, AnimationState& state)
-      : Instance(entry.sprite.c_str()), state_(state) {
-    if (instance == nullptr) return;
+      : Local(entry.sprite.c_str()), state_(state) {
+    if (s.sprite == nullptr) return;
     // The disco's lights are drawn depth-tested into the world.
-    if (ascii::EqualsNoCase(entry.sprite, "BEACHDISCO_ANIM")) instance->sprite->kind = 12;
-    instance->anim = state.anim;
-    instance->frame = state.frame;
-    instance->dir = state.dir;
-    instance->start_time = state.start;
+    if (ascii::EqualsNoCase(entry.sprite, "BEACHDISCO_ANIM")) s.sprite->kind = 12;
+    s.anim = state.anim;
+    s.frame = state.frame;
+    s.dir = state.dir;
+    s.start_time = state.start;
   }
   ~AnimationInstance() {
-    if (instance == nullptr) return;
-    state_.frame = instance->frame;
-    state_.start = instance->start_time;
+    if (s.sprite == nullptr) return;
+    state_.frame = s.frame;
+    state_.start = s.start_time;
   }
   AnimationInstance(const AnimationInstance&) = delete;
   AnimationInstance& operator=(const AnimationInstance&) = delete;
@@ -235,21 +315,24 @@ void DrawAnimations(object::Building& b, float time) {
   for (std::size_t i = 0; i < states.size(); ++i) {
     const tables::BuildingAnim& entry = b.def->animations[i];
     AnimationInstance s(entry, states[i]);
-    if (s.instance == nullptr) continue;
+    if (!s || !LayoutFits(*r, s.s)) continue;
     const float clock = ClockOf(entry, time);
     if (s->sprite->kind == 12) {
       s->DrawInWorld(*r, *view, b.position, clock);
       continue;
     }
     const ui::SpriteAnim& own = s->CurrentAnim();
-    std::int32_t x = sx + own.hotspot_x, y = sy + own.hotspot_y;
+    // The pack's offsets may be anything: summed wide, kept far off screen.
+    std::int64_t x = std::int64_t{sx} + own.hotspot_x, y = std::int64_t{sy} + own.hotspot_y;
     if (facing >= 0 && facing <= 3) {
       x += entry.x[static_cast<std::size_t>(facing)];
       y += entry.y[static_cast<std::size_t>(facing)];
     }
     // Turned a quarter, the sprite is mirrored about the main frame.
     if ((facing & 1) != 0 && main_frame != nullptr) x -= main_frame->width + 2 * main_frame->hotspot_x;
-    s->DrawClipped(*r, x, y, depth, clock);
+    constexpr std::int64_t kFar = std::int64_t{1} << 30;
+    s->DrawClipped(*r, static_cast<std::int32_t>(std::clamp(x, -kFar, kFar)),
+                   static_cast<std::int32_t>(std::clamp(y, -kFar, kFar)), depth, clock);
   }
 }
 
@@ -258,15 +341,16 @@ void DrawAnimations(object::Building& b, float time) {
 void ExpandLight(object::Building& b, std::int32_t animation, bool zoomed_out) {
   ui::Renderer* r = game::GetContext().renderer;
   const ui::MapView* view = game::GetContext().map_view;
-  MainInstance s(b);
-  if (r == nullptr || view == nullptr || s.instance == nullptr || !SelectAnimation(*s.instance, animation)) return;
+  if (r == nullptr || view == nullptr) return;
+  LocalMain s(b);
+  if (!s || !SelectAnimation(s.s, animation)) return;
   ui::SpriteAnim& anim = s->CurrentAnim();
   // A light frame carries levels; a shape-only plane has none to expand.
   if (anim.shape_only) return;
   const std::uint8_t* frame = anim.GetFrame(s->frame, s->dir);
   if (frame == nullptr) return;
   std::int32_t x = 0, y = 0;
-  FrameCorner(*view, *s.instance, b.position, x, y);
+  FrameCorner(*view, s.s, b.position, x, y);
   std::int32_t left = 0, top = 0, right = anim.width, bottom = anim.height;
   if (!ui::renderer::ClipRect(*r, &x, &y, &left, &top, &right, &bottom)) return;
   const pp::Placement p{x, y, anim.width, anim.height, left, top, right, bottom};
@@ -283,9 +367,8 @@ void ClearLights(std::uint8_t* light_buffer, const object::Building& b, const st
   if (r == nullptr || view == nullptr || light_buffer == nullptr) return;
   const pp::Target8 target = pp::LightTarget(*r);
   if (target.pixels != light_buffer) return;
-  MainInstance s(b);
-  if (s.instance == nullptr) return;
-  if (b.pick_offset != -1 && !SelectAnimation(*s.instance, b.pick_offset)) return;
+  LocalMain s(b, false);
+  if (!s || (b.pick_offset != -1 && !SelectAnimation(s.s, b.pick_offset))) return;
   ui::SpriteAnim& mask = s->CurrentAnim();
   // The mask is a shape-only plane; a frame with colours is no mask.
   if (!mask.shape_only) return;
@@ -293,11 +376,17 @@ void ClearLights(std::uint8_t* light_buffer, const object::Building& b, const st
   if (frame == nullptr) return;
   std::int32_t ox = 0, oy = 0, left = 0, top = 0;
   view->Origin(ox, oy);
-  FrameCorner(*view, *s.instance, b.position, left, top);
+  FrameCorner(*view, s.s, b.position, left, top);
   left += ox;
   top += oy;
-  const screen::Rect clip{rect[0] - left, rect[1] - top, rect[2] - left, rect[3] - top};
-  pp::RleCopy32(target, frame, rect[0] - ox, rect[1] - oy, mask.width, mask.height, clip);
+  // Differences of view points, taken wide: the kernel cuts them to the frame.
+  const auto narrow = [](std::int64_t v) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 30;
+    return static_cast<std::int32_t>(std::clamp(v, -kFar, kFar));
+  };
+  const auto from = [&](std::int32_t v, std::int32_t base) { return narrow(std::int64_t{v} - base); };
+  const screen::Rect clip{from(rect[0], left), from(rect[1], top), from(rect[2], left), from(rect[3], top)};
+  pp::RleCopy32(target, frame, from(rect[0], ox), from(rect[1], oy), mask.width, mask.height, clip);
 }
 
 object::BuildingLinks Links() {
@@ -369,8 +458,8 @@ void FillSpriteEntries(object::BuildingView& v) {
   // The construction sprite faces as the main one does, as far as it can.
   v.draw_preview = [](object::Building& b, bool construction, float fraction, bool last) {
     if (b.def == nullptr || game::GetContext().map_view == nullptr) return;
-    Instance s(construction ? b.def->construction_animation.c_str() : MainSprite(b));
-    if (s.instance == nullptr) return;
+    Local s(construction ? b.def->construction_animation.c_str() : MainSprite(b));
+    if (!s) return;
     const std::int32_t facing = Facing(BankSprite(MainSprite(b)), 0, b.rotation);
     const std::int32_t own = s->sprite->anims.empty() ? 0 : s->sprite->anims[0].directions;
     s->dir = std::max(0, std::min(facing, own - 1));
@@ -399,9 +488,9 @@ void FillSpriteEntries(object::BuildingView& v) {
     if (s.instance != nullptr) DrawAt(*s.instance, position, GameTime());
   };
   v.frame_rect = [](const object::Building& b, std::int32_t animation, std::int32_t out[4]) {
-    MainInstance s(b);
+    LocalMain s(b, false);
     // Without a sprite of its own the building's current animation is its first.
-    if (s.instance == nullptr || !SelectAnimation(*s.instance, animation == -1 ? 0 : animation)) return false;
+    if (!s || !SelectAnimation(s.s, animation == -1 ? 0 : animation)) return false;
     const ui::SpriteAnim& a = s->CurrentAnim();
     out[0] = s->GetDrawOffsetX();
     out[1] = a.hotspot_y;

@@ -543,6 +543,35 @@ TEST_F(BuildingDrawLinksTest, PreviewsShowTheLowerRowsOfTheBuildingAndTheUpperRo
   EXPECT_EQ(InUse(), 0);
 }
 
+TEST_F(BuildingDrawLinksTest, AShadowPlaneIsDrawnOnlyWhereTheSpritesKindDrawsShapes) {
+  object::Building* hut = w.Open("LATEBAR");
+  DefinitionPatch def(*hut);
+  def->sprite = "hut";
+  object::BuildingView v = object::GetBuildingView();
+  v.light_effects = [] { return true; };
+  object::SetBuildingView(v);
+  object_test::Day().day_time = 12.0f;  // by day a building casts its shadow
+  // A building sprite draws its first two animations in colour and the later
+  // ones as shadows: a shadow plane among the first two has no colours to draw.
+  struct Case {
+    int plane;
+    std::ptrdiff_t shaded;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 16}}) {
+    bank.sprites.clear();
+    std::vector<ui::SpriteAnim> anims = {Frames("Image", 4, 4, 1, 1, 3), Frames("Open", 4, 4, 1, 1, 3)};
+    anims.insert(anims.begin() + c.plane, Shape("shadow", 4, 4, [](int, int) { return true; }));
+    bank.sprites.push_back(Named("hut", map_view_test::MakeSprite(5, std::move(anims))));
+    hut->shadow_offset = object::GetBuildingLinks().animation_index(static_cast<std::int32_t>(hut->id), "shadow");
+    ASSERT_EQ(hut->shadow_offset, c.plane);
+    hut->Draw();
+    std::fill(renderer.scene.begin(), renderer.scene.end(), 0x7BDEu);
+    hut->Draw();
+    EXPECT_EQ(std::count(renderer.scene.begin(), renderer.scene.end(), 0x7BDEu), 800 * 600 - c.shaded) << c.plane;
+  }
+  EXPECT_EQ(InUse(), 0);
+}
+
 TEST_F(BuildingDrawLinksTest, WithoutAMapViewNothingIsDrawn) {
   bank.sprites.push_back(Named("flag", map_view_test::MakeSprite(1, {Frames("up", 2, 2, 1, 1, 100)})));
   bank.sprites.push_back(Named("lamp", map_view_test::MakeSprite(5, {Frames("Image", 4, 4, 1, 1, 3),
