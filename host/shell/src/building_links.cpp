@@ -2,16 +2,16 @@
 // scripted building sound, the GUI manager, the sprite bank, the renderer
 // and the map view, each looked up at the time of the call.
 //
-// Sprites are bank instances made for one call and released at its end, so
-// no building can leave an instance behind at the bank's shutdown. What an
-// animation sprite of a building must keep between frames (its animation,
-// frame clock and facing) is kept here by building id.
+// No building holds an instance of the bank, so none can be left behind at
+// the bank's shutdown: what is drawn every frame uses the bank's sprite from
+// the stack, the rest an instance made for one call and released at its end.
+// What an animation sprite of a building must keep between frames (its
+// animation, frame clock and facing) is kept here by building id.
 #include "host/building_links.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,8 +68,8 @@ struct NoCaseEqual {
 // behind it, so the bank is indexed rather than scanned. A bank made anew
 // may reuse the old one's memory, so the index is trusted only for a hit
 // whose sprite still bears the name; a miss is confirmed by a scan, which
-// remakes the index when it finds the sprite after all.
-// Only looked up, never walked.
+// remakes the index when it finds the sprite after all. It is only looked
+// up, never walked.
 std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> g_index;
 
 // The last answers by the address of the asked name (the definitions' own
@@ -200,8 +200,8 @@ void Footprint(const object::Building& b, std::int32_t& width, std::int32_t& len
   length = odd ? b.def->width : b.def->height;
 }
 
-// The frame's top-left corner in view pixels (the map view's origin added)
-// of the instance's current animation drawn at a world point.
+// Where a world draw puts the top-left corner of the instance's current
+// frame (the view's origin not added).
 void FrameCorner(const ui::MapView& view, const ui::SpriteInstance& s, const float position[3], std::int32_t& x,
                  std::int32_t& y) {
   view.WorldToScreen(position, x, y);
@@ -475,8 +475,8 @@ void FillSpriteEntries(object::BuildingView& v) {
       if (sprites[i] != nullptr && !sprites[i]->anims.empty()) out[i] = sprites[i]->anims[0].height;
   };
   v.draw_frame = [](object::Building& b, std::int32_t animation) {
-    MainInstance s(b);
-    if (s.instance != nullptr && SelectAnimation(*s.instance, animation)) DrawAt(*s.instance, b.position, GameTime());
+    LocalMain s(b);
+    if (s && SelectAnimation(s.s, animation)) DrawAt(s.s, b.position, GameTime());
   };
   v.draw_animations = DrawAnimations;
   v.draw_effect = [](const char* sprite, const float position[3], float time) {
