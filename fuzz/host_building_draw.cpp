@@ -2,7 +2,8 @@
 // hotspot, directions and frames (masks included), definitions with any
 // animation entries (offsets of any int, names that the bank lacks, counts
 // past the list), any rotation, flag animation and frame, light rectangles,
-// preview fractions and zoom, drawn into a renderer through a map view.
+// preview fractions and zoom, drawn into a renderer through a map view; the
+// definition's list may change between draws.
 // Nothing may fault, and no instance of the bank may be left in use.
 #include <cstddef>
 #include <cstdint>
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int step = 0; step < 64 && in.More(); ++step) {
     object::Building& b = *buildings[in.Take<std::uint8_t>() % buildings.size()];
     const auto id = static_cast<std::int32_t>(b.id);
-    switch (in.Take<std::uint8_t>() % 9) {
+    switch (in.Take<std::uint8_t>() % 10) {
       case 0:
         links.flag_animation(id, in.Take<std::int8_t>(), in.Take<std::int8_t>());
         break;
@@ -188,6 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         b.pick_offset = links.animation_index(id, "pick");
         b.shadow_offset = links.animation_index(id, "shadow");
         break;
+      case 8: {
+        // The definition's list changes under the kept states.
+        auto& def = const_cast<tables::BuildingDef&>(*b.def);
+        def.animations.resize(in.Take<std::uint8_t>() % 10, tables::BuildingAnim{"anim", {}, {}, false});
+        def.animation_count = in.Take<std::int8_t>();
+        break;
+      }
       default:
         object_test::Day().day_time = static_cast<float>(in.Take<std::uint8_t>() % 24);
         w.World().game_time = object_test::TheClock().game_time = static_cast<float>(in.Take<std::uint16_t>());

@@ -230,16 +230,19 @@ std::size_t AnimationCount(const tables::BuildingDef& def) {
   return std::min({declared, def.animations.size(), std::size_t{8}});
 }
 
-// The kept state of a building's animation sprites; a new building under an
-// id (or a new definition) starts afresh, and the states of buildings that
-// are gone are dropped then.
+// The kept state of a building's animation sprites, one for each entry of
+// its definition; a new building under an id (or a changed definition)
+// starts afresh, and the states of buildings that are gone are dropped then.
 std::vector<AnimationState>& AnimationsOf(const object::Building& b) {
   const auto id = static_cast<std::int32_t>(b.id);
+  const std::size_t count = b.def != nullptr ? AnimationCount(*b.def) : 0;
   auto it = g_animations.find(id);
-  if (it != g_animations.end() && it->second.building == &b && it->second.def == b.def) return it->second.entries;
+  if (it != g_animations.end() && it->second.building == &b && it->second.def == b.def &&
+      it->second.entries.size() == count)
+    return it->second.entries;
   std::erase_if(g_animations, [](const auto& entry) { return BuildingOf(entry.first) != entry.second.building; });
   BuildingAnimations& fresh = g_animations[id];
-  fresh = {&b, b.def, std::vector<AnimationState>(b.def != nullptr ? AnimationCount(*b.def) : 0)};
+  fresh = {&b, b.def, std::vector<AnimationState>(count)};
   return fresh.entries;
 }
 
