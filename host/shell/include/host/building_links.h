@@ -9,9 +9,9 @@ namespace vux::host {
 // rectangle, sprites of the bank baked or drawn at a building). Each entry
 // looks its subject up when called, so it follows the current game; without
 // one it does nothing and answers as the record says for a missing entry.
-// The building's flag and turned animation sprites, the construction
-// sprite's previews, light expansion and masks, and the definition's
-// animation sprites have no subject in the game yet and stay empty.
+// The definition's animation sprites (the first one a flag that scripts and
+// beach states switch) keep their animation, clock and facing by building
+// id; lights are expanded into, and cut out of, the renderer's light buffer.
 void InstallBuildingLinks();
 
 }  // namespace vux::host
