@@ -2,6 +2,7 @@
 // services, its island baked and drawn through the World's map-view links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "base/pack_path.h"
 #include "base/sha256.h"
+#include "content/world_params.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/identify.h"
@@ -29,6 +31,8 @@
 #include "objects/object.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/sprite_instance.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
@@ -161,6 +165,35 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   EXPECT_LT(map_area.black, map_area.total / 10) << "the island covers the map area";
   EXPECT_GT(map_area.sea, map_area.total / 50) << "sea in view";
   EXPECT_GT(map_area.land, map_area.total / 50) << "land in view";
+
+  // Every building in view stands out from the island where the view baked
+  // it: most of its frame there is neither sea nor land colour.
+  vux::ui::SpriteBank& bank = *vux::ui::GetSpriteBank();
+  int buildings_in_view = 0;
+  for (const vux::object::Base* o : world->object_manager->active_buildings) {
+    const auto* b = dynamic_cast<const vux::object::Building*>(o);
+    ASSERT_NE(b, nullptr);
+    vux::ui::SpriteInstance* s = bank.CreateInstance(b->def->sprite.c_str());
+    ASSERT_NE(s, nullptr);
+    const vux::ui::SpriteAnim& anim = s->sprite->anims.at(0);
+    std::int32_t at[2];
+    view->WorldToScreen(b->position, at);
+    const int left = std::max(at[0] + s->GetDrawOffsetX(), 0);
+    const int top = std::max(at[1] + anim.hotspot_y, 0);
+    const int right = std::min(at[0] + s->GetDrawOffsetX() + anim.width, 800);
+    const int bottom = std::min(at[1] + anim.hotspot_y + anim.height, static_cast<int>(view->viewport_height));
+    bank.ReleaseInstance(s);
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) < anim.width * anim.height / 2) continue;
+    ++buildings_in_view;
+    long own = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const Rgb c = Split(frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)], r.is555 != 0);
+        own += !IsSea(c) && !IsLand(c) ? 1 : 0;
+      }
+    EXPECT_GT(own, (right - left) * (bottom - top) / 3) << b->name << " at " << at[0] << ", " << at[1];
+  }
+  EXPECT_GE(buildings_in_view, 3) << "the street's eastern end and the wharf";
 
   // Input moves the camera through the World's links, one tick at a time,
   // once the start-up's scroll no longer holds it.
