@@ -1,11 +1,17 @@
 // The map view in the running game: the demo resort entered on the live
 // services, its island baked and drawn through the World's map-view links.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -210,6 +216,106 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   api::SetNextState(vux::game::kMainMenu);
   Frames(2);
   EXPECT_EQ(GetContext().map_view, nullptr) << "the view goes with its World";
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of its own for one test, on a display no one else uses.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    number_ = 200 + static_cast<int>(getpid() % 700);
+    const std::string display = ":" + std::to_string(number_);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    pid_ = pid;
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number_);
+    for (int i = 0; i < 100 && !ready_; ++i) {
+      std::error_code ec;
+      ready_ = fs::exists(socket, ec);
+      if (!ready_) usleep(50000);
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool ready() const { return ready_; }
+  std::string name() const { return ":" + std::to_string(number_); }
+
+ private:
+  int number_ = 0;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// The game program opens its window on a virtual display, plays the demo
+// resort and takes a photo with the player's camera: the photo shows the
+// island, sea and land, with the buildings of the eastern street.
+TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildings) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  ts::TempDir dir;
+  ImportDemo(dir.path() / vux::pack_path::Selected());
+  ts::WriteFile(dir.path() / "Mirtavale.ini",
+                "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
+                "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
+                "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n");
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+
+  const fs::path out = dir.path() / "demo_out.txt";
+  const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN SDL_VIDEODRIVER=x11 "
+                              "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + display.name() + " '" +
+                              std::string(VUX_DEMO_RUN_PROGRAM) + "' '" + dir.path().string() +
+                              "' --frames 150 --window --photo >'" + out.string() + "' 2>'" +
+                              (dir.path() / "demo_err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ts::ReadFile(dir.path() / "demo_err.txt");
+  const std::string lines = ts::ReadFile(out);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines, m, std::regex(R"(photo: (photos/\S+\.jpg), (\d+) guests drawn)"))) << lines;
+
+  const std::string jpeg = ts::ReadFile(dir.path() / m[1].str());
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> rgb(
+      stbi_load_from_memory(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<int>(jpeg.size()), &width,
+                            &height, &channels, 3),
+      stbi_image_free);
+  ASSERT_NE(rgb, nullptr) << "the photo is a JPEG";
+  EXPECT_GE(width, 600);
+  EXPECT_GE(height, 400);
+  Census c;
+  long white = 0, own = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const Rgb p{rgb.get()[3 * i], rgb.get()[3 * i + 1], rgb.get()[3 * i + 2]};
+    ++c.total;
+    const bool sea = IsSea(p), land = IsLand(p), black = p.r < 24 && p.g < 24 && p.b < 24;
+    const bool paper = p.r > 235 && p.g > 235 && p.b > 235;
+    c.sea += sea ? 1 : 0;
+    c.land += land ? 1 : 0;
+    c.black += black ? 1 : 0;
+    white += paper ? 1 : 0;
+    own += !sea && !land && !black && !paper ? 1 : 0;
+  }
+  SCOPED_TRACE(testing::Message() << "sea " << c.sea << ", land " << c.land << ", black " << c.black << ", paper "
+                                  << white << ", other " << own << " of " << c.total);
+  EXPECT_LT(c.black, c.total / 10) << "not a black picture";
+  EXPECT_GT(c.sea, c.total / 50) << "sea";
+  EXPECT_GT(c.land, c.total / 5) << "land";
+  EXPECT_GT(own, c.total / 200) << "buildings";
 }
 
 }  // namespace
