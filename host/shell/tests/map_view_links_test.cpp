@@ -33,6 +33,8 @@
 #include "host/world_steps.h"
 #include "live_game_fixture.h"
 #include "objects/building.h"
+#include "objects/links.h"
+#include "objects/staff.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "render/map_view.h"
@@ -114,6 +116,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
   void InstallLinks() override {
     saved_host_ = vux::world::GetHostLinks();
     saved_services_ = vux::ui::GetMapViewServices();
+    saved_objects_ = vux::object::Services();
+    saved_staff_ = vux::object::GetStaffServices();
     const std::u16string game_dir = dir_.path().u16string() + u"/";
     vux::map::SetPackDirectory(game_dir);
     ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
@@ -130,6 +134,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
     vux::game::game_parameters::Destruct(&parameters_);
     vux::world::SetHostLinks(saved_host_);
     vux::ui::SetMapViewServices(saved_services_);
+    vux::object::SetObjectServices(saved_objects_);
+    vux::object::SetStaffServices(saved_staff_);
   }
 
   void Frames(int count) {
@@ -146,6 +152,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
 
   vux::world::HostLinks saved_host_;
   vux::ui::MapViewServices saved_services_;
+  vux::object::ObjectServices saved_objects_;
+  vux::object::StaffServices saved_staff_;
   vux::game::GameParameters parameters_;
 };
 
@@ -200,6 +208,46 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
     EXPECT_GT(own, (right - left) * (bottom - top) / 3) << b->name << " at " << at[0] << ", " << at[1];
   }
   EXPECT_GE(buildings_in_view, 3) << "the street's eastern end and the wharf";
+
+  // A guest stepping into view is drawn (and counted) where it stands on the
+  // grass; the view culls it by its sprite's frame.
+  ASSERT_FALSE(world->object_manager->active_guests.empty()) << "the opening boat's guests";
+  vux::object::Base* guest = world->object_manager->active_guests.front();
+  const float spot[3] = {2780.0f, 4196.0f, 0.0f};  // map pixel (2780, 2098)
+  guest->visible = 1;
+  guest->SetPosition(spot);
+  api::Render(game_);
+  EXPECT_EQ(view->visible_guests, 1);
+  std::int32_t at[2];
+  view->WorldToScreen(guest->position, at);
+  const std::vector<std::uint16_t> with_guest = BackBuffer();
+  long changed = 0;
+  for (int y = std::max(at[1] - 40, 0); y < std::min(at[1] + 40, 500); ++y)
+    for (int x = std::max(at[0] - 20, 0); x < std::min(at[0] + 20, 800); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x);
+      changed += with_guest[i] != frame[i] ? 1 : 0;
+    }
+  EXPECT_GT(changed, 40) << "the guest's pixels at " << at[0] << ", " << at[1];
+  // The objects' hit tests and panels see the guest where it is drawn.
+  const vux::object::ObjectServices& objects = vux::object::Services();
+  ASSERT_NE(objects.object_in_view, nullptr);
+  EXPECT_TRUE(objects.object_in_view(*guest));
+  std::int32_t seen[2] = {};
+  objects.world_to_screen(guest->position, seen);
+  EXPECT_EQ(seen[0], at[0]);
+  EXPECT_EQ(seen[1], at[1]);
+  guest->visible = 0;
+  api::Render(game_);
+  EXPECT_EQ(view->visible_guests, 0) << "a hidden guest is neither drawn nor counted";
+  const float far_away[3] = {200.0f, 400.0f, 0.0f};
+  guest->SetPosition(far_away);
+  EXPECT_FALSE(objects.object_in_view(*guest));
+  // Centring on an object puts it mid-screen, at rest.
+  view->AddCameraVelocity(30.0f, 0.0f);
+  objects.centre_camera(spot);
+  EXPECT_EQ(view->camera_x, 2780 - 400);
+  EXPECT_EQ(view->camera_y, 2098 - static_cast<std::int32_t>(view->GetTerrainHeight(2780, 2098)) - 300);
+  EXPECT_EQ(view->velocity_x, 0.0f);
 
   // Input moves the camera through the World's links, one tick at a time,
   // once the start-up's scroll no longer holds it.
