@@ -261,6 +261,17 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   EXPECT_GT(view->camera_x, before[0]);
   EXPECT_GT(view->camera_y, before[1]);
 
+  // The World queues a map-pixel rectangle for re-baking; the view queues
+  // the blocks that cover it, row by row.
+  ASSERT_NE(host.queue_block_rebuild, nullptr);
+  view->rebuild_queue.clear();
+  host.queue_block_rebuild(*view, 130, 250, 200, 10);  // pixels 130-329 x 250-259
+  EXPECT_EQ(std::vector<std::int32_t>(view->rebuild_queue.begin(), view->rebuild_queue.end()),
+            (std::vector<std::int32_t>{1 + 32, 2 + 32, 1 + 64, 2 + 64}));
+  view->rebuild_queue.clear();
+  host.queue_block_rebuild(*view, -300, 4000, 200, 0);
+  EXPECT_TRUE(view->rebuild_queue.empty()) << "an empty rectangle";
+
   api::SetNextState(vux::game::kMainMenu);
   Frames(2);
   EXPECT_EQ(GetContext().map_view, nullptr) << "the view goes with its World";
