@@ -99,8 +99,16 @@ struct LiveView {
   }
 };
 
-std::unique_ptr<LiveView> g_live;
-std::unique_ptr<LiveView> g_retired;
+// Never destroyed at exit: a view still alive then would reach the game's
+// context, which may already be gone.
+LiveView* g_live = nullptr;
+LiveView* g_retired = nullptr;
+
+void Retire() {
+  delete g_retired;
+  g_retired = g_live;
+  g_live = nullptr;
+}
 
 // The sea's animation; the World's view is the only one drawing it.
 ui::WaterAnim& Water() {
@@ -112,7 +120,7 @@ ui::WaterAnim& Water() {
   return *water;
 }
 
-LiveView* Live(ui::MapView& view) { return g_live != nullptr && &g_live->view == &view ? g_live.get() : nullptr; }
+LiveView* Live(ui::MapView& view) { return g_live != nullptr && &g_live->view == &view ? g_live : nullptr; }
 
 world::World* CurrentWorld() { return game::GetContext().world; }
 
@@ -259,13 +267,15 @@ ui::MapViewServices Services() {
 
 ui::MapView* CreateView(const char* path) {
   game::Context& ctx = game::GetContext();
-  g_retired.reset();
-  if (g_live != nullptr) g_live->view.Destruct();
-  g_retired = std::move(g_live);
+  if (g_live != nullptr) {
+    g_live->ReleaseBuildingSprites();
+    g_live->view.Destruct();
+  }
+  Retire();
   ui::SetMapPackDirectory(map::PackDirectory());
   ui::SetMapViewServices(Services());
   SyncWorldParts();
-  g_live = std::make_unique<LiveView>();
+  g_live = new LiveView;
   g_live->view.Construct(nullptr, ctx.renderer, path);
   return &g_live->view;
 }
@@ -274,7 +284,7 @@ void DestroyView(ui::MapView* view) {
   if (view == nullptr || Live(*view) == nullptr) return;
   g_live->ReleaseBuildingSprites();
   g_live->view.Destruct();
-  g_retired = std::move(g_live);
+  Retire();
 }
 
 void DrawObjects(ui::MapView& view, int list) {
