@@ -285,6 +285,8 @@ void DestroyView(ui::MapView* view) {
   g_live->ReleaseBuildingSprites();
   g_live->view.Destruct();
   Retire();
+  // The World's grid went before its view, and its path tiles go after.
+  glue::SetWorldParts({nullptr, nullptr, &Water()});
 }
 
 void DrawObjects(ui::MapView& view, int list) {
