@@ -1,5 +1,6 @@
 #include "convert_testsupport/fixture_demo_resort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -323,9 +324,18 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
   ArchiveSpriteFixture s{key, 5, {}, 1};
   int w = 0, h = 0;
   std::vector<std::uint8_t> image = BuildingPicture(tiles_w, tiles_h, roof, 4, w, h);
+  // A building's second animation holds the depth steps of its pixels (0 at
+  // the back to the sprite's extent of 8 at the front), by which the map
+  // view bakes it; its shadows come after.
+  std::vector<std::uint8_t> depth(image.size(), 0);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const int row = static_cast<int>(i) / w;
+    depth[i] = image[i] != 0 ? static_cast<std::uint8_t>(1 + 7 * row / std::max(h - 1, 1)) : 0;
+  }
   std::vector<std::uint8_t> shadow(image.size(), 0);
   for (std::size_t i = 1; i < image.size(); i += 2) shadow[i] = image[i] != 0 ? 96 : 0;
   s.animations.push_back(Anim("Image", w, h, {image}));
+  s.animations.push_back(Anim("Depth", w, h, {depth}));
   ArchiveAnimFixture shade = Anim("Shadow", w, h, {shadow});
   shade.no_indices = true;
   s.animations.push_back(shade);

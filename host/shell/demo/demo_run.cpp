@@ -6,17 +6,26 @@
 //   demo: <state reached>, <F> frames, <G> guests arrived, digest <16 hex digits>
 // (everything the start-up prints goes to standard error). Exit code 0 when
 // the run reached the in-world state, 3 when it did not, 2 for bad arguments.
+//
+// "--window" opens the game's window on the display instead; "--photo" has
+// the player's camera take a photo of the resort near the end of the run
+// (the camera mode's button, then its grab button, a few frames apart),
+// which the game stores in its "photos" folder, and prints a second line:
+//   photo: <path of the photo in the game directory, or "none">, <N> guests drawn
+// (the guests the map view drew in the last frame).
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/context.h"
 #include "game/game_hooks.h"
 #include "game/rand.h"
+#include "gui/actions.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/launcher.h"
@@ -24,6 +33,7 @@
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "platform/input.h"
+#include "render/map_view.h"
 #include "world/world.h"
 
 namespace {
@@ -37,6 +47,9 @@ constexpr int kDefaultFrames = 3000;
 
 struct Run {
   bool reported = false;
+  bool window = false;
+  bool photo = false;
+  int guests_drawn = 0;
   int frames_wanted = kDefaultFrames;
   int frames = 0;
   bool entered = false;
@@ -100,6 +113,18 @@ void Click(int frame, int at) {
   if (frame == at + 1) vux::platform::InjectMouseButton(false, false);
 }
 
+// The camera mode's two buttons as the player presses them: the mode first,
+// its grab once the mode is on; the game stores the photo as it draws the
+// frame after.
+void TakePhoto(int frame, int last) {
+  if (frame == last - 12) {
+    if (const auto entry = vux::gui::LookupGuiAction("CameraMode")) entry(0);
+  }
+  if (frame == last - 6) {
+    if (const auto entry = vux::gui::LookupGuiAction("DoCameraGrab")) entry(0);
+  }
+}
+
 bool OnFrame(Game* game) {
   Run& run = g_run;
   ++run.frames;
@@ -118,10 +143,12 @@ bool OnFrame(Game* game) {
     }
   }
   run.state = state != nullptr ? state->name : "none";
+  if (run.photo && run.entered && state == game->states.states[vux::game::kInWorld]) TakePhoto(run.frames, run.frames_wanted);
   if (run.frames < run.frames_wanted) return true;
   if (const vux::world::World* world = vux::game::GetContext().world) {
     run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
     run.digest = WorldDigest(*world);
+    if (const vux::ui::MapView* view = vux::game::GetContext().map_view) run.guests_drawn = view->visible_guests;
   }
   return false;
 }
@@ -141,15 +168,42 @@ bool ParseFrames(const char* text, int& out) {
   return true;
 }
 
+bool ParseOptions(int argc, char** argv, Run& run) {
+  if (argc < 2) return false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc && ParseFrames(argv[i + 1], run.frames_wanted)) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--window") == 0) {
+      run.window = true;
+    } else if (std::strcmp(argv[i], "--photo") == 0) {
+      run.photo = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The newest photo of the game directory's album, relative to it.
+std::string NewestPhoto(const std::string& game_dir) {
+  std::error_code ec;
+  std::string newest;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(game_dir) / "photos", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".jpg") && name > newest) newest = name;
+  }
+  return newest.empty() ? "none" : "photos/" + newest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: vux-demo-run <game dir> [--frames <n>]\n";
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--frames") == 0 && ParseFrames(argv[3], g_run.frames_wanted))) {
+  const char* usage = "usage: vux-demo-run <game dir> [--frames <n>] [--window] [--photo]\n";
+  if (!ParseOptions(argc, argv, g_run)) {
     std::fputs(usage, stderr);
     return 2;
   }
-  setenv("VUX_HIDDEN", "1", 1);
+  if (!g_run.window) setenv("VUX_HIDDEN", "1", 1);
   setenv("VUX_KEEP_SAVES", "1", 1);
   // The frames' game time is fixed, so nothing is gained by pacing them.
   setenv("VUX_MAXFPS", "0", 1);
@@ -172,6 +226,9 @@ int main(int argc, char** argv) {
 
   std::printf("demo: %s, %d frames, %lld guests arrived, digest %016" PRIx64 "\n", g_run.state.c_str(), g_run.frames,
               g_run.guests, g_run.digest);
+  if (g_run.photo)
+    std::printf("photo: %s, %d guests drawn\n", NewestPhoto(vux::launcher::AbsolutePath(argv[1])).c_str(),
+                g_run.guests_drawn);
   if (result != 0) std::fprintf(stderr, "vux-demo-run: the game ended with code %d\n", result);
   return g_run.state == "WorldTest" && result == 0 ? 0 : 3;
 }

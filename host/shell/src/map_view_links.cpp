@@ -16,12 +16,14 @@
 #include "game/context.h"
 #include "host/sprite_links.h"
 #include "objects/building.h"
+#include "objects/links.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "objects/performers.h"
 #include "objects/scenery.h"
 #include "objects/staff.h"
 #include "platform/host_config.h"
+#include "platform/input.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "render/sprite_bank.h"
@@ -97,8 +99,16 @@ struct LiveView {
   }
 };
 
-std::unique_ptr<LiveView> g_live;
-std::unique_ptr<LiveView> g_retired;
+// Never destroyed at exit: a view still alive then would reach the game's
+// context, which may already be gone.
+LiveView* g_live = nullptr;
+LiveView* g_retired = nullptr;
+
+void Retire() {
+  delete g_retired;
+  g_retired = g_live;
+  g_live = nullptr;
+}
 
 // The sea's animation; the World's view is the only one drawing it.
 ui::WaterAnim& Water() {
@@ -110,7 +120,7 @@ ui::WaterAnim& Water() {
   return *water;
 }
 
-LiveView* Live(ui::MapView& view) { return g_live != nullptr && &g_live->view == &view ? g_live.get() : nullptr; }
+LiveView* Live(ui::MapView& view) { return g_live != nullptr && &g_live->view == &view ? g_live : nullptr; }
 
 world::World* CurrentWorld() { return game::GetContext().world; }
 
@@ -257,13 +267,15 @@ ui::MapViewServices Services() {
 
 ui::MapView* CreateView(const char* path) {
   game::Context& ctx = game::GetContext();
-  g_retired.reset();
-  if (g_live != nullptr) g_live->view.Destruct();
-  g_retired = std::move(g_live);
+  if (g_live != nullptr) {
+    g_live->ReleaseBuildingSprites();
+    g_live->view.Destruct();
+  }
+  Retire();
   ui::SetMapPackDirectory(map::PackDirectory());
   ui::SetMapViewServices(Services());
   SyncWorldParts();
-  g_live = std::make_unique<LiveView>();
+  g_live = new LiveView;
   g_live->view.Construct(nullptr, ctx.renderer, path);
   return &g_live->view;
 }
@@ -272,7 +284,9 @@ void DestroyView(ui::MapView* view) {
   if (view == nullptr || Live(*view) == nullptr) return;
   g_live->ReleaseBuildingSprites();
   g_live->view.Destruct();
-  g_retired = std::move(g_live);
+  Retire();
+  // The World's grid went before its view, and its path tiles go after.
+  glue::SetWorldParts({nullptr, nullptr, &Water()});
 }
 
 void DrawObjects(ui::MapView& view, int list) {
@@ -367,6 +381,42 @@ void FillHostLinks(world::HostLinks& h) {
   h.queue_block_rebuild = QueueRebuild;
 }
 
+// Centred on the point, at rest.
+void CentreCamera(const float position[3]) {
+  ui::MapView* view = game::GetContext().map_view;
+  if (view == nullptr) return;
+  view->ScrollToWorldPoint(position[0], position[1], 0.0, 0.0f);
+  view->StopCamera();
+}
+
+// What the objects ask of the view for drawing their panels and for the
+// cursor's hit tests.
+void FillObjectServices() {
+  object::ObjectServices o = object::Services();
+  o.world_to_screen = [](const float xyz[3], std::int32_t out[2]) {
+    out[0] = out[1] = 0;
+    if (const ui::MapView* view = game::GetContext().map_view) view->WorldToScreen(xyz, out);
+  };
+  o.object_in_view = [](const object::Base& object) {
+    const ui::MapView* view = game::GetContext().map_view;
+    return view != nullptr && view->ClipObjectRect(&object);
+  };
+  o.cursor_position = [](std::int32_t out[2]) {
+    const ui::Input* input = game::GetContext().input;
+    out[0] = input != nullptr ? input->mouse_x : 0;
+    out[1] = input != nullptr ? input->mouse_y : 0;
+  };
+  o.zoom_scale = [] {
+    const ui::Renderer* r = game::GetContext().renderer;
+    return r != nullptr && r->zoom_scale > 0.0f ? r->zoom_scale : 1.0f;
+  };
+  o.centre_camera = CentreCamera;
+  object::SetObjectServices(o);
+  object::StaffServices staff = object::GetStaffServices();
+  staff.centre_camera = CentreCamera;
+  object::SetStaffServices(staff);
+}
+
 }  // namespace
 
 void InstallMapViewLinks() {
@@ -374,6 +424,7 @@ void InstallMapViewLinks() {
   FillHostLinks(links);
   world::SetHostLinks(links);
   ui::SetMapViewServices(Services());
+  FillObjectServices();
 }
 
 }  // namespace vux::host

@@ -1,15 +1,23 @@
 // The map view in the running game: the demo resort entered on the live
 // services, its island baked and drawn through the World's map-view links.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "base/pack_path.h"
 #include "base/sha256.h"
+#include "content/world_params.h"
 #include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/identify.h"
@@ -25,10 +33,14 @@
 #include "host/world_steps.h"
 #include "live_game_fixture.h"
 #include "objects/building.h"
+#include "objects/links.h"
+#include "objects/staff.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
+#include "render/sprite_bank.h"
+#include "render/sprite_instance.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
@@ -104,6 +116,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
   void InstallLinks() override {
     saved_host_ = vux::world::GetHostLinks();
     saved_services_ = vux::ui::GetMapViewServices();
+    saved_objects_ = vux::object::Services();
+    saved_staff_ = vux::object::GetStaffServices();
     const std::u16string game_dir = dir_.path().u16string() + u"/";
     vux::map::SetPackDirectory(game_dir);
     ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
@@ -120,6 +134,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
     vux::game::game_parameters::Destruct(&parameters_);
     vux::world::SetHostLinks(saved_host_);
     vux::ui::SetMapViewServices(saved_services_);
+    vux::object::SetObjectServices(saved_objects_);
+    vux::object::SetStaffServices(saved_staff_);
   }
 
   void Frames(int count) {
@@ -136,6 +152,8 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
 
   vux::world::HostLinks saved_host_;
   vux::ui::MapViewServices saved_services_;
+  vux::object::ObjectServices saved_objects_;
+  vux::object::StaffServices saved_staff_;
   vux::game::GameParameters parameters_;
 };
 
@@ -162,6 +180,75 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   EXPECT_GT(map_area.sea, map_area.total / 50) << "sea in view";
   EXPECT_GT(map_area.land, map_area.total / 50) << "land in view";
 
+  // Every building in view stands out from the island where the view baked
+  // it: most of its frame there is neither sea nor land colour.
+  vux::ui::SpriteBank& bank = *vux::ui::GetSpriteBank();
+  int buildings_in_view = 0;
+  for (const vux::object::Base* o : world->object_manager->active_buildings) {
+    const auto* b = dynamic_cast<const vux::object::Building*>(o);
+    ASSERT_NE(b, nullptr);
+    vux::ui::SpriteInstance* s = bank.CreateInstance(b->def->sprite.c_str());
+    ASSERT_NE(s, nullptr);
+    const vux::ui::SpriteAnim& anim = s->sprite->anims.at(0);
+    std::int32_t at[2];
+    view->WorldToScreen(b->position, at);
+    const int left = std::max(at[0] + s->GetDrawOffsetX(), 0);
+    const int top = std::max(at[1] + anim.hotspot_y, 0);
+    const int right = std::min(at[0] + s->GetDrawOffsetX() + anim.width, 800);
+    const int bottom = std::min(at[1] + anim.hotspot_y + anim.height, static_cast<int>(view->viewport_height));
+    bank.ReleaseInstance(s);
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) < anim.width * anim.height / 2) continue;
+    ++buildings_in_view;
+    long own = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const Rgb c = Split(frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)], r.is555 != 0);
+        own += !IsSea(c) && !IsLand(c) ? 1 : 0;
+      }
+    EXPECT_GT(own, (right - left) * (bottom - top) / 3) << b->name << " at " << at[0] << ", " << at[1];
+  }
+  EXPECT_GE(buildings_in_view, 3) << "the street's eastern end and the wharf";
+
+  // A guest stepping into view is drawn (and counted) where it stands on the
+  // grass; the view culls it by its sprite's frame.
+  ASSERT_FALSE(world->object_manager->active_guests.empty()) << "the opening boat's guests";
+  vux::object::Base* guest = world->object_manager->active_guests.front();
+  const float spot[3] = {2780.0f, 4196.0f, 0.0f};  // map pixel (2780, 2098)
+  guest->visible = 1;
+  guest->SetPosition(spot);
+  api::Render(game_);
+  EXPECT_EQ(view->visible_guests, 1);
+  std::int32_t at[2];
+  view->WorldToScreen(guest->position, at);
+  const std::vector<std::uint16_t> with_guest = BackBuffer();
+  long changed = 0;
+  for (int y = std::max(at[1] - 40, 0); y < std::min(at[1] + 40, 500); ++y)
+    for (int x = std::max(at[0] - 20, 0); x < std::min(at[0] + 20, 800); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x);
+      changed += with_guest[i] != frame[i] ? 1 : 0;
+    }
+  EXPECT_GT(changed, 40) << "the guest's pixels at " << at[0] << ", " << at[1];
+  // The objects' hit tests and panels see the guest where it is drawn.
+  const vux::object::ObjectServices& objects = vux::object::Services();
+  ASSERT_NE(objects.object_in_view, nullptr);
+  EXPECT_TRUE(objects.object_in_view(*guest));
+  std::int32_t seen[2] = {};
+  objects.world_to_screen(guest->position, seen);
+  EXPECT_EQ(seen[0], at[0]);
+  EXPECT_EQ(seen[1], at[1]);
+  guest->visible = 0;
+  api::Render(game_);
+  EXPECT_EQ(view->visible_guests, 0) << "a hidden guest is neither drawn nor counted";
+  const float far_away[3] = {200.0f, 400.0f, 0.0f};
+  guest->SetPosition(far_away);
+  EXPECT_FALSE(objects.object_in_view(*guest));
+  // Centring on an object puts it mid-screen, at rest.
+  view->AddCameraVelocity(30.0f, 0.0f);
+  objects.centre_camera(spot);
+  EXPECT_EQ(view->camera_x, 2780 - 400);
+  EXPECT_EQ(view->camera_y, 2098 - static_cast<std::int32_t>(view->GetTerrainHeight(2780, 2098)) - 300);
+  EXPECT_EQ(view->velocity_x, 0.0f);
+
   // Input moves the camera through the World's links, one tick at a time,
   // once the start-up's scroll no longer holds it.
   const auto& host = vux::world::GetHostLinks();
@@ -174,9 +261,120 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   EXPECT_GT(view->camera_x, before[0]);
   EXPECT_GT(view->camera_y, before[1]);
 
+  // The World queues a map-pixel rectangle for re-baking; the view queues
+  // the blocks that cover it, row by row.
+  ASSERT_NE(host.queue_block_rebuild, nullptr);
+  view->rebuild_queue.clear();
+  host.queue_block_rebuild(*view, 130, 250, 200, 10);  // pixels 130-329 x 250-259
+  EXPECT_EQ(std::vector<std::int32_t>(view->rebuild_queue.begin(), view->rebuild_queue.end()),
+            (std::vector<std::int32_t>{1 + 32, 2 + 32, 1 + 64, 2 + 64}));
+  view->rebuild_queue.clear();
+  host.queue_block_rebuild(*view, -300, 4000, 200, 0);
+  EXPECT_TRUE(view->rebuild_queue.empty()) << "an empty rectangle";
+
   api::SetNextState(vux::game::kMainMenu);
   Frames(2);
   EXPECT_EQ(GetContext().map_view, nullptr) << "the view goes with its World";
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of its own for one test, on a display no one else uses.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    number_ = 200 + static_cast<int>(getpid() % 700);
+    const std::string display = ":" + std::to_string(number_);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    pid_ = pid;
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number_);
+    for (int i = 0; i < 100 && !ready_; ++i) {
+      std::error_code ec;
+      ready_ = fs::exists(socket, ec);
+      if (!ready_) usleep(50000);
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool ready() const { return ready_; }
+  std::string name() const { return ":" + std::to_string(number_); }
+
+ private:
+  int number_ = 0;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// The game program opens its window on a virtual display, plays the demo
+// resort and takes a photo with the player's camera: the photo shows the
+// island, sea and land, with the buildings of the eastern street.
+TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildings) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  ts::TempDir dir;
+  ImportDemo(dir.path() / vux::pack_path::Selected());
+  ts::WriteFile(dir.path() / "Mirtavale.ini",
+                "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
+                "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
+                "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n");
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+
+  const fs::path out = dir.path() / "demo_out.txt";
+  const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN SDL_VIDEODRIVER=x11 "
+                              "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + display.name() + " '" +
+                              std::string(VUX_DEMO_RUN_PROGRAM) + "' '" + dir.path().string() +
+                              "' --frames 150 --window --photo >'" + out.string() + "' 2>'" +
+                              (dir.path() / "demo_err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ts::ReadFile(dir.path() / "demo_err.txt");
+  const std::string lines = ts::ReadFile(out);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines, m, std::regex(R"(photo: (photos/\S+\.jpg), (\d+) guests drawn)"))) << lines;
+
+  const std::string jpeg = ts::ReadFile(dir.path() / m[1].str());
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> rgb(
+      stbi_load_from_memory(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<int>(jpeg.size()), &width,
+                            &height, &channels, 3),
+      stbi_image_free);
+  ASSERT_NE(rgb, nullptr) << "the photo is a JPEG";
+  EXPECT_GE(width, 600);
+  EXPECT_GE(height, 400);
+  Census c;
+  long white = 0, own = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const Rgb p{rgb.get()[3 * i], rgb.get()[3 * i + 1], rgb.get()[3 * i + 2]};
+    ++c.total;
+    const bool sea = IsSea(p), land = IsLand(p), black = p.r < 24 && p.g < 24 && p.b < 24;
+    const bool paper = p.r > 235 && p.g > 235 && p.b > 235;
+    c.sea += sea ? 1 : 0;
+    c.land += land ? 1 : 0;
+    c.black += black ? 1 : 0;
+    white += paper ? 1 : 0;
+    own += !sea && !land && !black && !paper ? 1 : 0;
+  }
+  SCOPED_TRACE(testing::Message() << "sea " << c.sea << ", land " << c.land << ", black " << c.black << ", paper "
+                                  << white << ", other " << own << " of " << c.total);
+  EXPECT_LT(c.black, c.total / 10) << "not a black picture";
+  EXPECT_GT(c.sea, c.total / 50) << "sea";
+  EXPECT_GT(c.land, c.total / 5) << "land";
+  EXPECT_GT(own, c.total / 200) << "buildings";
 }
 
 }  // namespace

@@ -11,9 +11,12 @@ namespace vux::host {
 // clock and start-up flag, the sound's listener, and the objects of the
 // World's manager (their type, shown flag, sprite frame and position, their
 // own Draw and DrawOverlay, the buildings the rebuild queue bakes again and
-// the burnt scenery the self-checks remove). One map view at a time; every
-// answer looks its subject up when called, so it follows the current game.
-// Call before the first World is made.
+// the burnt scenery the self-checks remove); and the objects' view entries
+// (screen point of a world point, an object's frame in view, the cursor, the
+// zoom scale, centring the camera). One map view at a time; every answer
+// looks its subject up when called, so it follows the current game. A path
+// tile sprite the pack lacks is drawn as nothing. Call after the World's
+// steps are installed and before the first World is made.
 void InstallMapViewLinks();
 
 }  // namespace vux::host
