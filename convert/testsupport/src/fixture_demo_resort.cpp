@@ -127,6 +127,9 @@ void DemoBuildingFields(std::string& t) {
     Line(t, {k + "_NAME", kind.name});
     Line(t, {k + "_BUILDON", kind.build_on});
     Line(t, {k + "_CONSTRUCT", "Build"});
+    // The build tree: every kind opens once the wharf stands, so the player
+    // can build them; the wharf itself is the scenario's own.
+    Line(t, {k + "_TREE", k == "WHARF" ? "none" : "WHARF"});
     for (const auto& [commodity, price] : kind.sells) {
       Line(t, {k + "_COMMODITY", commodity, "0.6", "0.9", "0.1", price, "1", "0.5"});
     }

@@ -1,7 +1,7 @@
 // What the GUI's actions, modes, controls, thumbnails, ticker and music player
 // reach of the running game: filled into the GUI's link records once, read
 // through the game context at each call, so every link answers "nothing"
-// while its object does not exist. The save panel, the command loop and the credits roll are
+// while its object does not exist. The save panel and the credits roll are
 // not part of the game yet: their links stay empty.
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@
 #include "gui/modes.h"
 #include "gui/music_player.h"
 #include "gui/ticker_list.h"
+#include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/settings_store.h"
@@ -227,6 +228,12 @@ void FillActionHost() {
     return id;
   };
   h.object_by_id = ById;
+  h.command_loop = [](const void*& world, std::uint64_t& tick) {
+    const CommandLoopStats stats = GetCommandLoopStats();
+    world = CommandLoopWorld();
+    tick = stats.tick;
+    return stats.in_world;
+  };
   gui::SetGuiActionHost(h);
 }
 
@@ -340,6 +347,7 @@ void FillControlHooks() {
   h.pointer_dy = [] { return GetContext().input != nullptr ? GetContext().input->motion_y : 0; };
   h.key_held = [](int code) { return GetContext().input != nullptr && ui::InputKeyHeld(*GetContext().input, code); };
   h.get_game_variable = game_api::GetVariable;
+  h.submit_command = [](const command::Command& command) { SubmitCommand(command); };
   h.set_game_variable = [](const char* name, const void* value) {
     game_api::SetVariable(name, static_cast<const int*>(value));
   };

@@ -53,96 +53,10 @@ namespace api = vux::game::game_api;
 namespace ts = vux::testsupport;
 namespace ui = vux::ui;
 
-constexpr std::int32_t kFrameMs = 40;
 constexpr int kSettle = 6;
 
-void Trap(const char* message) { throw std::runtime_error(message); }
-
-// Every frame lasts kFrameMs of game time, so a button's 0.05 s delay takes
-// the same frames on any machine.
-ClockTickFn g_tick = nullptr;
-void FixedTick(GameClock* clock, std::int32_t) {
-  const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
-  g_tick(clock, clock->start_ms + elapsed + kFrameMs);
-}
-
-class ClickThroughTest : public ::testing::Test {
+class ClickThroughTest : public vux::game::testing::DemoGameTest {
  protected:
-  // The demo is imported once; each game plays on its own copy.
-  static void SetUpTestSuite() {
-    imported_ = new ts::TempDir;
-    if (!vux::game::testing::ImportInstallation(ts::DemoResortInstall(), imported_->path())) TearDownTestSuite();
-  }
-  static void TearDownTestSuite() {
-    delete imported_;
-    imported_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(imported_, nullptr) << "the demo did not import";
-    fs::copy(imported_->path(), dir_.path(), fs::copy_options::recursive);
-    previous_ = fs::current_path();
-    fs::current_path(dir_.path());
-    unsetenv("VUX_PACK");
-    // The SDL input counts as active without a focused window.
-    setenv("VUX_HIDDEN", "1", 1);
-    vux::game::testing::WriteDemoSettings(dir_.path());
-    const fs::path pack = dir_.path() / vux::pack_path::Selected();
-    const std::u16string game_dir = dir_.path().u16string() + u"/";
-    vux::map::SetPackDirectory(game_dir);
-    ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
-    ASSERT_TRUE(vux::object::LoadScriptProgramVocabulary(game_dir));
-    ASSERT_TRUE(ui::ConfigureSpriteAnimations(pack / "sprites"));
-    ASSERT_TRUE(ui::ConfigureSpriteBank(pack / "sprites"));
-    vux::audio::ConfigureSamples(dir_.path().u16string());
-    vux::gui::gui_layouts::Reset();
-    ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack));
-    // What the program installs before creating the game.
-    controls_ = vux::gui::GetControlHooks();
-    vux::host::InstallWorldSteps();
-    vux::host::InstallGuestLinks();
-    vux::host::InstallSpriteLinks();
-    vux::host::InstallBuildingLinks();
-    vux::host::InstallGuiSteps();
-    game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
-    SetServices(&LiveServices());
-    InstallGuiManagerHost();
-    InstallGuiLinks();
-    SetFatalErrorTrap(Trap);
-    ASSERT_TRUE(WrapGameClockUpdate(FixedTick, &g_tick));
-    ui::SetInputBackend(vux::platform::PlatformInputBackend());
-    ASSERT_TRUE(ui::CurrentInputBackend().Init());
-    game_ = api::Create(nullptr, nullptr);
-    ASSERT_NE(game_, nullptr);
-    gui_ = game_->gui_manager.get();
-    ASSERT_NE(gui_, nullptr);
-  }
-  void TearDown() override {
-    vux::platform::ClearSyntheticCursor();
-    api::Destroy();
-    ui::SetInputBackend(nullptr);
-    game_parameters::Destruct(&parameters_);
-    ClearGameHookSlots();
-    ui::SetGuiManagerHost({});
-    vux::gui::SetGuiActionHost({});
-    vux::gui::SetGuiModeServices({});
-    vux::gui::SetImageListSources({});
-    vux::gui::SetControlHooks(controls_);
-    SetFatalErrorTrap(nullptr);
-    SetServices(nullptr);
-    vux::gui::gui_layouts::Reset();
-    unsetenv("VUX_HIDDEN");
-    fs::current_path(previous_);
-  }
-
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      api::Update(game_);
-      api::Render(game_);
-    }
-  }
-  bool InState(StateIndex index) const { return game_->current_state == game_->states.states[index]; }
-
   // A left click at a screen point: the pointer rests there for a frame (a
   // button fires only from hover), goes down, and comes up a frame later.
   void ClickAt(int x, int y) {
@@ -152,7 +66,6 @@ class ClickThroughTest : public ::testing::Test {
     Frames(1);
     vux::platform::InjectMouseButton(false, false);
     Frames(kSettle);  // the press fires 0.05 s after it; dialogs open and close
-
   }
   // The shown button bound to an action, clicked at its middle.
   void ClickButton(const char* action) {
@@ -182,16 +95,7 @@ class ClickThroughTest : public ::testing::Test {
     ASSERT_TRUE(InState(kInWorld));
   }
 
-  static ts::TempDir* imported_;
-  ts::TempDir dir_;
-  fs::path previous_;
-  GameParameters parameters_;
-  vux::gui::ControlHooks controls_;
-  Game* game_ = nullptr;
-  ui::GuiManager* gui_ = nullptr;
 };
-
-ts::TempDir* ClickThroughTest::imported_ = nullptr;
 
 TEST_F(ClickThroughTest, ClicksLeadFromTheMainMenuThroughTheScenarioScreenIntoTheDemoIsland) {
   ClickAt(400, 300);
