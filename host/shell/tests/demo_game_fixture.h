@@ -39,6 +39,7 @@
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "host/guest_links.h"
+#include "host/map_view_links.h"
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
 #include "host/world_steps.h"
@@ -126,6 +127,7 @@ class DemoGameTest : public ::testing::Test {
     host::InstallGuestLinks();
     host::InstallSpriteLinks();
     host::InstallBuildingLinks();
+    host::InstallMapViewLinks();
     host::InstallGuiSteps();
     game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
     SetServices(&LiveServices());

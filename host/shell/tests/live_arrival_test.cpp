@@ -20,6 +20,7 @@
 #include "convert/identify.h"
 #include "convert/import.h"
 #include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "game/context.h"
@@ -62,7 +63,7 @@ using vux::game::testing::WriteDemoSettings;
 // The demo with what creating the game loads, and a first scenario that
 // lays a boat route and sails a boat of five at once.
 bool WriteDemoGame(const fs::path& game_dir) {
-  if (!ImportInstallation(ts::DefaultFixtureInstall(), game_dir)) return false;
+  if (!ImportInstallation(ts::DemoResortInstall(), game_dir)) return false;
   const ts::FixturePack fixture(game_dir);
   ts::WriteGameCreationAssets(fixture);
   fixture.Write("scenarios/s1/world.wsc",
