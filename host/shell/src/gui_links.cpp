@@ -245,7 +245,8 @@ void FillModeServices() {
   s.screen_to_tile = [](int x, int y, map::Tile& tile, float point[3]) {
     const ui::MapView* view = GetContext().map_view;
     if (view == nullptr) return false;
-    const std::int32_t screen[2] = {x, y};
+    // The map area under the pointer: the screen point scrolled by the camera.
+    const std::int32_t screen[2] = {x + view->camera_x, y + view->camera_y};
     view->ScreenToWorldPoint(point, screen);
     view->WorldToTile(point, &tile.column, &tile.row);
     return true;
