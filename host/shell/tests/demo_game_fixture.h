@@ -48,7 +48,9 @@
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "render/map_view.h"
 #include "world/map.h"
+#include "world/world_links.h"
 
 namespace vux::game::testing {
 
@@ -121,8 +123,11 @@ class DemoGameTest : public ::testing::Test {
     audio::ConfigureSamples(dir_.path().u16string());
     gui::gui_layouts::Reset();
     ASSERT_TRUE(gui::gui_layouts::LoadPack(pack));
-    // What the program installs before creating the game.
+    // What the program installs before creating the game; the World's and
+    // the view's records are put back afterwards.
     controls_ = gui::GetControlHooks();
+    saved_host_ = world::GetHostLinks();
+    saved_view_ = ui::GetMapViewServices();
     host::InstallWorldSteps();
     host::InstallGuestLinks();
     host::InstallSpriteLinks();
@@ -153,6 +158,8 @@ class DemoGameTest : public ::testing::Test {
     gui::SetGuiModeServices({});
     gui::SetImageListSources({});
     gui::SetControlHooks(controls_);
+    world::SetHostLinks(saved_host_);
+    ui::SetMapViewServices(saved_view_);
     SetFatalErrorTrap(nullptr);
     SetServices(nullptr);
     gui::gui_layouts::Reset();
@@ -182,6 +189,8 @@ class DemoGameTest : public ::testing::Test {
   std::filesystem::path previous_;
   GameParameters parameters_;
   gui::ControlHooks controls_;
+  world::HostLinks saved_host_;
+  ui::MapViewServices saved_view_;
   Game* game_ = nullptr;
   ui::GuiManager* gui_ = nullptr;
 };
