@@ -55,15 +55,18 @@ TEST_F(DemoLayoutsTest, EveryLayoutLoadsInEveryLanguage) {
     std::size_t dialogs, widgets;
     const char* first_dialog;
   };
-  // In game on 800 pixels: the bar's button and ticker list box, Row and
+  // The menu: MainMenu's two buttons, the scenario screen's radio group with
+  // its button, list box and two buttons, and a text on each loading screen.
+  // In game on 800 pixels: the bar's two buttons and ticker list box, Row and
   // its text, Options (tab window, two tabs, a table of two columns, a check
-  // box, a slider and thirteen widgets of the second tab) and Pixels (slider
+  // box, a slider and thirteen widgets of the second tab), BuildPanel (three
+  // image lists and two buttons), CancelBuildMode's button and Pixels (slider
   // and bar); MainItem640's block and everything after StartDebug unread.
   const Case cases[] = {{"intro", 2, 4, "HalvornLogo"},
-                        {"main_menu", 4, 9, "MainMenu"},
-                        {"reset_menu", 4, 9, "MainMenu"},
+                        {"main_menu", 4, 13, "MainMenu"},
+                        {"reset_menu", 4, 13, "MainMenu"},
                         {"game_won", 1, 3, "GameWon"},
-                        {"in_game", 2, 29, "Options"}};
+                        {"in_game", 4, 38, "Options"}};
   for (const int language : {0, 5, -1, 6}) {
     for (const Case& c : cases) {
       const char* file = gui_layouts::FileFor(c.layout, language);

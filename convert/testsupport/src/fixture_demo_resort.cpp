@@ -121,6 +121,20 @@ void SceneryEntries(std::string& t) {
   }
 }
 
+// What the player pays to build each kind (the hotel's price is the fixture
+// list's own).
+const char* BuildCost(std::string_view key) {
+  static constexpr std::pair<std::string_view, const char*> kCosts[] = {
+      {"BEACHBAR", "1200"}, {"FASTFOOD", "900"},     {"ICESTALL", "400"},      {"SOUVSHOP", "700"},
+      {"GENSTORE", "800"},  {"STAGE", "2500"},       {"LOO", "300"},           {"BEACHHUT", "250"},
+      {"POWERGEN", "3000"}, {"BUILDERYARD", "1000"}, {"CLEANERSHACK", "600"},  {"HANDYMAN", "800"},
+      {"BAYWATCH", "700"},  {"REP", "900"},          {"SECURITY_POST", "900"},
+  };
+  for (const auto& [k, cost] : kCosts)
+    if (k == key) return cost;
+  return nullptr;
+}
+
 void DemoBuildingFields(std::string& t) {
   t += "// The demo's buildings\r\n";
   for (const DemoKind& kind : DemoKinds()) {
@@ -128,6 +142,10 @@ void DemoBuildingFields(std::string& t) {
     Line(t, {k + "_NAME", kind.name});
     Line(t, {k + "_BUILDON", kind.build_on});
     Line(t, {k + "_CONSTRUCT", "Build"});
+    // The build tree: every kind opens once the wharf stands, so the player
+    // can build them; the wharf itself is the scenario's own.
+    Line(t, {k + "_TREE", k == "WHARF" ? "none" : "WHARF"});
+    if (const char* cost = BuildCost(k)) Line(t, {k + "_COST2BUILD", cost});
     for (const auto& [commodity, price] : kind.sells) {
       Line(t, {k + "_COMMODITY", commodity, "0.6", "0.9", "0.1", price, "1", "0.5"});
     }

@@ -23,12 +23,21 @@ std::string MainMenuScript(bool polish) {
   return Comment(polish) +
          "Font(Arial)\r\nFont(ArialPol)\r\n"
          "DialogItem MainMenu(200,100,600,500,none,3,0) {\r\n"
-         " Button(100,100,300,140,menu_b,TIP_NEW,ShowScenarioScreen,None)\r\n"
+         " Button(100,100,300,140,menu_b,TIP_NEW,ShowScenSel,None)\r\n"
          " Button(100,160,300,200,menu_b,TIP_QUIT,ExitGame,None)\r\n}\r\n"
+         // The campaign's scenarios as a radio group on the selected index,
+         // each enabled by its progress status; the start button loads it.
          "DialogItem ScenarioScreen(100,50,700,550,none,4,0) {\r\n"
-         " ListBox(20,40,560,440,560,40,570,440,ScenarioList,20,20)\r\n}\r\n"
-         "DialogItem LoadingScreen1(0,0,800,600,none,5,0) {\r\n TGA(0,0,800,600,loading1)\r\n}\r\n"
-         "DialogItem LoadingScreen2(0,0,800,600,none,6,0) {\r\n TGA(0,0,800,600,loading2)\r\n}\r\n";
+         " RadioGroup(20,20,560,60,GAME_SCENARIO_SELECT,none) {\r\n"
+         "  RadioButton(0,0,100,30,scen_b,0,0,MAINSS_SCENARIO1_TITLE)\r\n"
+         " }\r\n"
+         " ListBox(20,80,560,420,560,80,570,420,ScenarioList,20,20)\r\n"
+         " Button(20,440,140,480,menu_b,TIP_BACK,ShowMainMenu,None)\r\n"
+         " Button(440,440,560,480,menu_b,TIP_START,StartNewGame,None)\r\n}\r\n"
+         // A picture widget reads "screens\<name>", which names no picture
+         // of the pack: the loading screens say so in words.
+         "DialogItem LoadingScreen1(0,0,800,600,none,5,0) {\r\n Text(300,280,500,320,TIP_LOADING,0,0,0)\r\n}\r\n"
+         "DialogItem LoadingScreen2(0,0,800,600,none,6,0) {\r\n Text(300,280,500,320,TIP_LOADING,0,0,0)\r\n}\r\n";
 }
 
 std::string GameWonScript(bool polish) {
@@ -46,6 +55,7 @@ std::string InGameGuiScript(bool polish) {
          "Font(Arial)\r\nFont(ArialPol)\r\n"
          "MainItem {\r\n"
          " Button(R100,60,60,20,bar_b,TIP_A,CameraMode,None, TIP_B)\r\n"
+         " Button(R200,60,160,20,bar_b,TIP_BUILD,BuildList,None)\r\n"
          " TickerText(10,500,300,520)\r\n"
          " ListBox(0,510,400,590,400,510,410,590,TickerListBox800,15,5)\r\n"
          "}\r\n"
@@ -84,6 +94,18 @@ std::string InGameGuiScript(bool polish) {
          "  }\r\n"
          " }\r\n"
          " Row\r\n"
+         "}\r\n"
+         // The build panel: a thumbnail per building of the first three
+         // categories, the chosen one placed with the button below.
+         "DialogItem BuildPanel(440,100,800,400,none,11,0) {\r\n"
+         " ImageList(10,10,350,60,4,4,BUILD_HOTEL_SMALL,hi)\r\n"
+         " ImageList(10,70,350,120,4,4,BUILD_FOOD_SMALL,hi)\r\n"
+         " ImageList(10,130,350,180,4,4,BUILD_LEISURE_SMALL,hi)\r\n"
+         " Button(10,250,110,290,bar_b,TIP_PLACE,PlaceBuilding,None)\r\n"
+         " Button(250,250,350,290,bar_b,TIP_CLOSE,ExitDialog,None)\r\n"
+         "}\r\n"
+         "DialogItem CancelBuildMode(700,10,790,50,none,12,0) {\r\n"
+         " Button(0,0,90,40,bar_b,TIP_CANCEL,ExitBuildMode,None)\r\n"
          "}\r\n"
          "DialogItem Pixels(0,0,64,40,none,8,1) {\r\n"
          " Row\r\n"

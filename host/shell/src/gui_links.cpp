@@ -1,8 +1,8 @@
-// What the GUI's actions, modes, ticker and music player reach of the running
-// game: filled into the GUI's link records once, read through the game
-// context at each call, so every link answers "nothing" while its object
-// does not exist. The save panel and the command loop are not part of the
-// game yet: their links stay empty.
+// What the GUI's actions, modes, controls, thumbnails, ticker and music player
+// reach of the running game: filled into the GUI's link records once, read
+// through the game context at each call, so every link answers "nothing"
+// while its object does not exist. The save panel is not part of the game
+// yet: its links stay empty.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,10 +15,13 @@
 #include "content/world_params.h"
 #include "game/context.h"
 #include "gui/actions.h"
+#include "gui/control_values.h"
+#include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
 #include "gui/music_player.h"
 #include "gui/ticker_list.h"
+#include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/settings_store.h"
@@ -35,6 +38,8 @@
 #include "render/renderer.h"
 #include "world/map.h"
 #include "world/messages.h"
+#include "world/path_tiles.h"
+#include "world/weather.h"
 #include "world/world.h"
 
 namespace vux::game {
@@ -278,6 +283,12 @@ void FillActionHost() {
     return building != nullptr ? building->male_staff + building->female_staff : 0;
   };
   h.building_has_job = BuildingHasJob;
+  h.command_loop = [](const void*& world, std::uint64_t& tick) {
+    const CommandLoopStats stats = GetCommandLoopStats();
+    world = CommandLoopWorld();
+    tick = stats.tick;
+    return stats.in_world;
+  };
   gui::SetGuiActionHost(h);
 }
 
@@ -384,7 +395,8 @@ void FillModeServices() {
   s.screen_to_tile = [](int x, int y, map::Tile& tile, float point[3]) {
     const ui::MapView* view = GetContext().map_view;
     if (view == nullptr) return false;
-    const std::int32_t screen[2] = {x, y};
+    // The map area under the pointer: the screen point scrolled by the camera.
+    const std::int32_t screen[2] = {x + view->camera_x, y + view->camera_y};
     view->ScreenToWorldPoint(point, screen);
     view->WorldToTile(point, &tile.column, &tile.row);
     return true;
@@ -447,6 +459,98 @@ void FillModeServices() {
   gui::SetGuiModeServices(s);
 }
 
+// ---- The build and scenery panels' thumbnails -----------------------------------
+
+const tables::SceneryDef* SceneryDef(int def) {
+  const world::World* world = GetContext().world;
+  if (world == nullptr || world->world_params == nullptr || def < 0) return nullptr;
+  const auto& defs = world->world_params->scenery;
+  return static_cast<std::size_t>(def) < defs.size() ? &defs[static_cast<std::size_t>(def)] : nullptr;
+}
+int DefCount(bool buildings) {
+  const world::World* world = GetContext().world;
+  if (world == nullptr || world->world_params == nullptr) return 0;
+  return static_cast<int>(buildings ? world->world_params->buildings.size() : world->world_params->scenery.size());
+}
+template <typename Answer>
+Answer OfWorld(Answer (world::World::*query)(int) const, int def, Answer none) {
+  const world::World* world = GetContext().world;
+  return world != nullptr && BuildingDef(def) != nullptr ? (world->*query)(def) : none;
+}
+
+// The catalog of the running World; every answer is "none" without one.
+void FillImageListSources() {
+  gui::ImageListSources s;
+  s.building_count = [] { return DefCount(true); };
+  s.building_category = [](int i) { return BuildingDef(i) != nullptr ? BuildingDef(i)->category : -1; };
+  s.building_key = [](int i) { return BuildingDef(i) != nullptr ? BuildingDef(i)->key : std::string(); };
+  s.building_icon = [](int i) { return BuildingDef(i) != nullptr ? BuildingDef(i)->icon : 0; };
+  s.building_locked = [](int i) { return OfWorld(&world::World::BuildingLockedByTree, i, false); };
+  s.building_allowed = [](int i) { return OfWorld(&world::World::BuildingAllowed, i, false); };
+  s.count_buildings = [](int i) { return OfWorld(&world::World::CountBuildings, i, 0); };
+  s.count_finished_buildings = [](int i) { return OfWorld(&world::World::CountFinishedBuildings, i, 0); };
+  s.scenery_count = [] { return DefCount(false); };
+  s.scenery_category = [](int i) { return SceneryDef(i) != nullptr ? SceneryDef(i)->category : -1; };
+  s.scenery_key = [](int i) { return SceneryDef(i) != nullptr ? SceneryDef(i)->key : std::string(); };
+  s.scenery_icon = [](int i) { return SceneryDef(i) != nullptr ? SceneryDef(i)->icon : 0; };
+  s.scenery_is_grass = [](int i) { return SceneryDef(i) != nullptr && SceneryDef(i)->path_flag != 0; };
+  s.path_tileset = [] {
+    const world::World* world = GetContext().world;
+    return world != nullptr && world->path_tiles != nullptr ? world->path_tiles->GetTilesetNumber() : 0;
+  };
+  s.gui_mode = [] { return Gui() != nullptr ? Gui()->CurrentMode() : ui::kModeNone; };
+  s.set_mode = [](int mode) {
+    if (ui::GuiManager* gui = Gui()) gui->SetMode(mode);
+  };
+  s.get_context = [](int index) { return Gui() != nullptr ? Gui()->Context(index) : 0; };
+  s.set_context = [](int index, int value) {
+    if (ui::GuiManager* gui = Gui()) gui->SetContext(index, value);
+  };
+  gui::SetImageListSources(s);
+}
+
+// ---- Controls -----------------------------------------------------------------
+
+// What buttons, check boxes, radio groups and sliders read and change of the
+// game: its clock (a press fires 0.05 s after it), its input, the game
+// variables, the volumes and the weather's colour override. The action rows
+// are the GUI's own (InstallGuiActions) and are kept.
+void FillControlHooks() {
+  gui::ControlHooks h = gui::GetControlHooks();
+  h.now = [] { return GetContext().game != nullptr ? GetContext().game->clock.seconds : 0.0f; };
+  h.pointer_dy = [] { return GetContext().input != nullptr ? GetContext().input->motion_y : 0; };
+  h.key_held = [](int code) { return GetContext().input != nullptr && ui::InputKeyHeld(*GetContext().input, code); };
+  h.get_game_variable = game_api::GetVariable;
+  h.submit_command = [](const command::Command& command) { SubmitCommand(command); };
+  h.set_game_variable = [](const char* name, const void* value) {
+    game_api::SetVariable(name, static_cast<const int*>(value));
+  };
+  h.get_weather_override = [](int channel) {
+    weather::Weather* w = GetContext().weather;
+    if (w == nullptr) return 0.0f;
+    if (channel == gui::kWeatherRed) return weather::runtime::GetOverrideRed(w);
+    return channel == gui::kWeatherGreen ? weather::runtime::GetOverrideGreen(w) : weather::runtime::GetOverrideBlue(w);
+  };
+  h.set_weather_override = [](int channel, float value) {
+    weather::Weather* w = GetContext().weather;
+    if (w == nullptr) return;
+    if (channel == gui::kWeatherRed) weather::runtime::SetOverrideRed(w, value);
+    if (channel == gui::kWeatherGreen) weather::runtime::SetOverrideGreen(w, value);
+    if (channel == gui::kWeatherBlue) weather::runtime::SetOverrideBlue(w, value);
+  };
+  h.get_music_volume = [] { return GetContext().sound != nullptr ? GetContext().sound->music_volume : 0.0f; };
+  h.set_music_volume = [](float value) {
+    if (Settings* settings = CurrentSettings()) settings->music_volume = value;
+    if (audio::Sound* sound = GetContext().sound) sound->SetMusicVolume(value);
+  };
+  h.get_effects_volume = [] { return GetContext().sound != nullptr ? GetContext().sound->GetEffectsVolume() : 0.0f; };
+  h.set_effects_volume = [](float value) {
+    if (Settings* settings = CurrentSettings()) settings->effects_volume = value;
+    if (audio::Sound* sound = GetContext().sound) sound->SetEffectsVolume(value);
+  };
+  gui::SetControlHooks(h);
+}
+
 }  // namespace
 
 void LiveGameServices::MusicCommand(int command) {
@@ -461,6 +565,8 @@ void InstallGuiLinks() {
   ui::SetGuiManagerHost(host);
   FillActionHost();
   FillModeServices();
+  FillControlHooks();
+  FillImageListSources();
 }
 
 }  // namespace vux::game

@@ -12,6 +12,7 @@
 #include "gui/gui_layouts.h"
 #include "gui/list_box.h"
 #include "gui/manager.h"
+#include "host/command_loop.h"
 #include "host/game_api.h"
 #include "gui/modes.h"
 #include "host/game.h"
@@ -190,6 +191,8 @@ const char* LiveGameServices::GuiScriptFile(const char* layout) {
 void LiveGameServices::InputClearButtonState() {
   if (ui::Input* input = CurrentInput()) ui::InputClearButtonState(*input);
 }
+
+void LiveGameServices::RunCommandTick(Game* running, bool switched) { vux::game::RunCommandTick(running, switched); }
 
 void LiveGameServices::InputUpdate() {
   if (ui::Input* input = CurrentInput()) ui::InputUpdate(*input);

@@ -26,7 +26,7 @@ class LiveGameServices : public GameServices {
 
   void LoadPendingSave(Game*) override {}
   void UpdateLoadInfoBox(Game*) override {}
-  void RunCommandTick(Game*, bool) override {}
+  void RunCommandTick(Game* game, bool switched) override;
   void SubmitGameSpeed(int) override {}
   void MusicCommand(int command) override;  // the GUI manager's music player
   void* MakeCreditText(int, int, int, int, int) override { return nullptr; }

@@ -13,6 +13,7 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "gui/actions.h"
+#include "gui/control_values.h"
 #include "gui/credits.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
@@ -221,6 +222,24 @@ TEST_F(GuiLinksWorldTest, AClickSelectsARaisedGuestNextToTheCursorBeforeOneOnIt)
   plain->select_level = raised->select_level = 0;
   EXPECT_FALSE(modes.select_under_cursor(0, 10));
   EXPECT_EQ(plain->select_level + raised->select_level, 0u);
+}
+
+// Buttons fire a set time after their press, by the game's clock; radio
+// groups and check boxes without a provider show and set game variables.
+TEST_F(GuiLinksTest, ControlsReachTheGamesClockAndVariables) {
+  const vux::gui::ControlHooks& hooks = vux::gui::GetControlHooks();
+  ASSERT_NE(hooks.now, nullptr);
+  game_->clock.seconds = 12.5f;
+  EXPECT_EQ(vux::gui::ControlNow(), 12.5f);
+  EXPECT_GE(vux::gui::FindAction("StartNewGame"), 0) << "the action rows are kept";
+  game_->selected_scenario = 3;
+  EXPECT_EQ(vux::gui::ReadIntVariable(nullptr, "GAME_SCENARIO_SELECT"), 3);
+  vux::gui::WriteIntVariable(nullptr, "GAME_SCENARIO_SELECT", 0);
+  EXPECT_EQ(game_->selected_scenario, 0);
+  ASSERT_NE(hooks.set_music_volume, nullptr);
+  hooks.set_music_volume(0.25f);
+  EXPECT_EQ(game_->settings.get()->music_volume, 0.25f);
+  EXPECT_EQ(hooks.get_weather_override(vux::gui::kWeatherRed), 0.0f);  // no weather: nothing
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
+#include "demo_game_fixture.h"
 #include "game/game_parameters.h"
 #include "gui/music_player.h"
 #include "gui/gui_layouts.h"
@@ -56,41 +57,20 @@ namespace api = vux::game::game_api;
 namespace ts = vux::testsupport;
 
 void Trap(const char* message) { throw std::runtime_error(message); }
-
-// The demo installation imported into <dir>/packs/base, as scripts/run.sh
-// does with vux-convert-demo.
-bool ImportDemo(const fs::path& game_dir) {
-  vux::convert::MemorySource source;
-  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
-  const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
-  const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
-  vux::convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<vux::convert::PackSink> sink = vux::convert::OpenDirectorySink(game_dir / vux::pack_path::Selected());
-  std::string error;
-  const bool ok = vux::convert::ImportPack(source, *sink, ts::EmbeddedSchemas(), options, error);
-  EXPECT_TRUE(ok) << error;
-  return ok;
-}
-
-constexpr char kDemoSettings[] =
-    "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-    "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-    "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+using vux::game::testing::ImportInstallation;
+using vux::game::testing::WriteDemoSettings;
 
 // The demo with what creating the game loads, and a first scenario that
 // lays a boat route and sails a boat of five at once.
 bool WriteDemoGame(const fs::path& game_dir) {
-  if (!ImportDemo(game_dir)) return false;
+  if (!ImportInstallation(ts::DemoResortInstall(), game_dir)) return false;
   const ts::FixturePack fixture(game_dir);
   ts::WriteGameCreationAssets(fixture);
   fixture.Write("scenarios/s1/world.wsc",
                 "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
                 "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
   fixture.Write("scenarios/sandbox1/world.wsc", "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\tEnd\nEnd\n");
-  // The default playlist names the original soundtrack, which a windowed run
-  // requires; the demo's settings list the demo's own two tracks instead.
-  ts::WriteFile(game_dir / "Mirtavale.ini", kDemoSettings);
+  WriteDemoSettings(game_dir);
   return true;
 }
 

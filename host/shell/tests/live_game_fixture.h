@@ -15,7 +15,9 @@
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "gui/actions.h"
+#include "gui/control_values.h"
 #include "gui/gui_layouts.h"
+#include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
 #include "host/game.h"
@@ -82,11 +84,18 @@ class GuiLinkedGameTest : public LiveGameTest {
     for (const char* time : {"day", "night"})
       for (int i = 1; i <= 6; ++i) pack.Write(std::string("music/") + time + std::to_string(i) + ".mp3", "");
   }
-  void InstallLinks() override { InstallGuiLinks(); }
+  void InstallLinks() override {
+    controls_ = gui::GetControlHooks();
+    gui::InstallGuiActions();  // as the program's GUI steps do first
+    InstallGuiLinks();
+  }
   void RemoveLinks() override {
     gui::SetGuiActionHost({});
     gui::SetGuiModeServices({});
+    gui::SetControlHooks(controls_);
+    gui::SetImageListSources({});
   }
+  gui::ControlHooks controls_;
 };
 
 }  // namespace vux::game::testing

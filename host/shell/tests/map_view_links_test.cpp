@@ -25,6 +25,7 @@
 #include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "demo_game_fixture.h"
 #include "game/game_parameters.h"
 #include "host/building_links.h"
 #include "host/guest_links.h"
@@ -54,20 +55,6 @@ namespace fs = std::filesystem;
 namespace api = vux::game::game_api;
 namespace ts = vux::testsupport;
 using vux::game::GetContext;
-
-// The demo installation imported into the game's pack, as scripts/run.sh
-// does with vux-convert-demo.
-void ImportDemo(const fs::path& pack) {
-  vux::convert::MemorySource source;
-  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
-  const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
-  const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
-  vux::convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<vux::convert::PackSink> sink = vux::convert::OpenDirectorySink(pack);
-  std::string error;
-  ASSERT_TRUE(vux::convert::ImportPack(source, *sink, ts::EmbeddedSchemas(), options, error)) << error;
-}
 
 // RGB of a 16-bit pixel.
 struct Rgb {
@@ -104,12 +91,9 @@ class MapViewLinksTest : public vux::game::testing::LiveGameTest {
  protected:
   void AddToPack(const ts::FixturePack& pack) override {
     fs::remove_all(pack.dir());
-    ImportDemo(pack.dir());
+    ASSERT_TRUE(vux::game::testing::ImportInstallation(ts::DemoResortInstall(), pack.root()));
     ts::WriteGameCreationAssets(pack);
-    ts::WriteFile(pack.root() / "Mirtavale.ini",
-                  "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-                  "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-                  "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n");
+    vux::game::testing::WriteDemoSettings(pack.root());
   }
   // What the program installs before it creates the game, with the World's
   // and the view's records put back afterwards.

@@ -1,0 +1,231 @@
+// The demo resort played through its own GUI: the game created on the
+// imported demo installation, every click a mouse event injected into the
+// platform's input (the path a real click takes: input backend, the game's
+// input, the GUI manager's mouse routing, the widget, the action table),
+// frames of a fixed 40 ms. From the intro to the main menu, the scenario
+// screen, the loading screen and the demo island; there from the bar's build
+// button to the build panel, a thumbnail, the building mode and a click on
+// free land, which the command loop turns into a building.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/ascii.h"
+#include "content/world_params.h"
+#include "convert_testsupport/fixture_demo_resort.h"
+#include "demo_game_fixture.h"
+#include "game/context.h"
+#include "gui/control_values.h"
+#include "gui/controls.h"
+#include "gui/image_list.h"
+#include "gui/manager.h"
+#include "gui/modes.h"
+#include "gui/placement.h"
+#include "host/command_loop.h"
+#include "host/game.h"
+#include "objects/object_queries.h"
+#include "platform/input.h"
+#include "render/map_view.h"
+#include "world/map.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace vux::game;
+namespace ts = vux::testsupport;
+namespace ui = vux::ui;
+
+constexpr int kSettle = 6;
+
+class ClickThroughTest : public vux::game::testing::DemoGameTest {
+ protected:
+  // A left click at a screen point: the pointer rests there for a frame (a
+  // button fires only from hover), goes down, and comes up a frame later.
+  void ClickAt(int x, int y) {
+    vux::platform::SetSyntheticCursor(x, y);
+    Frames(1);
+    vux::platform::InjectMouseButton(false, true);
+    Frames(1);
+    vux::platform::InjectMouseButton(false, false);
+    Frames(kSettle);  // the press fires 0.05 s after it; dialogs open and close
+  }
+  // The shown button bound to an action, clicked at its middle.
+  void ClickButton(const char* action) {
+    const ui::GuiButton* button = ShownButton(action);
+    ASSERT_NE(button, nullptr) << "no shown button for " << action;
+    ClickAt((button->Left() + button->Right()) / 2, (button->Top() + button->Bottom()) / 2);
+  }
+  const ui::GuiButton* ShownButton(const char* action) const {
+    const int entry = vux::gui::FindAction(action);
+    for (ui::GuiWidget* widget : gui_->Widgets()) {
+      const auto* button = dynamic_cast<const ui::GuiButton*>(widget);
+      if (button != nullptr && button->left_action == entry && button->IsVisible()) return button;
+    }
+    return nullptr;
+  }
+
+  // The index of a building definition of the running World, by key.
+  int DefIndex(const char* key) const {
+    const auto& defs = GetContext().world->world_params->buildings;
+    for (std::size_t i = 0; i < defs.size(); ++i)
+      if (vux::ascii::EqualsNoCase(defs[i].key, key)) return static_cast<int>(i);
+    return -1;
+  }
+  // The shown thumbnail of a catalog entry, clicked at its middle.
+  void ClickThumbnail(int catalog_index) {
+    for (ui::GuiWidget* widget : gui_->Widgets()) {
+      const auto* list = dynamic_cast<const ui::GuiImageList*>(widget);
+      if (list == nullptr || !list->IsVisible()) continue;
+      for (std::size_t i = 0; i < list->entries.size() && i < list->thumbnails.size(); ++i) {
+        if (list->entries[i].catalog_index != catalog_index) continue;
+        const ui::GuiImage& image = *list->thumbnails[i];
+        ClickAt((image.Left() + image.Right()) / 2, (image.Top() + image.Bottom()) / 2);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no thumbnail of building " << catalog_index;
+  }
+  // A screen point of the island, away from the dialogs, where the building
+  // anchored under the pointer fits: found through the map view, as the
+  // building mode looks.
+  bool FreeLandPoint(const vux::tables::BuildingDef& def, int& sx, int& sy) const {
+    vux::world::World& world = *GetContext().world;
+    const vux::gui::GuiModeServices& services = vux::gui::GetGuiModeServices();
+    for (int y = 120; y < 420; y += 8) {
+      for (int x = 60; x < 600; x += 8) {
+        vux::map::Tile cursor;
+        float point[3] = {};
+        if (!services.screen_to_tile(x, y, cursor, point)) return false;
+        const vux::map::Tile anchor = vux::gui::SceneryAnchorTile(*GetContext().map_grid, cursor, def.width, def.height, 0);
+        if (!vux::gui::BuildingFits(world, def, anchor.column, anchor.row, 0)) continue;
+        sx = x;
+        sy = y;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // From the intro, by clicks alone, into the demo island.
+  void ClickIntoTheResort() {
+    ClickAt(400, 300);  // the logo
+    ClickAt(400, 300);  // the front screen
+    ASSERT_TRUE(InState(kMainMenu));
+    ASSERT_TRUE(gui_->IsDialogOpen("MainMenu"));
+    ClickButton("ShowScenSel");
+    ASSERT_TRUE(gui_->IsDialogOpen("ScenarioScreen"));
+    ClickButton("StartNewGame");
+    Frames(4);  // the loading step's pause, then the World
+    ASSERT_TRUE(InState(kInWorld));
+  }
+
+};
+
+TEST_F(ClickThroughTest, ClicksLeadFromTheMainMenuThroughTheScenarioScreenIntoTheDemoIsland) {
+  ClickAt(400, 300);
+  EXPECT_TRUE(gui_->IsDialogOpen("FrontScreen")) << "a click ends the logo";
+  ClickAt(400, 300);
+  ASSERT_TRUE(InState(kMainMenu));
+  EXPECT_TRUE(gui_->IsDialogOpen("MainMenu"));
+
+  // A click beside the button does nothing.
+  const ui::GuiButton* scenarios = ShownButton("ShowScenSel");
+  ASSERT_NE(scenarios, nullptr);
+  ClickAt(scenarios->Right() + 20, scenarios->Bottom() + 20);
+  EXPECT_TRUE(gui_->IsDialogOpen("MainMenu"));
+  EXPECT_FALSE(gui_->IsDialogOpen("ScenarioScreen"));
+
+  ClickButton("ShowScenSel");
+  EXPECT_FALSE(gui_->IsDialogOpen("MainMenu"));
+  ASSERT_TRUE(gui_->IsDialogOpen("ScenarioScreen"));
+  EXPECT_FALSE(game_->sandbox_mode);
+  EXPECT_EQ(game_->selected_scenario, 0);
+  // The way back and forth again.
+  ClickButton("ShowMainMenu");
+  ASSERT_TRUE(gui_->IsDialogOpen("MainMenu"));
+  ClickButton("ShowScenSel");
+  ASSERT_TRUE(gui_->IsDialogOpen("ScenarioScreen"));
+
+  ClickButton("StartNewGame");
+  EXPECT_TRUE(gui_->IsDialogOpen("LoadingScreen1") || gui_->IsDialogOpen("LoadingScreen2") || InState(kInWorld));
+  Frames(4);
+  ASSERT_TRUE(InState(kInWorld));
+  const vux::world::World* world = GetContext().world;
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(world->object_manager, nullptr);
+  // The island's start-up buildings stand.
+  EXPECT_EQ(vux::object::object_manager::GetListByClass(world->object_manager, vux::object::kBuilding).size(),
+            ts::DemoBuildings().size());
+  EXPECT_EQ(gui_->CurrentMode(), ui::kModeDefault);
+}
+
+TEST_F(ClickThroughTest, TheBuildButtonOpensThePanelWhosePlaceButtonStartsTheBuildingMode) {
+  ASSERT_NO_FATAL_FAILURE(ClickIntoTheResort());
+  ClickButton("BuildList");
+  ASSERT_TRUE(gui_->IsDialogOpen("BuildPanel"));
+  // The panel's thumbnails come from the scenario's catalog.
+  std::vector<const ui::GuiImageList*> lists;
+  for (ui::GuiWidget* widget : gui_->Widgets())
+    if (const auto* list = dynamic_cast<const ui::GuiImageList*>(widget); list != nullptr && list->IsVisible())
+      lists.push_back(list);
+  ASSERT_EQ(lists.size(), 3u);
+  std::size_t thumbnails = 0;
+  for (const ui::GuiImageList* list : lists) thumbnails += list->thumbnails.size();
+  EXPECT_GT(thumbnails, 0u);
+
+  ClickButton("PlaceBuilding");
+  EXPECT_FALSE(gui_->IsDialogOpen("BuildPanel"));
+  EXPECT_TRUE(gui_->IsDialogOpen("CancelBuildMode"));
+  EXPECT_EQ(gui_->CurrentMode(), ui::kModeBuilding);
+  // The cancel button leaves it.
+  ClickButton("ExitBuildMode");
+  EXPECT_FALSE(gui_->IsDialogOpen("CancelBuildMode"));
+  EXPECT_EQ(gui_->CurrentMode(), ui::kModeDefault);
+}
+
+// Build button, a thumbnail, the place button, a click on free land: the
+// command the building mode submits is applied at the next tick, and the
+// snack bar stands on the island, paid for.
+TEST_F(ClickThroughTest, ABuildingIsPlacedByClicksFromTheBuildPanel) {
+  ASSERT_NO_FATAL_FAILURE(ClickIntoTheResort());
+  vux::world::World& world = *GetContext().world;
+  ASSERT_NE(GetContext().map_view, nullptr);
+  const int snack_bar = DefIndex("FASTFOOD");
+  ASSERT_GE(snack_bar, 0);
+  const vux::tables::BuildingDef& def = world.world_params->buildings[static_cast<std::size_t>(snack_bar)];
+  ASSERT_GT(def.build_cost, 0);
+  const int before = world.CountBuildings(snack_bar);
+  const float cash = world.player->cash;
+  ASSERT_GT(cash, static_cast<float>(def.build_cost));
+
+  ClickButton("BuildList");
+  ASSERT_TRUE(gui_->IsDialogOpen("BuildPanel"));
+  ClickThumbnail(snack_bar);
+  EXPECT_EQ(gui_->Context(0), snack_bar);
+  ClickButton("PlaceBuilding");
+  ASSERT_EQ(gui_->CurrentMode(), ui::kModeBuilding);
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(FreeLandPoint(def, x, y));
+  const std::uint32_t applied = GetCommandLoopStats().applied;
+  ClickAt(x, y);
+  EXPECT_EQ(GetCommandLoopStats().applied, applied + 1);
+  EXPECT_EQ(world.CountBuildings(snack_bar), before + 1);
+  EXPECT_EQ(world.player->cash, cash - static_cast<float>(def.build_cost));
+  // The tile taken for the pointer is the one the map view draws under it.
+  vux::map::Tile cursor;
+  float point[3] = {};
+  ASSERT_TRUE(vux::gui::GetGuiModeServices().screen_to_tile(x, y, cursor, point));
+  const vux::map::WorldPoint centre = GetContext().map_grid->TileToWorldCenter(cursor.column, cursor.row);
+  const float at[3] = {centre.x, centre.y, 0.0f};
+  std::int32_t drawn[2] = {0, 0};
+  GetContext().map_view->WorldToScreen(at, drawn);
+  EXPECT_NEAR(drawn[0], x, 40);
+  EXPECT_NEAR(drawn[1], y, 40);
+  // Placed without Shift: the mode is left.
+  EXPECT_EQ(gui_->CurrentMode(), ui::kModeDefault);
+  EXPECT_FALSE(gui_->IsDialogOpen("CancelBuildMode"));
+}
+
+}  // namespace

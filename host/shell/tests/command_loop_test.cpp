@@ -1,0 +1,176 @@
+// The command loop in the running game on the demo island: commands queue
+// until the frame's tick, apply in order, are dropped at world transitions,
+// and the placing commands check in their fixed order before they buy.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "commands/command.h"
+#include "commands/command_text.h"
+#include "content/world_params.h"
+#include "demo_game_fixture.h"
+#include "game/context.h"
+#include "gui/placement.h"
+#include "host/command_loop.h"
+#include "host/game.h"
+#include "host/game_api.h"
+#include "world/map.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace vux::game;
+namespace command = vux::command;
+using vux::game::testing::DemoGameTest;
+
+template <std::size_t... I>
+std::vector<command::Command> OneOfEachType(std::index_sequence<I...>) {
+  return {command::Command(std::in_place_index<I>)...};
+}
+
+class Recorder : public TickListener {
+ public:
+  void OnSessionStart() override { events.push_back("start"); }
+  void OnSessionEnd(std::uint32_t tick) override { events.push_back("end " + std::to_string(tick)); }
+  void OnBeforeApply(std::uint32_t tick, std::vector<command::Command>& commands) override {
+    events.push_back("before " + std::to_string(tick) + " " + std::to_string(commands.size()));
+  }
+  void OnApplied(std::uint32_t tick, const command::Command& c, bool applied) override {
+    events.push_back(std::to_string(tick) + " " + command::Format(c) + (applied ? " applied" : " rejected"));
+  }
+  std::vector<std::string> events;
+};
+
+class CommandLoopTest : public DemoGameTest {
+ protected:
+  void TearDown() override {
+    SetTickListener(nullptr);
+    DemoGameTest::TearDown();
+  }
+  const vux::tables::BuildingDef& Def(const char* key, int& index) {
+    const auto& defs = GetContext().world->world_params->buildings;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+      if (vux::ascii::EqualsNoCase(defs[i].key, key)) {
+        index = static_cast<int>(i);
+        return defs[i];
+      }
+    }
+    ADD_FAILURE() << key;
+    return defs.front();
+  }
+  // The first tile, from the island's middle row outwards, where the
+  // building fits.
+  bool FreeTile(const vux::tables::BuildingDef& def, std::int32_t& x, std::int32_t& y) {
+    vux::world::World& world = *GetContext().world;
+    for (std::uint32_t row = 30; row < 100; ++row)
+      for (std::uint32_t column = 30; column < 100; ++column)
+        if (vux::gui::BuildingFits(world, def, column, row, 0)) {
+          x = static_cast<std::int32_t>(column);
+          y = static_cast<std::int32_t>(row);
+          return true;
+        }
+    return false;
+  }
+};
+
+TEST_F(CommandLoopTest, WithoutAWorldEveryCommandIsRejectedAndQueuedOnesAreDropped) {
+  for (const command::Command& c : OneOfEachType(std::make_index_sequence<command::kCommandTypeCount>{})) {
+    const ApplyResult result = ApplyCommand(c);
+    EXPECT_FALSE(result.applied) << command::Format(c);
+    EXPECT_STREQ(result.reason, "no world") << command::Format(c);
+  }
+  const CommandLoopStats before = GetCommandLoopStats();
+  SubmitCommand(command::Dozer{1, 2});
+  SubmitCommand(command::ResumeGame{});
+  EXPECT_EQ(GetCommandLoopStats().pending, 2u);
+  Frames(1);  // the intro: no session
+  const CommandLoopStats after = GetCommandLoopStats();
+  EXPECT_EQ(after.dropped, before.dropped + 2);
+  EXPECT_EQ(after.pending, 0u);
+  EXPECT_EQ(after.applied + after.rejected, before.applied + before.rejected);
+  EXPECT_FALSE(after.in_world);
+}
+
+TEST_F(CommandLoopTest, PlacingABuildingChecksInOrderThenPaysAndBuilds) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  int index = -1;
+  const vux::tables::BuildingDef& hotel = Def("HOTEL", index);
+  ASSERT_GT(hotel.build_cost, 0);
+  std::int32_t x = 0, y = 0;
+  ASSERT_TRUE(FreeTile(hotel, x, y));
+  const std::int32_t width = static_cast<std::int32_t>(GetContext().map_grid->width);
+  const struct {
+    command::PlaceBuilding place;
+    const char* reason;
+  } refused[] = {
+      {{"NO_SUCH", x, y, 4}, "no such building key"},
+      {{"HOTEL", x, y, 4}, "direction outside 0..3"},
+      {{"HOTEL", -1, y, 0}, "origin off the map"},
+      {{"HOTEL", width, y, 0}, "origin off the map"},
+      {{"HOTEL", 0, 0, 0}, "footprint does not fit"},  // the sea
+  };
+  const float cash = world.player->cash;
+  const int buildings = world.CountBuildings(index);
+  for (const auto& c : refused) {
+    const ApplyResult result = ApplyCommand(c.place);
+    EXPECT_FALSE(result.applied) << command::Format(c.place);
+    EXPECT_STREQ(result.reason, c.reason) << command::Format(c.place);
+  }
+  EXPECT_STREQ(ApplyCommand(command::Demolish{}).reason, "no applier in this build");
+  EXPECT_STREQ(ApplyCommand(command::Dozer{-1, 0}).reason, "tile off the map");
+  // Cash equal to the cost is not enough.
+  world.player->cash = static_cast<float>(hotel.build_cost);
+  EXPECT_STREQ(ApplyCommand(command::PlaceBuilding{"HOTEL", x, y, 0}).reason, "not enough cash");
+  EXPECT_EQ(world.player->cash, static_cast<float>(hotel.build_cost));
+  EXPECT_EQ(world.CountBuildings(index), buildings);
+
+  world.player->cash = cash;
+  const ApplyResult placed = ApplyCommand(command::PlaceBuilding{"hotel", x, y, 0});  // keys ignore case
+  EXPECT_TRUE(placed.applied) << placed.reason;
+  EXPECT_STREQ(placed.reason, "");
+  EXPECT_EQ(world.player->cash, cash - static_cast<float>(hotel.build_cost));
+  Frames(1);
+  EXPECT_EQ(world.CountBuildings(index), buildings + 1);
+}
+
+TEST_F(CommandLoopTest, ATickAppliesTheQueueInOrderAndASessionEndsWithItsWorld) {
+  Recorder recorder;
+  SetTickListener(&recorder);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  const std::uint32_t ticks = GetCommandLoopStats().tick;
+  EXPECT_GT(ticks, 0u);
+  EXPECT_TRUE(GetCommandLoopStats().in_world);
+  recorder.events.clear();
+  const CommandLoopStats before = GetCommandLoopStats();
+  SubmitCommand(command::Dozer{-5, 0});
+  SubmitCommand(command::PlaceBuilding{"NO_SUCH", 1, 1, 0});
+  SubmitCommand(command::Dozer{0, -5});
+  Frames(1);
+  const CommandLoopStats after = GetCommandLoopStats();
+  EXPECT_EQ(after.tick, ticks + 1);
+  EXPECT_EQ(after.rejected, before.rejected + 3);
+  EXPECT_FALSE(after.last_applied);
+  const std::string t = std::to_string(ticks);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"before " + t + " 3", t + " dozer x=-5 y=0 rejected",
+                                                       t + " place-building key=NO_SUCH x=1 y=1 dir=0 rejected",
+                                                       t + " dozer x=0 y=-5 rejected"}));
+  // Leaving the World ends the session and drops what is still queued.
+  SubmitCommand(command::Dozer{1, 1});
+  game_api::SetNextState(kMainMenu);
+  Frames(1);
+  EXPECT_FALSE(GetCommandLoopStats().in_world);
+  EXPECT_EQ(GetCommandLoopStats().dropped, after.dropped + 1);
+  ASSERT_FALSE(recorder.events.empty());
+  EXPECT_EQ(recorder.events.back(), "end " + std::to_string(ticks + 1));
+  // A new session counts from 0 again.
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  EXPECT_TRUE(GetCommandLoopStats().in_world);
+  EXPECT_LE(GetCommandLoopStats().tick, 2u);
+}
+
+}  // namespace
