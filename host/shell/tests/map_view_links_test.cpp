@@ -311,11 +311,8 @@ bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 
 TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildings) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   ts::TempDir dir;
-  ImportDemo(dir.path() / vux::pack_path::Selected());
-  ts::WriteFile(dir.path() / "Mirtavale.ini",
-                "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-                "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-                "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n");
+  ASSERT_TRUE(vux::game::testing::ImportInstallation(ts::DemoResortInstall(), dir.path()));
+  vux::game::testing::WriteDemoSettings(dir.path());
   VirtualDisplay display;
   ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
 
