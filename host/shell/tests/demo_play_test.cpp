@@ -1,0 +1,163 @@
+// The demo resort played for three game days at the fastest speed without a
+// player: the imported demo installation, entered through the game's API,
+// with fixed 40 ms frames and a fixed seed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "audio/sound_bank.h"
+#include "base/pack_path.h"
+#include "base/sha256.h"
+#include "content/world_params.h"
+#include "content_testsupport/fixture_pack.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert/byte_source.h"
+#include "convert/identify.h"
+#include "convert/import.h"
+#include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_resort.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "game/context.h"
+#include "game/fatal_error.h"
+#include "game/game_hooks.h"
+#include "game/game_parameters.h"
+#include "game/rand.h"
+#include "gui/gui_layouts.h"
+#include "gui/manager.h"
+#include "host/building_links.h"
+#include "host/game.h"
+#include "host/game_api.h"
+#include "host/game_services.h"
+#include "host/guest_links.h"
+#include "host/sprite_links.h"
+#include "host/startup_tables.h"
+#include "host/weather_steps.h"
+#include "host/world_steps.h"
+#include "objects/building.h"
+#include "objects/manager.h"
+#include "objects/object.h"
+#include "render/sprite_bank.h"
+#include "scripting/script_vocabulary.h"
+#include "scripting/world_vocabulary.h"
+#include "testsupport/temp_dir.h"
+#include "world/map.h"
+#include "world/weather.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vux::game;
+namespace api = vux::game::game_api;
+namespace ts = vux::testsupport;
+
+constexpr std::int32_t kFrameMs = 40;
+constexpr unsigned kSeed = 20261215u;
+
+void Trap(const char* message) { throw std::runtime_error(message); }
+
+// Every frame lasts kFrameMs of game time, whatever the machine's speed.
+ClockTickFn g_tick = nullptr;
+void FixedTick(GameClock* clock, std::int32_t) {
+  const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
+  g_tick(clock, clock->start_ms + elapsed + kFrameMs);
+}
+
+// The demo installation imported into <dir>/packs/base.
+bool ImportDemoResort(const fs::path& game_dir) {
+  vux::convert::MemorySource source;
+  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
+  const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
+  const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
+  vux::convert::ImportOptions options;
+  options.known_exes = known;
+  std::unique_ptr<vux::convert::PackSink> sink = vux::convert::OpenDirectorySink(game_dir / vux::pack_path::Selected());
+  std::string error;
+  const bool ok = vux::convert::ImportPack(source, *sink, ts::EmbeddedSchemas(), options, error);
+  EXPECT_TRUE(ok) << error;
+  return ok;
+}
+
+class DemoPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(dir_.path());
+    unsetenv("VUX_PACK");
+    ASSERT_TRUE(ImportDemoResort(dir_.path()));
+    const ts::FixturePack fixture(dir_.path());
+    ts::WriteGameCreationAssets(fixture);
+    const fs::path pack = dir_.path() / vux::pack_path::Selected();
+    const std::u16string game_dir = dir_.path().u16string() + u"/";
+    vux::map::SetPackDirectory(game_dir);
+    ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
+    ASSERT_TRUE(vux::object::LoadScriptProgramVocabulary(game_dir));
+    ASSERT_TRUE(vux::ui::ConfigureSpriteAnimations(pack / "sprites"));
+    ASSERT_TRUE(vux::ui::ConfigureSpriteBank(pack / "sprites"));
+    vux::audio::ConfigureSamples(dir_.path().u16string());
+    vux::gui::gui_layouts::Reset();
+    ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack));
+    RunStartup(nullptr);  // the game's speed table
+    vux::host::InstallWorldSteps();
+    vux::host::InstallWeatherSteps();
+    vux::host::InstallGuestLinks();
+    vux::host::InstallSpriteLinks();
+    vux::host::InstallBuildingLinks();
+    vux::game::game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
+    SetServices(&LiveServices());
+    InstallGuiManagerHost();
+    SetFatalErrorTrap(Trap);
+    ASSERT_TRUE(WrapGameClockUpdate(FixedTick, &g_tick));
+    game_ = api::Create(nullptr, nullptr);
+    ASSERT_NE(game_, nullptr);
+  }
+  void TearDown() override {
+    api::Destroy();
+    vux::game::game_parameters::Destruct(&parameters_);
+    ClearGameHookSlots();
+    vux::ui::SetGuiManagerHost({});
+    SetFatalErrorTrap(nullptr);
+    SetServices(nullptr);
+    vux::gui::gui_layouts::Reset();
+    fs::current_path(previous_);
+  }
+
+  vux::testsupport::TempDir dir_;
+  fs::path previous_;
+  Game* game_ = nullptr;
+  GameParameters parameters_;
+};
+
+TEST_F(DemoPlayTest, Probe) {
+  SeedGameRand(kSeed);
+  api::SetNextState(kInWorld);
+  for (int frame = 0; frame < 3; ++frame) {
+    api::Update(game_);
+  }
+  vux::world::World* world = GetContext().world;
+  ASSERT_NE(world, nullptr);
+  vux::world::SetGameSpeedLevel(*world, 2);
+  for (int frame = 0; frame < 6000; ++frame) {
+    api::Update(game_);
+    if (frame % 500 == 0) {
+      std::printf("delta %f paused %d speed %f gt %f\n", game_->clock.delta, world->paused, world->speed, world->game_time);
+      std::printf("frame %d day %d time %.2f guests %d arrivals %d weather %u\n", frame, world->game_day, world->day_time,
+                  world->guests, world->total_guest_arrivals[0] + world->total_guest_arrivals[1],
+                  world->weather ? world->weather->state : 99u);
+    }
+  }
+  for (vux::object::Base* object : world->object_manager->active_buildings) {
+    auto* b = dynamic_cast<vux::object::Building*>(object);
+    if (b == nullptr) continue;
+    std::printf("%s state %d guests %d visits %d income %.2f\n", b->name, b->state, b->guests, b->visits_today,
+                b->income_today);
+  }
+}
+
+}  // namespace
