@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,8 @@
 #include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object.h"
+#include "objects/guest.h"
+#include "objects/vehicle.h"
 #include "render/sprite_bank.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
@@ -137,27 +140,56 @@ class DemoPlayTest : public ::testing::Test {
 TEST_F(DemoPlayTest, Probe) {
   SeedGameRand(kSeed);
   api::SetNextState(kInWorld);
-  for (int frame = 0; frame < 3; ++frame) {
-    api::Update(game_);
-  }
+  for (int frame = 0; frame < 3; ++frame) api::Update(game_);
   vux::world::World* world = GetContext().world;
   ASSERT_NE(world, nullptr);
   vux::world::SetGameSpeedLevel(*world, 2);
-  for (int frame = 0; frame < 6000; ++frame) {
-    api::Update(game_);
-    if (frame % 500 == 0) {
-      std::printf("delta %f paused %d speed %f gt %f\n", game_->clock.delta, world->paused, world->speed, world->game_time);
-      std::printf("frame %d day %d time %.2f guests %d arrivals %d weather %u\n", frame, world->game_day, world->day_time,
-                  world->guests, world->total_guest_arrivals[0] + world->total_guest_arrivals[1],
-                  world->weather ? world->weather->state : 99u);
+  {
+    vux::map::Grid* grid = world->map_grid;
+    std::printf("grid %u x %u tile %u\n", grid->width, grid->height, grid->tile_size);
+    for (unsigned i = 0; i < grid->boat_point_count; ++i)
+      std::printf("boat point %.0f %.0f\n", grid->boat_points[i].x, grid->boat_points[i].y);
+    for (auto [c, r] : {std::pair{127u, 64u}, {101u, 64u}, {98u, 63u}, {64u, 64u}, {127u, 40u}, {0u, 0u}, {127u, 127u}}) {
+      const auto p = grid->TileToWorldCenter(c, r);
+      const auto t = grid->WorldPointToTile(static_cast<float>(c), static_cast<float>(r));
+      std::printf("tile %u %u -> %.0f %.0f; point as world -> tile %u %u flags %x\n", c, r, p.x, p.y, t.column, t.row,
+                  grid->CellAt(c, r).flags);
     }
   }
-  for (vux::object::Base* object : world->object_manager->active_buildings) {
-    auto* b = dynamic_cast<vux::object::Building*>(object);
-    if (b == nullptr) continue;
-    std::printf("%s state %d guests %d visits %d income %.2f\n", b->name, b->state, b->guests, b->visits_today,
-                b->income_today);
+  for (vux::object::Base* g : world->object_manager->active_guests) {
+    auto* guest = dynamic_cast<vux::object::Guest*>(g);
+    std::printf("guest logic %p vehicle %d\n", static_cast<void*>(guest->logic), guest->vehicle);
+    break;
   }
+  for (vux::object::Base* o : world->object_manager->active_others)
+    if (auto* v = dynamic_cast<vux::object::Vehicle*>(o)) std::printf("vehicle type %d\n", static_cast<int>(v->vehicle_type));
+  std::map<std::string, int> bought;
+  std::map<std::string, float> last;
+  for (int frame = 0; frame < 5700; ++frame) {
+    api::Update(game_);
+    for (vux::object::Base* object : world->object_manager->active_buildings) {
+      auto* b = dynamic_cast<vux::object::Building*>(object);
+      if (b == nullptr) continue;
+      float& l = last[b->name];
+      if (b->income_today > l) ++bought[b->name];
+      l = b->income_today;
+    }
+    if (frame % 500 == 0) {
+      std::map<int, int> states;
+      for (vux::object::Base* g : world->object_manager->active_guests) ++states[static_cast<int>(g->state)];
+      std::printf("frame %d day %d time %.2f guests %d arrivals %d weather %u litter %d:", frame, world->game_day,
+                  world->day_time, world->guests, world->total_guest_arrivals[0] + world->total_guest_arrivals[1],
+                  world->weather ? world->weather->state : 99u, world->litter);
+      for (auto [k, v] : states) std::printf(" s%d=%d", k, v);
+      for (vux::object::Base* o : world->object_manager->active_others)
+        if (auto* v = dynamic_cast<vux::object::Vehicle*>(o))
+          std::printf(" [%s %d %.0f,%.0f cap %d wp %u/%u]", o->name, static_cast<int>(o->state), o->position[0],
+                      o->position[1], v->current_capacity, static_cast<unsigned>(v->current_way_point),
+                      static_cast<unsigned>(v->way_point_count));
+      std::printf("\n");
+    }
+  }
+  for (auto [k, v] : bought) std::printf("%s bought %d\n", k.c_str(), v);
 }
 
 }  // namespace
