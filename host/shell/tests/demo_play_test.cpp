@@ -50,6 +50,8 @@
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
 #include "world/map.h"
+#include "world/messages.h"
+#include "content/world_params.h"
 #include "world/weather.h"
 #include "world/world.h"
 
@@ -147,6 +149,15 @@ TEST_F(DemoPlayTest, Probe) {
   {
     vux::map::Grid* grid = world->map_grid;
     std::printf("grid %u x %u tile %u\n", grid->width, grid->height, grid->tile_size);
+    std::string rows;
+    for (unsigned r = 55; r < 72; ++r) {
+      for (unsigned c = 30; c < 105; ++c) {
+        const auto f = grid->CellAt(c, r).flags;
+        rows += (f & vux::map::cell::kPath) ? '#' : (f & vux::map::cell::kBuilding) ? 'B' : (f & 0x40000004u) == 0x40000004u ? '~' : '.';
+      }
+      rows += "\n";
+    }
+    std::printf("%s", rows.c_str());
     for (unsigned i = 0; i < grid->boat_point_count; ++i)
       std::printf("boat point %.0f %.0f\n", grid->boat_points[i].x, grid->boat_points[i].y);
     for (auto [c, r] : {std::pair{127u, 64u}, {101u, 64u}, {98u, 63u}, {64u, 64u}, {127u, 40u}, {0u, 0u}, {127u, 127u}}) {
@@ -163,10 +174,43 @@ TEST_F(DemoPlayTest, Probe) {
   }
   for (vux::object::Base* o : world->object_manager->active_others)
     if (auto* v = dynamic_cast<vux::object::Vehicle*>(o)) std::printf("vehicle type %d\n", static_cast<int>(v->vehicle_type));
+  for (const auto& f : world->world_params->commodity_families) std::printf("family %s\n", f.key.c_str());
   std::map<std::string, int> bought;
   std::map<std::string, float> last;
+  vux::messages::message_facade::g_postProbe = [](vux::messages::Handler*, const vux::messages::Message& m) {
+    static int shown = 0;
+    const int t = m.type;
+    if ((t == 9 || t == 22 || t == 35 || t == 49 || t == 70 || t == 71 || t == 30 || t == 48 || t == 50 || t == 17 ||
+         t == 7 || t == 74) && shown < 120 && (m.sender == 69 || m.receiver == 69)) {
+      ++shown;
+      std::printf("MSG t%d %d->%d data %d flags %d f %.2f extra %d\n", t, m.sender, m.receiver, m.data, m.flags,
+                  m.float_data, m.extra);
+    }
+    return false;
+  };
+  vux::messages::message_facade::g_postDelayedProbe = [](vux::messages::Handler*, const vux::messages::Message& m, float d) {
+    static int shown = 0;
+    if ((m.sender == 69 || m.receiver == 69) && m.type != 3 && shown++ < 60)
+      std::printf("DMSG t%d %d->%d data %d flags %d delay %.2f\n", m.type, m.sender, m.receiver, m.data, m.flags, d);
+    return false;
+  };
+  std::map<unsigned, std::string> seen;
+  int gone_shown = 0;
   for (int frame = 0; frame < 5700; ++frame) {
     api::Update(game_);
+    {
+      std::map<unsigned, std::string> now;
+      for (vux::object::Base* g : world->object_manager->active_guests) {
+        char buf[160];
+        auto* guest = dynamic_cast<vux::object::Guest*>(g);
+        std::snprintf(buf, sizeof buf, "s%u pos %.0f,%.0f vis %d oxy %d moving %d", g->state, g->position[0],
+                      g->position[1], g->visible, static_cast<int>(guest->oxygen), guest->moving);
+        now[g->id] = buf;
+      }
+      for (auto& [id, text] : seen)
+        if (!now.count(id) && gone_shown++ < 10) std::printf("gone %u at frame %d: %s\n", id, frame, text.c_str());
+      seen = now;
+    }
     for (vux::object::Base* object : world->object_manager->active_buildings) {
       auto* b = dynamic_cast<vux::object::Building*>(object);
       if (b == nullptr) continue;
@@ -181,6 +225,16 @@ TEST_F(DemoPlayTest, Probe) {
                   world->day_time, world->guests, world->total_guest_arrivals[0] + world->total_guest_arrivals[1],
                   world->weather ? world->weather->state : 99u, world->litter);
       for (auto [k, v] : states) std::printf(" s%d=%d", k, v);
+      int shown = 0;
+      for (vux::object::Base* g : world->object_manager->active_guests) {
+        auto* guest = dynamic_cast<vux::object::Guest*>(g);
+        if (guest->state == 0 || shown++ >= 4) continue;
+        std::printf("\n  d:");
+        for (int d = 0; d < 26; ++d) std::printf(" %.2f", guest->desires[d]);
+        std::printf("\n  guest %u s%u happy %.2f nights %d at %d leave %.1f due %d early %d pos %.0f,%.0f", guest->id,
+                    guest->state, guest->happiness, guest->nights_to_stay, guest->staying_at, guest->time_to_leave,
+                    guest->leave_due, guest->leaving_early, guest->position[0], guest->position[1]);
+      }
       for (vux::object::Base* o : world->object_manager->active_others)
         if (auto* v = dynamic_cast<vux::object::Vehicle*>(o))
           std::printf(" [%s %d %.0f,%.0f cap %d wp %u/%u]", o->name, static_cast<int>(o->state), o->position[0],
@@ -190,6 +244,13 @@ TEST_F(DemoPlayTest, Probe) {
     }
   }
   for (auto [k, v] : bought) std::printf("%s bought %d\n", k.c_str(), v);
+  for (vux::object::Base* object : world->object_manager->active_buildings) {
+    auto* b = dynamic_cast<vux::object::Building*>(object);
+    if (b == nullptr) continue;
+    std::printf("B %u %s state %u staff m%d f%d cap %d/%d veh %d open %d visits %d\n", b->id, b->name, b->state,
+                b->male_staff, b->female_staff, b->current_capacity, b->def->guest_capacity, b->vehicle_count,
+                b->open_status, b->visits_today);
+  }
 }
 
 }  // namespace
