@@ -45,7 +45,7 @@ const std::vector<DemoKind>& DemoKinds() {
       {"FASTFOOD", "Snack bar", "LAND", {{"BURGER", "4"}, {"CHIPS", "2.5"}}, nullptr},
       {"ICESTALL", "Ice cream stall", "LAND", {{"ICECREAM", "2"}}, nullptr},
       {"SOUVSHOP", "Souvenir shop", "LAND", {{"SOUVENIR", "6"}}, nullptr},
-      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"COLA", "2"}}, nullptr},
+      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"LEMONADE", "1.5"}}, nullptr},
       {"STAGE", "Stage", "LAND", {{"SHOWTICKET", "8"}}, nullptr},
       {"LOO", "Toilets", "LAND", {{"TOILET", "0.5"}}, nullptr},
       {"BEACHHUT", "Beach hut", "BEACH", {{"UMBRELLA", "3"}}, nullptr},
@@ -74,6 +74,7 @@ void DemoCommodities(std::string& t) {
   Line(t, {"COM_BEER", "Beer", "ALCOHOL"});
   Line(t, {"COM_BURGER", "Burger", "MEALS"});
   Line(t, {"COM_ICECREAM", "Ice cream", "SNACKS"});
+  Line(t, {"COM_LEMONADE", "Lemonade", "SOFTDRNK"});
   Line(t, {"COM_SOUVENIR", "Souvenir", "SOUVENIR"});
   Line(t, {"COM_LOTION", "Sun lotion", "LOTION"});
   Line(t, {"COM_SHOWTICKET", "Show ticket", "AMUSEMNT"});

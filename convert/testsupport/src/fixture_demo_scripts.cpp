@@ -80,6 +80,10 @@ std::string StartUp() {
   // Fine weather, a thunderstorm on the afternoon of day 2, sun after it.
   s += Line("Weather Normal Day 1 Time 6 ;");
   s += Line("Weather ThunderStorm Day 2 Time 13 ;");
+  // Lightning over the town while the storm lasts (the rectangle in world
+  // units: the paved square).
+  s += Line("Disaster Lightning Day 2 Time 13 Duration 4 Scale 3 Rect " + WorldPoint(kTownColumns[0], kTownRows[0]) +
+            " " + WorldPoint(kTownColumns[1], kTownRows[1]) + " ;");
   s += Line("Weather HeatWave Day 3 Time 8 ;");
   // The day's event: a shark is seen off the swimming area on day 3.
   s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");

@@ -1,14 +1,16 @@
 // The demo resort played for three game days at the fastest speed without a
 // player: the imported demo installation, entered through the game's API,
-// with fixed 40 ms frames and a fixed seed.
+// with fixed 40 ms frames and a fixed seed. One building is bought at the
+// start through the placement operations the game's commands apply.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +33,7 @@
 #include "game/rand.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
+#include "gui/placement.h"
 #include "host/building_links.h"
 #include "host/game.h"
 #include "host/game_api.h"
@@ -39,21 +42,20 @@
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
 #include "host/weather_steps.h"
+#include "host/world_digest.h"
 #include "host/world_steps.h"
 #include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object.h"
-#include "objects/guest.h"
-#include "objects/vehicle.h"
+#include "objects/scenery.h"
 #include "render/sprite_bank.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
 #include "world/map.h"
-#include "world/messages.h"
-#include "content/world_params.h"
 #include "world/weather.h"
 #include "world/world.h"
+#include "world/world_params.h"
 
 namespace {
 
@@ -91,21 +93,27 @@ bool ImportDemoResort(const fs::path& game_dir) {
 
 class DemoPlayTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    pack_dir_ = new vux::testsupport::TempDir;
+    ASSERT_TRUE(ImportDemoResort(pack_dir_->path()));
+    ts::WriteGameCreationAssets(ts::FixturePack(pack_dir_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete pack_dir_;
+    pack_dir_ = nullptr;
+  }
   void SetUp() override {
     previous_ = fs::current_path();
-    fs::current_path(dir_.path());
+    fs::current_path(pack_dir_->path());
     unsetenv("VUX_PACK");
-    ASSERT_TRUE(ImportDemoResort(dir_.path()));
-    const ts::FixturePack fixture(dir_.path());
-    ts::WriteGameCreationAssets(fixture);
-    const fs::path pack = dir_.path() / vux::pack_path::Selected();
-    const std::u16string game_dir = dir_.path().u16string() + u"/";
+    const fs::path pack = pack_dir_->path() / vux::pack_path::Selected();
+    const std::u16string game_dir = pack_dir_->path().u16string() + u"/";
     vux::map::SetPackDirectory(game_dir);
     ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
     ASSERT_TRUE(vux::object::LoadScriptProgramVocabulary(game_dir));
     ASSERT_TRUE(vux::ui::ConfigureSpriteAnimations(pack / "sprites"));
     ASSERT_TRUE(vux::ui::ConfigureSpriteBank(pack / "sprites"));
-    vux::audio::ConfigureSamples(dir_.path().u16string());
+    vux::audio::ConfigureSamples(pack_dir_->path().u16string());
     vux::gui::gui_layouts::Reset();
     ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack));
     RunStartup(nullptr);  // the game's speed table
@@ -114,17 +122,14 @@ class DemoPlayTest : public ::testing::Test {
     vux::host::InstallGuestLinks();
     vux::host::InstallSpriteLinks();
     vux::host::InstallBuildingLinks();
-    vux::game::game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
+    game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
     SetServices(&LiveServices());
     InstallGuiManagerHost();
     SetFatalErrorTrap(Trap);
     ASSERT_TRUE(WrapGameClockUpdate(FixedTick, &g_tick));
-    game_ = api::Create(nullptr, nullptr);
-    ASSERT_NE(game_, nullptr);
   }
   void TearDown() override {
-    api::Destroy();
-    vux::game::game_parameters::Destruct(&parameters_);
+    game_parameters::Destruct(&parameters_);
     ClearGameHookSlots();
     vux::ui::SetGuiManagerHost({});
     SetFatalErrorTrap(nullptr);
@@ -133,124 +138,168 @@ class DemoPlayTest : public ::testing::Test {
     fs::current_path(previous_);
   }
 
-  vux::testsupport::TempDir dir_;
+  static vux::testsupport::TempDir* pack_dir_;
   fs::path previous_;
-  Game* game_ = nullptr;
   GameParameters parameters_;
 };
+vux::testsupport::TempDir* DemoPlayTest::pack_dir_ = nullptr;
 
-TEST_F(DemoPlayTest, Probe) {
-  SeedGameRand(kSeed);
-  api::SetNextState(kInWorld);
-  for (int frame = 0; frame < 3; ++frame) api::Update(game_);
-  vux::world::World* world = GetContext().world;
-  ASSERT_NE(world, nullptr);
-  vux::world::SetGameSpeedLevel(*world, 2);
-  {
-    vux::map::Grid* grid = world->map_grid;
-    std::printf("grid %u x %u tile %u\n", grid->width, grid->height, grid->tile_size);
-    std::string rows;
-    for (unsigned r = 55; r < 72; ++r) {
-      for (unsigned c = 30; c < 105; ++c) {
-        const auto f = grid->CellAt(c, r).flags;
-        rows += (f & vux::map::cell::kPath) ? '#' : (f & vux::map::cell::kBuilding) ? 'B' : (f & 0x40000004u) == 0x40000004u ? '~' : '.';
-      }
-      rows += "\n";
-    }
-    std::printf("%s", rows.c_str());
-    for (unsigned i = 0; i < grid->boat_point_count; ++i)
-      std::printf("boat point %.0f %.0f\n", grid->boat_points[i].x, grid->boat_points[i].y);
-    for (auto [c, r] : {std::pair{127u, 64u}, {101u, 64u}, {98u, 63u}, {64u, 64u}, {127u, 40u}, {0u, 0u}, {127u, 127u}}) {
-      const auto p = grid->TileToWorldCenter(c, r);
-      const auto t = grid->WorldPointToTile(static_cast<float>(c), static_cast<float>(r));
-      std::printf("tile %u %u -> %.0f %.0f; point as world -> tile %u %u flags %x\n", c, r, p.x, p.y, t.column, t.row,
-                  grid->CellAt(c, r).flags);
-    }
-  }
-  for (vux::object::Base* g : world->object_manager->active_guests) {
-    auto* guest = dynamic_cast<vux::object::Guest*>(g);
-    std::printf("guest logic %p vehicle %d\n", static_cast<void*>(guest->logic), guest->vehicle);
-    break;
-  }
-  for (vux::object::Base* o : world->object_manager->active_others)
-    if (auto* v = dynamic_cast<vux::object::Vehicle*>(o)) std::printf("vehicle type %d\n", static_cast<int>(v->vehicle_type));
-  for (const auto& f : world->world_params->commodity_families) std::printf("family %s\n", f.key.c_str());
-  std::map<std::string, int> bought;
-  std::map<std::string, float> last;
-  vux::messages::message_facade::g_postProbe = [](vux::messages::Handler*, const vux::messages::Message& m) {
-    static int shown = 0;
-    const int t = m.type;
-    if ((t == 9 || t == 22 || t == 35 || t == 49 || t == 70 || t == 71 || t == 30 || t == 48 || t == 50 || t == 17 ||
-         t == 7 || t == 74) && shown < 120 && (m.sender == 69 || m.receiver == 69)) {
-      ++shown;
-      std::printf("MSG t%d %d->%d data %d flags %d f %.2f extra %d\n", t, m.sender, m.receiver, m.data, m.flags,
-                  m.float_data, m.extra);
-    }
-    return false;
-  };
-  vux::messages::message_facade::g_postDelayedProbe = [](vux::messages::Handler*, const vux::messages::Message& m, float d) {
-    static int shown = 0;
-    if ((m.sender == 69 || m.receiver == 69) && m.type != 3 && shown++ < 60)
-      std::printf("DMSG t%d %d->%d data %d flags %d delay %.2f\n", m.type, m.sender, m.receiver, m.data, m.flags, d);
-    return false;
-  };
-  std::map<unsigned, std::string> seen;
-  int gone_shown = 0;
-  for (int frame = 0; frame < 5700; ++frame) {
-    api::Update(game_);
-    {
-      std::map<unsigned, std::string> now;
-      for (vux::object::Base* g : world->object_manager->active_guests) {
-        char buf[160];
-        auto* guest = dynamic_cast<vux::object::Guest*>(g);
-        std::snprintf(buf, sizeof buf, "s%u pos %.0f,%.0f vis %d oxy %d moving %d", g->state, g->position[0],
-                      g->position[1], g->visible, static_cast<int>(guest->oxygen), guest->moving);
-        now[g->id] = buf;
-      }
-      for (auto& [id, text] : seen)
-        if (!now.count(id) && gone_shown++ < 10) std::printf("gone %u at frame %d: %s\n", id, frame, text.c_str());
-      seen = now;
-    }
-    for (vux::object::Base* object : world->object_manager->active_buildings) {
-      auto* b = dynamic_cast<vux::object::Building*>(object);
-      if (b == nullptr) continue;
-      float& l = last[b->name];
-      if (b->income_today > l) ++bought[b->name];
-      l = b->income_today;
-    }
-    if (frame % 500 == 0) {
-      std::map<int, int> states;
-      for (vux::object::Base* g : world->object_manager->active_guests) ++states[static_cast<int>(g->state)];
-      std::printf("frame %d day %d time %.2f guests %d arrivals %d weather %u litter %d:", frame, world->game_day,
-                  world->day_time, world->guests, world->total_guest_arrivals[0] + world->total_guest_arrivals[1],
-                  world->weather ? world->weather->state : 99u, world->litter);
-      for (auto [k, v] : states) std::printf(" s%d=%d", k, v);
-      int shown = 0;
-      for (vux::object::Base* g : world->object_manager->active_guests) {
-        auto* guest = dynamic_cast<vux::object::Guest*>(g);
-        if (guest->state == 0 || shown++ >= 4) continue;
-        std::printf("\n  d:");
-        for (int d = 0; d < 26; ++d) std::printf(" %.2f", guest->desires[d]);
-        std::printf("\n  guest %u s%u happy %.2f nights %d at %d leave %.1f due %d early %d pos %.0f,%.0f", guest->id,
-                    guest->state, guest->happiness, guest->nights_to_stay, guest->staying_at, guest->time_to_leave,
-                    guest->leave_due, guest->leaving_early, guest->position[0], guest->position[1]);
-      }
-      for (vux::object::Base* o : world->object_manager->active_others)
-        if (auto* v = dynamic_cast<vux::object::Vehicle*>(o))
-          std::printf(" [%s %d %.0f,%.0f cap %d wp %u/%u]", o->name, static_cast<int>(o->state), o->position[0],
-                      o->position[1], v->current_capacity, static_cast<unsigned>(v->current_way_point),
-                      static_cast<unsigned>(v->way_point_count));
-      std::printf("\n");
-    }
-  }
-  for (auto [k, v] : bought) std::printf("%s bought %d\n", k.c_str(), v);
-  for (vux::object::Base* object : world->object_manager->active_buildings) {
-    auto* b = dynamic_cast<vux::object::Building*>(object);
+// What three days of the resort showed.
+struct Play {
+  int frames = 0;
+  int arrivals = 0;
+  int landed = 0;                            // guests seen ashore, visible and out of state 0
+  std::map<std::string, int> sales;          // building key: sales seen
+  std::set<std::string> working_kinds;       // building keys open at some frame
+  float max_power = 0.0f;                    // the generators' output
+  bool storm = false;                        // the thunderstorm weather
+  int strikes = 0;                           // lightning strikes
+  int bins_emptied = 0;                      // a bin holding litter seen empty afterwards
+  bool placed = false;                       // the bought building stood, under construction
+  bool built = false;                        // ... and was finished by a builder
+  std::uint64_t digest = 0;
+};
+
+constexpr int kFramesPerDay = 600 * 1000 / (kFrameMs * 8);  // 600 game seconds a day at 8 times speed
+// The bought building and where it goes: an ice cream stall on the free
+// land at the north edge of the square.
+constexpr char kPlacedKey[] = "ICESTALL";
+constexpr std::uint32_t kPlacedTile[2] = {66, 53};
+
+std::string KeyOf(const vux::object::Building& b) { return b.def != nullptr ? b.def->key : b.name; }
+
+// Buys kPlacedKey at kPlacedTile as the building command does: the fit
+// test, then the purchase, which asks the World for the building.
+bool BuyPlacedBuilding(vux::world::World& world) {
+  const std::int32_t id = vux::world_params_queries::FindBuildingId(world.world_params, kPlacedKey);
+  if (id < 0) return false;
+  const vux::tables::BuildingDef& def = vux::world::world_params::GetBuildingDef(world.world_params, id);
+  return vux::gui::BuildingFits(world, def, kPlacedTile[0], kPlacedTile[1], 0) &&
+         vux::gui::BuyBuilding(world, def, kPlacedTile[0], kPlacedTile[1], 0);
+}
+
+void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t, float>& income,
+             std::map<std::uint32_t, std::uint32_t>& bins, std::set<std::uint32_t>& ashore, float& flash) {
+  const vux::object::Manager& manager = *world.object_manager;
+  for (vux::object::Base* object : manager.active_buildings) {
+    const auto* b = dynamic_cast<const vux::object::Building*>(object);
     if (b == nullptr) continue;
-    std::printf("B %u %s state %u staff m%d f%d cap %d/%d veh %d open %d visits %d\n", b->id, b->name, b->state,
-                b->male_staff, b->female_staff, b->current_capacity, b->def->guest_capacity, b->vehicle_count,
-                b->open_status, b->visits_today);
+    float& last = income[b->id];
+    if (b->income_today > last) ++play.sales[KeyOf(*b)];
+    last = b->income_today;
+    if (b->state == 0 && b->open_status == 0) play.working_kinds.insert(KeyOf(*b));
+    if (KeyOf(*b) == "icestall" && b->built_by_user) {
+      play.placed = true;
+      if (b->state == 0) play.built = true;
+    }
   }
+  for (vux::object::Base* object : manager.active_guests) {
+    if (object->state != 0 && object->visible != 0) ashore.insert(object->id);
+  }
+  for (vux::object::Base* object : manager.active_others) {
+    const auto* bin = dynamic_cast<const vux::object::Scenery*>(object);
+    if (bin == nullptr || std::string(bin->definition_key).find("BIN") == std::string::npos) continue;
+    std::uint32_t& held = bins[bin->id];
+    if (held > 0 && bin->items == 0) ++play.bins_emptied;
+    held = bin->items;
+  }
+  if (world.max_power > play.max_power) play.max_power = world.max_power;
+  if (const vux::weather::Weather* weather = world.weather) {
+    play.storm = play.storm || weather->state == vux::weather::kThunderStorm;
+    if (weather->light_flash != 0 && weather->flash_time != flash) {
+      flash = weather->flash_time;
+      ++play.strikes;
+    }
+  }
+}
+
+// Enters the demo scenario with the fixed seed, buys the building at once,
+// plays three days at the fastest speed and leaves.
+Play PlayThreeDays() {
+  Play play;
+  Game* game = api::Create(nullptr, nullptr);
+  if (game == nullptr) return play;
+  SeedGameRand(kSeed);
+  const std::uint64_t seeded = RandCalls();
+  api::SetNextState(kInWorld);
+  api::Update(game);
+  vux::world::World* world = GetContext().world;
+  if (world != nullptr) {
+    vux::world::SetGameSpeedLevel(*world, 2);
+    play.placed = BuyPlacedBuilding(*world);
+    std::map<std::uint32_t, float> income;
+    std::map<std::uint32_t, std::uint32_t> bins;
+    std::set<std::uint32_t> ashore;
+    float flash = -1.0f;
+    for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
+      api::Update(game);
+      Observe(*world, play, income, bins, ashore, flash);
+    }
+    play.arrivals = world->total_guest_arrivals[0] + world->total_guest_arrivals[1];
+    play.landed = static_cast<int>(ashore.size());
+    play.digest = vux::host::WorldDigest(*world, RandCalls() - seeded);
+  }
+  api::Destroy();
+  return play;
+}
+
+std::string Listed(const std::map<std::string, int>& sales) {
+  std::string text;
+  for (const auto& [key, count] : sales) text += key + "=" + std::to_string(count) + " ";
+  return text;
+}
+
+// The digest of the three days, the same in Debug and Release builds.
+constexpr std::uint64_t kThreeDayDigest = 0x0ull;
+
+// Set for the second run, in a process of its own: the play prints its digest
+// and checks nothing. (Within one process a second game starts from the
+// counters the first left, as the game's own do.)
+constexpr char kSecondRun[] = "VUX_DEMO_PLAY_SECOND_RUN";
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The digest the same test prints when run again in a new process.
+std::string SecondRunDigest(const fs::path& dir) {
+  const fs::path out = dir / "second_run.txt";
+  const std::string command = std::string(kSecondRun) + "=1 '" + fs::canonical("/proc/self/exe").string() +
+                              "' --gtest_filter=DemoPlayTest.ThreeDaysOfTheDemoResortWithoutAPlayer >'" +
+                              out.string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return "the second run failed: " + ts::ReadFile(out);
+  const std::string text = ts::ReadFile(out);
+  const std::size_t at = text.find("demo play digest ");
+  return at == std::string::npos ? "no digest in: " + text : text.substr(at + 17, 16);
+}
+
+TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
+  const Play play = PlayThreeDays();
+  ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
+  if (std::getenv(kSecondRun) != nullptr) {
+    std::printf("demo play digest %s\n", Hex(play.digest).c_str());
+    return;
+  }
+  std::printf("three days: %d arrivals, %d ashore, sales %s, strikes %d, bins emptied %d, max power %.1f, digest %s\n",
+              play.arrivals, play.landed, Listed(play.sales).c_str(), play.strikes, play.bins_emptied, play.max_power,
+              Hex(play.digest).c_str());
+
+  EXPECT_GT(play.arrivals, 40) << "the opening boat and the daily boats";
+  EXPECT_GT(play.landed, 40) << "guests step ashore from the ferries";
+  for (const char* key : {"beachbar", "fastfood", "loo", "hotel", "souvshop", "genstore", "stage", "beachhut"}) {
+    EXPECT_GT(play.sales.count(key) ? play.sales.at(key) : 0, 0) << key << " sold nothing; sales: " << Listed(play.sales);
+  }
+  EXPECT_GT(play.max_power, 0.0f) << "the generator supplies power";
+  EXPECT_TRUE(play.storm);
+  EXPECT_GT(play.strikes, 0) << "lightning strikes in the storm";
+  EXPECT_GT(play.bins_emptied, 0) << "a cleaner empties a bin";
+  EXPECT_TRUE(play.placed) << "the bought building stands";
+  EXPECT_TRUE(play.built) << "a builder finishes it";
+
+  EXPECT_EQ(SecondRunDigest(pack_dir_->path()), Hex(play.digest)) << "a second run of the same game";
+  EXPECT_EQ(Hex(play.digest), Hex(kThreeDayDigest));
 }
 
 }  // namespace
