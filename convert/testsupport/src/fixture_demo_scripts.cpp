@@ -364,8 +364,10 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
 }
 
 // The island's visitors: a man and a woman who stay a night or three, with
-// money to spend, desires for everything the island sells and opinions that
-// start well, so that they stay, shop and come back to the hotel at night.
+// money to spend, desires for everything the island sells (each growing by
+// its preference every game second, so that a guest wants something new
+// every hour or two) and opinions that start well, so that they stay, shop
+// and come back to the hotel at night.
 std::string DemoGuestSetText() {
   std::string t = "// The demo island's guests\r\n";
   const auto field = [&t](const std::string& key, const std::string& name, std::initializer_list<const char*> values) {
@@ -392,15 +394,15 @@ std::string DemoGuestSetText() {
     field(k, "NIGHTS_MAX", {"3"});
     field(k, "SLEEPTIME", {"22", "23"});
     field(k, "WAKETIME", {"7", "8"});
-    field(k, "START_BLADDER", {"0.3"});
+    field(k, "START_BLADDER", {"0.8"});
     field(k, "SWIM_ENERGY", {"60"});
     field(k, "SWIM_DIST", {"150"});
     for (const char* pref : {"ALCOHOLPREF", "MEALSPREF", "SNACKSPREF", "SOFTDRINKSPREF", "SOUVENIRSPREF",
-                             "PARTYFUNPREF", "AMUSEMENTPREF", "SLEEPPREF"}) {
-      field(k, pref, {"0.4", "0.9"});
+                             "PARTYFUNPREF", "AMUSEMENTPREF", "SLEEPPREF", "SUNBATHEPREF"}) {
+      field(k, pref, {"0.004", "0.03"});
     }
-    for (const char* pref : {"SUNBATHEPREF", "SWIMMINGPREF", "STROLLPREF", "SPORTSFUNPREF", "WATERFUNPREF"}) {
-      field(k, pref, {"0.1", "0.3"});
+    for (const char* pref : {"SWIMMINGPREF", "STROLLPREF", "SPORTSFUNPREF", "WATERFUNPREF"}) {
+      field(k, pref, {"0.002", "0.01"});
     }
     for (const char* opinion : {"BEAUTY", "CROWDING", "TOTTY", "PRICE", "VARIETY", "CLEANLINESS", "SAFETY"}) {
       field(k, std::string(opinion) + "TOL", {"0.2", "0.8"});
