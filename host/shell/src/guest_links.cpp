@@ -10,6 +10,7 @@
 #include "game/game_parameters.h"
 #include "objects/guest.h"
 #include "objects/scenery.h"
+#include "objects/staff.h"
 #include "objects/vehicle.h"
 #include "world/feedback.h"
 #include "world/weather.h"
@@ -23,11 +24,14 @@ world::World* CurrentWorld() { return game::GetContext().world; }
 
 const object::Scenery* SceneryOf(const object::Base& o) { return dynamic_cast<const object::Scenery*>(&o); }
 
+// The object program the world script loaded under a logic name.
+script::ScriptProgram* ScriptProgramOf(const char* name) {
+  world::World* w = CurrentWorld();
+  return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
+}
+
 void FillWorldEntries(object::GuestServices& s) {
-  s.find_program = [](const char* name) -> script::ScriptProgram* {
-    world::World* w = CurrentWorld();
-    return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
-  };
+  s.find_program = ScriptProgramOf;
   s.weather_desire_modifiers = []() -> const float* {
     const weather::Weather* w = game::GetContext().weather;
     return w != nullptr ? w->desire_modifiers.data() : nullptr;
@@ -94,6 +98,10 @@ void InstallGuestLinks() {
   FillGameEntries(s);
   FillObjectEntries(s);
   object::SetGuestServices(s);
+  // Staff members run the world script's programs the same way.
+  object::StaffServices staff = object::GetStaffServices();
+  staff.find_program = ScriptProgramOf;
+  object::SetStaffServices(staff);
 }
 
 }  // namespace vux::host
