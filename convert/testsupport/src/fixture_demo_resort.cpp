@@ -137,6 +137,9 @@ void DemoBuildingFields(std::string& t) {
     Line(t, {k + "_NAME", kind.name});
     Line(t, {k + "_BUILDON", kind.build_on});
     Line(t, {k + "_CONSTRUCT", "Build"});
+    // A crew of up to three puts one up in a few game hours.
+    Line(t, {k + "_MAXBUILDERS", "3"});
+    Line(t, {k + "_BUILDTIME", "4"});
     // Eight guests at a time are served at the counter.
     if (!kind.sells.empty()) Line(t, {k + "_GUESTCAPACITY", "8"});
     for (const auto& [commodity, price] : kind.sells) {

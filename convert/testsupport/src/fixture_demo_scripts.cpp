@@ -345,6 +345,63 @@ std::string StaffScript(const std::string& title, int work, int more, const std:
          "End\r\n";
 }
 
+// Builders: at the start of the shift and after each job, take the nearest
+// building site (95), walk to the crew member's place at it and work there
+// (97), each tick taking a share of the work off the job, until the
+// construction tells the crew the work is done (95); with no site, idle a
+// while (96) and look again. Builders work round the clock.
+std::string BuilderScript() {
+  return "/ Builders of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State95 Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State95\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction ResetBuilderIdle ;\r\n"
+         "\t\tIf ( LookForNearestJob )\r\n"
+         "\t\t\tMessage Message5 Me BuildEntPointY BuildEntPointX ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State96 Time 4 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State97 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State97 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State97\r\n"
+         "\tOnEntry\r\n"
+         "\t\tPlayAnimation Work ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction RemoveCostPoint ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message95\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State95 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State96\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction IdleThought ;\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\t\tChangeState State95 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
 }  // namespace
 
 std::span<const DemoBuilding> DemoBuildings() { return kBuildings; }
@@ -354,7 +411,7 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
   // Each profession's states lie in the range the engine accepts for it.
   return {
       {"GuestLogic", "GuestLogic", GuestScript()},
-      {"BuilderLogic", "BuilderLogic", StaffScript("Builders", 95, 96, "ResetBuilderIdle")},
+      {"BuilderLogic", "BuilderLogic", BuilderScript()},
       {"CleanerLogic", "CleanerLogic", StaffScript("Cleaners", 104, 105, "GoToBinFront")},
       {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, "FindBeachPoint")},
       {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, "")},
