@@ -122,7 +122,7 @@ void SceneryEntries(std::string& t) {
     for (const auto& [field, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"NAME", r.name}, {"SPRITE", std::string_view(k == "BENCH" ? "bench" : k == "BIN" ? "bin" : "lamp")},
              {"ANIM", "Image"}, {"MENU", "Scenery"}, {"GRIDWIDTH", "1"}, {"GRIDHEIGHT", "1"},
-             {"COST2BUILD", r.cost}, {"CAPACITY", k == "BENCH" ? "2" : "0"}, {"ICON", "5"}, {"CATEGORY", "PATHS"},
+             {"COST2BUILD", r.cost}, {"CAPACITY", k == "BENCH" ? "2" : k == "BIN" ? "4" : "0"}, {"ICON", "5"}, {"CATEGORY", "PATHS"},
              {"PATHFLAG", "1"}, {"BUILDON", "LAND"}, {"RATING", "0.05"}, {"COLLIDE", "1"}, {"CLEAN", r.clean},
              {"REPAIR", "1"}, {"BURN", "0"}, {"USERREMOVE", "1"}, {"VEGFLAG", "0"}, {"WATER", "0"}}) {
       Line(t, {k + "_" + std::string(field), value});

@@ -59,12 +59,13 @@ std::string StartUp() {
   for (const DemoBuilding& b : kBuildings) {
     s += Line(std::string("Create Building ") + b.key + " " + std::to_string(b.x) + " " + std::to_string(b.y) + " 0 ;");
   }
-  // Each piece is named after its kind and place ("Bench_45_63").
+  // Each piece is named after its kind ("Bench", "Bin"): guests look for
+  // the bins and benches near them by those names.
   for (const DemoScenery& p : kScenery) {
     std::string name = p.key;
     for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(name[i] - 'A' + 'a');
     const std::string x = std::to_string(p.x), y = std::to_string(p.y);
-    s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + "_" + x + "_" + y + " ;");
+    s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + " ;");
   }
   // The ferry's route, in world units: in from the east, unloading beside
   // the wharf, out to the north-east where it is removed.
@@ -266,14 +267,27 @@ std::string GuestScript() {
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // The wrapper: into a bin near enough (the walk there sets the
+         // action state 2), else dropped where the guest stands.
          "State State23\r\n"
          "\tOnEntry\r\n"
          "\t\tIf ( JustLittered )\r\n"
          "\t\t\tChangeState State25 ;\r\n"
          "\t\tElse\r\n"
          "\t\t\tFunction HeadForBin ;\r\n"
-         "\t\t\tFunction CreateLitter ;\r\n"
-         "\t\t\tChangeState State25 Time 1 ;\r\n"
+         "\t\t\tIf ( ActionState == 2 )\r\n"
+         "\t\t\t\tChangeState State25 Time 20 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tFunction CreateLitter ;\r\n"
+         "\t\t\t\tChangeState State25 Time 1 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tAdd LitterInBin 1 ;\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tChangeState State25 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
@@ -345,6 +359,60 @@ std::string StaffScript(const std::string& title, int work, int more, const std:
          "End\r\n";
 }
 
+// Cleaners: look for the best job, a bin to empty (104), walk to its front, face it and
+// empty it (109, 110); with none, idle a while (105) and look again.
+std::string CleanerScript() {
+  return "/ Cleaners of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State104 Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State104\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction FindBestScoredJob ;\r\n"
+         "\t\tIf ( FoundBin )\r\n"
+         "\t\t\tFunction GoToBinFront ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State105 Time 4 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State109 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State109 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State109\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction FaceBin ;\r\n"
+         "\t\tPlayAnimation Work ;\r\n"
+         "\t\tChangeState State110 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State110\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction CleanBin ;\r\n"
+         "\t\tChangeState State104 Time 1 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State105\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction IdleThought ;\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\t\tChangeState State104 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
 // Builders: at the start of the shift and after each job, take the nearest
 // building site (95), walk to the crew member's place at it and work there
 // (97), each tick taking a share of the work off the job, until the
@@ -412,7 +480,7 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
   return {
       {"GuestLogic", "GuestLogic", GuestScript()},
       {"BuilderLogic", "BuilderLogic", BuilderScript()},
-      {"CleanerLogic", "CleanerLogic", StaffScript("Cleaners", 104, 105, "GoToBinFront")},
+      {"CleanerLogic", "CleanerLogic", CleanerScript()},
       {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, "FindBeachPoint")},
       {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, "")},
       {"RepresentiveLogic", "RepLogic", StaffScript("Reps", 6, 7, "AddOpinionData")},

@@ -6,6 +6,7 @@
 
 #include "audio/scripted_sound.h"
 #include "audio/sound.h"
+#include "content/world_params.h"
 #include "game/context.h"
 #include "game/game_parameters.h"
 #include "objects/guest.h"
@@ -75,6 +76,11 @@ void FillObjectEntries(object::GuestServices& s) {
   s.scenery_items = [](const object::Base& o) -> std::int32_t {
     const object::Scenery* scenery = SceneryOf(o);
     return scenery != nullptr ? static_cast<std::int32_t>(scenery->items) : 0;
+  };
+  // A bin takes litter up to its definition's capacity.
+  s.scenery_capacity = [](const object::Base& o) -> std::int32_t {
+    const object::Scenery* scenery = SceneryOf(o);
+    return scenery != nullptr && scenery->definition != nullptr ? scenery->definition->capacity : 0;
   };
   s.set_bin_fill = [](object::Base& o, std::int32_t fill) {
     if (auto* scenery = dynamic_cast<object::Scenery*>(&o); scenery != nullptr && fill >= 0)
