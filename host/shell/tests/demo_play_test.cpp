@@ -116,7 +116,7 @@ class DemoPlayTest : public ::testing::Test {
     vux::audio::ConfigureSamples(pack_dir_->path().u16string());
     vux::gui::gui_layouts::Reset();
     ASSERT_TRUE(vux::gui::gui_layouts::LoadPack(pack));
-    RunStartup(nullptr);  // the game's speed table
+    InitStartupTables();  // the game's speed table
     vux::host::InstallWorldSteps();
     vux::host::InstallWeatherSteps();
     vux::host::InstallGuestLinks();
