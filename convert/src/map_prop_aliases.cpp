@@ -51,8 +51,8 @@ const char* ReadStatement(ScriptWords& cursor, std::vector<MapPropAlias>& aliase
       name = token;
     }
   }
-  if (name.empty()) return "empty scenery name";
-  aliases.push_back({std::string(name), std::string(scenery)});
+  // Scenery created without a name is never looked up by one.
+  if (!name.empty()) aliases.push_back({std::string(name), std::string(scenery)});
   return nullptr;
 }
 

@@ -373,7 +373,14 @@ std::vector<Case> Cases() {
          EXPECT_EQ(o.aliases[1].scenery, "PATH");
          EXPECT_EQ(o.aliases[2].name, "Lookout");
        }},
-      {"aliases random with no name", D::kAliases, Text("Create Scenery Palm random ;"), "empty scenery name"},
+      {"aliases skip scenery without a name", D::kAliases,
+       Text("Create Scenery Palm random ;\nCreate Scenery Rock 1 2 3 Boulder ;\nCreate Scenery Bench 4 5 0 Number 2 ;"),
+       "",
+       [](const Outcome& o) {
+         ASSERT_EQ(o.aliases.size(), 1u);
+         EXPECT_EQ(o.aliases[0].name, "Boulder");
+         EXPECT_EQ(o.aliases[0].scenery, "Rock");
+       }},
       {"aliases without a definition", D::kAliases, Text("Create Scenery ;"), "missing scenery definition"},
       {"aliases ending after Scenery", D::kAliases, Text("Create Scenery"), "missing scenery definition"},
       {"aliases missing a coordinate", D::kAliases, Text("Create Scenery Palm 10"), "missing scenery coordinate"},
@@ -381,7 +388,7 @@ std::vector<Case> Cases() {
       {"aliases missing a count", D::kAliases, Text("Create Scenery Palm random Number"), "missing scenery count"},
       {"aliases unterminated", D::kAliases, Text("Create Scenery Palm 1 2 3 Tree1"), "unterminated Create Scenery"},
       {"aliases keep the statements before a failure", D::kAliases,
-       Text("Create Scenery Palm 1 2 3 Tree1 ;\nCreate Scenery Rock random ;"), "empty scenery name",
+       Text("Create Scenery Palm 1 2 3 Tree1 ;\nCreate Scenery Rock 10"), "missing scenery coordinate",
        [](const Outcome& o) { ASSERT_EQ(o.aliases.size(), 1u); EXPECT_EQ(o.aliases[0].name, "Tree1"); }},
   };
   return cases;

@@ -111,15 +111,14 @@ struct MapPropAlias {
 // space, tab, CR and LF; ";" is a token of its own; a "/" where a token would
 // begin skips the rest of the line. "Create" and "Scenery" are case-sensitive;
 // the placement is "random" (any case), or x y, followed by a direction when x
-// is 0 or more. `aliases` is emptied first and gets one entry per statement in
-// text order; on failure it keeps the entries of the statements before the
-// failing one. Errors:
+// is 0 or more. `aliases` is emptied first and gets one entry per named
+// statement in text order (a statement without a name makes none); on failure
+// it keeps the entries of the statements before the failing one. Errors:
 //   "missing scenery definition"
 //   "missing scenery coordinate"
 //   "missing scenery direction"
 //   "missing scenery count"
 //   "unterminated Create Scenery"
-//   "empty scenery name"
 bool ParseMapPropAliases(std::string_view text, std::vector<MapPropAlias>& aliases, std::string& error);
 
 }  // namespace vux::convert

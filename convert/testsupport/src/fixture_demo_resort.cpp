@@ -46,7 +46,7 @@ const std::vector<DemoKind>& DemoKinds() {
       {"FASTFOOD", "Snack bar", "LAND", {{"BURGER", "4"}, {"CHIPS", "2.5"}}, nullptr},
       {"ICESTALL", "Ice cream stall", "LAND", {{"ICECREAM", "2"}}, nullptr},
       {"SOUVSHOP", "Souvenir shop", "LAND", {{"SOUVENIR", "6"}}, nullptr},
-      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"COLA", "2"}}, nullptr},
+      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"LEMONADE", "1.5"}}, nullptr},
       {"STAGE", "Stage", "LAND", {{"SHOWTICKET", "8"}}, nullptr},
       {"LOO", "Toilets", "LAND", {{"TOILET", "0.5"}}, nullptr},
       {"BEACHHUT", "Beach hut", "BEACH", {{"UMBRELLA", "3"}}, nullptr},
@@ -62,21 +62,31 @@ const std::vector<DemoKind>& DemoKinds() {
   return kinds;
 }
 
+// The families a guest's desires look for, by the engine's keys, and the
+// demo's own commodities in them, so that every kind of shop has customers.
 void DemoCommodities(std::string& t) {
+  t += "// The families of the guests' desires\r\n";
+  static constexpr std::pair<const char*, const char*> kFamilies[] = {
+      {"ALCOHOL", "Alcohol"}, {"MEALS", "Meals"},       {"SNACKS", "Snacks"},       {"SOFTDRNK", "Soft drinks"},
+      {"SOUVENIR", "Souvenirs"}, {"LOTION", "Sun lotion"}, {"PARTYFUN", "Shows"},   {"RELIEF", "Toilets"},
+      {"SUNBATHE", "Sunbathing"}, {"ACCOMDTN", "Rooms"}, {"AMUSEMNT", "Shows"}};
+  for (const auto& [key, name] : kFamilies) Line(t, {std::string("COMFAM_") + key, name});
   t += "// The demo's own commodities\r\n";
-  Line(t, {"COM_BEER", "Beer", "DRINK"});
-  Line(t, {"COM_BURGER", "Burger", "FOOD"});
-  Line(t, {"COM_ICECREAM", "Ice cream", "FOOD"});
-  Line(t, {"COM_SOUVENIR", "Souvenir", "FUN"});
-  Line(t, {"COM_LOTION", "Sun lotion", "FUN"});
-  Line(t, {"COM_SHOWTICKET", "Show ticket", "FUN"});
-  Line(t, {"COM_TOILET", "Toilet", "FUN"});
-  Line(t, {"COM_UMBRELLA", "Umbrella", "FUN"});
-  Line(t, {"COM_ROOM", "Room", "FUN"});
+  Line(t, {"COM_BEER", "Beer", "ALCOHOL"});
+  Line(t, {"COM_BURGER", "Burger", "MEALS"});
+  Line(t, {"COM_ICECREAM", "Ice cream", "SNACKS"});
+  Line(t, {"COM_LEMONADE", "Lemonade", "SOFTDRNK"});
+  Line(t, {"COM_SOUVENIR", "Souvenir", "SOUVENIR"});
+  Line(t, {"COM_LOTION", "Sun lotion", "LOTION"});
+  Line(t, {"COM_SHOWTICKET", "Show ticket", "AMUSEMNT"});
+  Line(t, {"COM_TOILET", "Toilet", "RELIEF"});
+  Line(t, {"COM_UMBRELLA", "Umbrella", "SUNBATHE"});
+  Line(t, {"COM_ROOM", "Room", "ACCOMDTN"});
 }
 
 void DemoStaff(std::string& t) {
-  t += "// The professions: name, sex, wage, sprite, script, menu, recommended wage, scale, growth, happiness, hours\r\n";
+  // The fifth column names the kind of staff member the building takes on.
+  t += "// The professions: name, sex, wage, sprite, kind, menu, recommended wage, scale, growth, happiness, hours\r\n";
   struct Row {
     const char* key;
     const char* name;
@@ -85,12 +95,12 @@ void DemoStaff(std::string& t) {
     const char* script;
   };
   static constexpr Row kRows[] = {
-      {"STAFF_BUILDER", "Builder", "M", "Builder", "builderlogic.obs"},
-      {"STAFF_CLEANER", "Cleaner", "F", "Cleaner", "cleanerlogic.obs"},
-      {"STAFF_LIFEGUARD", "Lifeguard", "M", "Lifeguard", "lifeguardlogic.obs"},
-      {"STAFF_MECHANIC", "Mechanic", "M", "Mechanic", "mechaniclogic.obs"},
-      {"STAFF_REPRESENTATIVE", "Rep", "F", "HolidayRep", "replogic.obs"},
-      {"STAFF_GUARD", "Security guard", "M", "Security", "securitylogic.obs"},
+      {"STAFF_BUILDER", "Builder", "M", "Builder", "BUILDER"},
+      {"STAFF_CLEANER", "Cleaner", "F", "Cleaner", "CLEANER"},
+      {"STAFF_LIFEGUARD", "Lifeguard", "M", "Lifeguard", "LIFEGUARD"},
+      {"STAFF_MECHANIC", "Mechanic", "M", "Mechanic", "MECHANIC"},
+      {"STAFF_REPRESENTATIVE", "Rep", "F", "HolidayRep", "REP"},
+      {"STAFF_GUARD", "Security guard", "M", "Security", "SECURITYGUARD"},
   };
   for (const Row& r : kRows) {
     Line(t, {r.key, r.name, r.sex, "100", r.sprite, r.script, "Staff", "110", "1.0", "0.1", "0.5", "7", "19"});
@@ -113,7 +123,7 @@ void SceneryEntries(std::string& t) {
     for (const auto& [field, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"NAME", r.name}, {"SPRITE", std::string_view(k == "BENCH" ? "bench" : k == "BIN" ? "bin" : "lamp")},
              {"ANIM", "Image"}, {"MENU", "Scenery"}, {"GRIDWIDTH", "1"}, {"GRIDHEIGHT", "1"},
-             {"COST2BUILD", r.cost}, {"CAPACITY", k == "BENCH" ? "2" : "0"}, {"ICON", "5"}, {"CATEGORY", "PATHS"},
+             {"COST2BUILD", r.cost}, {"CAPACITY", k == "BENCH" ? "2" : k == "BIN" ? "4" : "0"}, {"ICON", "5"}, {"CATEGORY", "PATHS"},
              {"PATHFLAG", "1"}, {"BUILDON", "LAND"}, {"RATING", "0.05"}, {"COLLIDE", "1"}, {"CLEAN", r.clean},
              {"REPAIR", "1"}, {"BURN", "0"}, {"USERREMOVE", "1"}, {"VEGFLAG", "0"}, {"WATER", "0"}}) {
       Line(t, {k + "_" + std::string(field), value});
@@ -146,12 +156,23 @@ void DemoBuildingFields(std::string& t) {
     // can build them; the wharf itself is the scenario's own.
     Line(t, {k + "_TREE", k == "WHARF" ? "none" : "WHARF"});
     if (const char* cost = BuildCost(k)) Line(t, {k + "_COST2BUILD", cost});
+    // A crew of up to three puts one up in a few game hours.
+    Line(t, {k + "_MAXBUILDERS", "3"});
+    Line(t, {k + "_BUILDTIME", "4"});
+    // Eight guests at a time are served at the counter.
+    if (!kind.sells.empty()) Line(t, {k + "_GUESTCAPACITY", "8"});
     for (const auto& [commodity, price] : kind.sells) {
       Line(t, {k + "_COMMODITY", commodity, "0.6", "0.9", "0.1", price, "1", "0.5"});
     }
     if (kind.staff != nullptr) {
       Line(t, {k + "_MAXSTAFF", "3"});
       Line(t, {k + "_STAFF", kind.staff});
+      // Lifeguards and reps come as a man or a woman, each of their own file.
+      const std::string staff = kind.staff;
+      if (staff == "LIFEGUARD" || staff == "REPRESENTATIVE") {
+        Line(t, {k + "_MALEFILENAME", kind.staff});
+        Line(t, {k + "_FEMALEFILENAME", kind.staff});
+      }
     }
   }
 }
@@ -473,6 +494,22 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   dummy.Rect(0, 0, 7, 7, kOutline);
   dummy.Rect(2, 2, 5, 5, kWhite);
   sprites.push_back(ScenerySprite("dummy", "Image", dummy, 8, 8));
+  // Every guest carries a mood icon and a thought bubble: frame 0 pleased,
+  // frame 1 displeased.
+  std::vector<std::vector<std::uint8_t>> moods;
+  for (const std::uint8_t face : {kLeaf, kRoof}) {
+    Canvas bubble(12, 12);
+    bubble.Disc(6, 6, 5, kWhite);
+    bubble.Disc(6, 6, 3, face);
+    moods.push_back(bubble.Pixels());
+  }
+  ArchiveSpriteFixture bubble{"UI3_thoughtbubble", 6, {Anim("Image", 12, 12, moods)}, 1};
+  bubble.palette_rgb.push_back(Palette(0));
+  sprites.push_back(std::move(bubble));
+  Canvas smile(10, 10);
+  smile.Disc(5, 5, 4, kYellow);
+  smile.Rect(3, 6, 6, 6, kOutline);
+  sprites.push_back(ScenerySprite("UI3_hud_smile", "Image", smile, 10, 10));
   return sprites;
 }
 
@@ -628,6 +665,10 @@ std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored)
 
 std::string DemoBuildingListText() {
   std::string t = BuildingListFixtureText();
+  // The demo's ferry crosses from the edge of the map to the wharf in about
+  // a game hour, not the fixture speed boat's half a day.
+  const std::string slow = "\"BOAT_MAX_SPEED\" \"3.5\"";
+  if (const std::size_t at = t.find(slow); at != std::string::npos) t.replace(at, slow.size(), "\"BOAT_MAX_SPEED\" \"40\"");
   DemoCommodities(t);
   DemoStaff(t);
   SceneryEntries(t);
@@ -702,6 +743,7 @@ FixtureInstall DemoResortInstall(std::string* media_error) {
     install.Set(std::string("Data/Script/Object/") + script.stem + ".mvx", ComplementText(script.text));
   }
   install.Set("Data/Script/BuildingList.mvx", ComplementText(DemoBuildingListText()));
+  install.Set("Data/Script/guests01.mvx", ComplementText(DemoGuestSetText()));
   install.Set(kFixtureMapBizPath, DemoIslandBiz());
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
   install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));

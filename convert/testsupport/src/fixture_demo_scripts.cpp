@@ -1,6 +1,7 @@
 // The demo resort's scripts: the world script of the island and the object
 // scripts of guests and staff, written as our own small programs in the
 // game's script languages.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,35 +27,53 @@ constexpr DemoScenery kScenery[] = {
     {"LAMP", 84, 65},  {"PALM", 38, 50},  {"PALM", 40, 78}, {"PALM", 86, 48}, {"PALM", 88, 80},
 };
 
+// The paved square's first and last rows and columns.
+constexpr int kTownRows[2] = {56, 70};
+constexpr int kTownColumns[2] = {38, 97};
+
 std::string Line(const std::string& text) { return "\t\t" + text + "\r\n"; }
+
+// The world point "x y" at the centre of tile (column, row): tiles are 64
+// units wide and the odd columns sit half a row lower.
+std::string WorldPoint(int column, int row) {
+  return std::to_string(32 * column) + " " + std::to_string(64 * row + (column % 2 != 0 ? 32 : 0));
+}
 
 std::string StartUp() {
   std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n";
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     s += Line(std::string("LoadScript ") + script.logic + " Data\\Script\\Object\\" + script.stem + ".lgc ;");
   }
-  // The streets, then the sea with its swimming area and the beach.
-  s += Line("Path 36 64 62 E ;");
+  // The town: a paved square between the two rows of buildings, from the
+  // hotel in the west to the quay in the east (one tile a line: the grid's
+  // compass directions run across the rows, not along them), then the
+  // street to the south beach, the sea with its swimming area and the beach.
+  for (int row = kTownRows[0]; row <= kTownRows[1]; ++row) {
+    for (int column = kTownColumns[0]; column <= kTownColumns[1]; ++column) {
+      s += Line("Path " + std::to_string(column) + " " + std::to_string(row) + " 1 E ;");
+    }
+  }
   s += Line("Path 64 36 60 S ;");
   s += Line("Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ;");
   s += Line("Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ;");
   for (const DemoBuilding& b : kBuildings) {
     s += Line(std::string("Create Building ") + b.key + " " + std::to_string(b.x) + " " + std::to_string(b.y) + " 0 ;");
   }
-  // Each piece is named after its kind and place ("Bench_45_63").
+  // Each piece is named after its kind ("Bench", "Bin"): guests look for
+  // the bins and benches near them by those names.
   for (const DemoScenery& p : kScenery) {
     std::string name = p.key;
     for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(name[i] - 'A' + 'a');
     const std::string x = std::to_string(p.x), y = std::to_string(p.y);
-    s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + "_" + x + "_" + y + " ;");
+    s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + " ;");
   }
-  // The ferry's route: in from the east, unloading at the wharf, out to the
-  // north-east where it is removed.
-  s += Line("BoatPoint 127 64 ;");
-  s += Line("BoatPoint 101 64 unload ;");
-  s += Line("BoatPoint 127 40 destroy ;");
-  s += Line("BoatEntry 127 64 0 101 64 ;");
-  s += Line("BoatExit 101 64 0 127 40 ;");
+  // The ferry's route, in world units: in from the east, unloading beside
+  // the wharf, out to the north-east where it is removed.
+  s += Line("BoatPoint " + WorldPoint(127, 64) + " ;");
+  s += Line("BoatPoint " + WorldPoint(101, 64) + " unload ;");
+  s += Line("BoatPoint " + WorldPoint(127, 40) + " destroy ;");
+  s += Line("BoatEntry " + WorldPoint(127, 64) + " 6 0 0 ;");
+  s += Line("BoatExit " + WorldPoint(127, 40) + " 2 0 0 ;");
   // The wharf opens with a first boat at once, then two boats a day.
   s += Line("BoatEvent Now 12 ;");
   s += Line("BoatEvent Day+ 0 Time 9 20 ;");
@@ -62,6 +81,10 @@ std::string StartUp() {
   // Fine weather, a thunderstorm on the afternoon of day 2, sun after it.
   s += Line("Weather Normal Day 1 Time 6 ;");
   s += Line("Weather ThunderStorm Day 2 Time 13 ;");
+  // Lightning over the town while the storm lasts (the rectangle in world
+  // units: the paved square).
+  s += Line("Disaster Lightning Day 2 Time 13 Duration 4 Scale 3 Rect " + WorldPoint(kTownColumns[0], kTownRows[0]) +
+            " " + WorldPoint(kTownColumns[1], kTownRows[1]) + " ;");
   s += Line("Weather HeatWave Day 3 Time 8 ;");
   // The day's event: a shark is seen off the swimming area on day 3.
   s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");
@@ -97,14 +120,40 @@ std::string StartUp() {
 // it, drop the wrapper (in a bin when one is near), rest on a bench, swim,
 // and head for the wharf when they want to go home. State numbers are those
 // the engine gives guests; each name comes from the executable's table.
+//
+// A purchase is the buildings' conversation: on arriving (22) the guest asks
+// for its slot (35), the building names the price (49) or has none left
+// (74); the guest accepts (70, slot in the data) or refuses (71, slot in the
+// flags); the building names the server (30) and the guest says it is ready
+// (30, slot in the flags, server in the data); the building takes the money
+// and serves (48); the guest says it is done (50, slot in the data).
 std::string GuestScript() {
+  // The quay: the world point of tile (96, 64) as the data (y) and flags (x)
+  // of a straight walk (15).
+  const std::string kQuay = "4096 3072";
   return "/ Guests of the demo resort\r\n"
+         // Aboard the ferry: when the ferry lets the guest off (79), step
+         // onto the quay at the end of the street and tell the ferry (52).
          "State State0\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction SetupStartValues ;\r\n"
          "\t\tFunction RandomisePallete ;\r\n"
-         "\t\tPlayAnimation Walk ;\r\n"
-         "\t\tChangeState State12 Time 1 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message79\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction SetupStartValues ;\r\n"
+         "\t\t\tFunction RandomisePallete ;\r\n"
+         "\t\t\tFunction SetVisible ;\r\n"
+         "\t\t\tMessage Message52 Vehicle 0 0 ;\r\n"
+         "\t\t\tMessage Message15 Me " + kQuay + " ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction FindSomeWhereToStay ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
          "State State12\r\n"
@@ -119,38 +168,127 @@ std::string GuestScript() {
          "\t\tFunction UpdateOpinions ;\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // The search moves a guest that found something to state 13; one
+         // that did not strolls on after a while.
          "State State21\r\n"
          "\tOnEntry\r\n"
          "\t\tIf ( DesireLeaveResort > 0.9 )\r\n"
          "\t\t\tChangeState State27 ;\r\n"
          "\t\tElse\r\n"
-         "\t\t\tIf ( DesireSwimming > 0.7 )\r\n"
-         "\t\t\t\tChangeState State24 ;\r\n"
-         "\t\t\tElse\r\n"
-         "\t\t\t\tFunction SearchDesire ;\r\n"
-         "\t\t\t\tChangeState State22 Time 4 ;\r\n"
-         "\t\t\tEnd\r\n"
+         "\t\t\tChangeState State12 Time 6 ;\r\n"
+         "\t\t\tFunction SearchDesire ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // On the way to a building or a point.
+         "State State13\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction UpdateDesires ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tIf ( Activity )\r\n"
+         "\t\t\t\tIf ( DesiredCommod == 2 )\r\n"
+         "\t\t\t\t\tChangeState State24 ;\r\n"
+         "\t\t\t\tElse\r\n"
+         "\t\t\t\t\tChangeState State25 ;\r\n"
+         "\t\t\t\tEnd\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tMessage Message35 DestObject DesiredCommod 0 ;\r\n"
+         "\t\t\t\tChangeState State12 Time 30 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message17\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message49\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tIf ( MessFloatData > Cash )\r\n"
+         "\t\t\t\tMessage Message71 Sender 0 DesiredCommod ;\r\n"
+         "\t\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\t\tChangeState State12 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tMessage Message70 Sender DesiredCommod 0 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message74\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message30\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tMessage Message30 Sender MessData DesiredCommod ;\r\n"
+         "\t\t\tChangeState State22 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         // Served: buy, then say so when the building hands it over.
          "State State22\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction GetConsumePoint ;\r\n"
          "\t\tPlayAnimation Buy NotLooped ;\r\n"
          "\t\tFunction UpdatePriceScore ;\r\n"
          "\t\tFunction UpdatePurchaseOpinion ;\r\n"
-         "\t\tFunction AlterDesires ;\r\n"
-         "\t\tChangeState State23 Time 2 ;\r\n"
+         "\t\tChangeState State23 Time 10 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message48\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tMessage Message50 Sender DesiredCommod 0 ;\r\n"
+         "\t\t\tFunction AlterDesires ;\r\n"
+         "\t\t\tIf ( DestObject == StayingAt )\r\n"
+         "\t\t\t\tChangeState State43 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tChangeState State23 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // Asleep in the hotel until the wake-up call (56).
+         "State State43\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction SetInvisible ;\r\n"
+         "\t\tFunction WakeUpTime ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message56\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction SetVisible ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         // The wrapper: into a bin near enough (the walk there sets the
+         // action state 2), else dropped where the guest stands.
          "State State23\r\n"
          "\tOnEntry\r\n"
          "\t\tIf ( JustLittered )\r\n"
          "\t\t\tChangeState State25 ;\r\n"
          "\t\tElse\r\n"
          "\t\t\tFunction HeadForBin ;\r\n"
-         "\t\t\tFunction CreateLitter ;\r\n"
-         "\t\t\tChangeState State25 Time 1 ;\r\n"
+         "\t\t\tIf ( ActionState == 2 )\r\n"
+         "\t\t\t\tChangeState State25 Time 20 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tFunction CreateLitter ;\r\n"
+         "\t\t\t\tChangeState State25 Time 1 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tAdd LitterInBin 1 ;\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tChangeState State25 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
@@ -222,6 +360,117 @@ std::string StaffScript(const std::string& title, int work, int more, const std:
          "End\r\n";
 }
 
+// Cleaners: look for the best job, a bin to empty (104), walk to its front, face it and
+// empty it (109, 110); with none, idle a while (105) and look again.
+std::string CleanerScript() {
+  return "/ Cleaners of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State104 Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State104\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction FindBestScoredJob ;\r\n"
+         "\t\tIf ( FoundBin )\r\n"
+         "\t\t\tFunction GoToBinFront ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State105 Time 4 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State109 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State109 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State109\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction FaceBin ;\r\n"
+         "\t\tPlayAnimation Work ;\r\n"
+         "\t\tChangeState State110 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State110\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction CleanBin ;\r\n"
+         "\t\tChangeState State104 Time 1 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State105\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction IdleThought ;\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\t\tChangeState State104 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
+// Builders: at the start of the shift and after each job, take the nearest
+// building site (95), walk to the crew member's place at it and work there
+// (97), each tick taking a share of the work off the job, until the
+// construction tells the crew the work is done (95); with no site, idle a
+// while (96) and look again. Builders work round the clock.
+std::string BuilderScript() {
+  return "/ Builders of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State95 Time 2 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State95\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction ResetBuilderIdle ;\r\n"
+         "\t\tIf ( LookForNearestJob )\r\n"
+         "\t\t\tMessage Message5 Me BuildEntPointY BuildEntPointX ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State96 Time 4 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State97 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State97 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State97\r\n"
+         "\tOnEntry\r\n"
+         "\t\tPlayAnimation Work ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction RemoveCostPoint ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message95\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State95 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State State96\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction IdleThought ;\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\t\tChangeState State95 Time 3 ;\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
 }  // namespace
 
 std::span<const DemoBuilding> DemoBuildings() { return kBuildings; }
@@ -231,13 +480,69 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
   // Each profession's states lie in the range the engine accepts for it.
   return {
       {"GuestLogic", "GuestLogic", GuestScript()},
-      {"BuilderLogic", "BuilderLogic", StaffScript("Builders", 95, 96, "ResetBuilderIdle")},
-      {"CleanerLogic", "CleanerLogic", StaffScript("Cleaners", 104, 105, "GoToBinFront")},
+      {"BuilderLogic", "BuilderLogic", BuilderScript()},
+      {"CleanerLogic", "CleanerLogic", CleanerScript()},
       {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, "FindBeachPoint")},
       {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, "")},
       {"RepresentiveLogic", "RepLogic", StaffScript("Reps", 6, 7, "AddOpinionData")},
       {"SecurityLogic", "SecurityLogic", StaffScript("Security guards", 118, 119, "")},
   };
+}
+
+// The island's visitors: a man and a woman who stay a night or three, with
+// money to spend, desires for everything the island sells (each growing by
+// its preference every game second, so that a guest wants something new
+// every hour or two) and opinions that start well, so that they stay, shop
+// and come back to the hotel at night.
+std::string DemoGuestSetText() {
+  std::string t = "// The demo island's guests\r\n";
+  const auto field = [&t](const std::string& key, const std::string& name, std::initializer_list<const char*> values) {
+    t += "\"" + key + "_" + name + "\"";
+    for (const char* v : values) t += std::string(" \"") + v + "\"";
+    t += "\r\n";
+  };
+  struct Type {
+    const char* key;
+    const char* name;
+    const char* gender;
+    const char* sprite;
+  };
+  static constexpr Type kTypes[] = {{"TOURIST", "Tourist", "M", "Surfer_A"}, {"HOLIDAYMAKER", "Holidaymaker", "F", "lady"}};
+  for (const Type& type : kTypes) {
+    const std::string k = type.key;
+    t += std::string("\"GUEST_") + type.key + "\"\r\n";
+    field(k, "NAME", {type.name});
+    field(k, "GENDER", {type.gender});
+    field(k, "SPRITE", {type.sprite});
+    field(k, "MONEY", {"200"});
+    field(k, "LITTER", {"0.5"});
+    field(k, "NIGHTS_MIN", {"1"});
+    field(k, "NIGHTS_MAX", {"3"});
+    field(k, "SLEEPTIME", {"22", "23"});
+    field(k, "WAKETIME", {"7", "8"});
+    field(k, "START_BLADDER", {"0.8"});
+    field(k, "SWIM_ENERGY", {"60"});
+    field(k, "SWIM_DIST", {"150"});
+    for (const char* pref : {"ALCOHOLPREF", "MEALSPREF", "SNACKSPREF", "SOFTDRINKSPREF", "SOUVENIRSPREF",
+                             "PARTYFUNPREF", "AMUSEMENTPREF", "SLEEPPREF", "SUNBATHEPREF"}) {
+      field(k, pref, {"0.004", "0.03"});
+    }
+    for (const char* pref : {"SWIMMINGPREF", "STROLLPREF", "SPORTSFUNPREF", "WATERFUNPREF"}) {
+      field(k, pref, {"0.002", "0.01"});
+    }
+    for (const char* opinion : {"BEAUTY", "CROWDING", "TOTTY", "PRICE", "VARIETY", "CLEANLINESS", "SAFETY"}) {
+      field(k, std::string(opinion) + "TOL", {"0.2", "0.8"});
+      field(k, std::string(opinion) + "_EFFECT", {"0.02", "0.05"});
+      field(k, std::string(opinion) + "_START", {"0.6", "0.9"});
+    }
+    for (const char* limit : {"ACCOMODATION", "ALCOHOL", "AMUSEMENT", "MEALS", "PARTYFUN", "SNACKS", "SOFTDRINKS",
+                              "SOUVENIRS", "TOILET", "STROLL", "SUNBATHE", "SWIMFUN", "UMBRELLAS", "SUNTAN", "SLEEP"}) {
+      field(k, std::string("MAX_") + limit, {"3"});
+    }
+  }
+  t += "\"MALENAME\" \"Tom\" \"MALENAME\" \"Sam\" \"FEMALENAME\" \"Eve\" \"FEMALENAME\" \"Kim\"\r\n";
+  t += "\"SURNAME\" \"Hill\" \"SURNAME\" \"Wood\" \"SURNAME\" \"Shore\"\r\n";
+  return t;
 }
 
 std::string DemoResortWorldScriptText() { return "/ The demo island\r\n" + StartUp(); }

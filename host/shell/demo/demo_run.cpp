@@ -30,8 +30,7 @@
 #include "host/game_api.h"
 #include "host/launcher.h"
 #include "host/sdl_host.h"
-#include "objects/manager.h"
-#include "objects/object.h"
+#include "host/world_digest.h"
 #include "platform/input.h"
 #include "render/map_view.h"
 #include "world/world.h"
@@ -56,6 +55,7 @@ struct Run {
   std::string state = "none";
   long long guests = 0;
   std::uint64_t digest = 0;
+  std::uint64_t seeded_draws = 0;  // the generator's draws before the seed
 };
 Run g_run;
 
@@ -65,42 +65,6 @@ vux::game::ClockTickFn g_tick = nullptr;
 void FixedTick(vux::game::GameClock* clock, std::int32_t) {
   const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
   g_tick(clock, clock->start_ms + elapsed + kFrameMs);
-}
-
-void Mix(std::uint64_t& hash, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) {
-    hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
-  }
-}
-std::uint64_t Bits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// The clock, the statistics and every object's id, type, state and position.
-std::uint64_t WorldDigest(const vux::world::World& world) {
-  std::uint64_t hash = 1469598103934665603ull;
-  Mix(hash, static_cast<std::uint64_t>(world.game_day));
-  Mix(hash, Bits(world.game_time));
-  Mix(hash, static_cast<std::uint64_t>(world.guests));
-  for (const std::int32_t count : world.total_guest_arrivals) Mix(hash, static_cast<std::uint64_t>(count));
-  for (const std::int32_t count : world.total_guest_departures) Mix(hash, static_cast<std::uint64_t>(count));
-  if (world.player != nullptr) Mix(hash, Bits(world.player->cash));
-  if (world.object_manager != nullptr) {
-    const vux::object::Manager& manager = *world.object_manager;
-    for (const auto* list : {&manager.active_buildings, &manager.active_guests, &manager.active_others}) {
-      for (const vux::object::Base* object : *list) {
-        if (object == nullptr) continue;
-        Mix(hash, object->id);
-        Mix(hash, object->type);
-        Mix(hash, object->state);
-        for (const float axis : object->position) Mix(hash, Bits(axis));
-      }
-    }
-  }
-  Mix(hash, vux::game::RandCalls());
-  return hash;
 }
 
 // A left click of the injected input at the screen's centre: down this
@@ -138,6 +102,7 @@ bool OnFrame(Game* game) {
       const int first = 0;
       api::SetVariable("GAME_SCENARIO_SELECT", &first);
       vux::game::SeedGameRand(kSeed);
+      run.seeded_draws = vux::game::RandCalls();
       api::SetNextState(vux::game::kInWorld);
       run.entered = true;
     }
@@ -147,7 +112,7 @@ bool OnFrame(Game* game) {
   if (run.frames < run.frames_wanted) return true;
   if (const vux::world::World* world = vux::game::GetContext().world) {
     run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
-    run.digest = WorldDigest(*world);
+    run.digest = vux::host::WorldDigest(*world, vux::game::RandCalls() - run.seeded_draws);
     if (const vux::ui::MapView* view = vux::game::GetContext().map_view) run.guests_drawn = view->visible_guests;
   }
   return false;

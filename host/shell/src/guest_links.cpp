@@ -6,10 +6,12 @@
 
 #include "audio/scripted_sound.h"
 #include "audio/sound.h"
+#include "content/world_params.h"
 #include "game/context.h"
 #include "game/game_parameters.h"
 #include "objects/guest.h"
 #include "objects/scenery.h"
+#include "objects/staff.h"
 #include "objects/vehicle.h"
 #include "world/feedback.h"
 #include "world/weather.h"
@@ -23,11 +25,14 @@ world::World* CurrentWorld() { return game::GetContext().world; }
 
 const object::Scenery* SceneryOf(const object::Base& o) { return dynamic_cast<const object::Scenery*>(&o); }
 
+// The object program the world script loaded under a logic name.
+script::ScriptProgram* ScriptProgramOf(const char* name) {
+  world::World* w = CurrentWorld();
+  return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
+}
+
 void FillWorldEntries(object::GuestServices& s) {
-  s.find_program = [](const char* name) -> script::ScriptProgram* {
-    world::World* w = CurrentWorld();
-    return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
-  };
+  s.find_program = ScriptProgramOf;
   s.weather_desire_modifiers = []() -> const float* {
     const weather::Weather* w = game::GetContext().weather;
     return w != nullptr ? w->desire_modifiers.data() : nullptr;
@@ -72,6 +77,11 @@ void FillObjectEntries(object::GuestServices& s) {
     const object::Scenery* scenery = SceneryOf(o);
     return scenery != nullptr ? static_cast<std::int32_t>(scenery->items) : 0;
   };
+  // A bin takes litter up to its definition's capacity.
+  s.scenery_capacity = [](const object::Base& o) -> std::int32_t {
+    const object::Scenery* scenery = SceneryOf(o);
+    return scenery != nullptr && scenery->definition != nullptr ? scenery->definition->capacity : 0;
+  };
   s.set_bin_fill = [](object::Base& o, std::int32_t fill) {
     if (auto* scenery = dynamic_cast<object::Scenery*>(&o); scenery != nullptr && fill >= 0)
       scenery->SetBinFill(static_cast<std::uint32_t>(fill));
@@ -94,6 +104,10 @@ void InstallGuestLinks() {
   FillGameEntries(s);
   FillObjectEntries(s);
   object::SetGuestServices(s);
+  // Staff members run the world script's programs the same way.
+  object::StaffServices staff = object::GetStaffServices();
+  staff.find_program = ScriptProgramOf;
+  object::SetStaffServices(staff);
 }
 
 }  // namespace vux::host

@@ -45,6 +45,8 @@ std::vector<DemoObjectScript> DemoObjectScripts();
 
 // The demo's world script of scenario 1 (decoded text).
 std::string DemoResortWorldScriptText();
+// The guest set of the island (scenario 1's "guests01").
+std::string DemoGuestSetText();
 // The fixture building list with the demo's commodities, staff professions,
 // scenery and building fields added.
 std::string DemoBuildingListText();
