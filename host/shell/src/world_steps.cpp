@@ -6,6 +6,7 @@
 #include "game/context.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
+#include "host/game.h"
 #include "host/startup_tables.h"
 #include "objects/world_links.h"
 #include "render/map_view.h"
@@ -42,6 +43,20 @@ world::WorldScriptServices ScriptServices() {
   return s;
 }
 
+// The World's clock runs on the game clock: its frame delta times the speed
+// factor of the game's own table.
+void FillShellClockLinks(world::HostLinks& links) {
+  links.clock_seconds = [] {
+    const game::Game* game = game::GetContext().game;
+    return game != nullptr ? game->clock.seconds : 0.0f;
+  };
+  links.frame_delta = [] {
+    const game::Game* game = game::GetContext().game;
+    return game != nullptr ? game->clock.delta : 0.0f;
+  };
+  links.speed_table = []() -> const float* { return game::GameSpeedTable(); };
+}
+
 }  // namespace
 
 void InstallWorldSteps() {
@@ -49,6 +64,7 @@ void InstallWorldSteps() {
   world::HostLinks links = world::GetHostLinks();
   world::FillWorldScriptLinks(links);
   construction::FillHostLinks(links);
+  FillShellClockLinks(links);
   world::SetHostLinks(links);
   world::SetWorldScriptServices(ScriptServices());
   SetInitStep("vux::cleaning::RegisterCleaningTestDriver",
