@@ -445,6 +445,22 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   dummy.Rect(0, 0, 7, 7, kOutline);
   dummy.Rect(2, 2, 5, 5, kWhite);
   sprites.push_back(ScenerySprite("dummy", "Image", dummy, 8, 8));
+  // Every guest carries a mood icon and a thought bubble: frame 0 pleased,
+  // frame 1 displeased.
+  std::vector<std::vector<std::uint8_t>> moods;
+  for (const std::uint8_t face : {kLeaf, kRoof}) {
+    Canvas bubble(12, 12);
+    bubble.Disc(6, 6, 5, kWhite);
+    bubble.Disc(6, 6, 3, face);
+    moods.push_back(bubble.Pixels());
+  }
+  ArchiveSpriteFixture bubble{"UI3_thoughtbubble", 6, {Anim("Image", 12, 12, moods)}, 1};
+  bubble.palette_rgb.push_back(Palette(0));
+  sprites.push_back(std::move(bubble));
+  Canvas smile(10, 10);
+  smile.Disc(5, 5, 4, kYellow);
+  smile.Rect(3, 6, 6, 6, kOutline);
+  sprites.push_back(ScenerySprite("UI3_hud_smile", "Image", smile, 10, 10));
   return sprites;
 }
 

@@ -28,6 +28,12 @@ constexpr DemoScenery kScenery[] = {
 
 std::string Line(const std::string& text) { return "\t\t" + text + "\r\n"; }
 
+// The world point "x y" at the centre of tile (column, row): tiles are 64
+// units wide and the odd columns sit half a row lower.
+std::string WorldPoint(int column, int row) {
+  return std::to_string(32 * column) + " " + std::to_string(64 * row + (column % 2 != 0 ? 32 : 0));
+}
+
 std::string StartUp() {
   std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n";
   for (const DemoObjectScript& script : DemoObjectScripts()) {
@@ -48,13 +54,13 @@ std::string StartUp() {
     const std::string x = std::to_string(p.x), y = std::to_string(p.y);
     s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + "_" + x + "_" + y + " ;");
   }
-  // The ferry's route: in from the east, unloading at the wharf, out to the
-  // north-east where it is removed.
-  s += Line("BoatPoint 127 64 ;");
-  s += Line("BoatPoint 101 64 unload ;");
-  s += Line("BoatPoint 127 40 destroy ;");
-  s += Line("BoatEntry 127 64 0 101 64 ;");
-  s += Line("BoatExit 101 64 0 127 40 ;");
+  // The ferry's route, in world units: in from the east, unloading beside
+  // the wharf, out to the north-east where it is removed.
+  s += Line("BoatPoint " + WorldPoint(127, 64) + " ;");
+  s += Line("BoatPoint " + WorldPoint(101, 64) + " unload ;");
+  s += Line("BoatPoint " + WorldPoint(127, 40) + " destroy ;");
+  s += Line("BoatEntry " + WorldPoint(127, 64) + " 6 0 0 ;");
+  s += Line("BoatExit " + WorldPoint(127, 40) + " 2 0 0 ;");
   // The wharf opens with a first boat at once, then two boats a day.
   s += Line("BoatEvent Now 12 ;");
   s += Line("BoatEvent Day+ 0 Time 9 20 ;");
@@ -96,14 +102,39 @@ std::string StartUp() {
 // it, drop the wrapper (in a bin when one is near), rest on a bench, swim,
 // and head for the wharf when they want to go home. State numbers are those
 // the engine gives guests; each name comes from the executable's table.
+//
+// A purchase is the buildings' conversation: on arriving (22) the guest asks
+// for its slot (35), the building names the price (49) or has none left
+// (74); the guest accepts (70, slot in the data) or refuses (71, slot in the
+// flags); the building names the server (30) and the guest says it is ready
+// (30, slot in the flags, server in the data); the building takes the money
+// and serves (48); the guest says it is done (50, slot in the data).
 std::string GuestScript() {
+  // The quay: the world point of tile (96, 64) as the data (y) and flags (x)
+  // of a straight walk (15).
+  const std::string kQuay = "4096 3072";
   return "/ Guests of the demo resort\r\n"
+         // Aboard the ferry: when the ferry lets the guest off (79), step
+         // onto the quay at the end of the street and tell the ferry (52).
          "State State0\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction SetupStartValues ;\r\n"
          "\t\tFunction RandomisePallete ;\r\n"
-         "\t\tPlayAnimation Walk ;\r\n"
-         "\t\tChangeState State12 Time 1 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message79\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction SetupStartValues ;\r\n"
+         "\t\t\tFunction RandomisePallete ;\r\n"
+         "\t\t\tFunction SetVisible ;\r\n"
+         "\t\t\tMessage Message52 Vehicle 0 0 ;\r\n"
+         "\t\t\tMessage Message15 Me " + kQuay + " ;\r\n"
+         "\t\t\tPlayAnimation Walk ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
          "State State12\r\n"
@@ -118,6 +149,8 @@ std::string GuestScript() {
          "\t\tFunction UpdateOpinions ;\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // The search moves a guest that found something to state 13; one
+         // that did not strolls on after a while.
          "State State21\r\n"
          "\tOnEntry\r\n"
          "\t\tIf ( DesireLeaveResort > 0.9 )\r\n"
@@ -126,20 +159,77 @@ std::string GuestScript() {
          "\t\t\tIf ( DesireSwimming > 0.7 )\r\n"
          "\t\t\t\tChangeState State24 ;\r\n"
          "\t\t\tElse\r\n"
+         "\t\t\t\tChangeState State12 Time 6 ;\r\n"
          "\t\t\t\tFunction SearchDesire ;\r\n"
-         "\t\t\t\tChangeState State22 Time 4 ;\r\n"
          "\t\t\tEnd\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
+         // On the way to a building or a point.
+         "State State13\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tFunction UpdateDesires ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tIf ( Activity )\r\n"
+         "\t\t\t\tChangeState State25 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tMessage Message35 DestObject DesiredCommod 0 ;\r\n"
+         "\t\t\t\tChangeState State12 Time 30 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message17\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message49\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tIf ( MessFloatData > Cash )\r\n"
+         "\t\t\t\tMessage Message71 Sender 0 DesiredCommod ;\r\n"
+         "\t\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\t\tChangeState State12 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tMessage Message70 Sender DesiredCommod 0 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message74\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction MissedDesire ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message30\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tMessage Message30 Sender MessData DesiredCommod ;\r\n"
+         "\t\t\tChangeState State22 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         // Served: buy, then say so when the building hands it over.
          "State State22\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction GetConsumePoint ;\r\n"
          "\t\tPlayAnimation Buy NotLooped ;\r\n"
          "\t\tFunction UpdatePriceScore ;\r\n"
          "\t\tFunction UpdatePurchaseOpinion ;\r\n"
-         "\t\tFunction AlterDesires ;\r\n"
-         "\t\tChangeState State23 Time 2 ;\r\n"
+         "\t\tChangeState State23 Time 10 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message48\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\t\tMessage Message50 Sender DesiredCommod 0 ;\r\n"
+         "\t\t\tFunction AlterDesires ;\r\n"
+         "\t\t\tChangeState State23 ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
          "State State23\r\n"

@@ -1,19 +1,23 @@
 #include "host/world_steps.h"
 
+#include <cstring>
 #include <string>
 
 #include "audio/sound.h"
 #include "game/context.h"
+#include "game/rand.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
 #include "host/game.h"
 #include "host/startup_tables.h"
 #include "objects/world_links.h"
 #include "render/map_view.h"
+#include "scripting/script_runtime.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
 #include "world/feedback.h"
 #include "world/feedback_vocabulary.h"
+#include "world/messages.h"
 #include "world/ferry.h"
 #include "world/repair.h"
 #include "world/world.h"
@@ -57,6 +61,28 @@ void FillShellClockLinks(world::HostLinks& links) {
   links.speed_table = []() -> const float* { return game::GameSpeedTable(); };
 }
 
+// The object scripts' messages and state changes go through the current
+// message handler, their random numbers through the game's generator.
+script::RuntimeServices ScriptRuntime() {
+  script::RuntimeServices s;
+  s.post = [](const messages::Message& message) { messages::message_facade::Post(messages::message_facade::Current(), message); };
+  s.post_delayed = [](const messages::Message& message, float delay) {
+    messages::message_facade::PostDelayed(messages::message_facade::Current(), message, delay);
+  };
+  s.rand = [] { return game::Rand(); };
+  s.play_sound_3d = [](const char* name, const float position[3], unsigned char flag, int value) {
+    if (audio::Sound* sound = game::GetContext().sound) sound->Play3D(name, position, flag, value);
+  };
+  s.world_paused = [] {
+    const world::World* world = game::GetContext().world;
+    return world != nullptr && world->paused;
+  };
+  s.clear_scratch = [] {
+    std::memset(game::GetContext().object_script_scratch, 0, sizeof game::GetContext().object_script_scratch);
+  };
+  return s;
+}
+
 }  // namespace
 
 void InstallWorldSteps() {
@@ -67,6 +93,7 @@ void InstallWorldSteps() {
   FillShellClockLinks(links);
   world::SetHostLinks(links);
   world::SetWorldScriptServices(ScriptServices());
+  script::SetRuntimeServices(ScriptRuntime());
   SetInitStep("vux::cleaning::RegisterCleaningTestDriver",
               [](const std::u16string&) { return cleaning::RegisterCleaningTestDriver(); });
   SetInitStep("vux::world::RegisterWorldParamsDriver",
