@@ -120,6 +120,19 @@ TEST(CommodityProviders, SwapInOneTickChangesTheHashAndRebuilds) {
   EXPECT_EQ(p.lists[kMeals][0].building, static_cast<std::int32_t>(b->id));
 }
 
+// A converted pack stores its family keys in lower case ("meals"): the desire
+// slots still find their families.
+TEST(CommodityProviders, FamilyKeysMatchWhateverTheirLetterCase) {
+  BuildingWorld w;
+  for (auto& family : Day().params->commodity_families) {
+    for (char& c : family.key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  w.Build("BAR");
+  commodity::Providers p;
+  Rebuild(p);
+  EXPECT_EQ(p.lists[kMeals].size(), 1u);
+}
+
 // Buildings removed or moved in the list after the last rebuild: the search
 // must neither read the removed one nor lose the others.
 TEST(CommodityProviders, SearchAfterListChangesWithoutRebuildSkipsRemovedBuildings) {

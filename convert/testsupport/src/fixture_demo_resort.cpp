@@ -61,21 +61,30 @@ const std::vector<DemoKind>& DemoKinds() {
   return kinds;
 }
 
+// The families a guest's desires look for, by the engine's keys, and the
+// demo's own commodities in them, so that every kind of shop has customers.
 void DemoCommodities(std::string& t) {
+  t += "// The families of the guests' desires\r\n";
+  static constexpr std::pair<const char*, const char*> kFamilies[] = {
+      {"ALCOHOL", "Alcohol"}, {"MEALS", "Meals"},       {"SNACKS", "Snacks"},       {"SOFTDRNK", "Soft drinks"},
+      {"SOUVENIR", "Souvenirs"}, {"LOTION", "Sun lotion"}, {"PARTYFUN", "Shows"},   {"RELIEF", "Toilets"},
+      {"SUNBATHE", "Sunbathing"}, {"ACCOMDTN", "Rooms"}, {"AMUSEMNT", "Shows"}};
+  for (const auto& [key, name] : kFamilies) Line(t, {std::string("COMFAM_") + key, name});
   t += "// The demo's own commodities\r\n";
-  Line(t, {"COM_BEER", "Beer", "DRINK"});
-  Line(t, {"COM_BURGER", "Burger", "FOOD"});
-  Line(t, {"COM_ICECREAM", "Ice cream", "FOOD"});
-  Line(t, {"COM_SOUVENIR", "Souvenir", "FUN"});
-  Line(t, {"COM_LOTION", "Sun lotion", "FUN"});
-  Line(t, {"COM_SHOWTICKET", "Show ticket", "FUN"});
-  Line(t, {"COM_TOILET", "Toilet", "FUN"});
-  Line(t, {"COM_UMBRELLA", "Umbrella", "FUN"});
-  Line(t, {"COM_ROOM", "Room", "FUN"});
+  Line(t, {"COM_BEER", "Beer", "ALCOHOL"});
+  Line(t, {"COM_BURGER", "Burger", "MEALS"});
+  Line(t, {"COM_ICECREAM", "Ice cream", "SNACKS"});
+  Line(t, {"COM_SOUVENIR", "Souvenir", "SOUVENIR"});
+  Line(t, {"COM_LOTION", "Sun lotion", "LOTION"});
+  Line(t, {"COM_SHOWTICKET", "Show ticket", "AMUSEMNT"});
+  Line(t, {"COM_TOILET", "Toilet", "RELIEF"});
+  Line(t, {"COM_UMBRELLA", "Umbrella", "SUNBATHE"});
+  Line(t, {"COM_ROOM", "Room", "ACCOMDTN"});
 }
 
 void DemoStaff(std::string& t) {
-  t += "// The professions: name, sex, wage, sprite, script, menu, recommended wage, scale, growth, happiness, hours\r\n";
+  // The fifth column names the kind of staff member the building takes on.
+  t += "// The professions: name, sex, wage, sprite, kind, menu, recommended wage, scale, growth, happiness, hours\r\n";
   struct Row {
     const char* key;
     const char* name;
@@ -84,12 +93,12 @@ void DemoStaff(std::string& t) {
     const char* script;
   };
   static constexpr Row kRows[] = {
-      {"STAFF_BUILDER", "Builder", "M", "Builder", "builderlogic.obs"},
-      {"STAFF_CLEANER", "Cleaner", "F", "Cleaner", "cleanerlogic.obs"},
-      {"STAFF_LIFEGUARD", "Lifeguard", "M", "Lifeguard", "lifeguardlogic.obs"},
-      {"STAFF_MECHANIC", "Mechanic", "M", "Mechanic", "mechaniclogic.obs"},
-      {"STAFF_REPRESENTATIVE", "Rep", "F", "HolidayRep", "replogic.obs"},
-      {"STAFF_GUARD", "Security guard", "M", "Security", "securitylogic.obs"},
+      {"STAFF_BUILDER", "Builder", "M", "Builder", "BUILDER"},
+      {"STAFF_CLEANER", "Cleaner", "F", "Cleaner", "CLEANER"},
+      {"STAFF_LIFEGUARD", "Lifeguard", "M", "Lifeguard", "LIFEGUARD"},
+      {"STAFF_MECHANIC", "Mechanic", "M", "Mechanic", "MECHANIC"},
+      {"STAFF_REPRESENTATIVE", "Rep", "F", "HolidayRep", "REP"},
+      {"STAFF_GUARD", "Security guard", "M", "Security", "SECURITYGUARD"},
   };
   for (const Row& r : kRows) {
     Line(t, {r.key, r.name, r.sex, "100", r.sprite, r.script, "Staff", "110", "1.0", "0.1", "0.5", "7", "19"});
@@ -127,12 +136,20 @@ void DemoBuildingFields(std::string& t) {
     Line(t, {k + "_NAME", kind.name});
     Line(t, {k + "_BUILDON", kind.build_on});
     Line(t, {k + "_CONSTRUCT", "Build"});
+    // Eight guests at a time are served at the counter.
+    if (!kind.sells.empty()) Line(t, {k + "_GUESTCAPACITY", "8"});
     for (const auto& [commodity, price] : kind.sells) {
       Line(t, {k + "_COMMODITY", commodity, "0.6", "0.9", "0.1", price, "1", "0.5"});
     }
     if (kind.staff != nullptr) {
       Line(t, {k + "_MAXSTAFF", "3"});
       Line(t, {k + "_STAFF", kind.staff});
+      // Lifeguards and reps come as a man or a woman, each of their own file.
+      const std::string staff = kind.staff;
+      if (staff == "LIFEGUARD" || staff == "REPRESENTATIVE") {
+        Line(t, {k + "_MALEFILENAME", kind.staff});
+        Line(t, {k + "_FEMALEFILENAME", kind.staff});
+      }
     }
   }
 }
@@ -614,6 +631,10 @@ std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored)
 
 std::string DemoBuildingListText() {
   std::string t = BuildingListFixtureText();
+  // The demo's ferry crosses from the edge of the map to the wharf in about
+  // a game hour, not the fixture speed boat's half a day.
+  const std::string slow = "\"BOAT_MAX_SPEED\" \"3.5\"";
+  if (const std::size_t at = t.find(slow); at != std::string::npos) t.replace(at, slow.size(), "\"BOAT_MAX_SPEED\" \"40\"");
   DemoCommodities(t);
   DemoStaff(t);
   SceneryEntries(t);
@@ -688,6 +709,7 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
     install.Set(std::string("Data/Script/Object/") + script.stem + ".mvx", ComplementText(script.text));
   }
   install.Set("Data/Script/BuildingList.mvx", ComplementText(DemoBuildingListText()));
+  install.Set("Data/Script/guests01.mvx", ComplementText(DemoGuestSetText()));
   install.Set(kFixtureMapBizPath, DemoIslandBiz());
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
   install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));

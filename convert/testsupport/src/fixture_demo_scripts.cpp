@@ -1,6 +1,7 @@
 // The demo resort's scripts: the world script of the island and the object
 // scripts of guests and staff, written as our own small programs in the
 // game's script languages.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ constexpr DemoScenery kScenery[] = {
     {"LAMP", 84, 65},  {"PALM", 38, 50},  {"PALM", 40, 78}, {"PALM", 86, 48}, {"PALM", 88, 80},
 };
 
+// The paved square's first and last rows and columns.
+constexpr int kTownRows[2] = {56, 70};
+constexpr int kTownColumns[2] = {38, 97};
+
 std::string Line(const std::string& text) { return "\t\t" + text + "\r\n"; }
 
 // The world point "x y" at the centre of tile (column, row): tiles are 64
@@ -39,8 +44,15 @@ std::string StartUp() {
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     s += Line(std::string("LoadScript ") + script.logic + " Data\\Script\\Object\\" + script.stem + ".lgc ;");
   }
-  // The streets, then the sea with its swimming area and the beach.
-  s += Line("Path 36 64 62 E ;");
+  // The town: a paved square between the two rows of buildings, from the
+  // hotel in the west to the quay in the east (one tile a line: the grid's
+  // compass directions run across the rows, not along them), then the
+  // street to the south beach, the sea with its swimming area and the beach.
+  for (int row = kTownRows[0]; row <= kTownRows[1]; ++row) {
+    for (int column = kTownColumns[0]; column <= kTownColumns[1]; ++column) {
+      s += Line("Path " + std::to_string(column) + " " + std::to_string(row) + " 1 E ;");
+    }
+  }
   s += Line("Path 64 36 60 S ;");
   s += Line("Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ;");
   s += Line("Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ;");
@@ -133,6 +145,7 @@ std::string GuestScript() {
          "\tEnd\r\n"
          "\tMessage Message22\r\n"
          "\t\tOnReceipt\r\n"
+         "\t\t\tFunction FindSomeWhereToStay ;\r\n"
          "\t\t\tChangeState State12 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
@@ -156,12 +169,8 @@ std::string GuestScript() {
          "\t\tIf ( DesireLeaveResort > 0.9 )\r\n"
          "\t\t\tChangeState State27 ;\r\n"
          "\t\tElse\r\n"
-         "\t\t\tIf ( DesireSwimming > 0.7 )\r\n"
-         "\t\t\t\tChangeState State24 ;\r\n"
-         "\t\t\tElse\r\n"
-         "\t\t\t\tChangeState State12 Time 6 ;\r\n"
-         "\t\t\t\tFunction SearchDesire ;\r\n"
-         "\t\t\tEnd\r\n"
+         "\t\t\tChangeState State12 Time 6 ;\r\n"
+         "\t\t\tFunction SearchDesire ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
@@ -176,7 +185,11 @@ std::string GuestScript() {
          "\tMessage Message22\r\n"
          "\t\tOnReceipt\r\n"
          "\t\t\tIf ( Activity )\r\n"
-         "\t\t\t\tChangeState State25 ;\r\n"
+         "\t\t\t\tIf ( DesiredCommod == 2 )\r\n"
+         "\t\t\t\t\tChangeState State24 ;\r\n"
+         "\t\t\t\tElse\r\n"
+         "\t\t\t\t\tChangeState State25 ;\r\n"
+         "\t\t\t\tEnd\r\n"
          "\t\t\tElse\r\n"
          "\t\t\t\tMessage Message35 DestObject DesiredCommod 0 ;\r\n"
          "\t\t\t\tChangeState State12 Time 30 ;\r\n"
@@ -228,7 +241,24 @@ std::string GuestScript() {
          "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
          "\t\t\tMessage Message50 Sender DesiredCommod 0 ;\r\n"
          "\t\t\tFunction AlterDesires ;\r\n"
-         "\t\t\tChangeState State23 ;\r\n"
+         "\t\t\tIf ( DestObject == StayingAt )\r\n"
+         "\t\t\t\tChangeState State43 ;\r\n"
+         "\t\t\tElse\r\n"
+         "\t\t\t\tChangeState State23 ;\r\n"
+         "\t\t\tEnd\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         // Asleep in the hotel until the wake-up call (56).
+         "State State43\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction SetInvisible ;\r\n"
+         "\t\tFunction WakeUpTime ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message56\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction SetVisible ;\r\n"
+         "\t\t\tChangeState State12 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
@@ -328,6 +358,61 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
       {"SecurityLogic", "SecurityLogic", StaffScript("Security guards", 118, 119, "")},
   };
 }
+
+// The island's visitors: a man and a woman who stay a night or three, with
+// money to spend, desires for everything the island sells and opinions that
+// start well, so that they stay, shop and come back to the hotel at night.
+std::string DemoGuestSetText() {
+  std::string t = "// The demo island's guests\r\n";
+  const auto field = [&t](const std::string& key, const std::string& name, std::initializer_list<const char*> values) {
+    t += "\"" + key + "_" + name + "\"";
+    for (const char* v : values) t += std::string(" \"") + v + "\"";
+    t += "\r\n";
+  };
+  struct Type {
+    const char* key;
+    const char* name;
+    const char* gender;
+    const char* sprite;
+  };
+  static constexpr Type kTypes[] = {{"TOURIST", "Tourist", "M", "Surfer_A"}, {"HOLIDAYMAKER", "Holidaymaker", "F", "lady"}};
+  for (const Type& type : kTypes) {
+    const std::string k = type.key;
+    t += std::string("\"GUEST_") + type.key + "\"\r\n";
+    field(k, "NAME", {type.name});
+    field(k, "GENDER", {type.gender});
+    field(k, "SPRITE", {type.sprite});
+    field(k, "MONEY", {"200"});
+    field(k, "LITTER", {"0.5"});
+    field(k, "NIGHTS_MIN", {"1"});
+    field(k, "NIGHTS_MAX", {"3"});
+    field(k, "SLEEPTIME", {"22", "23"});
+    field(k, "WAKETIME", {"7", "8"});
+    field(k, "START_BLADDER", {"0.3"});
+    field(k, "SWIM_ENERGY", {"60"});
+    field(k, "SWIM_DIST", {"150"});
+    for (const char* pref : {"ALCOHOLPREF", "MEALSPREF", "SNACKSPREF", "SOFTDRINKSPREF", "SOUVENIRSPREF",
+                             "PARTYFUNPREF", "AMUSEMENTPREF", "SLEEPPREF"}) {
+      field(k, pref, {"0.4", "0.9"});
+    }
+    for (const char* pref : {"SUNBATHEPREF", "SWIMMINGPREF", "STROLLPREF", "SPORTSFUNPREF", "WATERFUNPREF"}) {
+      field(k, pref, {"0.1", "0.3"});
+    }
+    for (const char* opinion : {"BEAUTY", "CROWDING", "TOTTY", "PRICE", "VARIETY", "CLEANLINESS", "SAFETY"}) {
+      field(k, std::string(opinion) + "TOL", {"0.2", "0.8"});
+      field(k, std::string(opinion) + "_EFFECT", {"0.02", "0.05"});
+      field(k, std::string(opinion) + "_START", {"0.6", "0.9"});
+    }
+    for (const char* limit : {"ACCOMODATION", "ALCOHOL", "AMUSEMENT", "MEALS", "PARTYFUN", "SNACKS", "SOFTDRINKS",
+                              "SOUVENIRS", "TOILET", "STROLL", "SUNBATHE", "SWIMFUN", "UMBRELLAS", "SUNTAN", "SLEEP"}) {
+      field(k, std::string("MAX_") + limit, {"3"});
+    }
+  }
+  t += "\"MALENAME\" \"Tom\" \"MALENAME\" \"Sam\" \"FEMALENAME\" \"Eve\" \"FEMALENAME\" \"Kim\"\r\n";
+  t += "\"SURNAME\" \"Hill\" \"SURNAME\" \"Wood\" \"SURNAME\" \"Shore\"\r\n";
+  return t;
+}
+
 
 namespace {
 

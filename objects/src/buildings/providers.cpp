@@ -34,7 +34,7 @@ constexpr const char* kFamilies[commodity::kDesireSlots] = {
 std::int32_t FamilyId(const char* key) {
   const tables::WorldParams* p = Params();
   for (std::size_t i = 0; p != nullptr && i < p->commodity_families.size(); ++i)
-    if (p->commodity_families[i].key == key) return static_cast<std::int32_t>(i);
+    if (ascii::EqualsNoCase(p->commodity_families[i].key, key)) return static_cast<std::int32_t>(i);
   return -1;
 }
 

@@ -47,6 +47,8 @@ std::vector<DemoObjectScript> DemoObjectScripts();
 // multiplies every boat's guests (a crowded resort for measuring); boats of
 // more than 300 are split, as one landing takes at most 300.
 std::string DemoResortWorldScriptText(int boat_scale = 1);
+// The guest set of the island (scenario 1's "guests01").
+std::string DemoGuestSetText();
 // The fixture building list with the demo's commodities, staff professions,
 // scenery and building fields added.
 std::string DemoBuildingListText();
