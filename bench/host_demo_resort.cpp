@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -170,8 +171,21 @@ void BM_DemoResortSimulation(benchmark::State& state) {
                                                   world.object_manager->active_buildings.size() +
                                                   world.object_manager->active_others.size());
   state.counters["day"] = static_cast<double>(world.game_day);
+  std::uint64_t check = vux::game::RandCalls();
+  for (const auto* list : {&world.object_manager->active_buildings, &world.object_manager->active_guests,
+                           &world.object_manager->active_others}) {
+    for (const vux::object::Base* object : *list) {
+      for (const float axis : object->position) check = check * 1099511628211ull + std::bit_cast<std::uint32_t>(axis);
+      check = check * 1099511628211ull + object->state;
+    }
+  }
+  // Shown in millions so that the counter keeps enough digits.
+  state.counters["check"] = static_cast<double>(check % 1000000007ull) / 1e6;
 }
-BENCHMARK(BM_DemoResortSimulation)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames: every run plays the same game, so runs compare
+// and `check` (generator draws and every object's position) shows that a
+// change of speed left the game as it was.
+BENCHMARK(BM_DemoResortSimulation)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_DemoResortDraw(benchmark::State& state) {
   DemoResort& resort = Resort();
