@@ -201,7 +201,7 @@ TEST(WorldScriptDemo, TheResortIslandStartsItsResortAndRepeats) {
   }
   EXPECT_EQ(digests[0], digests[1]);
   // The same in Debug and Release builds and on every machine.
-  EXPECT_EQ(digests[0], 1335260087008801704u) << digests[0];
+  EXPECT_EQ(digests[0], 6642403319557673988u) << digests[0];
 }
 
 }  // namespace

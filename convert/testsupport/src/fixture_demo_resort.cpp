@@ -581,8 +581,10 @@ std::string ScenarioPis() {
   for (auto& [key, value] : entries) {
     if (key.starts_with("BUILDING_") || key.starts_with("SCENARIO_OBJ_")) continue;
     if (key == "WORLD_NAME") value = "\"DemoIsland\"";
-    if (key == "STARTMAPX") value = "64";
-    if (key == "STARTMAPY") value = "64";
+    // The camera's top-left map pixel: the eastern street with its
+    // buildings, the beach, the wharf and the sea beyond, in an 800 x 500 view.
+    if (key == "STARTMAPX") value = "2480";
+    if (key == "STARTMAPY") value = "1798";
     if (key == "WORLD_PAVEMENT_TILESET") value = "\"PathTile_Sand\"";
     if (key == "WORLD_BEACH_EDGE_TILESET") value = "\"PathTile_SandBeach\"";
     demo.push_back({key, value});

@@ -83,7 +83,8 @@ std::string StartUp() {
   s += Line("Weather HeatWave Day 3 Time 8 ;");
   // The day's event: a shark is seen off the swimming area on day 3.
   s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");
-  s += Line("MoveCamera 64 64 2 ;");
+  // Centred where the scenario starts the camera (map pixel 2880, 2098).
+  s += Line("MoveCamera 2880 4196 2 ;");
   s += "\tEnd\r\n";
   // Watching the objectives: guests, money and a happy resort.
   s += "\tOnUpdate\r\n";

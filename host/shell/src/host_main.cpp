@@ -12,6 +12,7 @@
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
 #include "host/building_links.h"
+#include "host/map_view_links.h"
 #include "host/game_install.h"
 #include "host/guest_links.h"
 #include "host/gui_steps.h"
@@ -141,6 +142,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   host::InstallGuestLinks();
   host::InstallSpriteLinks();
   host::InstallBuildingLinks();
+  host::InstallMapViewLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
   const int result = OpenGame(root);

@@ -140,6 +140,8 @@ class BankSprite final : public object::ThingSprite, public object::ShowSprite, 
   }
   void SetLit(bool on) override { s_->lit = on ? 1 : 0; }
 
+  ui::SpriteInstance* Instance() const { return s_; }
+
  private:
   bool HasAnims() const { return s_->sprite != nullptr && !s_->sprite->anims.empty(); }
   std::int32_t ExactIndex(const char* name) const {
@@ -153,6 +155,8 @@ class BankSprite final : public object::ThingSprite, public object::ShowSprite, 
   ui::SpriteBank* bank_;
   ui::SpriteInstance* s_;
 };
+
+ui::SpriteInstance* InstanceOfBankSprite(const BankSprite* sprite) { return sprite != nullptr ? sprite->Instance() : nullptr; }
 
 // An instance of the sprite named `key` of the context's bank; null without
 // a bank or such a sprite (the bank itself would hand out its fallback).
@@ -172,6 +176,14 @@ BankSprite* Create(const char* key, bool observed) {
 }
 
 }  // namespace
+
+ui::SpriteInstance* BankInstanceOf(const object::ObjectSprite* sprite) {
+  return InstanceOfBankSprite(dynamic_cast<const BankSprite*>(sprite));
+}
+
+ui::SpriteInstance* BankInstanceOf(const object::StaffSprite* sprite) {
+  return InstanceOfBankSprite(dynamic_cast<const BankSprite*>(sprite));
+}
 
 void InstallSpriteLinks() {
   object::GuestServices guests = object::GetGuestServices();

@@ -20,6 +20,7 @@
 #include "convert/identify.h"
 #include "convert/import.h"
 #include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "game/context.h"
@@ -60,7 +61,7 @@ void Trap(const char* message) { throw std::runtime_error(message); }
 // does with vux-convert-demo.
 bool ImportDemo(const fs::path& game_dir) {
   vux::convert::MemorySource source;
-  for (const auto& [path, bytes] : ts::DefaultFixtureInstall().files) source.Add(path, bytes);
+  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
   const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
   const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
   vux::convert::ImportOptions options;

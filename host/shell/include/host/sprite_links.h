@@ -1,5 +1,13 @@
 #pragma once
 // Puts the game's sprite bank behind the objects' sprite interfaces.
+namespace vux::object {
+class ObjectSprite;
+class StaffSprite;
+}  // namespace vux::object
+namespace vux::ui {
+struct SpriteInstance;
+}
+
 namespace vux::host {
 
 // Fills the `create_sprite` entries of the guests', staff's, performers' and
@@ -14,5 +22,10 @@ namespace vux::host {
 // bank is still the context's one; the objects go before the bank does.
 // Call before the first World is made.
 void InstallSpriteLinks();
+
+// The bank instance behind a sprite these links made (the map view culls an
+// object by its frame); null for a null sprite or one made elsewhere.
+ui::SpriteInstance* BankInstanceOf(const object::ObjectSprite* sprite);
+ui::SpriteInstance* BankInstanceOf(const object::StaffSprite* sprite);
 
 }  // namespace vux::host
