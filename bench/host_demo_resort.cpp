@@ -38,6 +38,7 @@
 #include "host/game_api.h"
 #include "host/game_install.h"
 #include "host/guest_links.h"
+#include "host/map_view_links.h"
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
@@ -101,6 +102,7 @@ class DemoResort {
     vux::host::InstallGuestLinks();
     vux::host::InstallSpriteLinks();
     vux::host::InstallBuildingLinks();
+    vux::host::InstallMapViewLinks();
     vux::host::InstallGuiSteps();
     vux::host::InstallGameApi();
     vux::game::WrapGameClockUpdate(FixedTick, &g_tick);

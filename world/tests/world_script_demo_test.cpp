@@ -201,7 +201,7 @@ TEST(WorldScriptDemo, TheResortIslandStartsItsResortAndRepeats) {
   }
   EXPECT_EQ(digests[0], digests[1]);
   // The same in Debug and Release builds and on every machine.
-  EXPECT_EQ(digests[0], 6642403319557673988u) << digests[0];
+  EXPECT_EQ(digests[0], 7964454546487353360u) << digests[0];
 }
 
 }  // namespace
