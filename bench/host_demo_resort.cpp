@@ -2,11 +2,13 @@
 // runs it: the demo installation imported into a pack, the start-up and the
 // game created without a window, the first scenario entered. Its boats are
 // scaled up until the island holds the guest list's 1,500 guests.
-//   BM_DemoResortSimulation: one frame's update of 40 ms; `game_s_per_s` is
-//     game seconds simulated per wall second (target at least 200).
-//   BM_DemoResortDraw: one frame drawn at 800 x 600; `fps` (target at least
-//     500).
-// Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
+//   BM_DemoResortSimulation: one frame's update of 40 ms (the hidden demo
+//     run's frame, 0.32 game seconds at the fastest speed); `game_s_per_s`
+//     is game seconds simulated per second of the core (target at least 200).
+//   BM_DemoResortDraw: one frame drawn at 800 x 600 through the map view;
+//     `fps` (target at least 500).
+// Both rates count the core's own time, which is the wall time on an idle
+// machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
