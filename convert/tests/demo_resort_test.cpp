@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -204,6 +205,47 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
     }
     EXPECT_TRUE(found) << c.anim;
   }
+}
+
+// The crowded resort of the benchmark: each boat of the script carries its
+// guests times the scale, split into boats of at most 300 (one landing);
+// every other line stays as it is.
+TEST(DemoResort, ScaledBoatsSplitIntoLandingsOfAtMostThreeHundred) {
+  struct Boats {
+    std::vector<std::string> others;            // lines that are no boat
+    std::map<std::string, std::vector<int>> by_when;  // "Now", "Day+ 0 Time 9"... -> counts
+  };
+  auto read = [](const std::string& script) {
+    Boats boats;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t at = line.find("BoatEvent ");
+      if (at == std::string::npos) {
+        boats.others.push_back(line);
+        continue;
+      }
+      std::istringstream words(line.substr(at + 10));
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      EXPECT_GE(w.size(), 3u) << line;
+      if (w.size() < 3) continue;
+      std::string when;
+      for (std::size_t i = 0; i + 2 < w.size(); ++i) when += (i ? " " : "") + w[i];
+      boats.by_when[when].push_back(std::stoi(w[w.size() - 2]));
+    }
+    return boats;
+  };
+  const Boats plain = read(testsupport::DemoResortWorldScriptText());
+  const Boats crowded = read(testsupport::DemoResortWorldScriptText(125));
+  EXPECT_EQ(crowded.others, plain.others);
+  const std::map<std::string, std::vector<int>> expected_plain = {
+      {"Now", {12}}, {"Day+ 0 Time 9", {20}}, {"Day+ 0 Time 15 Random", {16}}};
+  EXPECT_EQ(plain.by_when, expected_plain);
+  const std::map<std::string, std::vector<int>> expected_crowded = {
+      {"Now", {300, 300, 300, 300, 300}},
+      {"Day+ 0 Time 9", {300, 300, 300, 300, 300, 300, 300, 300, 100}},
+      {"Day+ 0 Time 15 Random", {300, 300, 300, 300, 300, 300, 200}}};
+  EXPECT_EQ(crowded.by_when, expected_crowded);
 }
 
 }  // namespace

@@ -29,32 +29,7 @@ constexpr float kStep = 0.02f;
 
 }  // namespace
 
-float FastSqrt(float value) {
-  if (value == 0.0f) return 0.0f;
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  bits &= ~0xFFu;  // keep 15 mantissa bits; IEEE sqrt is exact-rounded everywhere
-  float cut = 0.0f;
-  std::memcpy(&cut, &bits, sizeof cut);
-  return std::sqrt(cut);
-}
-
-float FastReciprocal(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  const std::uint32_t guess_bits = 0x7F000000u - bits;
-  float r0 = 0.0f;
-  std::memcpy(&r0, &guess_bits, sizeof r0);
-  const double r = (2.0 - static_cast<double>(value) * r0) * r0;
-  return static_cast<float>(r);
-}
-
 namespace detail {
-
-float Length(float dx, float dy) {
-  const double sum = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
-  return FastSqrt(static_cast<float>(sum));
-}
 
 Base* FindObject(std::int32_t id) {
   Manager* manager = game::GetContext().object_manager;

@@ -8,7 +8,10 @@
 namespace vux::object {
 
 namespace detail {
-float Length(float dx, float dy);
+inline float Length(float dx, float dy) {
+  const double sum = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+  return FastSqrt(static_cast<float>(sum));
+}
 Base* FindObject(std::int32_t id);
 // One of 8 directions (0 faces -y, 2 +x, 4 +y, 6 -x) of a unit vector.
 int DirectionOf(float nx, float ny);

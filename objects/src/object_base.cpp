@@ -175,10 +175,17 @@ void Base::SetPosition(const float xyz[3]) {
   if (grid != nullptr && !grid->cells.empty()) {
     auto& ids = grid->GetCellAtWorldPoint(xyz[0], xyz[1]).object_ids;
     const auto me = static_cast<std::int32_t>(id);
-    if (std::find(ids.begin(), ids.end(), me) == ids.end()) {
-      detail::RemoveFromCell(id, position[0], position[1]);
-      // The lookup again: removing cannot move the cell, but keep it obvious.
-      grid->GetCellAtWorldPoint(xyz[0], xyz[1]).object_ids.push_back(me);
+    if (cell_slot_hint_ >= ids.size() || ids[cell_slot_hint_] != me) {
+      const auto found = std::find(ids.begin(), ids.end(), me);
+      if (found != ids.end()) {
+        cell_slot_hint_ = static_cast<std::size_t>(found - ids.begin());
+      } else {
+        detail::RemoveFromCell(id, position[0], position[1]);
+        // The lookup again: removing cannot move the cell, but keep it obvious.
+        auto& cell = grid->GetCellAtWorldPoint(xyz[0], xyz[1]).object_ids;
+        cell.push_back(me);
+        cell_slot_hint_ = cell.size() - 1;
+      }
     }
   }
   position[0] = xyz[0];

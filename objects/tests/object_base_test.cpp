@@ -62,6 +62,35 @@ TEST(ObjectBase, SetPositionKeepsTheIdInExactlyTheCellUnderIt) {
   EXPECT_EQ(w.CellIds(100, 200), (std::vector<std::int32_t>{0}));
 }
 
+// Objects that share a cell: each stays listed once however the list around
+// it changes (a neighbour leaves, others empty or rewrite the list), so a
+// remembered place in the list is never taken on trust.
+TEST(ObjectBase, ObjectsSharingACellStayListedOnceWhateverHappensToTheList) {
+  SmallWorld w;
+  Base* a = w.Create("a", kGuest);
+  Base* b = w.Create("b", kGuest);
+  Base* c = w.Create("c", kGuest);
+  const float here[3] = {100.0f, 200.0f, 0.0f};
+  const float still_here[3] = {101.0f, 201.0f, 0.0f};
+  const float away[3] = {900.0f, 1200.0f, 0.0f};
+  auto stay = [&](std::initializer_list<Base*> objects) {
+    for (int round = 0; round < 2; ++round)
+      for (Base* o : objects) o->SetPosition(round == 0 ? here : still_here);
+  };
+  stay({a, b, c});
+  EXPECT_EQ(w.CellIds(100, 200), (std::vector<std::int32_t>{0, 1, 2}));
+  a->SetPosition(away);  // the others' places in the list shift
+  stay({b, c});
+  EXPECT_EQ(w.CellIds(100, 200), (std::vector<std::int32_t>{1, 2}));
+  w.CellIds(100, 200).clear();  // emptied by someone else
+  stay({b, c});
+  EXPECT_EQ(w.CellIds(100, 200), (std::vector<std::int32_t>{1, 2}));
+  w.CellIds(100, 200) = {2, 7};  // c moved up, b's place taken by a stranger
+  stay({b, c});
+  EXPECT_EQ(w.CellIds(100, 200), (std::vector<std::int32_t>{2, 7, 1}));
+  EXPECT_EQ(w.CellIds(900, 1200), (std::vector<std::int32_t>{0}));
+}
+
 TEST(ObjectBase, CommonMessagesChangeStateAndOwner) {
   SmallWorld w;
   Recorder r("r");

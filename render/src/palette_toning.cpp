@@ -85,8 +85,8 @@ std::uint32_t Channel(double value) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(value)) & 0xFFu;
 }
 
+// The caller counts its mixes in g_mix, once per palette.
 std::uint16_t Mix(std::uint16_t u, std::uint16_t v, float weight, const renderer_ops::PixelWords& words) {
-  g_mix.calls.fetch_add(1, std::memory_order_relaxed);
   const double w = weight;
   auto blend = [w](std::uint32_t from, std::uint32_t to) { return (1.0 - w) * to + w * from; };
   const std::uint32_t blue = std::min<std::uint32_t>(Channel(blend(u & words.blue_mask, v & words.blue_mask)), 31);
@@ -110,13 +110,17 @@ const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& in
   const auto& source = sprite.palettes[static_cast<std::size_t>(instance.palette)];
   modifiers->toned.fill(0);
   std::copy_n(source.begin(), std::min<std::size_t>(source.size(), modifiers->toned.size()), modifiers->toned.begin());
+  std::uint64_t mixes = 0;
   for (std::int32_t r = 0; r < plan.range_count; ++r) {
     for (std::int32_t i = plan.ranges[r][0]; i <= plan.ranges[r][1]; ++i) {
       const std::uint16_t u = modifiers->table[static_cast<std::size_t>(plan.from_row * 64 + i)];
       const std::uint16_t v = modifiers->table[static_cast<std::size_t>(plan.to_row * 64 + i)];
       modifiers->toned[static_cast<std::size_t>(i)] = Mix(u, v, plan.weight, words);
+      ++mixes;
     }
   }
+  // One atomic add per palette: a guest's palette takes some forty mixes.
+  g_mix.calls.fetch_add(mixes, std::memory_order_relaxed);
   return modifiers->toned.data();
 }
 

@@ -110,11 +110,19 @@ bool PostDelayed(Handler* handler, const Message& message, float delay) {
 void Update(Handler& handler) {
   ++g_update_counter.calls;
   const float now = GameTime(handler);
+  // The due messages move to `ready` and the rest close up, both in their
+  // order, in one pass without the scratch buffer of a stable partition.
   auto& pending = handler.pending;
-  const auto waiting = std::stable_partition(pending.begin(), pending.end(),
-                                             [now](const Message& m) { return !Due(m, now); });
-  handler.ready.insert(handler.ready.end(), waiting, pending.end());
-  pending.erase(waiting, pending.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (Due(pending[i], now)) {
+      handler.ready.push_back(pending[i]);
+    } else {
+      if (kept != i) pending[kept] = pending[i];
+      ++kept;
+    }
+  }
+  pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept), pending.end());
   // Deliveries may post more (into `pending`) and, through a nested Update,
   // even touch `ready`, so walk it by index and take a copy of each message.
   for (std::size_t i = 0; i < handler.ready.size(); ++i) {

@@ -734,11 +734,11 @@ std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade
   return wave;
 }
 
-FixtureInstall DemoResortInstall(std::string* media_error) {
+FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   FixtureInstall install = DefaultFixtureInstall();
   const std::string folder = "Data/Scenario/Scenario1/Scenario1";
   install.Set(folder + ".pis", ScenarioPis());
-  install.Set(folder + ".mvx", ComplementText(DemoResortWorldScriptText()));
+  install.Set(folder + ".mvx", ComplementText(DemoResortWorldScriptText(boat_scale)));
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     install.Set(std::string("Data/Script/Object/") + script.stem + ".mvx", ComplementText(script.text));
   }

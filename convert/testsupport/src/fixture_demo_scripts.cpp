@@ -545,6 +545,38 @@ std::string DemoGuestSetText() {
   return t;
 }
 
-std::string DemoResortWorldScriptText() { return "/ The demo island\r\n" + StartUp(); }
+
+namespace {
+
+// Every "BoatEvent ... <count> ;" line of the script with its count times
+// `scale`, split into boats of at most 300, the most one landing takes.
+std::string ScaleBoats(const std::string& script, int scale) {
+  if (scale == 1) return script;
+  constexpr int kMostPerBoat = 300;
+  std::string out;
+  std::size_t at = 0;
+  while (at < script.size()) {
+    std::size_t end = script.find('\n', at);
+    end = end == std::string::npos ? script.size() : end + 1;
+    const std::string line = script.substr(at, end - at);
+    at = end;
+    const std::size_t tail = line.rfind(" ;");
+    const std::size_t space = tail == std::string::npos ? tail : line.rfind(' ', tail - 1);
+    if (line.find("BoatEvent ") == std::string::npos || space == std::string::npos) {
+      out += line;
+      continue;
+    }
+    for (int left = std::stoi(line.substr(space + 1, tail - space - 1)) * scale; left > 0; left -= kMostPerBoat) {
+      out += line.substr(0, space + 1) + std::to_string(left < kMostPerBoat ? left : kMostPerBoat) + line.substr(tail);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DemoResortWorldScriptText(int boat_scale) {
+  return "/ The demo island\r\n" + ScaleBoats(StartUp(), boat_scale);
+}
 
 }  // namespace vux::testsupport

@@ -19,6 +19,9 @@
 // Operations a class must provide (HasState, OnEnterState, Update, OnExitState,
 // ReceiveMessage) stop the process through vux::fatal::UnhandledInput with the
 // operation's name and "pure virtual slot called" when Base's version runs.
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -107,6 +110,10 @@ class Base : public script::ScriptObject {
   bool is_mover_ = false;
 
  private:
+  // Where SetPosition last found or put this id in its cell's list: checked
+  // first, so an object that stays in a crowded cell is not searched for.
+  std::size_t cell_slot_hint_ = 0;
+
   static std::int32_t DrawOffsetOf(int payload);
   void SetDrawOffsetX(std::int32_t v);
   void SetDrawOffsetY(std::int32_t v);
@@ -213,7 +220,15 @@ bool HitTestSelectionRegion(const int anchor[2], const int point[2]);
 
 // The movement's numeric building blocks: the square root of the value with
 // its mantissa cut to 15 bits (0 for 0), and a one-Newton-step reciprocal.
-float FastSqrt(float value);
-float FastReciprocal(float value);
+// Inline: the movement takes several of each per object and 20 ms step.
+inline float FastSqrt(float value) {
+  if (value == 0.0f) return 0.0f;
+  // keep 15 mantissa bits; IEEE sqrt is exact-rounded everywhere
+  return std::sqrt(std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) & ~0xFFu));
+}
+inline float FastReciprocal(float value) {
+  const float r0 = std::bit_cast<float>(0x7F000000u - std::bit_cast<std::uint32_t>(value));
+  return static_cast<float>((2.0 - static_cast<double>(value) * r0) * r0);
+}
 
 }  // namespace vux::object

@@ -43,8 +43,10 @@ struct DemoObjectScript {
 };
 std::vector<DemoObjectScript> DemoObjectScripts();
 
-// The demo's world script of scenario 1 (decoded text).
-std::string DemoResortWorldScriptText();
+// The demo's world script of scenario 1 (decoded text). `boat_scale`
+// multiplies every boat's guests (a crowded resort for measuring); boats of
+// more than 300 are split, as one landing takes at most 300.
+std::string DemoResortWorldScriptText(int boat_scale = 1);
 // The guest set of the island (scenario 1's "guests01").
 std::string DemoGuestSetText();
 // The fixture building list with the demo's commodities, staff professions,
@@ -69,6 +71,7 @@ std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade
 // the island and every file above set. The media files (intro movie and the
 // two tracks) are encoded by EncodeDemoMedia and set when the encoders are
 // there; otherwise the fixture's placeholders stay and `media_error` says why.
-FixtureInstall DemoResortInstall(std::string* media_error = nullptr);
+// `boat_scale` as for DemoResortWorldScriptText.
+FixtureInstall DemoResortInstall(std::string* media_error = nullptr, int boat_scale = 1);
 
 }  // namespace vux::testsupport
