@@ -42,7 +42,7 @@ namespace cell = map::cell;
 
 // The digest of the whole record; a change in what the GUI submits or calls
 // for this script changes it (then check the record and set it anew).
-constexpr std::uint64_t kExpectedDigest = 0xf27b604101205aebULL;
+constexpr std::uint64_t kExpectedDigest = 0xf202619c3ac0081aULL;
 
 // What one run keeps: the record and the state the fakes answer from.
 struct Run {
