@@ -263,6 +263,40 @@ void LinkWorld() {
     const Building* b = BuildingOf(m, id);
     return b != nullptr && b->built_by_user;
   };
+  // What the construction jobs read of objects: without these a new
+  // building's footprint never reaches the grid, and its tiles stay free.
+  links.object_tile = [](Manager& m, std::int32_t id, std::uint32_t out[2]) {
+    const Base* o = ById(m, id);
+    if (o == nullptr) return false;
+    int at[2] = {0, 0};
+    o->GetTilePosition(at);
+    out[0] = static_cast<std::uint32_t>(at[0]);
+    out[1] = static_cast<std::uint32_t>(at[1]);
+    return true;
+  };
+  links.object_position = [](Manager& m, std::int32_t id, float out[3]) {
+    const Base* o = ById(m, id);
+    if (o == nullptr) return false;
+    o->GetPosition(out);
+    return true;
+  };
+  links.class_count = [](Manager& m, int type) { return static_cast<std::uint32_t>(object_manager::CountByClass(&m, type)); };
+  // The building's own rotation, which its drawing follows (a building is
+  // drawn from the bank's sprites, not through an object sprite).
+  links.building_rotation = [](Manager& m, std::int32_t id) {
+    const Building* b = BuildingOf(m, id);
+    return b != nullptr ? b->rotation : -1;
+  };
+  links.building_placed = [](Manager& m, std::int32_t id) {
+    const Building* b = BuildingOf(m, id);
+    return b != nullptr ? b->placed : 0.0f;
+  };
+  links.set_building_placed = [](Manager& m, std::int32_t id, float time) {
+    if (Building* b = BuildingOf(m, id)) b->placed = time;
+  };
+  links.set_building_top = [](Manager& m, std::int32_t id, const float xyz[3]) {
+    if (Building* b = BuildingOf(m, id)) building_api::SetTopWorldPosition(b, xyz[0], xyz[1], xyz[2]);
+  };
   world::SetObjectLinks(links);
   RegisterBuildingFactory();
   RegisterGuestClass();

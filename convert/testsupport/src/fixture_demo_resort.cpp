@@ -607,6 +607,36 @@ std::vector<std::uint8_t> Samples(double frequency, double seconds, double fade)
   return data;
 }
 
+// The path tiles of every scenario but the demo island: the engine reads the
+// autotile table only from sprites whose key begins with "pathtile_".
+constexpr const char* kPavingTiles = "PathTile_Paving";
+constexpr const char* kPavingBeachTiles = "PathTile_PavingBeach";
+
+// Every other scenario of the installation, campaign and sandbox, on the
+// demo's paving and buildings, so that each one can be entered and drawn.
+void PaveOtherScenarios(FixtureInstall& install) {
+  for (const bool sandbox : {false, true}) {
+    for (int number = sandbox ? 1 : 2; number <= 12; ++number) {
+      std::vector<ScenarioFixtureEntry> entries = ScenarioFixtureEntries(number, sandbox);
+      for (auto& [key, value] : entries) {
+        if (key == "WORLD_PAVEMENT_TILESET") value = std::string("\"") + kPavingTiles + "\"";
+        if (key == "WORLD_BEACH_EDGE_TILESET") value = std::string("\"") + kPavingBeachTiles + "\"";
+      }
+      const std::string name = (sandbox ? "SandScenario" : "Scenario") + std::to_string(number);
+      const std::string folder = "Data/Scenario/" + name + "/" + name;
+      install.Set(folder + ".pis", ScenarioFixtureText(entries));
+      // A few palms and the demo's own bar start each of them.
+      install.Set(folder + ".mvx", ComplementText("/ " + name + ": a few palms and a bar\r\n"
+                                                  "State STATE_WORLD_STARTUP\r\n"
+                                                  "\tOnEntry\r\n"
+                                                  "\t\tCreate Scenery PALM 40 52 0 Number 2 BeachPalm ;\r\n"
+                                                  "\t\tCreate Building BEACHBAR 60 50 0 ;\r\n"
+                                                  "\tEnd\r\n"
+                                                  "End\r\n"));
+    }
+  }
+}
+
 std::string ScenarioPis() {
   std::vector<ScenarioFixtureEntry> entries = ScenarioFixtureEntries(1, false);
   std::vector<ScenarioFixtureEntry> demo;
@@ -707,6 +737,8 @@ std::vector<ArchiveSpriteFixture> DemoResortSprites() {
   std::vector<ArchiveSpriteFixture> sprites = ResortSprites(false);
   sprites.push_back(PathTileSprite("PathTile_Sand", kSand, kWood));
   sprites.push_back(PathTileSprite("PathTile_SandBeach", kWall, kSand));
+  sprites.push_back(PathTileSprite(kPavingTiles, kWall, kMetal));
+  sprites.push_back(PathTileSprite(kPavingBeachTiles, kSand, kWall));
   for (ArchiveSpriteFixture& s : SurfaceSprites()) sprites.push_back(std::move(s));
   sprites.push_back(PersonSprite("Surfer_A", kShirt, 3));
   sprites.push_back(PersonSprite("lady", kShirt, 3));
@@ -738,6 +770,7 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   FixtureInstall install = DefaultFixtureInstall();
   const std::string folder = "Data/Scenario/Scenario1/Scenario1";
   install.Set(folder + ".pis", ScenarioPis());
+  PaveOtherScenarios(install);
   install.Set(folder + ".mvx", ComplementText(DemoResortWorldScriptText(boat_scale)));
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     install.Set(std::string("Data/Script/Object/") + script.stem + ".mvx", ComplementText(script.text));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/ascii.h"
@@ -23,11 +24,13 @@
 #include "gui/modes.h"
 #include "gui/placement.h"
 #include "host/command_loop.h"
+#include "host/game_api.h"
 #include "host/game.h"
 #include "objects/object_queries.h"
 #include "platform/input.h"
 #include "render/map_view.h"
 #include "world/map.h"
+#include "world/path_tiles.h"
 #include "world/world.h"
 
 namespace {
@@ -227,5 +230,34 @@ TEST_F(ClickThroughTest, ABuildingIsPlacedByClicksFromTheBuildPanel) {
   EXPECT_EQ(gui_->CurrentMode(), ui::kModeDefault);
   EXPECT_FALSE(gui_->IsDialogOpen("CancelBuildMode"));
 }
+
+// Both kinds of scenario of the demo enter through the game's API, lay
+// their path tiles from the scenario's own tilesets and draw frames, with
+// no fatal error on the way (the fixture turns one into an exception).
+class DemoScenarioKindTest : public vux::game::testing::DemoGameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoScenarioKindTest, TheFirstScenarioIsEnteredAndDrawn) {
+  const bool sandbox = GetParam();
+  vux::game::game_api::SetSandboxMode(sandbox);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  EXPECT_EQ(game_->sandbox_mode, sandbox);
+  const vux::world::World& world = *GetContext().world;
+  ASSERT_NE(world.map_view, nullptr);
+  ASSERT_NE(world.path_tiles, nullptr);
+  EXPECT_EQ(world.path_tiles->pavement_name, sandbox ? "pathtile_paving" : "pathtile_sand");
+  // The tileset's autotile table was read: the lone tile's frame and the
+  // frame of a path running north-south.
+  EXPECT_EQ(world.path_tiles->masks[0], 0);
+  EXPECT_EQ(world.path_tiles->masks[1 | 16], 5);
+  EXPECT_NO_THROW(Frames(25));
+  EXPECT_TRUE(InState(kInWorld));
+  // The start-up script's buildings stand in either kind.
+  EXPECT_FALSE(vux::object::object_manager::GetListByClass(world.object_manager, vux::object::kBuilding).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CampaignAndSandbox, DemoScenarioKindTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Sandbox") : std::string("Campaign");
+                         });
 
 }  // namespace

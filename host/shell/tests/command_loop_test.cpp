@@ -138,6 +138,32 @@ TEST_F(CommandLoopTest, PlacingABuildingChecksInOrderThenPaysAndBuilds) {
   EXPECT_EQ(world.CountBuildings(index), buildings + 1);
 }
 
+// A placed building takes its tiles at once: a second building on the same
+// anchor, of the same kind or another, no longer fits, at once or later.
+TEST_F(CommandLoopTest, APlacedBuildingTakesItsTilesFromTheNextPlacement) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  int index = -1;
+  const vux::tables::BuildingDef& snack_bar = Def("FASTFOOD", index);
+  std::int32_t x = 0, y = 0;
+  ASSERT_TRUE(FreeTile(snack_bar, x, y));
+  const int buildings = world.CountBuildings(index);
+  world.player->cash = 100000.0f;
+  const ApplyResult first = ApplyCommand(command::PlaceBuilding{"FASTFOOD", x, y, 0});
+  ASSERT_TRUE(first.applied) << first.reason;
+  // The anchor tile is the building's now, on the grid the fit test reads.
+  const auto& grid = *GetContext().map_grid;
+  EXPECT_NE(grid.CellAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).flags & vux::map::cell::kBuilding, 0u);
+  const float cash = world.player->cash;
+  for (const char* key : {"FASTFOOD", "LOO"}) {
+    EXPECT_STREQ(ApplyCommand(command::PlaceBuilding{key, x, y, 0}).reason, "footprint does not fit") << key;
+  }
+  EXPECT_EQ(world.player->cash, cash);
+  Frames(2);
+  EXPECT_STREQ(ApplyCommand(command::PlaceBuilding{"FASTFOOD", x, y, 0}).reason, "footprint does not fit");
+  EXPECT_EQ(world.CountBuildings(index), buildings + 1);
+}
+
 TEST_F(CommandLoopTest, ATickAppliesTheQueueInOrderAndASessionEndsWithItsWorld) {
   Recorder recorder;
   SetTickListener(&recorder);
