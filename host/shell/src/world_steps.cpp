@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "game/context.h"
 #include "game/rand.h"
+#include "gui/manager.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
 #include "host/command_loop.h"
@@ -65,6 +66,15 @@ void FillShellClockLinks(world::HostLinks& links) {
   // effect at the next command tick, in order with the GUI's.
   links.submit_paused = [](bool paused) { game::SubmitCommand(command::SetPaused{paused}); };
   links.submit_speed = [](int level) { game::SubmitCommand(command::SetGameSpeed{level}); };
+  links.pause_box = [](bool show) {
+    const game::Game* game = game::GetContext().game;
+    ui::GuiManager* gui = game != nullptr ? game->gui_manager.get() : nullptr;
+    if (gui == nullptr) return;
+    if (show)
+      gui->ShowPauseUnlessScenarioEnded();
+    else
+      gui->ClosePauseDialog();
+  };
   links.key_pressed = [](int code) {
     const ui::Input* input = game::GetContext().input;
     return input != nullptr && ui::InputKeyPressed(*input, code);

@@ -288,4 +288,32 @@ TEST_F(SpeedAndPauseTest, TheWorldsHotkeysPauseAndChangeSpeed) {
   }
 }
 
+TEST_F(SpeedAndPauseTest, ThePauseKeyOpensThePauseBoxUnlessTheScenarioHasEnded) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  const std::string layout =
+      "DialogItem PauseBox(300,250,500,350,none,20,1) {\r\n}\r\n"
+      "DialogItem ScenarioWon(0,0,800,600,none,21,1) {\r\n}\r\n";
+  gui_->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
+  EXPECT_TRUE(gui_->IsDialogOpen("PauseBox"));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_FALSE(world.paused);
+  EXPECT_FALSE(gui_->IsDialogOpen("PauseBox"));
+  // A won scenario keeps its dialog in front: the game pauses without the box.
+  ASSERT_TRUE(gui_->ShowDialog("ScenarioWon", nullptr, true));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
+  EXPECT_FALSE(gui_->IsDialogOpen("PauseBox"));
+  // A forced pause ignores the key.
+  world.forced_paused = true;
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
+}
+
 }  // namespace
