@@ -119,6 +119,25 @@ ApplyResult Apply(const command::Dozer& c) {
   return Accept();
 }
 
+ApplyResult Apply(const command::ResumeGame&) {
+  world::World& world = CurrentWorld();
+  world.paused = false;
+  world.forced_paused = false;
+  return Accept();
+}
+
+ApplyResult Apply(const command::SetGameSpeed& c) {
+  if (static_cast<std::uint32_t>(c.level) > 2) return Reject("speed level outside 0..2");
+  world::SetGameSpeedLevel(CurrentWorld(), c.level);
+  return Accept();
+}
+
+// A forced pause (a script's or a dialog's) stays; only the player's flag moves.
+ApplyResult Apply(const command::SetPaused& c) {
+  CurrentWorld().paused = c.paused;
+  return Accept();
+}
+
 template <typename Other>
 ApplyResult Apply(const Other&) {
   return Reject("no applier in this build");

@@ -194,6 +194,13 @@ void LiveGameServices::InputClearButtonState() {
 
 void LiveGameServices::RunCommandTick(Game* running, bool switched) { vux::game::RunCommandTick(running, switched); }
 
+void LiveGameServices::SubmitGameSpeed(int level) { SubmitCommand(command::SetGameSpeed{level}); }
+
+int LiveGameServices::WorldSpeedLevel() {
+  const world::World* world = GetContext().world;
+  return world != nullptr ? world->speed_level : 0;
+}
+
 void LiveGameServices::InputUpdate() {
   if (ui::Input* input = CurrentInput()) ui::InputUpdate(*input);
 }

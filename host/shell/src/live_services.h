@@ -1,9 +1,9 @@
 #pragma once
 // The game's services as far as the engine has them: the GUI manager, input,
 // cursor, sound, music and the renderer's presentation act on the context's
-// objects. The save panel and the command loop are not part of the game yet:
-// their calls do nothing (and, unlike the recording stand-in, keep no record,
-// so a long session does not grow).
+// objects; speed changes go through the command loop. The save panel is not
+// part of the game yet: its calls do nothing (and, unlike the recording
+// stand-in, keep no record, so a long session does not grow).
 #include "host/game_services.h"
 
 namespace vux::game {
@@ -27,7 +27,8 @@ class LiveGameServices : public GameServices {
   void LoadPendingSave(Game*) override {}
   void UpdateLoadInfoBox(Game*) override {}
   void RunCommandTick(Game* game, bool switched) override;
-  void SubmitGameSpeed(int) override {}
+  void SubmitGameSpeed(int level) override;  // a "set-game-speed" command
+  int WorldSpeedLevel() override;            // the running World's, 0 without one
   void MusicCommand(int command) override;  // the GUI manager's music player
   void* MakeCreditText(int, int, int, int, int) override { return nullptr; }
 

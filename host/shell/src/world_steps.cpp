@@ -6,11 +6,14 @@
 #include "audio/sound.h"
 #include "game/context.h"
 #include "game/rand.h"
+#include "gui/manager.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
+#include "host/command_loop.h"
 #include "host/game.h"
 #include "host/startup_tables.h"
 #include "objects/world_links.h"
+#include "platform/input.h"
 #include "render/map_view.h"
 #include "scripting/script_runtime.h"
 #include "world/cleaning.h"
@@ -59,6 +62,23 @@ void FillShellClockLinks(world::HostLinks& links) {
     return game != nullptr ? game->clock.delta : 0.0f;
   };
   links.speed_table = []() -> const float* { return game::GameSpeedTable(); };
+  // The hotkeys' pause and speed changes are player commands: they take
+  // effect at the next command tick, in order with the GUI's.
+  links.submit_paused = [](bool paused) { game::SubmitCommand(command::SetPaused{paused}); };
+  links.submit_speed = [](int level) { game::SubmitCommand(command::SetGameSpeed{level}); };
+  links.pause_box = [](bool show) {
+    const game::Game* game = game::GetContext().game;
+    ui::GuiManager* gui = game != nullptr ? game->gui_manager.get() : nullptr;
+    if (gui == nullptr) return;
+    if (show)
+      gui->ShowPauseUnlessScenarioEnded();
+    else
+      gui->ClosePauseDialog();
+  };
+  links.key_pressed = [](int code) {
+    const ui::Input* input = game::GetContext().input;
+    return input != nullptr && ui::InputKeyPressed(*input, code);
+  };
 }
 
 // The object scripts' messages and state changes go through the current

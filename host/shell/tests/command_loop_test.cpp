@@ -3,6 +3,7 @@
 // and the placing commands check in their fixed order before they buy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
+#include "host/startup_tables.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -197,6 +199,147 @@ TEST_F(CommandLoopTest, ATickAppliesTheQueueInOrderAndASessionEndsWithItsWorld) 
   ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   EXPECT_TRUE(GetCommandLoopStats().in_world);
   EXPECT_LE(GetCommandLoopStats().tick, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Pause and speed reach the World only through the command loop: from the
+// GUI's game variable, the World's hotkeys and the pause box.
+class SpeedAndPauseTest : public CommandLoopTest {
+ protected:
+  // The program sets the speed factors at start-up; put back what other
+  // tests of this process saw.
+  void SetUp() override {
+    std::copy_n(GameSpeedTable(), 3, saved_speeds_);
+    InitStartupTables();
+    CommandLoopTest::SetUp();
+  }
+  void TearDown() override {
+    CommandLoopTest::TearDown();
+    std::copy_n(saved_speeds_, 3, GameSpeedTable());
+  }
+  // The World's hotkeys see `code` pressed in the first frame that reads it
+  // (the frame of the first read is known by the game clock's seconds).
+  void PressKeyForOneFrame(int code) {
+    g_key = code;
+    g_frame_seconds = -1.0f;
+    vux::world::HostLinks links = vux::world::GetHostLinks();
+    links.key_pressed = [](int c) {
+      const float now = GetContext().game->clock.seconds;
+      if (g_frame_seconds < 0.0f) g_frame_seconds = now;
+      return c == g_key && now == g_frame_seconds;
+    };
+    vux::world::SetHostLinks(links);
+  }
+  static inline int g_key = -1;
+  static inline float g_frame_seconds = -1.0f;
+  float saved_speeds_[3] = {};
+};
+
+TEST_F(SpeedAndPauseTest, TheGuiSpeedVariableSetsTheLevelAtTheNextTick) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  ASSERT_EQ(world.speed_level, 0);
+  const int fastest = 2;
+  game_api::SetVariable("GAME_GAME_SPEED", &fastest);
+  EXPECT_EQ(world.speed_level, 0);  // queued, not applied
+  Frames(1);
+  EXPECT_EQ(world.speed_level, 2);
+  EXPECT_FLOAT_EQ(world.speed, 8.0f);
+  char16_t text[32] = {};
+  game_api::GetVariable("GAME_GAME_SPEED", text);
+  EXPECT_EQ(std::u16string(text), u"2");
+
+  const struct {
+    std::int32_t level;
+    const char* reason;  // "" when applied
+    std::int32_t after;
+    float speed;
+  } cases[] = {{1, "", 1, 2.0f}, {3, "speed level outside 0..2", 1, 2.0f}, {-1, "speed level outside 0..2", 1, 2.0f},
+               {0, "", 0, 1.0f}};
+  for (const auto& c : cases) {
+    const ApplyResult result = ApplyCommand(command::SetGameSpeed{c.level});
+    EXPECT_EQ(result.applied, *c.reason == '\0') << c.level;
+    EXPECT_STREQ(result.reason, c.reason) << c.level;
+    EXPECT_EQ(world.speed_level, c.after) << c.level;
+    EXPECT_FLOAT_EQ(world.speed, c.speed) << c.level;
+  }
+}
+
+TEST_F(SpeedAndPauseTest, PausingStopsTheClockAndOnlyResumeLiftsAForcedPause) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  const auto& host = vux::world::GetHostLinks();
+  ASSERT_NE(host.submit_paused, nullptr);
+  ASSERT_NE(host.submit_speed, nullptr);
+  host.submit_paused(true);
+  EXPECT_FALSE(world.paused);
+  Frames(1);
+  EXPECT_TRUE(world.paused);
+  const float frozen = world.game_time;
+  Frames(3);
+  EXPECT_FLOAT_EQ(world.game_time, frozen);
+
+  // The player's unpause leaves a forced pause in place; resuming clears both.
+  world.forced_paused = true;
+  SubmitCommand(command::SetPaused{false});
+  Frames(1);
+  EXPECT_FALSE(world.paused);
+  EXPECT_TRUE(world.forced_paused);
+  world.paused = true;
+  SubmitCommand(command::ResumeGame{});
+  Frames(1);
+  EXPECT_FALSE(world.paused);
+  EXPECT_FALSE(world.forced_paused);
+  Frames(1);
+  EXPECT_GT(world.game_time, frozen);
+}
+
+TEST_F(SpeedAndPauseTest, TheWorldsHotkeysPauseAndChangeSpeed) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  const struct {
+    int key;
+    bool paused;
+    std::int32_t level;
+  } presses[] = {{13, false, 1}, {13, false, 2}, {13, false, 2}, {25, true, 2}, {12, true, 1}, {25, false, 1},
+                 {12, false, 0}, {12, false, 0}};
+  for (const auto& p : presses) {
+    PressKeyForOneFrame(p.key);
+    Frames(2);  // the hotkey submits in the World's update, the next tick applies it
+    EXPECT_EQ(world.paused, p.paused) << p.key;
+    EXPECT_EQ(world.speed_level, p.level) << p.key;
+  }
+}
+
+TEST_F(SpeedAndPauseTest, ThePauseKeyOpensThePauseBoxUnlessTheScenarioHasEnded) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  const std::string layout =
+      "DialogItem PauseBox(300,250,500,350,none,20,1) {\r\n}\r\n"
+      "DialogItem ScenarioWon(0,0,800,600,none,21,1) {\r\n}\r\n";
+  gui_->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
+  EXPECT_TRUE(gui_->IsDialogOpen("PauseBox"));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_FALSE(world.paused);
+  EXPECT_FALSE(gui_->IsDialogOpen("PauseBox"));
+  // A won scenario keeps its dialog in front: the game pauses without the box.
+  ASSERT_TRUE(gui_->ShowDialog("ScenarioWon", nullptr, true));
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
+  EXPECT_FALSE(gui_->IsDialogOpen("PauseBox"));
+  // A forced pause ignores the key.
+  world.forced_paused = true;
+  PressKeyForOneFrame(25);
+  Frames(2);
+  EXPECT_TRUE(world.paused);
 }
 
 }  // namespace

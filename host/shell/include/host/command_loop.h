@@ -11,8 +11,9 @@
 // ApplyCommand applies one command, checking everything first and changing
 // nothing when it rejects. The placing commands ("place-building",
 // "place-scenery", "paint-surface", "dozer") have their appliers here, over
-// the GUI's placement rules; every other command is rejected with
-// "no applier in this build". Main thread only.
+// the GUI's placement rules; "resume-game", "set-game-speed" and
+// "set-paused" set the World's speed and pause flags; every other command is
+// rejected with "no applier in this build". Main thread only.
 #include <cstdint>
 #include <vector>
 
