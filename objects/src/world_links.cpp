@@ -341,6 +341,29 @@ void LinkWorld() {
     return w != nullptr && w->cleaning != nullptr ? cleaning::cleaning_facade::GetJobStatus(w->cleaning, object) : 1;
   };
   SetObjectServices(services);
+
+  // Scenery asks the World's repair and cleaning managers for its jobs: a
+  // vandalised item for a mechanic, a full bin for a cleaner.
+  ThingServices things = Things();
+  things.add_repair_job = [](std::int32_t object, std::int32_t kind) {
+    world::World* w = CurrentWorld();
+    if (w != nullptr && w->repair != nullptr) repair::repair_facade::AddJob(w->repair, object, kind);
+  };
+  things.remove_repair_job = [](std::int32_t object) {
+    world::World* w = CurrentWorld();
+    if (w != nullptr && w->repair != nullptr) repair::repair_facade::RemoveJob(w->repair, object);
+  };
+  things.repair_status = services.repair_job_status;
+  things.add_cleaning_job = [](std::int32_t object) {
+    world::World* w = CurrentWorld();
+    if (w != nullptr && w->cleaning != nullptr) cleaning::cleaning_facade::AddJob(w->cleaning, object);
+  };
+  things.remove_cleaning_job = [](std::int32_t object) {
+    world::World* w = CurrentWorld();
+    if (w != nullptr && w->cleaning != nullptr) cleaning::cleaning_facade::RemoveJob(w->cleaning, object);
+  };
+  things.cleaning_status = services.cleaning_job_status;
+  SetThingServices(things);
 }
 
 }  // namespace vux::object

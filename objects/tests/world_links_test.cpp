@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <iterator>
 #include <utility>
 
@@ -11,6 +12,8 @@
 #include "objects/links.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "objects/scenery.h"
+#include "objects/things.h"
 #include "objects/world_links.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
@@ -163,6 +166,65 @@ TEST_F(WorldLinksTest, JobServicesAnswerFromTheWorldsManagers) {
   repair::repair_facade::Destroy(std::exchange(world->repair, nullptr));
   cleaning::cleaning_facade::Destroy(std::exchange(world->cleaning, nullptr));
   construction::runtime::Destroy(std::exchange(world->construction, nullptr));
+}
+
+// A full bin asks the World's cleaning manager for a cleaner, whose search
+// then finds it as a bin; a vandalised one asks the repair manager instead.
+TEST_F(WorldLinksTest, SceneryAsksTheWorldsManagersForItsJobs) {
+  world::Destroy(world);
+  std::unique_ptr<tables::WorldParams> params = testsupport::SmallParams();
+  tables::SceneryDef bin;
+  bin.id = static_cast<std::int32_t>(params->scenery.size());
+  bin.key = "bin";
+  bin.capacity = 4;
+  bin.clean = true;
+  bin.repair = true;
+  params->scenery.push_back(bin);
+  params->scenery_count = static_cast<std::uint32_t>(params->scenery.size());
+  world = testsupport::CreateBareWorld(std::move(params), 600);
+  std::vector<std::uint32_t> land(128 * 128, 0x80000001u);
+  world->map_grid = map::CreateGridFromTerrain(128, 128, 64, land, "grid.dat", nullptr);
+  game::GetContext().map_grid = world->map_grid;
+  world->repair = repair::repair_facade::Create();
+  world->cleaning = cleaning::cleaning_facade::Create();
+
+  const std::int32_t full = Place(1, "bin", 20, 20);
+  const std::int32_t vandalised = Place(1, "bin", 40, 20);
+  const std::int32_t half = Place(1, "bin", 60, 20);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(vandalised, 0);
+  ASSERT_GE(half, 0);
+  Manager& m = *world->object_manager;
+  const auto item = [&m](std::int32_t id) {
+    return dynamic_cast<Scenery*>(object_manager::ObjectById(&m, static_cast<unsigned>(id)));
+  };
+  ASSERT_NE(item(full), nullptr);
+  item(full)->SetBinFill(4);
+  item(vandalised)->SetBinFill(4);
+  item(vandalised)->Vandalise();
+  item(half)->SetBinFill(2);
+  g_frame = 0.1f;
+  for (int i = 0; i < 3; ++i) world::Update(*world);
+
+  ASSERT_EQ(world->cleaning->jobs.size(), 1u);
+  EXPECT_EQ(world->cleaning->jobs[0].object, full);
+  EXPECT_EQ(Things().cleaning_status(full), cleaning::cleaning_facade::GetJobStatus(world->cleaning, full));
+  const float point[3] = {item(half)->position[0], item(half)->position[1], 0.0f};
+  int kind = cleaning::kNone;
+  EXPECT_EQ(cleaning::cleaning_facade::FindBestScoredJob(world->cleaning, point, &kind, true, true, true), full);
+  EXPECT_EQ(kind, cleaning::kBin);
+  ASSERT_EQ(world->repair->scenery_jobs.size(), 1u);
+  EXPECT_EQ(world->repair->scenery_jobs[0].object, vandalised);
+  EXPECT_EQ(world->repair->scenery_jobs[0].type, 1) << "a scenery repair";
+
+  // Sold, the item takes its jobs with it.
+  item(full)->RequestRemoval();
+  item(vandalised)->RequestRemoval();
+  world::Update(*world);
+  EXPECT_TRUE(world->cleaning->jobs.empty());
+  EXPECT_TRUE(world->repair->scenery_jobs.empty());
+  repair::repair_facade::Destroy(std::exchange(world->repair, nullptr));
+  cleaning::cleaning_facade::Destroy(std::exchange(world->cleaning, nullptr));
 }
 
 // Scenery is made under its definition key and then takes the name the

@@ -250,7 +250,7 @@ std::string Listed(const std::map<std::string, int>& sales) {
 }
 
 // The digest of the three days, the same in Debug and Release builds.
-constexpr std::uint64_t kThreeDayDigest = 0xdb0e18e674176ab2ull;
+constexpr std::uint64_t kThreeDayDigest = 0x22dd229608a629efull;
 
 // Set for the second run, in a process of its own: the play prints its digest
 // and checks nothing. (Within one process a second game starts from the
@@ -296,6 +296,7 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_GT(play.strikes, 0) << "lightning strikes in the storm";
   EXPECT_TRUE(play.placed) << "the bought building stands";
   EXPECT_TRUE(play.built) << "a builder finishes it";
+  EXPECT_GT(play.bins_emptied, 0) << "a cleaner empties a full bin";
 
   EXPECT_EQ(SecondRunDigest(pack_dir_->path()), Hex(play.digest)) << "a second run of the same game";
   EXPECT_EQ(Hex(play.digest), Hex(kThreeDayDigest));
