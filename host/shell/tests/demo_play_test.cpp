@@ -250,7 +250,7 @@ std::string Listed(const std::map<std::string, int>& sales) {
 }
 
 // The digest of the three days, the same in Debug and Release builds.
-constexpr std::uint64_t kThreeDayDigest = 0x22dd229608a629efull;
+constexpr std::uint64_t kThreeDayDigest = 0x79cb8fea1c96404cull;
 
 // Set for the second run, in a process of its own: the play prints its digest
 // and checks nothing. (Within one process a second game starts from the

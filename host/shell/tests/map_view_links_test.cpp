@@ -306,9 +306,10 @@ class VirtualDisplay {
 bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 // The game program opens its window on a virtual display, plays the demo
-// resort and takes a photo with the player's camera: the photo shows the
-// island, sea and land, with the buildings of the eastern street.
-TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildings) {
+// resort for a minute of game time (the first boat has landed) and takes a
+// photo with the player's camera: the photo shows the island, sea and land,
+// with the buildings of the eastern street and guests on the beach.
+TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildingsAndGuests) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   ts::TempDir dir;
   ASSERT_TRUE(vux::game::testing::ImportInstallation(ts::DemoResortInstall(), dir.path()));
@@ -320,13 +321,14 @@ TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildings) {
   const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN SDL_VIDEODRIVER=x11 "
                               "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + display.name() + " '" +
                               std::string(VUX_DEMO_RUN_PROGRAM) + "' '" + dir.path().string() +
-                              "' --frames 150 --window --photo >'" + out.string() + "' 2>'" +
+                              "' --frames 1500 --window --photo >'" + out.string() + "' 2>'" +
                               (dir.path() / "demo_err.txt").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ts::ReadFile(dir.path() / "demo_err.txt");
   const std::string lines = ts::ReadFile(out);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(lines, m, std::regex(R"(photo: (photos/\S+\.jpg), (\d+) guests drawn)"))) << lines;
+  EXPECT_GT(std::stoi(m[2].str()), 0) << "guests in the photo: " << lines;
 
   const std::string jpeg = ts::ReadFile(dir.path() / m[1].str());
   int width = 0, height = 0, channels = 0;
