@@ -38,12 +38,8 @@ void BM_NightFrameThroughTheLinks(benchmark::State& state) {
   object_test::WorkWorld w;
   game::SeedGameRand(3);
   ui::Renderer renderer;
-  map_view_test::MakeRenderer(renderer);
   ui::MapView view;
-  view.viewport_width = 800;
-  view.viewport_height = 544;
-  view.block_size = 128;
-  view.renderer = &renderer;
+  map_view_test::MakeRendererAndView(renderer, view);
   ui::SpriteBank bank;
   for (int i = 0; i < 392; ++i) {
     ui::Sprite filler = map_view_test::MakeSprite(1, {Anim("idle", 4, 4, 1, 0, 0)});

@@ -41,6 +41,19 @@ class SpriteBankTest : public testing::Test {
     vux::ui::ConfigureSpriteBank(pack / "sprites");
     vux::ui::ConfigureSpriteAnimations(pack / "sprites");
   }
+  // A 200 x 160 sprite of two directions, large enough to load one
+  // direction at a time.
+  void WriteBigSprite() {
+    ts::SpriteFixture big;
+    big.name = "big";
+    ts::SpriteAnimFixture a;
+    a.width = 200;
+    a.height = 160;
+    a.directions = 2;
+    a.frames = 2;
+    big.animations = {a};
+    ts::WriteSprite(pack, big);
+  }
   void SetUp() override { vux::game::GetContext().sprite_cycle = 0; }
 
   ts::TempDir dir;
@@ -115,15 +128,7 @@ TEST_F(SpriteBankTest, FramesLoadOnUseAndAreValid) {
 }
 
 TEST_F(SpriteBankTest, LargeContiguousAnimationsLoadOneDirectionAtATime) {
-  ts::SpriteFixture big;
-  big.name = "big";
-  ts::SpriteAnimFixture a;
-  a.width = 200;
-  a.height = 160;
-  a.directions = 2;
-  a.frames = 2;
-  big.animations = {a};
-  ts::WriteSprite(pack, big);
+  WriteBigSprite();
   ts::SpriteFixture shared;
   shared.name = "shared";
   ts::SpriteAnimFixture b;
@@ -171,15 +176,7 @@ void ExpectDecodedDrawsAsFrame(SpriteAnim& anim, int frame, int direction) {
 }
 
 TEST_F(SpriteBankTest, DecodedFramesMatchTheirFramesAndGoWithUnload) {
-  ts::SpriteFixture big;
-  big.name = "big";
-  ts::SpriteAnimFixture a;
-  a.width = 200;
-  a.height = 160;
-  a.directions = 2;
-  a.frames = 2;
-  big.animations = {a};
-  ts::WriteSprite(pack, big);
+  WriteBigSprite();
   WritePack(1);
   bank.Load(true);
   ExpectDecodedDrawsAsFrame(bank.sprites[0].anims[0], 1, 1);  // one direction at a time
@@ -288,15 +285,7 @@ namespace {
 std::vector<std::string> g_drive_log;
 
 TEST_F(SpriteBankTest, AnimationDriverComparesWholeAndDirectionalLoading) {
-  ts::SpriteFixture big;
-  big.name = "big";
-  ts::SpriteAnimFixture a;
-  a.width = 200;
-  a.height = 160;
-  a.directions = 2;
-  a.frames = 2;
-  big.animations = {a};
-  ts::WriteSprite(pack, big);
+  WriteBigSprite();
   WritePack(2);
   bank.Load(true);
   vux::ui::SetSpriteBank(&bank);

@@ -132,11 +132,8 @@ TEST_F(BuildingLinksTest, ThreeStrikesThroughTheWeatherBreakABuildingWithOneRepa
 
 TEST_F(BuildingLinksTest, ADirtyToiletsFliesArePaintedIntoTheScene) {
   ui::Renderer renderer;
-  map_view_test::MakeRenderer(renderer);
   ui::MapView view;
-  view.viewport_width = 800;
-  view.viewport_height = 544;
-  view.block_size = 128;
+  map_view_test::MakeRendererAndView(renderer, view);
   ui::SpriteBank bank;
   ui::Sprite fly = map_view_test::MakeSprite(2, {map_view_test::MakeAnim(4, 4, std::vector<int>(16, 5), 0, 0)});
   fly.name = "fly";
@@ -289,11 +286,7 @@ class BuildingDrawLinksTest : public BuildingLinksTest {
  protected:
   void SetUp() override {
     BuildingLinksTest::SetUp();
-    map_view_test::MakeRenderer(renderer);
-    view.viewport_width = 800;
-    view.viewport_height = 544;
-    view.block_size = 128;
-    view.renderer = &renderer;
+    map_view_test::MakeRendererAndView(renderer, view);
     ui::SetSpriteBank(&bank);
     game::GetContext().renderer = &renderer;
     game::GetContext().map_view = &view;

@@ -127,6 +127,14 @@ void MakeRenderer(ui::Renderer& r, std::int32_t zoom_level) {
   renderer_ops::ZoomScale(zoom_level, r.zoom_scale);
 }
 
+void MakeRendererAndView(ui::Renderer& r, ui::MapView& view) {
+  MakeRenderer(r);
+  view.viewport_width = 800;
+  view.viewport_height = 544;
+  view.block_size = 128;
+  view.renderer = &r;
+}
+
 std::vector<std::uint8_t> Encode(std::int32_t width, std::int32_t height, const std::vector<int>& pixels) {
   std::vector<std::uint8_t> out;
   for (std::int32_t y = 0; y < height; ++y) {

@@ -59,6 +59,9 @@ void Uninstall();
 
 // 800 x 600, RGB555, viewport 800 x 544 at zoom level 1; scene zeroed.
 void MakeRenderer(ui::Renderer& r, std::int32_t zoom_level = 1);
+// MakeRenderer, and an 800 x 544 view of 128-pixel blocks drawing into it
+// (not constructed: no island).
+void MakeRendererAndView(ui::Renderer& r, ui::MapView& view);
 
 // Run-length frame of a w x h picture; -1 is transparent, else the index byte.
 std::vector<std::uint8_t> Encode(std::int32_t width, std::int32_t height, const std::vector<int>& pixels);
