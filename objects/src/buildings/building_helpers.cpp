@@ -102,12 +102,7 @@ const char16_t* Text(const char* key) {
 }
 
 void Post(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t flags, std::int32_t data) {
-  messages::Message m;
-  m.sender = sender;
-  m.receiver = receiver;
-  m.type = type;
-  m.flags = flags;
-  m.data = data;
+  const messages::Message m{sender, receiver, type, flags, data};
   if (messages::Handler* h = messages::message_facade::Current()) messages::message_facade::Post(*h, m);
 }
 

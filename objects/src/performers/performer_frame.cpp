@@ -51,13 +51,7 @@ void DeliverAfter(const messages::Message& message, float delay) {
 }
 
 messages::Message MessageOf(std::int32_t sender, std::int32_t receiver, int type, int flags, int data) {
-  messages::Message m;
-  m.sender = sender;
-  m.receiver = receiver;
-  m.type = type;
-  m.flags = flags;
-  m.data = data;
-  return m;
+  return {sender, receiver, type, flags, data};
 }
 
 ShowSprite* CreateSprite(const char* key) { return g_services.create_sprite ? g_services.create_sprite(key) : nullptr; }

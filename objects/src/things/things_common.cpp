@@ -19,14 +19,7 @@ namespace things {
 
 messages::Message Msg(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t data,
                       std::int32_t flags, std::int32_t extra) {
-  messages::Message m;
-  m.sender = sender;
-  m.receiver = receiver;
-  m.type = type;
-  m.data = data;
-  m.flags = flags;
-  m.extra = extra;
-  return m;
+  return {sender, receiver, type, flags, data, extra};
 }
 
 void Post(const messages::Message& m) {

@@ -131,12 +131,7 @@ std::uint32_t TileDistance(map::Tile a, map::Tile b) {
 void Post(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t data, std::int32_t extra) {
   world::World* w = CurrentWorld();
   if (w == nullptr) return;
-  messages::Message m;
-  m.sender = sender;
-  m.receiver = receiver;
-  m.type = type;
-  m.data = data;
-  m.extra = extra;
+  const messages::Message m{sender, receiver, type, 0, data, extra};
   messages::message_facade::Post(w->message_handler, m);
 }
 
