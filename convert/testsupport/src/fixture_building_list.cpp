@@ -10,14 +10,7 @@ namespace vux::testsupport {
 
 namespace {
 
-void Line(std::string& text, std::initializer_list<std::string_view> tokens) {
-  for (const std::string_view t : tokens) {
-    text += '"';
-    text += t;
-    text += "\" ";
-  }
-  text += "\r\n";
-}
+void Line(std::string& text, std::initializer_list<std::string_view> tokens) { AddBuildingListLine(text, tokens); }
 
 void Field(std::string& text, std::string_view key, std::string_view field, std::string_view value) {
   Line(text, {std::string(key) + "_" + std::string(field), value});
@@ -181,6 +174,15 @@ std::string BuildingListFixtureText() {
 
 void AddBuildingListFixture(FixtureInstall& install) {
   install.Set("Data/Script/BuildingList.mvx", ComplementText(BuildingListFixtureText()));
+}
+
+void AddBuildingListLine(std::string& text, std::initializer_list<std::string_view> tokens) {
+  for (const std::string_view t : tokens) {
+    text += '"';
+    text += t;
+    text += "\" ";
+  }
+  text += "\r\n";
 }
 
 }  // namespace vux::testsupport

@@ -21,14 +21,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Building list
 
-void Line(std::string& text, std::initializer_list<std::string_view> tokens) {
-  for (const std::string_view t : tokens) {
-    text += '"';
-    text += t;
-    text += "\" ";
-  }
-  text += "\r\n";
-}
+void Line(std::string& text, std::initializer_list<std::string_view> tokens) { AddBuildingListLine(text, tokens); }
 
 struct DemoKind {
   const char* key;

@@ -24,6 +24,21 @@ namespace {
 
 using namespace vux;
 
+// An events manager holding one shortage of beer 0 from 9:00 to 11:00, with
+// beer 1 at strength 0.8 in its place.
+disaster::Manager* BeerShortageManager() {
+  disaster::Manager* m = disaster::event_facade::Create();
+  disaster::Event e;
+  e.kind = disaster::kBeerShortage;
+  e.hour = 9.0f;
+  e.duration = 2.0f;
+  e.beer = 0;
+  e.replacement_beer = 1;
+  e.replacement_strength = 0.8f;
+  disaster::event_facade::AddEvent(m, e);
+  return m;
+}
+
 std::vector<std::int32_t>& Damaged() {
   static std::vector<std::int32_t> ids;
   return ids;
@@ -107,15 +122,7 @@ TEST_F(WeatherLinksTest, BeerShortageSwitchesRealBarsAndTheBeerDefinition) {
   object::Building* stout_bar = bw.Build("BAR", 700.0f, 400.0f);
   object::building_api::SetBeerType(lager_bar, 0);
   object::building_api::SetBeerType(stout_bar, 1);
-  disaster::Manager* m = disaster::event_facade::Create();
-  disaster::Event e;
-  e.kind = disaster::kBeerShortage;
-  e.hour = 9.0f;
-  e.duration = 2.0f;
-  e.beer = 0;
-  e.replacement_beer = 1;
-  e.replacement_strength = 0.8f;
-  disaster::event_facade::AddEvent(m, e);
+  disaster::Manager* m = BeerShortageManager();
   world.day_time = 9.5f;
   disaster::event_facade::Update(m);
   EXPECT_EQ(lager_bar->beer, 1);
@@ -183,15 +190,7 @@ TEST_F(WeatherLinksTest, BeerMessagesReachTheGuiMessageBox) {
   game::GetContext().game = &game;
   object::Building* bar = bw.Build("BAR", 300.0f, 400.0f);
   object::building_api::SetBeerType(bar, 0);
-  disaster::Manager* m = disaster::event_facade::Create();
-  disaster::Event e;
-  e.kind = disaster::kBeerShortage;
-  e.hour = 9.0f;
-  e.duration = 2.0f;
-  e.beer = 0;
-  e.replacement_beer = 1;
-  e.replacement_strength = 0.8f;
-  disaster::event_facade::AddEvent(m, e);
+  disaster::Manager* m = BeerShortageManager();
   const std::string beer = world.world_params->beers[0].key;
   world.day_time = 9.5f;
   disaster::event_facade::Update(m);
