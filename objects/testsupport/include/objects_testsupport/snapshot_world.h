@@ -13,6 +13,7 @@
 #include "objects/performers.h"
 #include "objects/service_staff.h"
 #include "objects/staff.h"
+#include "objects/table.h"
 #include "objects/things.h"
 #include "objects_testsupport/performer_fixtures.h"
 #include "objects_testsupport/things_fixtures.h"
@@ -64,7 +65,9 @@ class SnapshotWorld : public PerformerWorld {
     made.push_back(Working(Build("BAR")));
     made.push_back(AddGuest());
     made.push_back(Create("JETSKIVEHICLE", object::kVehicle));
-    made.push_back(Create("TABLE4", object::kFurniture));
+    auto* table = static_cast<object::Furniture*>(Create("TABLE4", object::kFurniture));
+    table->waiter = -1;  // no waiter yet: the table's teardown would look up object 0
+    made.push_back(table);
     made.push_back(Create("barman", object::kServiceStaff));
     const char* staff[] = {"lifeguard", "mechanic", "rep", "builder", "cleaner", "security"};
     for (unsigned char type = object::kLifeguard; type <= object::kSecurityGuard; ++type)
