@@ -182,9 +182,13 @@ void Restore(Fixture& f, const object::Manager& saved) {
 
 void FillLists(FuzzInput& in, object::Manager& m) {
   if (Flag(in)) m.active_others.insert(m.active_others.begin() + static_cast<std::ptrdiff_t>(Small(in, 2)), nullptr);
-  m.building_ids.resize(m.building_ids.size() + Small(in, 1) * 600, in.Take<std::uint32_t>());
-  m.guest_ids.resize(m.guest_ids.size() + Small(in, 1) * 1600, in.Take<std::uint32_t>());
-  m.other_ids.resize(m.other_ids.size() + Small(in, 1) * 17000, in.Take<std::uint32_t>());
+  // Now and then lists past their regions (a long run's worth of ids).
+  const auto overflow = [&in](std::vector<std::uint32_t>& ids, std::size_t region) {
+    if (in.Take<std::uint8_t>() % 8 == 0) ids.resize(region + 1 + Small(in, 8), in.Take<std::uint32_t>());
+  };
+  overflow(m.building_ids, object::kBuildingCapacity);
+  overflow(m.guest_ids, object::kGuestCapacity);
+  overflow(m.other_ids, object::kOtherCapacity);
   m.next_id = in.Take<std::uint32_t>();
 }
 
