@@ -60,7 +60,10 @@ void Bytes(FuzzInput& in, char (&out)[N]) {
 
 std::u16string Text16(FuzzInput& in) {
   std::u16string text(Small(in, 12), u'\0');
-  for (char16_t& c : text) c = static_cast<char16_t>(in.Take<std::uint16_t>() % 4 == 0 ? 0 : in.Take<std::uint16_t>());
+  for (char16_t& c : text) {
+    const bool zero = in.Take<std::uint8_t>() % 4 == 0;
+    c = static_cast<char16_t>(zero ? 0 : in.Take<std::uint16_t>());
+  }
   return text;
 }
 
@@ -110,10 +113,12 @@ void FillServices(FuzzInput& in, object_test::SnapshotWorld& w) {
   w.repair.scenery_jobs.assign(Small(in, 3), repair::WaitingJob{});
   w.repair.active_jobs.assign(Small(in, 3), repair::ActiveJob{in.Take<std::int32_t>(), Flag(in), Flag(in)});
   w.feedback.pending.clear();
-  for (std::size_t n = Small(in, 4); n > 0; --n) w.feedback.pending.push_back({in.Take<std::int32_t>(), Flag(in), Text16(in), Text8(in)});
+  for (std::size_t n = Small(in, 4); n > 0; --n)
+    w.feedback.pending.push_back({in.Take<std::int32_t>(), Flag(in), Text16(in), Text8(in)});
   w.feedback.history.clear();
   for (std::size_t n = Small(in, 4); n > 0; --n)
-    w.feedback.history.push_back({in.Take<std::int32_t>(), in.Take<std::int32_t>(), in.Take<float>(), Flag(in), Text16(in), Text8(in)});
+    w.feedback.history.push_back(
+        {in.Take<std::int32_t>(), in.Take<std::int32_t>(), in.Take<float>(), Flag(in), Text16(in), Text8(in)});
   w.handler->pending.assign(Small(in, 5), messages::Message{in.Take<std::int32_t>(), in.Take<std::int32_t>()});
   w.cleaning.jobs.assign(Small(in, 3), cleaning::WaitingJob{in.Take<std::int32_t>()});
   w.cleaning.active_jobs.assign(Small(in, 3), cleaning::ActiveJob{in.Take<std::int32_t>(), Flag(in), Flag(in)});

@@ -174,7 +174,8 @@ TEST(WorldSnapshotEmitters, FeedbackTextsAreWideOrNormalisedKeys) {
 }
 
 TEST(WorldSnapshotEmitters, RosterWritesAtMostItsFiftyPlaces) {
-  for (const auto& [count, listed] : {std::pair<std::uint32_t, std::size_t>{60, 50}, {3, 3}, {0, 0}, {0x80000000u, 0}}) {
+  using Case = std::pair<std::uint32_t, std::size_t>;
+  for (const auto& [count, listed] : {Case{60, 50}, Case{3, 3}, Case{0, 0}, Case{0x80000000u, 0}}) {
     construction::Manager construction;
     construction.count = count;
     WorldSnapshot s;
@@ -212,7 +213,8 @@ TEST(WorldSnapshotEmitters, EventsAndWeatherContinueTheBlockBeforeThem) {
   // events: six counters and the two running events.
   EXPECT_EQ(lines(WorldSection::kFerry), 7u + 8u);
   EXPECT_EQ(lines(WorldSection::kWeather), 28u);
-  EXPECT_EQ(lines(WorldSection::kConstruction), static_cast<std::uint32_t>(manual + 1 - FindField(s, "class", unhappy)));
+  const std::size_t construction_class = FindField(s, "class", unhappy);
+  EXPECT_EQ(lines(WorldSection::kConstruction), static_cast<std::uint32_t>(manual + 1 - construction_class));
 }
 
 }  // namespace

@@ -346,7 +346,8 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_GT(play.bins_emptied, 0) << "a cleaner empties a full bin";
 
   EXPECT_EQ(SecondRunReport(pack_dir_->path()), Report(play)) << "a second run of the same game";
-  EXPECT_EQ(CheckpointHashes(play), std::vector<std::string>(std::begin(kCheckpointHashes), std::end(kCheckpointHashes)));
+  EXPECT_EQ(CheckpointHashes(play),
+            std::vector<std::string>(std::begin(kCheckpointHashes), std::end(kCheckpointHashes)));
   EXPECT_EQ(play.hash, kThreeDayHash);
 }
 

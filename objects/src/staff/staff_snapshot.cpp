@@ -47,7 +47,8 @@ void WriteBuilderFields(WorldSnapshot& s, const object::Base& o) {
 }
 
 void WriteCleanerFields(WorldSnapshot& s, const object::Base& o) {
-  if (const auto* cleaner = As<object::Cleaner>(o)) s.AddValue("cleaner.action_state", st::kInt32, cleaner->action_state);
+  if (const auto* cleaner = As<object::Cleaner>(o))
+    s.AddValue("cleaner.action_state", st::kInt32, cleaner->action_state);
 }
 
 void WriteSecurityFields(WorldSnapshot& s, const object::Base& o) {
