@@ -49,6 +49,7 @@
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
 #include "render/map_view.h"
+#include "world/feedback_vocabulary.h"
 #include "world/map.h"
 #include "world/world_links.h"
 
@@ -118,6 +119,7 @@ class DemoGameTest : public ::testing::Test {
     map::SetPackDirectory(game_dir);
     ASSERT_TRUE(world::LoadWorldScriptVocabulary(game_dir));
     ASSERT_TRUE(object::LoadScriptProgramVocabulary(game_dir));
+    ASSERT_TRUE(feedback::LoadFeedbackVocabulary(game_dir));
     ASSERT_TRUE(ui::ConfigureSpriteAnimations(pack / "sprites"));
     ASSERT_TRUE(ui::ConfigureSpriteBank(pack / "sprites"));
     audio::ConfigureSamples(dir_.path().u16string());

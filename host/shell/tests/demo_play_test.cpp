@@ -52,6 +52,7 @@
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "world/feedback_vocabulary.h"
 #include "world/map.h"
 #include "world/weather.h"
 #include "world/world.h"
@@ -111,6 +112,7 @@ class DemoPlayTest : public ::testing::Test {
     vux::map::SetPackDirectory(game_dir);
     ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
     ASSERT_TRUE(vux::object::LoadScriptProgramVocabulary(game_dir));
+    ASSERT_TRUE(vux::feedback::LoadFeedbackVocabulary(game_dir));
     ASSERT_TRUE(vux::ui::ConfigureSpriteAnimations(pack / "sprites"));
     ASSERT_TRUE(vux::ui::ConfigureSpriteBank(pack / "sprites"));
     vux::audio::ConfigureSamples(pack_dir_->path().u16string());
@@ -250,7 +252,7 @@ std::string Listed(const std::map<std::string, int>& sales) {
 }
 
 // The digest of the three days, the same in Debug and Release builds.
-constexpr std::uint64_t kThreeDayDigest = 0x79cb8fea1c96404cull;
+constexpr std::uint64_t kThreeDayDigest = 0x3a1514913432aafbull;
 
 // Set for the second run, in a process of its own: the play prints its digest
 // and checks nothing. (Within one process a second game starts from the
