@@ -26,6 +26,10 @@ using namespace vux::game;
 namespace command = vux::command;
 namespace object = vux::object;
 using vux::game::testing::CommandTest;
+using vux::game::testing::Def;
+using vux::game::testing::FirstTile;
+using vux::game::testing::FreeTile;
+using vux::game::testing::Scenery;
 using vux::game::testing::WorldHash;
 namespace tables = vux::tables;
 

@@ -1,7 +1,8 @@
 #pragma once
-// The demo resort for the command tests: catalog entries, buildings and
+// The running World for the command tests: catalog entries, buildings and
 // staff found by key and type, free tiles to place on, and WorldHash, the
-// one number the refusals must leave as it was.
+// one number the refusals must leave as it was; CommandTest, the demo resort
+// with them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -98,60 +99,69 @@ inline std::uint64_t WorldHash() {
   return h;
 }
 
+// The first building of the key, in list order.
+inline object::Building* FindBuilding(const char* key) {
+  for (object::Base* o : GetContext().object_manager->active_buildings) {
+    auto* b = dynamic_cast<object::Building*>(o);
+    if (b != nullptr && b->def != nullptr && ascii::EqualsNoCase(b->def->key, key)) return b;
+  }
+  return nullptr;
+}
+// The first object of the type among guests and the other objects, from `after` on.
+inline object::Base* FindOfType(std::uint8_t type, std::size_t after = 0) {
+  std::size_t seen = 0;
+  for (const auto* list : {&GetContext().object_manager->active_guests, &GetContext().object_manager->active_others})
+    for (object::Base* o : *list)
+      if (o->type == type && seen++ >= after) return o;
+  return nullptr;
+}
+// The first tile, from the island's middle row outwards, that `fits`.
+template <typename Fits>
+bool FirstTile(Fits fits, std::int32_t& x, std::int32_t& y) {
+  for (std::uint32_t row = 30; row < 100; ++row)
+    for (std::uint32_t column = 30; column < 100; ++column)
+      if (fits(column, row)) {
+        x = static_cast<std::int32_t>(column);
+        y = static_cast<std::int32_t>(row);
+        return true;
+      }
+  return false;
+}
+inline bool FreeTile(const tables::BuildingDef& def, std::int32_t& x, std::int32_t& y) {
+  return FirstTile([&](std::uint32_t column, std::uint32_t row) {
+    return gui::BuildingFits(*GetContext().world, def, column, row, 0);
+  }, x, y);
+}
+inline tables::BuildingDef& Def(const char* key, int& index) {
+  auto& defs = GetContext().world->world_params->buildings;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (ascii::EqualsNoCase(defs[i].key, key)) {
+      index = static_cast<int>(i);
+      return defs[i];
+    }
+  }
+  ADD_FAILURE() << key;
+  return defs.front();
+}
+inline tables::SceneryDef& Scenery(const char* key) {
+  auto& defs = GetContext().world->world_params->scenery;
+  for (tables::SceneryDef& def : defs)
+    if (ascii::EqualsNoCase(def.key, key)) return def;
+  ADD_FAILURE() << key;
+  return defs.front();
+}
+
 class CommandTest : public DemoGameTest {
  protected:
-  tables::BuildingDef& Def(const char* key, int& index) {
-    auto& defs = GetContext().world->world_params->buildings;
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-      if (ascii::EqualsNoCase(defs[i].key, key)) {
-        index = static_cast<int>(i);
-        return defs[i];
-      }
-    }
-    ADD_FAILURE() << key;
-    return defs.front();
-  }
-  tables::SceneryDef& Scenery(const char* key) {
-    auto& defs = GetContext().world->world_params->scenery;
-    for (tables::SceneryDef& def : defs)
-      if (ascii::EqualsNoCase(def.key, key)) return def;
-    ADD_FAILURE() << key;
-    return defs.front();
-  }
-  // The first tile, from the island's middle row outwards, where the
-  // building fits.
-  bool FreeTile(const tables::BuildingDef& def, std::int32_t& x, std::int32_t& y) {
-    return FirstTile([&](std::uint32_t column, std::uint32_t row) {
-      return gui::BuildingFits(*GetContext().world, def, column, row, 0);
-    }, x, y);
-  }
-  template <typename Fits>
-  bool FirstTile(Fits fits, std::int32_t& x, std::int32_t& y) {
-    for (std::uint32_t row = 30; row < 100; ++row)
-      for (std::uint32_t column = 30; column < 100; ++column)
-        if (fits(column, row)) {
-          x = static_cast<std::int32_t>(column);
-          y = static_cast<std::int32_t>(row);
-          return true;
-        }
-    return false;
-  }
-  // The first building of the key, in list order.
   object::Building* BuildingOf(const char* key) {
-    for (object::Base* o : GetContext().object_manager->active_buildings) {
-      auto* b = dynamic_cast<object::Building*>(o);
-      if (b != nullptr && b->def != nullptr && ascii::EqualsNoCase(b->def->key, key)) return b;
-    }
-    ADD_FAILURE() << "no building " << key;
-    return nullptr;
+    object::Building* found = FindBuilding(key);
+    if (found == nullptr) ADD_FAILURE() << "no building " << key;
+    return found;
   }
-  // The first object of the type among guests and the other objects.
   object::Base* FirstOfType(std::uint8_t type) {
-    for (const auto* list : {&GetContext().object_manager->active_guests, &GetContext().object_manager->active_others})
-      for (object::Base* o : *list)
-        if (o->type == type) return o;
-    ADD_FAILURE() << "no object of type " << int{type};
-    return nullptr;
+    object::Base* found = FindOfType(type);
+    if (found == nullptr) ADD_FAILURE() << "no object of type " << int{type};
+    return found;
   }
   // A member created straight by the object manager, outside any building.
   object::Base* NewObject(const char* key, std::uint8_t type) {

@@ -31,6 +31,8 @@ namespace {
 using namespace vux::game;
 namespace command = vux::command;
 using vux::game::testing::CommandTest;
+using vux::game::testing::Def;
+using vux::game::testing::FreeTile;
 
 template <std::size_t... I>
 std::vector<command::Command> OneOfEachType(std::index_sequence<I...>) {

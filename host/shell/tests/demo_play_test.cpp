@@ -4,10 +4,12 @@
 // start through the placement operations the game's commands apply.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "audio/sound_bank.h"
+#include "command_fixture.h"
+#include "commands/command.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
 #include "content/world_params.h"
@@ -31,10 +35,13 @@
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
 #include "game/rand.h"
+#include "gui/actions.h"
+#include "gui/control_values.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "gui/placement.h"
 #include "host/building_links.h"
+#include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
@@ -54,6 +61,7 @@
 #include "testsupport/temp_dir.h"
 #include "world/feedback_vocabulary.h"
 #include "world/map.h"
+#include "world/placement.h"
 #include "world/weather.h"
 #include "world/world.h"
 #include "world/world_params.h"
@@ -64,6 +72,10 @@ namespace fs = std::filesystem;
 using namespace vux::game;
 namespace api = vux::game::game_api;
 namespace ts = vux::testsupport;
+namespace command = vux::command;
+namespace object = vux::object;
+namespace tables = vux::tables;
+namespace cmd = vux::game::testing;
 
 constexpr std::int32_t kFrameMs = 40;
 constexpr unsigned kSeed = 20261215u;
@@ -127,6 +139,8 @@ class DemoPlayTest : public ::testing::Test {
     game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
     SetServices(&LiveServices());
     InstallGuiManagerHost();
+    controls_ = vux::gui::GetControlHooks();
+    vux::gui::InstallGuiActions();  // the buttons' actions, as the program links them
     SetFatalErrorTrap(Trap);
     ASSERT_TRUE(WrapGameClockUpdate(FixedTick, &g_tick));
   }
@@ -134,6 +148,7 @@ class DemoPlayTest : public ::testing::Test {
     game_parameters::Destruct(&parameters_);
     ClearGameHookSlots();
     vux::ui::SetGuiManagerHost({});
+    vux::gui::SetControlHooks(controls_);
     SetFatalErrorTrap(nullptr);
     SetServices(nullptr);
     vux::gui::gui_layouts::Reset();
@@ -143,6 +158,7 @@ class DemoPlayTest : public ::testing::Test {
   static vux::testsupport::TempDir* pack_dir_;
   fs::path previous_;
   GameParameters parameters_;
+  vux::gui::ControlHooks controls_;
 };
 vux::testsupport::TempDir* DemoPlayTest::pack_dir_ = nullptr;
 
@@ -216,8 +232,9 @@ void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t,
 }
 
 // Enters the demo scenario with the fixed seed, buys the building at once,
-// plays three days at the fastest speed and leaves.
-Play PlayThreeDays() {
+// plays three days at the fastest speed and leaves; `before_frame` runs
+// before each frame's update.
+Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
   Play play;
   Game* game = api::Create(nullptr, nullptr);
   if (game == nullptr) return play;
@@ -234,6 +251,7 @@ Play PlayThreeDays() {
     std::set<std::uint32_t> ashore;
     float flash = -1.0f;
     for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
+      if (before_frame) before_frame(play.frames);
       api::Update(game);
       Observe(*world, play, income, bins, ashore, flash);
     }
@@ -266,11 +284,10 @@ std::string Hex(std::uint64_t value) {
 }
 
 // The digest the same test prints when run again in a new process.
-std::string SecondRunDigest(const fs::path& dir) {
+std::string SecondRunDigest(const fs::path& dir, const std::string& test = "ThreeDaysOfTheDemoResortWithoutAPlayer") {
   const fs::path out = dir / "second_run.txt";
   const std::string command = std::string(kSecondRun) + "=1 '" + fs::canonical("/proc/self/exe").string() +
-                              "' --gtest_filter=DemoPlayTest.ThreeDaysOfTheDemoResortWithoutAPlayer >'" +
-                              out.string() + "' 2>&1";
+                              "' --gtest_filter=DemoPlayTest." + test + " >'" + out.string() + "' 2>&1";
   if (std::system(command.c_str()) != 0) return "the second run failed: " + ts::ReadFile(out);
   const std::string text = ts::ReadFile(out);
   const std::size_t at = text.find("demo play digest ");
@@ -302,6 +319,147 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
 
   EXPECT_EQ(SecondRunDigest(pack_dir_->path()), Hex(play.digest)) << "a second run of the same game";
   EXPECT_EQ(Hex(play.digest), Hex(kThreeDayDigest));
+}
+
+// The player's part: one accepted command of every type, each submitted
+// when what it needs stands, applied through the command loop. The demo's
+// one builder finishes only the first building site in three days, so the
+// reps' office and the security post bought here stay sites; a rep and a
+// guard arrive the way a hire brings them, through the World's place
+// request.
+class EveryCommandOnce : public TickListener {
+ public:
+  void OnSessionStart() override {}
+  void OnSessionEnd(std::uint32_t) override {}
+  void OnBeforeApply(std::uint32_t, std::vector<command::Command>&) override {}
+  void OnApplied(std::uint32_t, const command::Command& c, bool applied) override {
+    if (applied) accepted.set(c.index());
+  }
+
+  void BeforeFrame(int frame) {
+    if (GetContext().world == nullptr) return;
+    switch (frame) {
+      case 0: PlaceOnFreeTile("REP"); break;
+      case 1: PlaceOnFreeTile("SECURITY_POST"); break;
+      case 2: PaintAndPlant(); break;
+      case 3: ClearATile(); break;
+      case 4: Controls(); break;
+      case 5:
+        Arrive(object::kRep, "representative");
+        Arrive(object::kSecurityGuard, "guard");
+        break;
+      default: break;
+    }
+    if (!rep_ && (rep_ = cmd::FindOfType(object::kRep)) != nullptr)
+      SubmitCommand(command::SetRepGuestTime{rep_->id, 0.4f});
+    if (!guard_ && (guard_ = cmd::FindOfType(object::kSecurityGuard)) != nullptr)
+      SubmitCommand(command::SetSecurityHarshness{guard_->id, 0.8f});
+  }
+
+  std::bitset<command::kCommandTypeCount> accepted;
+
+ private:
+  static void PlaceOnFreeTile(const char* key) {
+    int index = -1;
+    std::int32_t x = 0, y = 0;
+    if (cmd::FreeTile(cmd::Def(key, index), x, y)) SubmitCommand(command::PlaceBuilding{key, x, y, 0});
+  }
+  static void PaintAndPlant() {
+    vux::world::World& world = *GetContext().world;
+    const tables::SceneryDef& bench = cmd::Scenery("BENCH");
+    const tables::SceneryDef& palm = cmd::Scenery("PALM");
+    std::int32_t x = 0, y = 0;
+    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, bench, c, r); }, x, y))
+      SubmitCommand(command::PaintSurface{"BENCH", x, y});
+    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SceneryFits(world, palm, c, r, 3); }, x, y))
+      SubmitCommand(command::PlaceScenery{"PALM", x, y, 3});
+  }
+  static void ClearATile() {
+    std::int32_t x = 0, y = 0;
+    if (cmd::FirstTile([](std::uint32_t c, std::uint32_t r) { return vux::gui::DozerCanRemoveAt(*GetContext().world, c, r); }, x, y))
+      SubmitCommand(command::Dozer{x, y});
+  }
+  static void Arrive(std::uint8_t type, const char* key) {
+    const object::Base* tower = cmd::FindBuilding("BAYWATCH");
+    if (tower == nullptr) return;
+    vux::world::PlacementPayload payload;
+    std::snprintf(payload.key, sizeof payload.key, "%s", key);
+    payload.w0 = vux::world::FloatWord(tower->position[0]);
+    payload.w1 = vux::world::FloatWord(tower->position[1]);
+    payload.w2 = vux::world::FloatWord(tower->position[2]);
+    payload.w3 = vux::world::IntWord(-1);
+    vux::messages::Message message;
+    message.sender = message.receiver = -2;
+    message.data = type;
+    vux::world::PostPlaceCommand(message, &payload);
+  }
+  // Everything else at once, the hotel sold last (its dialog offers the sell
+  // button); a show is made available as the world script makes one.
+  static void Controls() {
+    GetContext().world->world_params->events[1].available = true;
+    const std::string layout = "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n"
+                               " Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n";
+    GetContext().game->gui_manager.get()->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+    const auto id = [](const object::Base* o) { return o != nullptr ? o->id : object::kNoObject; };
+    const std::uint32_t hotel = id(cmd::FindBuilding("HOTEL")), bar = id(cmd::FindBuilding("BEACHBAR"));
+    const std::uint32_t stage = id(cmd::FindBuilding("STAGE")), food = id(cmd::FindBuilding("FASTFOOD"));
+    const std::uint32_t loo = id(cmd::FindBuilding("LOO")), store = id(cmd::FindBuilding("GENSTORE"));
+    const std::uint32_t tower = id(cmd::FindBuilding("BAYWATCH"));
+    const std::uint32_t cleaner = id(cmd::FindOfType(object::kCleaner));
+    const std::uint32_t mechanic = id(cmd::FindOfType(object::kMechanic));
+    const std::uint32_t second_mechanic = id(cmd::FindOfType(object::kMechanic, 1));
+    const std::uint32_t builder = id(cmd::FindOfType(object::kBuilder));
+    const std::uint32_t lifeguard = id(cmd::FindOfType(object::kLifeguard));
+    const std::uint32_t guest = id(cmd::FindOfType(object::kGuest));
+    const vux::map::Grid& grid = *GetContext().map_grid;
+    std::int32_t x = 0, y = 0;
+    cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) {
+      const std::uint32_t f = grid.CellAt(c, r).flags;
+      return (f & vux::map::cell::kFreeLand) != 0 && (f & vux::map::cell::kBuilding) == 0;
+    }, x, y);
+    const vux::map::WorldPoint land = grid.TileToWorldCenter(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    for (const command::Command& c : std::vector<command::Command>{
+             command::HireStaff{"Lifeguard"}, command::DismissStaff{second_mechanic},
+             command::SetStaffWage{cleaner, 150}, command::CopyStaffWage{builder, 120},
+             command::SetStaffShift{cleaner, 6, 20}, command::SendStaff{mechanic, land.x, land.y, 0.0f},
+             command::SendStaffTo{lifeguard, tower}, command::SetBuildingOpen{food, true},
+             command::CallRepair{stage}, command::CallCleaner{loo}, command::SetPrice{food, 1, 3.0f},
+             command::SetEventPrice{stage, 2, 9.0f}, command::SetBeer{bar, "mojito"},
+             command::SetShow{stage, 1, "disco"}, command::ResumeGame{}, command::BreakObject{guest},
+             command::SetGameSpeed{2}, command::SetPaused{false}, command::SetRepairInterval{food, 4},
+             command::SetBeerStrength{bar, 0.7f}, command::SetBeerPrice{bar, 3.5f},
+             command::SetBuildingOpenPolicy{store, 0}, command::SetBeachOpenPolicy{tower, 1},
+             command::SetCleanerToilets{cleaner, 1}, command::SetCleanerBins{cleaner, 1},
+             command::SetCleanerLitter{cleaner, 0}, command::SetMechanicRepair{mechanic, 1},
+             command::SetMechanicVandals{mechanic, 0}, command::SetMechanicWater{mechanic, 1},
+             command::Demolish{hotel}})
+      SubmitCommand(c);
+  }
+
+  const object::Base* rep_ = nullptr;
+  const object::Base* guard_ = nullptr;
+};
+
+// The digest of three days with one accepted command of each type, the same
+// in Debug and Release builds.
+constexpr std::uint64_t kEveryCommandDigest = 0xaa7ef6d54581cd55ull;
+
+TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
+  EveryCommandOnce player;
+  SetTickListener(&player);
+  const Play play = PlayThreeDays([&](int frame) { player.BeforeFrame(frame); });
+  SetTickListener(nullptr);
+  ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
+  if (std::getenv(kSecondRun) != nullptr) {
+    std::printf("demo play digest %s\n", Hex(play.digest).c_str());
+    return;
+  }
+  std::printf("three days with every command: digest %s\n", Hex(play.digest).c_str());
+  for (std::size_t type = 0; type < command::kCommandTypeCount; ++type)
+    EXPECT_TRUE(player.accepted.test(type)) << "no accepted command of type " << type;
+  EXPECT_EQ(SecondRunDigest(pack_dir_->path(), "ThreeDaysWithOneAcceptedCommandOfEachType"), Hex(play.digest))
+      << "a second run of the same game";
+  EXPECT_EQ(Hex(play.digest), Hex(kEveryCommandDigest));
 }
 
 }  // namespace
