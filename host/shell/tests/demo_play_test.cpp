@@ -20,16 +20,9 @@
 #include "command_fixture.h"
 #include "commands/command.h"
 #include "base/pack_path.h"
-#include "base/sha256.h"
 #include "content/world_params.h"
 #include "content_testsupport/fixture_pack.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/identify.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
@@ -89,26 +82,11 @@ void FixedTick(GameClock* clock, std::int32_t) {
   g_tick(clock, clock->start_ms + elapsed + kFrameMs);
 }
 
-// The demo installation imported into <dir>/packs/base.
-bool ImportDemoResort(const fs::path& game_dir) {
-  vux::convert::MemorySource source;
-  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
-  const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
-  const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
-  vux::convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<vux::convert::PackSink> sink = vux::convert::OpenDirectorySink(game_dir / vux::pack_path::Selected());
-  std::string error;
-  const bool ok = vux::convert::ImportPack(source, *sink, ts::EmbeddedSchemas(), options, error);
-  EXPECT_TRUE(ok) << error;
-  return ok;
-}
-
 class DemoPlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     pack_dir_ = new vux::testsupport::TempDir;
-    ASSERT_TRUE(ImportDemoResort(pack_dir_->path()));
+    ASSERT_TRUE(cmd::ImportInstallation(ts::DemoResortInstall(), pack_dir_->path()));
     ts::WriteGameCreationAssets(ts::FixturePack(pack_dir_->path()));
   }
   static void TearDownTestSuite() {
