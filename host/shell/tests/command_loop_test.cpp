@@ -61,6 +61,9 @@ class CommandLoopTest : public CommandTest {
 };
 
 TEST_F(CommandLoopTest, WithoutAWorldEveryCommandIsRejectedAndQueuedOnesAreDropped) {
+  game_api::SetNextState(kMainMenu);
+  Frames(2);
+  ASSERT_TRUE(InState(kMainMenu));
   for (const command::Command& c : OneOfEachType(std::make_index_sequence<command::kCommandTypeCount>{})) {
     const ApplyResult result = ApplyCommand(c);
     EXPECT_FALSE(result.applied) << command::Format(c);
@@ -70,7 +73,7 @@ TEST_F(CommandLoopTest, WithoutAWorldEveryCommandIsRejectedAndQueuedOnesAreDropp
   SubmitCommand(command::Dozer{1, 2});
   SubmitCommand(command::ResumeGame{});
   EXPECT_EQ(GetCommandLoopStats().pending, 2u);
-  Frames(1);  // the intro: no session
+  Frames(1);  // the main menu: no session
   const CommandLoopStats after = GetCommandLoopStats();
   EXPECT_EQ(after.dropped, before.dropped + 2);
   EXPECT_EQ(after.pending, 0u);
