@@ -1,6 +1,8 @@
 // Fuzzes player commands on the running demo resort: each input is command
 // lines in their text form; those that parse are submitted and the game
-// plays two frames. Nothing may fault or end the game, every command is
+// plays two frames in its directory (libFuzzer's own paths are relative to
+// the directory it started in, so that is the working directory between
+// inputs). Nothing may fault or end the game, every command is
 // logged once, and every refusal names one of the appliers' reasons. The
 // resort lives on from input to input, so commands meet the state that
 // earlier ones left.
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,18 +51,8 @@ void Fail(const char* what, const std::string& line) {
 
 void EndsTheGame(const char* message) { Fail("the game ended", message); }
 
-vux::host::testing::DemoResort& Resort() {
-  static vux::host::testing::DemoResort* resort = [] {
-    auto* made = new vux::host::testing::DemoResort({.settle_frames = 50});
-    // The hotel's dialog offers the sell button, so that sales can apply.
-    const std::string layout =
-        "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n";
-    if (made->ready()) made->game()->gui_manager.get()->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
-    vux::game::SetFatalErrorTrap(EndsTheGame);
-    return made;
-  }();
-  return *resort;
-}
+std::filesystem::path g_start;
+vux::host::testing::DemoResort* g_resort = nullptr;
 
 // "command: @<tick> applied <text>", "command: @<tick> rejected <text>
 // (<reason>)" or "command: dropped <n> pending command(s) at a world
@@ -80,9 +73,28 @@ void CheckLine(const std::string& line, std::size_t& commands) {
 
 }  // namespace
 
+// The resort starts once, before the first input (its start-up takes longer
+// than one input may).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_start = std::filesystem::current_path();
+  g_resort = new vux::host::testing::DemoResort({.settle_frames = 50});
+  if (!g_resort->ready()) std::abort();
+  // The hotel's dialog offers the sell button, so that sales can apply.
+  const std::string layout =
+      "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n";
+  g_resort->game()->gui_manager.get()->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+  vux::game::SetFatalErrorTrap(EndsTheGame);
+  // The game is destroyed as the program destroys it, before the process's own teardown.
+  std::atexit([] {
+    std::filesystem::current_path(g_resort->directory());
+    delete g_resort;
+  });
+  std::filesystem::current_path(g_start);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vux::host::testing::DemoResort& resort = Resort();
-  if (!resort.ready()) std::abort();
+  vux::host::testing::DemoResort& resort = *g_resort;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::size_t submitted = 0;
   for (std::size_t start = 0; start < text.size() && submitted < 64;) {
@@ -96,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   vux::testsupport::LogCapture log;
+  std::filesystem::current_path(resort.directory());
   resort.Frame();
   resort.Frame();
+  std::filesystem::current_path(g_start);
   std::size_t logged = 0;
   for (const std::string& line : log.lines()) CheckLine(line, logged);
   if (logged != submitted) Fail("commands logged", std::to_string(logged) + " of " + std::to_string(submitted));

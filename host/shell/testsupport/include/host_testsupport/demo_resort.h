@@ -6,8 +6,8 @@
 // a fixed seed and frames of a fixed 40 ms of game time. The boats can be
 // scaled up: 125 lands the guest list's 1,500 guests.
 //
-// One resort per process; it leaves the working directory as it found it
-// and removes its directory. When anything fails on the way, ready() is
+// One resort per process; it makes its directory the working directory,
+// and leaves it as it found it and removes the directory at the end. When anything fails on the way, ready() is
 // false and standard error says why.
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +46,8 @@ class DemoResort {
   void Frame();
   bool ready() const;
   game::Game* game() const { return game_; }
+  // The game directory (the working directory the game expects).
+  const std::filesystem::path& directory() const { return dir_; }
   world::World* world() const;
 
  private:
