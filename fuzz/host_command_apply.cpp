@@ -44,15 +44,18 @@ const std::set<std::string, std::less<>>& Reasons() {
   return reasons;
 }
 
+std::filesystem::path g_start;
+vux::host::testing::DemoResort* g_resort = nullptr;
+
+// libFuzzer writes the failing input into the working directory.
 void Fail(const char* what, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", what, line.c_str());
+  std::error_code ignored;
+  std::filesystem::current_path(g_start, ignored);
   std::abort();
 }
 
 void EndsTheGame(const char* message) { Fail("the game ended", message); }
-
-std::filesystem::path g_start;
-vux::host::testing::DemoResort* g_resort = nullptr;
 
 // "command: @<tick> applied <text>", "command: @<tick> rejected <text>
 // (<reason>)" or "command: dropped <n> pending command(s) at a world
