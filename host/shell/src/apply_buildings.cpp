@@ -64,10 +64,10 @@ bool DialogHasSellButton(const std::vector<ui::GuiWidget*>& widgets) {
 namespace appliers {
 namespace {
 
-// A catalog entry of beers or shows by key: the first whose key matches
-// decides, an id of -1 is unknown, and the id must index the list.
+// A beer or show by the id its key lookup gave (the first entry whose key
+// matches decides): -1, or an id that indexes nothing, is unknown.
 template <typename Def>
-const Def* EntryByKey(const std::vector<Def>& defs, std::int32_t id) {
+const Def* EntryById(const std::vector<Def>& defs, std::int32_t id) {
   if (id < 0 || static_cast<std::size_t>(id) >= defs.size()) return nullptr;
   return &defs[static_cast<std::size_t>(id)];
 }
@@ -136,7 +136,7 @@ ApplyResult Apply(const command::SetBeer& c) {
   object::Building* b = nullptr;
   if (const ApplyResult r = LookupCommandBuilding(c.building, b); !r.applied) return r;
   const std::int32_t id = world_params_queries::FindBeerId(&Params(), c.key.c_str());
-  const tables::BeerDef* beer = EntryByKey(Params().beers, id);
+  const tables::BeerDef* beer = EntryById(Params().beers, id);
   if (beer == nullptr) return Reject("no such beer key");
   if (!beer->available) return Reject("beer not offered");
   object::building_api::SetBeerType(b, id);
@@ -149,7 +149,7 @@ ApplyResult Apply(const command::SetShow& c) {
   if (!InRange(c.slot, 0, 2)) return Reject("show slot outside 0..2");
   if (b->events == nullptr) return Reject("building has no show schedule");
   const std::int32_t id = world_params_queries::FindEventId(&Params(), c.key.c_str());
-  const tables::EventDef* show = EntryByKey(Params().events, id);
+  const tables::EventDef* show = EntryById(Params().events, id);
   if (show == nullptr) return Reject("no such show key");
   if (!show->available) return Reject("show not available");
   if (b->events->IsSlotActive(c.slot)) return Reject("show in progress");

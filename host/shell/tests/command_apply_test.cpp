@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -266,6 +267,23 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   tables::BuildingDef& shack = Def("CLEANERSHACK", index);
   shack.male_staff_file = shack.female_staff_file = "CLEANER";
   EXPECT_TRUE(ApplyCommand(command::HireStaff{"Cleaner"}).applied);
+  // Every placed shack full; then none placed (the placed ones go by another name).
+  std::vector<object::Building*> shacks;
+  for (object::Base* o : object::object_manager::FindObjectsByName(GetContext().object_manager, "CLEANERSHACK"))
+    if (auto* b = dynamic_cast<object::Building*>(o)) shacks.push_back(b);
+  ASSERT_FALSE(shacks.empty());
+  std::vector<std::int32_t> males;
+  for (object::Building* b : shacks) {
+    males.push_back(b->male_staff);
+    b->male_staff = shack.staff_max - b->female_staff;
+  }
+  ExpectRefused(command::HireStaff{"Cleaner"}, "no free place in a home building");
+  for (std::size_t i = 0; i < shacks.size(); ++i) {
+    shacks[i]->male_staff = males[i];
+    std::snprintf(shacks[i]->name, sizeof shacks[i]->name, "%s", "OLDSHACK");
+  }
+  ExpectRefused(command::HireStaff{"Cleaner"}, "no home building");
+  for (object::Building* b : shacks) std::snprintf(b->name, sizeof b->name, "%s", "CLEANERSHACK");
   shack.female_staff_file = "NO_SUCH";
   ExpectRefused(command::HireStaff{"Cleaner"}, "pack has no such staff class");
   shack.key = "OLDSHACK";
