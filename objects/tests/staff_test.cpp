@@ -22,6 +22,13 @@ namespace {
 
 using object::Staff;
 
+// Every staff kind, with the name it is created by.
+constexpr struct {
+  unsigned char type;
+  const char* name;
+} kStaffKinds[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
+                   {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
+
 class StaffTest : public ::testing::Test {
  protected:
   template <typename T>
@@ -208,12 +215,7 @@ TEST_F(StaffTest, TheFirstDismissalGivesTheOnlyDismissalNotice) {
 // ---- script interface ----
 
 TEST_F(StaffTest, OnlyTheLifeguardRefusesStateZero) {
-  struct {
-    unsigned char type;
-    const char* name;
-  } cases[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
-               {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kStaffKinds) {
     object::Base* s = world.Create(c.name, c.type);
     EXPECT_EQ(s->HasState(0), c.type != object::kLifeguard) << c.name;
     EXPECT_TRUE(s->HasState(131)) << c.name;
@@ -233,12 +235,7 @@ TEST_F(StaffTest, TheWorldsSetUpGivesAMemberItsHomeAndABuilderItsPointAndCrewNum
   world::ObjectSetUp set_up;
   set_up.payload = &payload;
   const world::ObjectLinks& links = world::GetObjectLinks();
-  struct {
-    unsigned char type;
-    const char* name;
-  } cases[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
-               {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kStaffKinds) {
     auto* s = static_cast<Staff*>(world.Create(c.name, c.type));
     ASSERT_NE(links.set_up[c.type], nullptr) << c.name;
     set_up.type = c.type;
