@@ -133,6 +133,34 @@ TEST_F(GuestDestinationsTest, NoNightGivesTheEveningDeparture) {
   EXPECT_EQ(late->time_to_leave, 21.0f);
 }
 
+// A first hotel that is still a building site gives no room.
+TEST_F(GuestDestinationsTest, AHotelBeingBuiltOrPulledDownTakesNoGuests) {
+  Day().params->buildings[1].behavior = 1;  // the stage stands in as a hotel
+  Day().params->buildings[1].guest_capacity = 4;
+  object::Building* hotel = world.Build("STAGE");
+  static std::int32_t site = -1;
+  static bool demolish = false;
+  site = static_cast<std::int32_t>(hotel->id);
+  const object::ObjectServices saved = object::Services();
+  object::ObjectServices jobs = saved;
+  jobs.has_job = [](std::int32_t building, bool demolition) { return building == site && demolition == demolish; };
+  object::SetObjectServices(jobs);
+  for (const bool pulling_down : {false, true}) {
+    demolish = pulling_down;
+    Guest* g = world.AddGuest();
+    g->nights_to_stay = 2;
+    g->FindLodging();
+    EXPECT_EQ(g->staying_at, -1) << pulling_down;
+    EXPECT_EQ(g->nights_to_stay, 0) << pulling_down;
+    EXPECT_EQ(hotel->guests, 0) << pulling_down;
+  }
+  object::SetObjectServices(saved);
+  Guest* g = world.AddGuest();
+  g->nights_to_stay = 2;
+  g->FindLodging();
+  EXPECT_EQ(g->staying_at, static_cast<std::int32_t>(hotel->id));
+}
+
 TEST_F(GuestDestinationsTest, HuddleFallsBackToTheServePoint) {
   Day().params->buildings[1].behavior = 14;
   object::Building* hut = world.Build("STAGE", 1000.0f, 2000.0f);

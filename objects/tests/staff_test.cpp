@@ -14,11 +14,20 @@
 #include "objects/staff.h"
 #include "objects/staff_save.h"
 #include "objects_testsupport/staff_fixtures.h"
+#include "world/placement.h"
+#include "world/world_links.h"
 
 namespace vux::object_test {
 namespace {
 
 using object::Staff;
+
+// Every staff kind, with the name it is created by.
+constexpr struct {
+  unsigned char type;
+  const char* name;
+} kStaffKinds[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
+                   {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
 
 class StaffTest : public ::testing::Test {
  protected:
@@ -206,15 +215,38 @@ TEST_F(StaffTest, TheFirstDismissalGivesTheOnlyDismissalNotice) {
 // ---- script interface ----
 
 TEST_F(StaffTest, OnlyTheLifeguardRefusesStateZero) {
-  struct {
-    unsigned char type;
-    const char* name;
-  } cases[] = {{object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},   {object::kLifeguard, "lifeguard"},
-               {object::kMechanic, "mechanic"}, {object::kRep, "rep"},       {object::kSecurityGuard, "security"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kStaffKinds) {
     object::Base* s = world.Create(c.name, c.type);
     EXPECT_EQ(s->HasState(0), c.type != object::kLifeguard) << c.name;
     EXPECT_TRUE(s->HasState(131)) << c.name;
+  }
+}
+
+// The World creates a hired member from a place request: its home is the
+// request's owner; a builder also keeps the request's point as its home
+// point and its crew number.
+TEST_F(StaffTest, TheWorldsSetUpGivesAMemberItsHomeAndABuilderItsPointAndCrewNumber) {
+  world::PlacementPayload payload;
+  payload.w0 = world::FloatWord(100.5f);
+  payload.w1 = world::FloatWord(200.25f);
+  payload.w2 = world::FloatWord(3.0f);
+  payload.w3 = world::IntWord(42);
+  payload.w4 = world::IntWord(4);
+  world::ObjectSetUp set_up;
+  set_up.payload = &payload;
+  const world::ObjectLinks& links = world::GetObjectLinks();
+  for (const auto& c : kStaffKinds) {
+    auto* s = static_cast<Staff*>(world.Create(c.name, c.type));
+    ASSERT_NE(links.set_up[c.type], nullptr) << c.name;
+    set_up.type = c.type;
+    links.set_up[c.type](*world.manager, static_cast<std::int32_t>(s->id), set_up);
+    EXPECT_EQ(s->home, 42) << c.name;
+    if (auto* b = dynamic_cast<object::Builder*>(s)) {
+      EXPECT_EQ(b->number, 4);
+      EXPECT_EQ(b->home_point[0], 100.5f);
+      EXPECT_EQ(b->home_point[1], 200.25f);
+      EXPECT_EQ(b->home_point[2], 3.0f);
+    }
   }
 }
 

@@ -5,12 +5,15 @@
 
 #include "base/ascii.h"
 #include "base/log.h"
+#include "command_appliers.h"
 #include "commands/command_text.h"
 #include "content/world_params.h"
 #include "game/context.h"
-#include "gui/placement.h"
 #include "host/game.h"
 #include "host/game_services.h"
+#include "objects/building.h"
+#include "objects/object_queries.h"
+#include "objects/staff.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -41,116 +44,57 @@ bool OutsideSession(Game* game, bool state_switched) {
   return Services().LoadPending(game);
 }
 
-// ---- Appliers ------------------------------------------------------------------
+}  // namespace
 
-ApplyResult Accept() { return {true, ""}; }
-ApplyResult Reject(const char* reason) { return {false, reason}; }
+namespace appliers {
 
 world::World& CurrentWorld() { return *GetContext().world; }
 const tables::WorldParams& Params() { return *GetContext().world->world_params; }
+const map::Grid& Grid() { return *GetContext().map_grid; }
 
-template <typename Def>
-const Def* ByKey(const std::vector<Def>& defs, const std::string& key, int& index) {
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    if (ascii::EqualsNoCase(defs[i].key, key)) {
-      index = static_cast<int>(i);
-      return &defs[i];
-    }
-  }
-  return nullptr;
+object::Base* ExistingObject(std::uint32_t id) {
+  if (id == object::kNoObject) return nullptr;
+  object::Base* found = object::object_manager::ObjectById(GetContext().object_manager, id);
+  return found != nullptr && found->id == id ? found : nullptr;
 }
 
 bool OnMap(std::int32_t x, std::int32_t y) {
-  const map::Grid& grid = *GetContext().map_grid;
+  const map::Grid& grid = Grid();
   return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < grid.width && static_cast<std::uint32_t>(y) < grid.height;
 }
 
-ApplyResult Apply(const command::PlaceBuilding& c) {
-  int index = -1;
-  const tables::BuildingDef* def = ByKey(Params().buildings, c.key, index);
-  if (def == nullptr) return Reject("no such building key");
-  if (def->footprint == nullptr) return Reject("building has no footprint");
-  world::World& world = CurrentWorld();
-  if (world.BuildingLockedByTree(index)) return Reject("building locked by the tree");
-  if (!world.BuildingAllowed(index)) return Reject("building not allowed");
-  if (static_cast<std::uint32_t>(c.dir) > 3) return Reject("direction outside 0..3");
-  if (!OnMap(c.x, c.y)) return Reject("origin off the map");
-  const auto x = static_cast<std::uint32_t>(c.x), y = static_cast<std::uint32_t>(c.y);
-  if (!gui::BuildingFits(world, *def, x, y, c.dir)) return Reject("footprint does not fit");
-  if (!gui::BuyBuilding(world, *def, x, y, c.dir)) return Reject("not enough cash");
-  return Accept();
-}
-
-ApplyResult Apply(const command::PlaceScenery& c) {
-  int index = -1;
-  const tables::SceneryDef* def = ByKey(Params().scenery, c.key, index);
-  if (def == nullptr) return Reject("no such scenery key");
-  if (def->path_flag == 1) return Reject("paths and grass are painted, not placed");
-  if (static_cast<std::uint32_t>(c.dir) > 7) return Reject("direction outside 0..7");
-  if (!OnMap(c.x, c.y)) return Reject("origin off the map");
-  world::World& world = CurrentWorld();
-  const auto x = static_cast<std::uint32_t>(c.x), y = static_cast<std::uint32_t>(c.y);
-  if (!gui::SceneryFits(world, *def, x, y, c.dir)) return Reject("footprint does not fit");
-  if (!gui::BuyScenery(world, *def, x, y, c.dir)) return Reject("not enough cash");
-  return Accept();
-}
-
-ApplyResult Apply(const command::PaintSurface& c) {
-  int index = -1;
-  const tables::SceneryDef* def = ByKey(Params().scenery, c.key, index);
-  if (def == nullptr) return Reject("no such scenery key");
-  if (def->path_flag != 1) return Reject("not a path or grass");
-  if (!OnMap(c.x, c.y)) return Reject("tile off the map");
-  world::World& world = CurrentWorld();
-  const auto x = static_cast<std::uint32_t>(c.x), y = static_cast<std::uint32_t>(c.y);
-  if (!gui::SurfaceFits(world, *def, x, y)) return Reject("tile cannot take the surface");
-  const double cash = world.player != nullptr ? static_cast<double>(world.player->cash) : 0.0;
-  if (cash < static_cast<double>(def->cost)) return Reject("not enough cash");
-  gui::PaintSurfaceTile(world, *def, x, y);
-  return Accept();
-}
-
-ApplyResult Apply(const command::Dozer& c) {
-  if (!OnMap(c.x, c.y)) return Reject("tile off the map");
-  world::World& world = CurrentWorld();
-  const auto x = static_cast<std::uint32_t>(c.x), y = static_cast<std::uint32_t>(c.y);
-  if (!gui::DozerCanRemoveAt(world, x, y)) return Reject("nothing the dozer can remove");
-  gui::DozerRemoveAt(world, x, y);
-  return Accept();
-}
-
-ApplyResult Apply(const command::ResumeGame&) {
-  world::World& world = CurrentWorld();
-  world.paused = false;
-  world.forced_paused = false;
-  return Accept();
-}
-
-ApplyResult Apply(const command::SetGameSpeed& c) {
-  if (static_cast<std::uint32_t>(c.level) > 2) return Reject("speed level outside 0..2");
-  world::SetGameSpeedLevel(CurrentWorld(), c.level);
-  return Accept();
-}
-
-// A forced pause (a script's or a dialog's) stays; only the player's flag moves.
-ApplyResult Apply(const command::SetPaused& c) {
-  CurrentWorld().paused = c.paused;
-  return Accept();
-}
-
-template <typename Other>
-ApplyResult Apply(const Other&) {
-  return Reject("no applier in this build");
-}
-
-}  // namespace
+}  // namespace appliers
 
 ApplyResult ApplyCommand(const command::Command& command) {
   const Context& context = GetContext();
   if (context.world == nullptr || context.object_manager == nullptr || context.world->world_params == nullptr ||
       context.map_grid == nullptr)
-    return Reject("no world");
-  return std::visit([](const auto& c) { return Apply(c); }, command);
+    return appliers::Reject("no world");
+  return std::visit([](const auto& c) { return appliers::Apply(c); }, command);
+}
+
+ApplyResult LookupCommandBuilding(std::uint32_t id, object::Building*& out) {
+  out = nullptr;
+  object::Base* found = appliers::ExistingObject(id);
+  if (found == nullptr) return appliers::Reject("no such object id");
+  out = found->type == object::kBuilding ? dynamic_cast<object::Building*>(found) : nullptr;
+  if (out == nullptr) return appliers::Reject("not a building");
+  if (out->def == nullptr || ascii::EqualsNoCase(out->def->menu, "none")) return appliers::Reject("building has no dialog");
+  if (out->waiting_for_death != 0) return appliers::Reject("building is being removed");
+  if (object::building_api::HasBuildJob(out) || object::building_api::HasDemolishJob(out))
+    return appliers::Reject("building is under construction or demolition");
+  return appliers::Accept();
+}
+
+ApplyResult LookupCommandStaff(std::uint32_t id, object::Staff*& out) {
+  out = nullptr;
+  object::Base* found = appliers::ExistingObject(id);
+  if (found == nullptr) return appliers::Reject("no such object id");
+  const bool staff_type = found->type >= object::kLifeguard && found->type <= object::kSecurityGuard;
+  out = staff_type ? dynamic_cast<object::Staff*>(found) : nullptr;
+  if (out == nullptr) return appliers::Reject("not a staff member");
+  if (out->waiting_for_death != 0) return appliers::Reject("staff member is being removed");
+  return appliers::Accept();
 }
 
 void SubmitCommand(command::Command command) {

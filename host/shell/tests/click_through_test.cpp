@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/pack_path.h"
 #include "content/world_params.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "demo_game_fixture.h"
@@ -23,10 +24,13 @@
 #include "gui/manager.h"
 #include "gui/modes.h"
 #include "gui/placement.h"
+#include "gui/value_controls.h"
 #include "host/command_loop.h"
 #include "host/game_api.h"
 #include "host/game.h"
+#include "objects/building.h"
 #include "objects/object_queries.h"
+#include "objects/staff.h"
 #include "platform/input.h"
 #include "render/map_view.h"
 #include "world/map.h"
@@ -229,6 +233,69 @@ TEST_F(ClickThroughTest, ABuildingIsPlacedByClicksFromTheBuildPanel) {
   // Placed without Shift: the mode is left.
   EXPECT_EQ(gui_->CurrentMode(), ui::kModeDefault);
   EXPECT_FALSE(gui_->IsDialogOpen("CancelBuildMode"));
+}
+
+// The hotel's dialog, added to the in-game layout: closing and opening the
+// hotel, the price of its third commodity, and hiring a lifeguard.
+constexpr char kHotelDialog[] =
+    "DialogItem Hotels(420,120,780,420,none,40,1) {\r\n"
+    " Button(20,40,100,70,bar_b,TIP_A,CloseBuilding,None)\r\n"
+    " Button(120,40,200,70,bar_b,TIP_A,OpenBuilding,None)\r\n"
+    " NumberAdjust(20,100,100,120,1,0,COMMOD_PRICE_2,0)\r\n"
+    " Button(20,160,100,190,bar_b,TIP_A,LifeguardBrowser,None)\r\n"
+    " Button(120,160,200,190,bar_b,TIP_A,HireNewStaff,None)\r\n"
+    "}\r\n";
+
+TEST_F(ClickThroughTest, TheHotelsDialogClosesAndReopensItSetsAPriceAndHiresALifeguard) {
+  ASSERT_NO_FATAL_FAILURE(ClickIntoTheResort());
+  // The dialog goes first into the pack's layout, whose text after
+  // "StartDebug" is not read (the "#vux-gui" header line is the file loader's).
+  std::string layout = ts::ReadFile(dir_.path() / vux::pack_path::Selected() / "gui" / "in_game.gui");
+  layout = kHotelDialog + layout.substr(layout.find('\n') + 1);
+  gui_->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+  gui_->SetMode(ui::kModeDefault);
+  Frames(kSettle);
+  vux::object::Building* hotel = nullptr;
+  vux::object::Building* tower = nullptr;
+  for (vux::object::Base* o : GetContext().object_manager->active_buildings) {
+    auto* b = dynamic_cast<vux::object::Building*>(o);
+    if (b != nullptr && b->def->key == "hotel") hotel = b;
+    if (b != nullptr && b->def->key == "baywatch") tower = b;
+  }
+  ASSERT_NE(hotel, nullptr);
+  ASSERT_NE(tower, nullptr);
+  // The hotel's dialog opens on the hotel, as selecting the hotel opens it
+  // (the demo's building sprites have no "pick" frame for a click to hit).
+  ASSERT_TRUE(gui_->ShowDialog("Hotels", hotel, false));
+  Frames(kSettle);
+  ASSERT_TRUE(gui_->IsDialogOpen("Hotels"));
+
+  ClickButton("CloseBuilding");
+  EXPECT_EQ(hotel->open_status, 1) << "closed";
+  ClickButton("OpenBuilding");
+  EXPECT_EQ(hotel->open_status, 0) << "open again";
+
+  const float price = hotel->commodity_price[2];
+  const ui::GuiNumberAdjust* adjust = nullptr;
+  for (ui::GuiWidget* widget : gui_->Widgets())
+    if (auto* a = dynamic_cast<const ui::GuiNumberAdjust*>(widget); a != nullptr && a->variable == "COMMOD_PRICE_2") adjust = a;
+  ASSERT_NE(adjust, nullptr);
+  const ui::GuiButton& up = *adjust->increment;
+  ClickAt((up.Left() + up.Right()) / 2, (up.Top() + up.Bottom()) / 2);
+  EXPECT_FLOAT_EQ(hotel->commodity_price[2], price + 1.0f);
+
+  const auto lifeguards = [&] {
+    int count = 0;
+    for (vux::object::Base* o : GetContext().object_manager->active_others) {
+      const auto* member = dynamic_cast<const vux::object::Staff*>(o);
+      count += member != nullptr && o->type == vux::object::kLifeguard && member->home == static_cast<std::int32_t>(tower->id);
+    }
+    return count;
+  };
+  const int before = lifeguards();
+  ClickButton("LifeguardBrowser");
+  ClickButton("HireNewStaff");
+  EXPECT_EQ(lifeguards(), before + 1) << "a lifeguard hired into the tower";
 }
 
 // Both kinds of scenario of the demo enter through the game's API, lay

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,13 +14,15 @@
 #include "commands/command.h"
 #include "commands/command_text.h"
 #include "content/world_params.h"
-#include "demo_game_fixture.h"
+#include "command_fixture.h"
 #include "game/context.h"
 #include "gui/placement.h"
 #include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
+#include "host/game_services.h"
 #include "host/startup_tables.h"
+#include "testsupport/log_capture.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -27,7 +30,9 @@ namespace {
 
 using namespace vux::game;
 namespace command = vux::command;
-using vux::game::testing::DemoGameTest;
+using vux::game::testing::CommandTest;
+using vux::game::testing::Def;
+using vux::game::testing::FreeTile;
 
 template <std::size_t... I>
 std::vector<command::Command> OneOfEachType(std::index_sequence<I...>) {
@@ -47,39 +52,18 @@ class Recorder : public TickListener {
   std::vector<std::string> events;
 };
 
-class CommandLoopTest : public DemoGameTest {
+class CommandLoopTest : public CommandTest {
  protected:
   void TearDown() override {
     SetTickListener(nullptr);
-    DemoGameTest::TearDown();
-  }
-  const vux::tables::BuildingDef& Def(const char* key, int& index) {
-    const auto& defs = GetContext().world->world_params->buildings;
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-      if (vux::ascii::EqualsNoCase(defs[i].key, key)) {
-        index = static_cast<int>(i);
-        return defs[i];
-      }
-    }
-    ADD_FAILURE() << key;
-    return defs.front();
-  }
-  // The first tile, from the island's middle row outwards, where the
-  // building fits.
-  bool FreeTile(const vux::tables::BuildingDef& def, std::int32_t& x, std::int32_t& y) {
-    vux::world::World& world = *GetContext().world;
-    for (std::uint32_t row = 30; row < 100; ++row)
-      for (std::uint32_t column = 30; column < 100; ++column)
-        if (vux::gui::BuildingFits(world, def, column, row, 0)) {
-          x = static_cast<std::int32_t>(column);
-          y = static_cast<std::int32_t>(row);
-          return true;
-        }
-    return false;
+    CommandTest::TearDown();
   }
 };
 
 TEST_F(CommandLoopTest, WithoutAWorldEveryCommandIsRejectedAndQueuedOnesAreDropped) {
+  game_api::SetNextState(kMainMenu);
+  Frames(2);
+  ASSERT_TRUE(InState(kMainMenu));
   for (const command::Command& c : OneOfEachType(std::make_index_sequence<command::kCommandTypeCount>{})) {
     const ApplyResult result = ApplyCommand(c);
     EXPECT_FALSE(result.applied) << command::Format(c);
@@ -89,7 +73,7 @@ TEST_F(CommandLoopTest, WithoutAWorldEveryCommandIsRejectedAndQueuedOnesAreDropp
   SubmitCommand(command::Dozer{1, 2});
   SubmitCommand(command::ResumeGame{});
   EXPECT_EQ(GetCommandLoopStats().pending, 2u);
-  Frames(1);  // the intro: no session
+  Frames(1);  // the main menu: no session
   const CommandLoopStats after = GetCommandLoopStats();
   EXPECT_EQ(after.dropped, before.dropped + 2);
   EXPECT_EQ(after.pending, 0u);
@@ -123,7 +107,6 @@ TEST_F(CommandLoopTest, PlacingABuildingChecksInOrderThenPaysAndBuilds) {
     EXPECT_FALSE(result.applied) << command::Format(c.place);
     EXPECT_STREQ(result.reason, c.reason) << command::Format(c.place);
   }
-  EXPECT_STREQ(ApplyCommand(command::Demolish{}).reason, "no applier in this build");
   EXPECT_STREQ(ApplyCommand(command::Dozer{-1, 0}).reason, "tile off the map");
   // Cash equal to the cost is not enough.
   world.player->cash = static_cast<float>(hotel.build_cost);
@@ -199,6 +182,136 @@ TEST_F(CommandLoopTest, ATickAppliesTheQueueInOrderAndASessionEndsWithItsWorld) 
   ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   EXPECT_TRUE(GetCommandLoopStats().in_world);
   EXPECT_LE(GetCommandLoopStats().tick, 2u);
+}
+
+// A listener that may edit each tick's list and act after each command.
+class Editor : public Recorder {
+ public:
+  void OnBeforeApply(std::uint32_t tick, std::vector<command::Command>& commands) override {
+    Recorder::OnBeforeApply(tick, commands);
+    if (edit) edit(commands);
+  }
+  void OnApplied(std::uint32_t tick, const command::Command& c, bool applied) override {
+    Recorder::OnApplied(tick, c, applied);
+    if (after) after(c);
+  }
+  std::function<void(std::vector<command::Command>&)> edit;
+  std::function<void(const command::Command&)> after;
+};
+
+// A save load waiting for its second phase.
+class LoadPendingServices : public GameServices {
+ public:
+  bool LoadPending(Game*) override { return true; }
+};
+
+TEST_F(CommandLoopTest, ARejectedCommandIsLoggedWithItsTickTextAndReason) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  while (GetCommandLoopStats().tick < 12) Frames(1);
+  ASSERT_EQ(GetCommandLoopStats().tick, 12u);
+  vux::testsupport::LogCapture log;
+  SubmitCommand(command::Dozer{200, 5});
+  SubmitCommand(command::SetGameSpeed{1});
+  Frames(1);
+  EXPECT_TRUE(log.Holds("command: @12 rejected dozer x=200 y=5 (tile off the map)"));
+  EXPECT_TRUE(log.Holds("command: @12 applied set-game-speed level=1"));
+}
+
+TEST_F(CommandLoopTest, LeavingTheWorldDropsTheQueueWithOneLineAndEndsTheSession) {
+  Recorder recorder;
+  SetTickListener(&recorder);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  const CommandLoopStats before = GetCommandLoopStats();
+  vux::testsupport::LogCapture log;
+  SubmitCommand(command::Dozer{1, 1});
+  SubmitCommand(command::ResumeGame{});
+  game_api::SetNextState(kMainMenu);
+  Frames(1);
+  EXPECT_TRUE(log.Holds("command: dropped 2 pending command(s) at a world transition"));
+  const CommandLoopStats after = GetCommandLoopStats();
+  EXPECT_EQ(after.dropped, before.dropped + 2);
+  EXPECT_EQ(after.applied + after.rejected, before.applied + before.rejected);
+  EXPECT_FALSE(after.in_world);
+  EXPECT_EQ(recorder.events.back(), "end " + std::to_string(before.tick));
+  // Nothing queued: no line, and no second end.
+  log.Clear();
+  recorder.events.clear();
+  Frames(1);
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(CommandLoopTest, APendingLoadDropsTheQueueAndTheLoadedWorldStartsAtTickZero) {
+  Recorder recorder;
+  SetTickListener(&recorder);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  const std::uint32_t ticks = GetCommandLoopStats().tick;
+  const std::uint32_t dropped = GetCommandLoopStats().dropped;
+  SubmitCommand(command::SetPaused{true});
+  LoadPendingServices pending;
+  SetServices(&pending);
+  RunCommandTick(game_, false);
+  SetServices(&LiveServices());
+  EXPECT_FALSE(GetCommandLoopStats().in_world);
+  EXPECT_EQ(GetCommandLoopStats().dropped, dropped + 1);
+  EXPECT_EQ(GetCommandLoopStats().tick, ticks);
+  EXPECT_EQ(recorder.events.back(), "end " + std::to_string(ticks));
+  EXPECT_FALSE(GetContext().world->paused);
+  // The load puts a fresh World in place; its first tick is tick 0 of a new session.
+  recorder.events.clear();
+  game_api::SetNextState(kInWorld);
+  for (int i = 0; i < 10 && !GetCommandLoopStats().in_world; ++i) Frames(1);
+  ASSERT_TRUE(GetCommandLoopStats().in_world);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "before 0 0"}));
+  EXPECT_EQ(GetCommandLoopStats().tick, 1u);
+}
+
+TEST_F(CommandLoopTest, AListenerMayClearOrReplaceTheTicksCommands) {
+  Editor editor;
+  SetTickListener(&editor);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  const CommandLoopStats before = GetCommandLoopStats();
+  editor.edit = [](std::vector<command::Command>& commands) { commands.clear(); };
+  SubmitCommand(command::SetPaused{true});
+  Frames(1);
+  EXPECT_FALSE(world.paused);
+  EXPECT_EQ(GetCommandLoopStats().applied + GetCommandLoopStats().rejected, before.applied + before.rejected);
+
+  editor.events.clear();
+  editor.edit = [](std::vector<command::Command>& commands) {
+    commands.assign({command::SetGameSpeed{1}, command::Dozer{-1, 0}});
+  };
+  vux::testsupport::LogCapture log;
+  SubmitCommand(command::SetPaused{true});
+  Frames(1);
+  EXPECT_FALSE(world.paused);
+  EXPECT_EQ(world.speed_level, 1);
+  const std::string t = std::to_string(before.tick + 1);
+  EXPECT_EQ(editor.events, (std::vector<std::string>{"before " + t + " 1", t + " set-game-speed level=1 applied",
+                                                     t + " dozer x=-1 y=0 rejected"}));
+  EXPECT_TRUE(log.Holds("command: @" + t + " applied set-game-speed level=1"));
+  EXPECT_TRUE(log.Holds("command: @" + t + " rejected dozer x=-1 y=0 (tile off the map)"));
+}
+
+TEST_F(CommandLoopTest, ACommandSubmittedFromOnAppliedWaitsForTheNextTick) {
+  Editor editor;
+  SetTickListener(&editor);
+  ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+  vux::world::World& world = *GetContext().world;
+  bool submitted = false;
+  editor.after = [&](const command::Command&) {
+    if (submitted) return;
+    submitted = true;
+    SubmitCommand(command::SetGameSpeed{2});
+  };
+  SubmitCommand(command::SetGameSpeed{1});
+  Frames(1);
+  EXPECT_EQ(world.speed_level, 1);
+  EXPECT_EQ(GetCommandLoopStats().pending, 0u);
+  editor.after = nullptr;
+  Frames(1);
+  EXPECT_EQ(world.speed_level, 2);
 }
 
 }  // namespace

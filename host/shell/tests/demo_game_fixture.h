@@ -14,14 +14,7 @@
 #include <string>
 
 #include "base/pack_path.h"
-#include "base/sha256.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/identify.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_install.h"
 #include "audio/sound_bank.h"
 #include "game/context.h"
@@ -43,27 +36,22 @@
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
 #include "host/world_steps.h"
+#include "host_testsupport/demo_resort.h"
 #include "platform/input.h"
 #include "render/sprite_bank.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
 #include "render/map_view.h"
+#include "world/feedback_vocabulary.h"
 #include "world/map.h"
 #include "world/world_links.h"
 
 namespace vux::game::testing {
 
 inline bool ImportInstallation(const testsupport::FixtureInstall& install, const std::filesystem::path& game_dir) {
-  convert::MemorySource source;
-  for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
-  const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
-  const convert::KnownExe known[] = {{digest, convert::ExeBuild::kDigital2002_10}};
-  convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(game_dir / pack_path::Selected());
   std::string error;
-  const bool ok = convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error);
+  const bool ok = host::testing::ImportInstallation(install, game_dir, error);
   EXPECT_TRUE(ok) << error;
   return ok;
 }
@@ -118,6 +106,7 @@ class DemoGameTest : public ::testing::Test {
     map::SetPackDirectory(game_dir);
     ASSERT_TRUE(world::LoadWorldScriptVocabulary(game_dir));
     ASSERT_TRUE(object::LoadScriptProgramVocabulary(game_dir));
+    ASSERT_TRUE(feedback::LoadFeedbackVocabulary(game_dir));
     ASSERT_TRUE(ui::ConfigureSpriteAnimations(pack / "sprites"));
     ASSERT_TRUE(ui::ConfigureSpriteBank(pack / "sprites"));
     audio::ConfigureSamples(dir_.path().u16string());

@@ -5,10 +5,12 @@
 // world hash is taken every 500 frames up to frame 3000 and at the end.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,28 +19,27 @@
 #include <vector>
 
 #include "audio/sound_bank.h"
+#include "command_fixture.h"
+#include "commands/command.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
 #include "commands/section_digest.h"
 #include "commands/world_snapshot.h"
 #include "content/world_params.h"
 #include "content_testsupport/fixture_pack.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/identify.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
 #include "game/rand.h"
+#include "gui/actions.h"
+#include "gui/control_values.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "gui/placement.h"
 #include "host/building_links.h"
+#include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
@@ -56,7 +57,9 @@
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "world/feedback_vocabulary.h"
 #include "world/map.h"
+#include "world/placement.h"
 #include "world/weather.h"
 #include "world/world.h"
 #include "world/world_params.h"
@@ -67,6 +70,10 @@ namespace fs = std::filesystem;
 using namespace vux::game;
 namespace api = vux::game::game_api;
 namespace ts = vux::testsupport;
+namespace command = vux::command;
+namespace object = vux::object;
+namespace tables = vux::tables;
+namespace cmd = vux::game::testing;
 
 constexpr std::int32_t kFrameMs = 40;
 constexpr unsigned kSeed = 20261215u;
@@ -80,26 +87,11 @@ void FixedTick(GameClock* clock, std::int32_t) {
   g_tick(clock, clock->start_ms + elapsed + kFrameMs);
 }
 
-// The demo installation imported into <dir>/packs/base.
-bool ImportDemoResort(const fs::path& game_dir) {
-  vux::convert::MemorySource source;
-  for (const auto& [path, bytes] : ts::DemoResortInstall().files) source.Add(path, bytes);
-  const std::string digest = vux::sha256::Hex(ts::FixtureExecutable());
-  const vux::convert::KnownExe known[] = {{digest, vux::convert::ExeBuild::kDigital2002_10}};
-  vux::convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<vux::convert::PackSink> sink = vux::convert::OpenDirectorySink(game_dir / vux::pack_path::Selected());
-  std::string error;
-  const bool ok = vux::convert::ImportPack(source, *sink, ts::EmbeddedSchemas(), options, error);
-  EXPECT_TRUE(ok) << error;
-  return ok;
-}
-
 class DemoPlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     pack_dir_ = new vux::testsupport::TempDir;
-    ASSERT_TRUE(ImportDemoResort(pack_dir_->path()));
+    ASSERT_TRUE(cmd::ImportInstallation(ts::DemoResortInstall(), pack_dir_->path()));
     ts::WriteGameCreationAssets(ts::FixturePack(pack_dir_->path()));
   }
   static void TearDownTestSuite() {
@@ -115,6 +107,7 @@ class DemoPlayTest : public ::testing::Test {
     vux::map::SetPackDirectory(game_dir);
     ASSERT_TRUE(vux::world::LoadWorldScriptVocabulary(game_dir));
     ASSERT_TRUE(vux::object::LoadScriptProgramVocabulary(game_dir));
+    ASSERT_TRUE(vux::feedback::LoadFeedbackVocabulary(game_dir));
     ASSERT_TRUE(vux::ui::ConfigureSpriteAnimations(pack / "sprites"));
     ASSERT_TRUE(vux::ui::ConfigureSpriteBank(pack / "sprites"));
     vux::audio::ConfigureSamples(pack_dir_->path().u16string());
@@ -129,6 +122,8 @@ class DemoPlayTest : public ::testing::Test {
     game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
     SetServices(&LiveServices());
     InstallGuiManagerHost();
+    controls_ = vux::gui::GetControlHooks();
+    vux::gui::InstallGuiActions();  // the buttons' actions, as the program links them
     SetFatalErrorTrap(Trap);
     ASSERT_TRUE(WrapGameClockUpdate(FixedTick, &g_tick));
   }
@@ -136,6 +131,7 @@ class DemoPlayTest : public ::testing::Test {
     game_parameters::Destruct(&parameters_);
     ClearGameHookSlots();
     vux::ui::SetGuiManagerHost({});
+    vux::gui::SetControlHooks(controls_);
     SetFatalErrorTrap(nullptr);
     SetServices(nullptr);
     vux::gui::gui_layouts::Reset();
@@ -145,6 +141,7 @@ class DemoPlayTest : public ::testing::Test {
   static vux::testsupport::TempDir* pack_dir_;
   fs::path previous_;
   GameParameters parameters_;
+  vux::gui::ControlHooks controls_;
 };
 vux::testsupport::TempDir* DemoPlayTest::pack_dir_ = nullptr;
 
@@ -235,8 +232,9 @@ Checkpoint Capture(const vux::world::World& world, std::uint64_t draws, std::siz
 }
 
 // Enters the demo scenario with the fixed seed, buys the building at once,
-// plays three days at the fastest speed and leaves.
-Play PlayThreeDays() {
+// plays three days at the fastest speed and leaves; `before_frame` runs
+// before each frame's update.
+Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
   Play play;
   Game* game = api::Create(nullptr, nullptr);
   if (game == nullptr) return play;
@@ -254,6 +252,7 @@ Play PlayThreeDays() {
     float flash = -1.0f;
     std::size_t hint = 0;
     for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
+      if (before_frame) before_frame(play.frames);
       api::Update(game);
       Observe(*world, play, income, bins, ashore, flash);
       const int frame = play.frames + 1;
@@ -278,9 +277,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"2d2ffa6a24683f84", "cbf7d47b89c6900c", "36f6a8ac9dc7123b",
-                                             "630044decf7dba4d", "ea229cc659058e29", "e4d556782021664e"};
-constexpr const char* kThreeDayHash = "a5fbf996b3d88912";
+constexpr const char* kCheckpointHashes[] = {"d40cde87e667afa7", "31c3c030c7a00b0d", "9270c47a03b1545b",
+                                             "1a8bd7899192c305", "f6bd1fd81de69b4f", "93b25a3510493457"};
+constexpr const char* kThreeDayHash = "e5f90335aa7a7d61";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. (Within one process a second game starts from
@@ -296,11 +295,10 @@ std::string Report(const Play& play) {
 }
 
 // The report the same test prints when run again in a new process.
-std::string SecondRunReport(const fs::path& dir) {
+std::string SecondRunReport(const fs::path& dir, const std::string& test = "ThreeDaysOfTheDemoResortWithoutAPlayer") {
   const fs::path out = dir / "second_run.txt";
   const std::string command = std::string(kSecondRun) + "=1 '" + fs::canonical("/proc/self/exe").string() +
-                              "' --gtest_filter=DemoPlayTest.ThreeDaysOfTheDemoResortWithoutAPlayer >'" +
-                              out.string() + "' 2>&1";
+                              "' --gtest_filter=DemoPlayTest." + test + " >'" + out.string() + "' 2>&1";
   if (std::system(command.c_str()) != 0) return "the second run failed: " + ts::ReadFile(out);
   const std::string text = ts::ReadFile(out);
   std::string report;
@@ -320,15 +318,20 @@ std::vector<std::string> CheckpointHashes(const Play& play) {
   return hashes;
 }
 
+// In the second run's process, prints the report for the first run to read
+// and says so.
+bool PrintedForTheFirstRun(const Play& play) {
+  if (std::getenv(kSecondRun) == nullptr) return false;
+  std::string report = Report(play);
+  for (std::size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) report.insert(at, kReportPrefix);
+  std::fputs(report.c_str(), stdout);
+  return true;
+}
+
 TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   const Play play = PlayThreeDays();
   ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
-  if (std::getenv(kSecondRun) != nullptr) {
-    std::string report = Report(play);
-    for (std::size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) report.insert(at, kReportPrefix);
-    std::fputs(report.c_str(), stdout);
-    return;
-  }
+  if (PrintedForTheFirstRun(play)) return;
   std::printf("three days: %d arrivals, %d ashore, sales %s, strikes %d, bins emptied %d, max power %.1f\n%s",
               play.arrivals, play.landed, Listed(play.sales).c_str(), play.strikes, play.bins_emptied, play.max_power,
               Report(play).c_str());
@@ -349,6 +352,144 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_EQ(CheckpointHashes(play),
             std::vector<std::string>(std::begin(kCheckpointHashes), std::end(kCheckpointHashes)));
   EXPECT_EQ(play.hash, kThreeDayHash);
+}
+
+// The player's part: one accepted command of every type, each submitted
+// when what it needs stands, applied through the command loop. The demo's
+// one builder finishes only the first building site in three days, so the
+// reps' office and the security post bought here stay sites; a rep and a
+// guard arrive the way a hire brings them, through the World's place
+// request.
+class EveryCommandOnce : public TickListener {
+ public:
+  void OnSessionStart() override {}
+  void OnSessionEnd(std::uint32_t) override {}
+  void OnBeforeApply(std::uint32_t, std::vector<command::Command>&) override {}
+  void OnApplied(std::uint32_t, const command::Command& c, bool applied) override {
+    if (applied) accepted.set(c.index());
+  }
+
+  void BeforeFrame(int frame) {
+    if (GetContext().world == nullptr) return;
+    switch (frame) {
+      case 0: PlaceOnFreeTile("REP"); break;
+      case 1: PlaceOnFreeTile("SECURITY_POST"); break;
+      case 2: PaintAndPlant(); break;
+      case 3: ClearATile(); break;
+      case 4: Controls(); break;
+      case 5:
+        Arrive(object::kRep, "representative");
+        Arrive(object::kSecurityGuard, "guard");
+        break;
+      default: break;
+    }
+    if (!rep_ && (rep_ = cmd::FindOfType(object::kRep)) != nullptr)
+      SubmitCommand(command::SetRepGuestTime{rep_->id, 0.4f});
+    if (!guard_ && (guard_ = cmd::FindOfType(object::kSecurityGuard)) != nullptr)
+      SubmitCommand(command::SetSecurityHarshness{guard_->id, 0.8f});
+  }
+
+  std::bitset<command::kCommandTypeCount> accepted;
+
+ private:
+  static void PlaceOnFreeTile(const char* key) {
+    int index = -1;
+    std::int32_t x = 0, y = 0;
+    if (cmd::FreeTile(cmd::Def(key, index), x, y)) SubmitCommand(command::PlaceBuilding{key, x, y, 0});
+  }
+  static void PaintAndPlant() {
+    vux::world::World& world = *GetContext().world;
+    const tables::SceneryDef& bench = cmd::Scenery("BENCH");
+    const tables::SceneryDef& palm = cmd::Scenery("PALM");
+    std::int32_t x = 0, y = 0;
+    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, bench, c, r); }, x, y))
+      SubmitCommand(command::PaintSurface{"BENCH", x, y});
+    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SceneryFits(world, palm, c, r, 3); }, x, y))
+      SubmitCommand(command::PlaceScenery{"PALM", x, y, 3});
+  }
+  static void ClearATile() {
+    std::int32_t x = 0, y = 0;
+    if (cmd::FirstTile([](std::uint32_t c, std::uint32_t r) { return vux::gui::DozerCanRemoveAt(*GetContext().world, c, r); }, x, y))
+      SubmitCommand(command::Dozer{x, y});
+  }
+  static void Arrive(std::uint8_t type, const char* key) {
+    const object::Base* tower = cmd::FindBuilding("BAYWATCH");
+    if (tower == nullptr) return;
+    vux::world::PlacementPayload payload;
+    std::snprintf(payload.key, sizeof payload.key, "%s", key);
+    payload.w0 = vux::world::FloatWord(tower->position[0]);
+    payload.w1 = vux::world::FloatWord(tower->position[1]);
+    payload.w2 = vux::world::FloatWord(tower->position[2]);
+    payload.w3 = vux::world::IntWord(-1);
+    vux::messages::Message message;
+    message.sender = message.receiver = -2;
+    message.data = type;
+    vux::world::PostPlaceCommand(message, &payload);
+  }
+  // Everything else at once, the hotel sold last (its dialog offers the sell
+  // button); a show is made available as the world script makes one.
+  static void Controls() {
+    GetContext().world->world_params->events[1].available = true;
+    const std::string layout = "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n"
+                               " Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n";
+    GetContext().game->gui_manager.get()->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
+    const auto id = [](const object::Base* o) { return o != nullptr ? o->id : object::kNoObject; };
+    const std::uint32_t hotel = id(cmd::FindBuilding("HOTEL")), bar = id(cmd::FindBuilding("BEACHBAR"));
+    const std::uint32_t stage = id(cmd::FindBuilding("STAGE")), food = id(cmd::FindBuilding("FASTFOOD"));
+    const std::uint32_t loo = id(cmd::FindBuilding("LOO")), store = id(cmd::FindBuilding("GENSTORE"));
+    const std::uint32_t tower = id(cmd::FindBuilding("BAYWATCH"));
+    const std::uint32_t cleaner = id(cmd::FindOfType(object::kCleaner));
+    const std::uint32_t mechanic = id(cmd::FindOfType(object::kMechanic));
+    const std::uint32_t second_mechanic = id(cmd::FindOfType(object::kMechanic, 1));
+    const std::uint32_t builder = id(cmd::FindOfType(object::kBuilder));
+    const std::uint32_t lifeguard = id(cmd::FindOfType(object::kLifeguard));
+    const std::uint32_t guest = id(cmd::FindOfType(object::kGuest));
+    const vux::map::Grid& grid = *GetContext().map_grid;
+    std::int32_t x = 0, y = 0;
+    cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) {
+      const std::uint32_t f = grid.CellAt(c, r).flags;
+      return (f & vux::map::cell::kFreeLand) != 0 && (f & vux::map::cell::kBuilding) == 0;
+    }, x, y);
+    const vux::map::WorldPoint land = grid.TileToWorldCenter(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    for (const command::Command& c : std::vector<command::Command>{
+             command::HireStaff{"Lifeguard"}, command::DismissStaff{second_mechanic},
+             command::SetStaffWage{cleaner, 150}, command::CopyStaffWage{builder, 120},
+             command::SetStaffShift{cleaner, 6, 20}, command::SendStaff{mechanic, land.x, land.y, 0.0f},
+             command::SendStaffTo{lifeguard, tower}, command::SetBuildingOpen{food, true},
+             command::CallRepair{stage}, command::CallCleaner{loo}, command::SetPrice{food, 1, 3.0f},
+             command::SetEventPrice{stage, 2, 9.0f}, command::SetBeer{bar, "mojito"},
+             command::SetShow{stage, 1, "disco"}, command::ResumeGame{}, command::BreakObject{guest},
+             command::SetGameSpeed{2}, command::SetPaused{false}, command::SetRepairInterval{food, 4},
+             command::SetBeerStrength{bar, 0.7f}, command::SetBeerPrice{bar, 3.5f},
+             command::SetBuildingOpenPolicy{store, 0}, command::SetBeachOpenPolicy{tower, 1},
+             command::SetCleanerToilets{cleaner, 1}, command::SetCleanerBins{cleaner, 1},
+             command::SetCleanerLitter{cleaner, 0}, command::SetMechanicRepair{mechanic, 1},
+             command::SetMechanicVandals{mechanic, 0}, command::SetMechanicWater{mechanic, 1},
+             command::Demolish{hotel}})
+      SubmitCommand(c);
+  }
+
+  const object::Base* rep_ = nullptr;
+  const object::Base* guard_ = nullptr;
+};
+
+// The world hash after three days with one accepted command of each type,
+// the same in Debug and Release builds.
+constexpr const char* kEveryCommandHash = "5404dfa78e6659f6";
+
+TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
+  EveryCommandOnce player;
+  SetTickListener(&player);
+  const Play play = PlayThreeDays([&](int frame) { player.BeforeFrame(frame); });
+  SetTickListener(nullptr);
+  ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
+  if (PrintedForTheFirstRun(play)) return;
+  std::printf("three days with every command:\n%s", Report(play).c_str());
+  for (std::size_t type = 0; type < command::kCommandTypeCount; ++type)
+    EXPECT_TRUE(player.accepted.test(type)) << "no accepted command of type " << type;
+  EXPECT_EQ(SecondRunReport(pack_dir_->path(), "ThreeDaysWithOneAcceptedCommandOfEachType"), Report(play))
+      << "a second run of the same game";
+  EXPECT_EQ(play.hash, kEveryCommandHash);
 }
 
 }  // namespace

@@ -366,7 +366,10 @@ void Guest::FindLodging() {
   Building* taken = nullptr;
   if (nights_to_stay != 0) {
     Building* h = BuildingById(hotel);
-    if (h != nullptr && h->def != nullptr && h->guests != h->def->guest_capacity) {
+    // A hotel still being built (or pulled down) has no rooms: a guest who
+    // lodged there would end the game when leaving a building without a queue.
+    if (h != nullptr && h->def != nullptr && h->guests != h->def->guest_capacity &&
+        !building_api::HasBuildJob(h) && !building_api::HasDemolishJob(h)) {
       taken = h;
     } else if (Manager* m = Objects()) {
       for (Base* o : object_manager::GetListByClass(m, kBuilding)) {

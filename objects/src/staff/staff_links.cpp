@@ -3,6 +3,7 @@
 #include "objects/manager.h"
 #include "objects/object_queries.h"
 #include "objects/staff.h"
+#include "world/placement.h"
 #include "world/world_links.h"
 
 namespace vux::object {
@@ -23,6 +24,23 @@ Builder* BuilderOf(Manager& manager, std::int32_t id) {
   return dynamic_cast<Builder*>(object_manager::ObjectById(&manager, static_cast<unsigned>(id)));
 }
 
+// A new member's home building from the placement's word 3; a builder also
+// keeps the placement's point as its home point and takes its crew number
+// from word 4.
+void SetUpMember(Manager& manager, std::int32_t id, const world::ObjectSetUp& set_up) {
+  Staff* s = StaffOf(manager, id);
+  if (s == nullptr || set_up.payload == nullptr) return;
+  const auto& p = *static_cast<const world::PlacementPayload*>(set_up.payload);
+  Builder* builder = dynamic_cast<Builder*>(s);
+  if (builder != nullptr) {
+    builder->home_point[0] = world::WordFloat(p.w0);
+    builder->home_point[1] = world::WordFloat(p.w1);
+    builder->home_point[2] = world::WordFloat(p.w2);
+  }
+  s->SetHome(world::WordInt(p.w3));
+  if (builder != nullptr) builder->SetNumber(world::WordInt(p.w4));
+}
+
 }  // namespace
 
 void RegisterStaffClasses() {
@@ -33,6 +51,7 @@ void RegisterStaffClasses() {
   SetObjectFactory(kCleaner, Make<Cleaner>);
   SetObjectFactory(kSecurityGuard, Make<SecurityGuard>);
   world::ObjectLinks links = world::GetObjectLinks();
+  for (int type : {kLifeguard, kMechanic, kRep, kBuilder, kCleaner, kSecurityGuard}) links.set_up[type] = SetUpMember;
   links.staff_on_shift = [](Manager& m, std::int32_t id) {
     Staff* s = StaffOf(m, id);
     return s != nullptr && s->IsOnShift();

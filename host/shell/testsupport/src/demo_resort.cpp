@@ -1,0 +1,125 @@
+#include "host_testsupport/demo_resort.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/pack_path.h"
+#include "base/sha256.h"
+#include "content_testsupport/save_schemas.h"
+#include "convert/byte_source.h"
+#include "convert/import.h"
+#include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_demo_resort.h"
+#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_install.h"
+#include "game/context.h"
+#include "game/game_hooks.h"
+#include "game/rand.h"
+#include "host/bootstrap.h"
+#include "host/building_links.h"
+#include "host/game.h"
+#include "host/game_api.h"
+#include "host/game_install.h"
+#include "host/guest_links.h"
+#include "host/gui_steps.h"
+#include "host/map_view_links.h"
+#include "host/sprite_links.h"
+#include "host/startup_tables.h"
+#include "host/weather_steps.h"
+#include "host/world_steps.h"
+#include "world/world.h"
+
+namespace vux::host::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace api = game::game_api;
+
+constexpr std::int32_t kFrameMs = 40;
+
+game::ClockTickFn g_tick = nullptr;
+void FixedTick(game::GameClock* clock, std::int32_t) {
+  const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
+  g_tick(clock, clock->start_ms + elapsed + kFrameMs);
+}
+
+}  // namespace
+
+bool ImportInstallation(const testsupport::FixtureInstall& install, const fs::path& game_dir, std::string& error) {
+  convert::MemorySource source;
+  for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
+  const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
+  const convert::KnownExe known[] = {{digest, convert::ExeBuild::kDigital2002_10}};
+  convert::ImportOptions options;
+  options.known_exes = known;
+  std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(game_dir / pack_path::Selected());
+  return convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error);
+}
+
+DemoResort::DemoResort(const DemoResortOptions& options) {
+  dir_ = fs::temp_directory_path() / ("vux-demo-resort-" + std::to_string(getpid()));
+  fs::create_directories(dir_);
+  previous_ = fs::current_path();
+  fs::current_path(dir_);
+  unsetenv("VUX_PACK");
+  std::string error;
+  if (!ImportInstallation(testsupport::DemoResortInstall(nullptr, options.boat_scale), dir_, error)) {
+    std::fprintf(stderr, "demo import: %s\n", error.c_str());
+    return;
+  }
+  // The demo's own two tracks in place of the original soundtrack.
+  std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary)
+      << "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
+         "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
+         "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+  InstallWorldSteps();
+  InstallWeatherSteps();
+  InstallGuestLinks();
+  InstallSpriteLinks();
+  InstallBuildingLinks();
+  InstallMapViewLinks();
+  InstallGuiSteps();
+  InstallGameApi();
+  game::WrapGameClockUpdate(FixedTick, &g_tick);
+  const std::string root = dir_.string() + "/";
+  if (OpenGame(root) != 0) {
+    std::fprintf(stderr, "demo start-up failed: see %s\n", (dir_ / "zandrovia.log").c_str());
+    return;
+  }
+  // As the program's headless run: the start-up tables, the game
+  // parameters, then the game.
+  game::RunStartup(nullptr);
+  game::SnapshotStartupData();
+  game::game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
+  game::GetContext().windowed = true;
+  game_ = api::Create(nullptr, nullptr);
+  if (game_ == nullptr) return;
+  const int first = 0;
+  api::SetVariable("GAME_SCENARIO_SELECT", &first);
+  game::SeedGameRand(options.seed);
+  api::SetNextState(game::kInWorld);
+  for (int i = 0; i < 3 && world() == nullptr; ++i) Frame();
+  if (world() == nullptr) return;
+  world::SetGameSpeedLevel(*world(), options.speed_level);
+  for (int i = 0; i < options.settle_frames; ++i) Frame();
+}
+
+DemoResort::~DemoResort() {
+  if (game_ != nullptr) api::Destroy();
+  game::game_parameters::Destruct(&parameters_);
+  game::ClearGameHookSlots();
+  fs::current_path(previous_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void DemoResort::Frame() { api::Update(game_); }
+world::World* DemoResort::world() const { return game::GetContext().world; }
+bool DemoResort::ready() const { return world() != nullptr; }
+
+}  // namespace vux::host::testing
