@@ -28,6 +28,18 @@ class GuestDesiresTest : public ::testing::Test {
     fatal::SetReportHandlers(h);
   }
   ~GuestDesiresTest() override { fatal::SetReportHandlers({}); }
+  // A building like the first, selling one commodity of a new family.
+  void AddOneCommodityBuilding(const char* family, const char* commodity, const char* building) {
+    tables::WorldParams& p = *Day().params;
+    p.commodity_families.push_back({5, family, family});
+    p.commodities.push_back({4, commodity, "goods", 5});
+    tables::BuildingDef def = p.buildings[0];
+    def.id = static_cast<std::int32_t>(p.buildings.size());
+    def.key = building;
+    def.commodity_slot_count = 1;
+    def.slot_commodities[0] = 4;
+    p.buildings.push_back(def);
+  }
   GuestWorld world;
 };
 
@@ -99,15 +111,7 @@ TEST_F(GuestDesiresTest, AlterDesiresSettlesTheBoughtDesire) {
 }
 
 TEST_F(GuestDesiresTest, SnackBarZeroesSnacksAndFillsTheBladder) {
-  tables::WorldParams& p = *Day().params;
-  p.commodity_families.push_back({5, "SNACKS", "SNACKS"});
-  p.commodities.push_back({4, "CHIPS", "chips", 5});
-  tables::BuildingDef stall = p.buildings[0];
-  stall.id = static_cast<std::int32_t>(p.buildings.size());
-  stall.key = "SNACKBAR";
-  stall.commodity_slot_count = 1;
-  stall.slot_commodities[0] = 4;
-  p.buildings.push_back(stall);
+  AddOneCommodityBuilding("SNACKS", "CHIPS", "SNACKBAR");
   object::Building* bar = world.Build("SNACKBAR");
   for (unsigned state : {12u, 14u}) {
     Guest* g = world.AddGuest();
@@ -144,15 +148,7 @@ TEST_F(GuestDesiresTest, AlterDesiresStopsOnASlotOutsideTheBuilding) {
 }
 
 TEST_F(GuestDesiresTest, MissedDesireRetriesOnceThenLowersVarietyButNotForRelief) {
-  tables::WorldParams& p = *Day().params;
-  p.commodity_families.push_back({5, "RELIEF", "RELIEF"});
-  p.commodities.push_back({4, "TOILET", "toilet", 5});
-  tables::BuildingDef toilet = p.buildings[0];
-  toilet.id = static_cast<std::int32_t>(p.buildings.size());
-  toilet.key = "TOILET";
-  toilet.commodity_slot_count = 1;
-  toilet.slot_commodities[0] = 4;
-  p.buildings.push_back(toilet);
+  AddOneCommodityBuilding("RELIEF", "TOILET", "TOILET");
   const struct {
     const char* building;
     int desire;
