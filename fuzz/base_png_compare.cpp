@@ -8,8 +8,29 @@
 #include "../base/tests/png_old_reader.h"
 #include "base/png_read.h"
 
+namespace {
+
+// Both readers inflate the whole picture, so a header asking for millions of
+// pixels makes one input take seconds. Such pictures are left to the base_png
+// target; here the two readers compare on small ones.
+constexpr std::uint64_t kMaxComparedPixels = 64 * 64;
+
+std::uint32_t BigEndian(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The width and height of the first chunk, read where a PNG keeps its header.
+bool SmallPicture(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 24) return true;
+  return static_cast<std::uint64_t>(BigEndian(&bytes[16])) * BigEndian(&bytes[20]) <= kMaxComparedPixels;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
+  if (!SmallPicture(bytes)) return 0;
   vux::png_read::Image ours;
   vux::png_read::Image old;
   std::string our_error;

@@ -11,6 +11,11 @@
 //   4 scenarios/s1/scenario.json (scenario load)
 //   5 scenarios/campaign.json   (campaign load)
 // Every file keeps a small valid default until an input replaces it.
+//
+// A picture whose header asks for more than 256 x 256 pixels is skipped: the
+// water sheet's 1920 x 512 would make each such input cost as much as
+// thousands of others (decoding itself is the base_png target's work), so the
+// water reader is fuzzed on its refusals.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -53,7 +58,23 @@ fs::path MakePack(const vux::testsupport::TempDir& root) {
   return pack;
 }
 
+constexpr std::uint64_t kMaxPixels = 256 * 256;
+
+std::uint32_t BigEndian(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The width and height where a PNG keeps its header chunk.
+bool LargePicture(std::string_view bytes) {
+  if (bytes.size() < 24) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  return static_cast<std::uint64_t>(BigEndian(p + 16)) * BigEndian(p + 20) > kMaxPixels;
+}
+
 const fs::path& Pack() {
+  static const bool in_memory = (vux::testsupport::PreferMemoryTempDirectory(), true);
+  (void)in_memory;
   static const vux::testsupport::TempDir root;
   static const fs::path pack = MakePack(root);
   return pack;
@@ -66,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned selector = data[0] % 6;
   const fs::path& pack = Pack();
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (selector >= 1 && selector <= 3 && LargePicture(rest)) return 0;
   WriteFile(pack / kFiles[selector], rest);
 
   namespace mp = vux::map_pack;

@@ -1,9 +1,13 @@
 // Arbitrary saved fields of scenery, tables, vehicles and sharks (through
 // their checked restores), then arbitrary messages and ticks; after every
 // step each thing's arrays and indices must still fit together.
+//
+// The world (its 128 x 128 grid and path) is built once; every input starts
+// from an empty object manager and a fresh scene.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "objects_testsupport/things_scene.h"
 #include "testsupport/fuzz_input.h"
@@ -166,7 +170,9 @@ void Step(FuzzInput& in, object_test::ThingWorld& w, object_test::ThingsScene& s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
-  object_test::ThingWorld world;
+  static object_test::ThingWorld world;
+  object_test::Day().day_time = 10.0f;
+  object_test::Day().game_day = 0;
   game::SeedGameRand(in.Take<std::uint16_t>());
   object_test::ThingsScene scene = object_test::BuildScene(world, 8, 3, 7, 1, 6);
   try {
@@ -179,5 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const object_test::FatalErrorSeen&) {
     // A fatal error ends the game; nothing further runs on this world.
   }
+  // Everything the input made goes again, so the next input starts alike.
+  world.ClearObjects();
+  object_test::Things() = object_test::ThingRecord{};
+  std::vector<object_test::Posted>().swap(object_test::Day().posted);
   return 0;
 }

@@ -2,9 +2,14 @@
 // shares one buffer, so any write outside 0..4095 lands outside it): self-check
 // words and numbers, saved rebuild queues, arbitrary height fields, camera
 // moves, bakes, restores and previews anywhere, rebuilds at any game time.
+//
+// Every input stays cheap: a 192 x 144 screen, mostly 128-pixel blocks, and
+// rectangles of a few blocks at most (corners anywhere, extremes included,
+// but never the whole island).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,20 @@ struct Reader {
     std::memcpy(&f, &bits, sizeof f);
     return f;
   }
+  // A corner anywhere, or one of the extremes of the pixel arithmetic.
+  std::int32_t Corner() {
+    static constexpr std::int32_t kEdges[] = {std::numeric_limits<std::int32_t>::min(), -1, 0, 4095, 4096,
+                                              std::numeric_limits<std::int32_t>::max()};
+    const std::uint8_t kind = Byte();
+    return kind < 240 ? Coord() : kEdges[kind % 6];
+  }
+  // At most 96 pixels across each way (a restore works on whole blocks of up
+  // to 512 pixels), possibly inside out; the far corner wraps past the int range.
+  vux::screen::Rect Rect() {
+    const std::int32_t x = Corner(), y = Corner();
+    const auto wrap = [](std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); };
+    return {x, y, wrap(std::int64_t{x} + Byte() % 112 - 16), wrap(std::int64_t{y} + Byte() % 112 - 16)};
+  }
 };
 
 vux::ui::Sprite MakeSprite(Reader& in, bool building) {
@@ -76,17 +95,45 @@ std::string Arg(Reader& in) {
   }
 }
 
+// The arguments of a self-check word. A restore rectangle is of the bounded
+// kind, sometimes with one argument that is no number (a whole island's
+// restore costs hundreds of milliseconds); other words take anything.
+std::vector<std::string> Args(Reader& in, const std::string& word) {
+  std::vector<std::string> args;
+  if (word == "restore-rect") {
+    const vux::screen::Rect r = in.Rect();
+    args = {std::to_string(r.left), std::to_string(r.top), std::to_string(r.right), std::to_string(r.bottom)};
+    static const char* const kNotNumbers[] = {"", "12x", "99999999999999999999", "-", "0x10"};
+    if (in.Byte() % 8 == 0) args[in.Byte() % 4] = kNotNumbers[in.Byte() % 5];
+    return args;
+  }
+  for (int n = in.Byte() % 6; n > 0; --n) args.push_back(Arg(in));
+  return args;
+}
+
+void SmallRenderer(vux::ui::Renderer& r) {
+  r.width = 192;
+  r.height = 144;
+  r.scene.assign(192u * 144u, 0u);
+  r.light.assign(192u * 144u, 0u);
+  r.is555 = 1;
+  r.words = vux::renderer_ops::PixelWordsFor(true);
+  r.gui_bar_height = 24;
+  r.viewport[0] = r.viewport[1] = 0;
+  r.viewport[2] = 192;
+  r.viewport[3] = 120;
+  r.zoom_level = 1;
+  vux::renderer_ops::ZoomScale(1, r.zoom_scale);
+}
+
 void Run(Reader& in, vux::ui::MapView& view, vux::ui::Renderer& r) {
-  std::vector<int> tile_pixels(62 * 33, 3);
-  const auto tile_shape = mvt::Encode(62, 33, tile_pixels);
+  static const auto tile_shape = mvt::Encode(62, 33, std::vector<int>(62 * 33, 3));
   static const char* const kWords[] = {"restore-rect", "path-tile", "remove-scenery", "restore"};
   for (int steps = 0; steps < 64 && !in.Done(); ++steps) {
     switch (in.Byte() % 10) {
       case 0: {
         const std::string word = kWords[in.Byte() % 4];
-        std::vector<std::string> args;
-        for (int n = in.Byte() % 6; n > 0; --n) args.push_back(Arg(in));
-        vux::ui::ExecuteMapRestoreCommand(word, args);
+        vux::ui::ExecuteMapRestoreCommand(word, Args(in, word));
         break;
       }
       case 1: {
@@ -118,8 +165,7 @@ void Run(Reader& in, vux::ui::MapView& view, vux::ui::Renderer& r) {
         s.sprite = &sprite;
         const float p[3] = {in.Float(), in.Float(), 0.0f};
         vux::ui::BakeMasked(view, s, p);
-        const vux::screen::Rect rect{in.Coord(), in.Coord(), in.Coord(), in.Coord()};
-        vux::ui::BakeBuildingRect(view, s, rect, p, in.Byte() % 70 - 4, in.Byte() % 40 - 4);
+        vux::ui::BakeBuildingRect(view, s, in.Rect(), p, in.Byte() % 70 - 4, in.Byte() % 40 - 4);
         vux::ui::DrawGroundTile(view, s, p, in.Byte() % 4, in.Byte() % 4);
         break;
       }
@@ -130,8 +176,7 @@ void Run(Reader& in, vux::ui::MapView& view, vux::ui::Renderer& r) {
         s.dir = in.Byte() % 6 - 1;
         const float p[3] = {in.Float(), in.Float(), 0.0f};
         vux::ui::BakeGhost(view, s, p, in.Byte() % 5, in.Byte() % 5);
-        const vux::screen::Rect rect{in.Coord(), in.Coord(), in.Coord(), in.Coord()};
-        vux::ui::BakeBuilding(view, s, rect, p, in.Byte() % 5, in.Byte() % 5);
+        vux::ui::BakeBuilding(view, s, in.Rect(), p, in.Byte() % 5, in.Byte() % 5);
         break;
       }
       case 5: {
@@ -159,13 +204,14 @@ void Run(Reader& in, vux::ui::MapView& view, vux::ui::Renderer& r) {
         break;
       }
       case 7: {
-        view.QueueBlockRebuild(in.Byte() % 40 - 4, in.Byte() % 40 - 4, in.Byte() % 10, in.Byte() % 10);
+        view.QueueBlockRebuild(in.Byte() % 40 - 4, in.Byte() % 40 - 4, in.Byte() % 3, in.Byte() % 3);
         view.ProcessRebuildQueue(in.Float());
         break;
       }
       case 8: {
         view.RestoreTileBackground(in.Coord(), in.Coord(), reinterpret_cast<const signed char*>(tile_shape.data()));
-        const vux::map_restore::PixelRect rect{in.Coord(), in.Coord(), in.Coord(), in.Coord()};
+        const vux::screen::Rect r = in.Rect();
+        const vux::map_restore::PixelRect rect{r.left, r.top, r.right, r.bottom};
         view.RestoreBackgroundRect(&rect);
         break;
       }
@@ -185,19 +231,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mvt::Install();
   mvt::World().headless = true;
   static vux::ui::Renderer r;
-  mvt::MakeRenderer(r, 1);
+  SmallRenderer(r);
   Reader in{data, size};
-  static const int kSizes[] = {128, 256, 512};
-  const int block = kSizes[in.Byte() % 3];
-  vux::ui::MapView view;
+  // Mostly 128-pixel blocks: laying out 512-pixel ones clears a megabyte.
+  static const int kSizes[] = {128, 128, 128, 128, 128, 128, 256, 512};
+  const int block = kSizes[in.Byte() % 8];
+  static vux::ui::MapView view;  // kept for its buffers; constructed afresh for every input
   view.Construct(nullptr, &r, mvt::kIslandPath);
-  view.SetViewportSize(800, 600);
+  view.SetViewportSize(192, 144);
   view.BuildTempMap(4096 / block, 4096 / block, block, 1.0f);
   try {
     Run(in, view, r);
   } catch (const mvt::UnhandledSeen&) {
     __builtin_trap();  // a layout or world fault from valid calls
   }
-  view.Destruct();
   return 0;
 }

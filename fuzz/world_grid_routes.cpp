@@ -10,8 +10,9 @@
 //                pack and the grid is built from the pack; the missing
 //                terrain picture ends that build with a fatal error
 // Bytes 1-4 seed the choice of route ends.
-#include <unistd.h>
-
+//
+// Routes are searched on a 24 x 24 grid: large enough for detours, edges and
+// wrapping, small enough that every input takes well under a millisecond.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "game/fatal_error.h"
+#include "testsupport/temp_dir.h"
 #include "world/map.h"
 #include "world/path.h"
 
@@ -30,17 +32,20 @@ constexpr std::uint32_t kPalette[16] = {
     0x80000001u, 0x80000002u, 0x40000004u, 0x20000008u, 0x100u,      0x20u,       0x80u,       0x90000081u,
     0x80008001u, 0x80000011u, 0x40000014u, 0x8040u,     0x10000080u, 0x90000083u, 0x80000000u, 0x0u};
 
+constexpr unsigned kSide = 24;
+
 struct Trapped : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 void BuildFromPack(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("vux_fuzz_grid_" + std::to_string(::getpid()));
+  static const bool in_memory = (vux::testsupport::PreferMemoryTempDirectory(), true);
+  (void)in_memory;
+  static const vux::testsupport::TempDir root;  // removed when the run ends
   static bool ready = false;
   if (!ready) {
     std::filesystem::create_directories(root / "packs/base/maps/isle_a");
-    vux::map::SetPackDirectory(root.u16string());
+    vux::map::SetPackDirectory(root.path().u16string());
     vux::game::SetFatalErrorTrap([](const char* m) { throw Trapped(m); });
     ready = true;
   }
@@ -49,13 +54,13 @@ void BuildFromPack(const std::uint8_t* data, std::size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   try {
-    vux::map::DestroyGrid(vux::map::CreateGrid(128, 128, 64, "h", 1.0f, "Data\\Maps\\ISLE_AGRID.DAT", nullptr));
+    vux::map::DestroyGrid(vux::map::CreateGrid(kSide, kSide, 64, "h", 1.0f, "Data\\Maps\\ISLE_AGRID.DAT", nullptr));
   } catch (const Trapped&) {
   }
 }
 
 std::vector<std::uint32_t> Words(const std::uint8_t* data, std::size_t size, bool raw) {
-  std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
+  std::vector<std::uint32_t> words(kSide * kSide, 0x80000001u);
   if (raw && size >= 4) {
     const std::size_t n = size / 4;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -96,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size -= 5;
   if ((mode & 2) != 0) BuildFromPack(data, size);
 
-  vux::map::Grid* grid = vux::map::CreateGridFromTerrain(128, 128, 64, Words(data, size, (mode & 1) != 0), "x", nullptr);
+  vux::map::Grid* grid = vux::map::CreateGridFromTerrain(kSide, kSide, 64, Words(data, size, (mode & 1) != 0), "x", nullptr);
   vux::path::Path* path = vux::path::CreatePath(grid);
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 127u;
+    return ((seed >> 8) & 127u) % kSide;
   };
   for (int i = 0; i < 6; ++i) {
     const unsigned sc = next(), sr = next(), gc = next(), gr = next();

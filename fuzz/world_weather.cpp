@@ -1,6 +1,9 @@
 // The weather and events from outside data: the save sections "Weather" and
 // "EventManager" followed by ticks and both drawings at two renderer sizes,
 // harness command lines, and weather parameter documents.
+//
+// A rain drawing walks thousands of drops, so the ticks of one input (a day
+// in 16 steps) draw only twice, once at each renderer size.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,10 +87,10 @@ void Resize(ui::Renderer& r, std::int32_t w, std::int32_t h) {
 }
 
 void Ticks(world::World& world, weather::Weather& w, disaster::Manager& m, ui::Renderer& r) {
-  for (int i = 0; i < 64; ++i) {
-    if (i == 32) Resize(r, 97, 61);
-    world.game_time += 0.2f;
-    world.day_time += 0.37f;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 8) Resize(r, 97, 61);
+    world.game_time += 0.8f;
+    world.day_time += 1.48f;
     if (world.day_time >= 24.0f) {
       world.day_time -= 24.0f;
       world.game_day += 1;
@@ -95,6 +98,7 @@ void Ticks(world::World& world, weather::Weather& w, disaster::Manager& m, ui::R
     world.paused = i % 7 == 0;
     weather::runtime::RunSchedule(&w);
     disaster::event_facade::Update(&m);
+    if (i % 8 != 7) continue;  // once at each renderer size
     weather::runtime::DrawRain(&w);
     weather::runtime::DrawLightning(&w);
   }
@@ -167,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world::World world;
   world.object_manager = reinterpret_cast<object::Manager*>(&manager_tag);
   world.day_time = 1.0f;
-  ui::Renderer renderer;
+  static ui::Renderer renderer;  // kept for its buffers' capacity; resized for every input
   Resize(renderer, 160, 120);
   auto& ctx = game::GetContext();
   ctx.world = &world;

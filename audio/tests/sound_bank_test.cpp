@@ -68,6 +68,21 @@ TEST_F(SoundBankTest, KeepsBytesFiveSecondsAfterTheLastReleaseAndRereads) {
   EXPECT_EQ(size, 0u);
 }
 
+TEST_F(SoundBankTest, TheIdleTimeRestartsWhenTheLastUserReleases) {
+  dir_.Write("packs/base/sounds/a.wav", "first");
+  ASSERT_TRUE(OpenBoth());
+  std::uint32_t size = 0;
+  ASSERT_NE(bank_.Get("a.wav", size), nullptr);
+  bank_.Release("a.wav");
+  bank_.Update(4.0f);  // four idle seconds
+  ASSERT_NE(bank_.Get("a.wav", size), nullptr);
+  bank_.Release("a.wav");
+  bank_.Update(4.9f);  // counted from the second release, not from the first
+  EXPECT_EQ(bank_.CachedBytes(), 5);
+  bank_.Update(0.2f);
+  EXPECT_EQ(bank_.CachedBytes(), 0);
+}
+
 TEST_F(SoundBankTest, UnreadableEntryGivesNullWithoutAUser) {
   dir_.Write("packs/base/sounds/a.wav", "abc");
   ASSERT_TRUE(OpenBoth());

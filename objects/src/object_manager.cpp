@@ -113,6 +113,9 @@ Manager* CreateManager() {
 void DestroyManager(Manager* m) {
   ++g_destruct.calls;
   if (m == nullptr) return;
+  // Destructors look objects up: during teardown they find none, never one already destroyed.
+  m->by_id.clear();
+  m->dense_ids.clear();
   for (auto* list : {&m->active_buildings, &m->active_guests, &m->active_others}) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       Base* object = (*list)[i];

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/context.h"
+#include "game/rand.h"
 #include "objects_testsupport/building_fixtures.h"
+#include "world/map.h"
 
 namespace vux::object_test {
 namespace {
@@ -8,6 +13,35 @@ namespace {
 using namespace vux::object;
 
 constexpr std::uint32_t kPathWord = 0x10000001u;
+constexpr std::uint32_t kBlockedWord = 0x8000u;
+
+// A grid of 16-unit tiles laid over the world's, so that every queue step of 16 lands on a cell of its
+// own; `At` is the word of the cell under a world point.
+class FineGrid {
+ public:
+  explicit FineGrid(std::uint32_t fill) {
+    const std::vector<std::uint32_t> words(128 * 128, fill);
+    grid_ = map::CreateGridFromTerrain(128, 128, 16, words, "Data\\Maps\\FINE.DAT", nullptr);
+    game::GetContext().map_grid = grid_;
+  }
+  ~FineGrid() {
+    game::GetContext().map_grid = previous_;
+    map::DestroyGrid(grid_);
+  }
+  std::uint32_t& At(float x, float y) { return grid_->GetCellAtWorldPoint(x, y).flags; }
+
+ private:
+  map::Grid* previous_ = game::GetContext().map_grid;
+  map::Grid* grid_ = nullptr;
+};
+
+int EvenRand() { return 2; }
+int OddRand() { return 3; }
+
+void ExpectPoint(const float* p, float x, float y) {
+  EXPECT_EQ(p[0], x);
+  EXPECT_EQ(p[1], y);
+}
 
 TEST(BuildingQueue, OpenGroundLaysAStraightRow) {
   BuildingWorld w(kPathWord);
@@ -32,6 +66,85 @@ TEST(BuildingQueue, WallAheadOnAnAllPathLineTurnsAside) {
   EXPECT_TRUE(left || right);
   EXPECT_EQ(q.points[1].x - q.points[0].x, left ? 16.0f : -16.0f);
   EXPECT_EQ(q.points[1].y - q.points[0].y, left ? -16.0f : 16.0f);
+}
+
+TEST(BuildingQueue, AWallAheadTurnsToTheLongerOpenSideAndLeftOnEqualRuns) {
+  BuildingWorld w(kPathWord);
+  // Serve point (512, 512), heading (16, 16) into a wall: two open cells to the left (16, -16) and
+  // two or three to the right (-16, 16).
+  for (int right_run : {2, 3}) {
+    SCOPED_TRACE(right_run);
+    FineGrid fine(kBlockedWord);
+    for (int k = 1; k <= 2; ++k) fine.At(512.0f + 16 * k, 512.0f - 16 * k) = kPathWord;
+    for (int k = 1; k <= right_run; ++k) fine.At(512.0f - 16 * k, 512.0f + 16 * k) = kPathWord;
+    BuildingQueue q;
+    BuildingQueueConstruct(&q, 1, 512, 512, 16, 16, 7);
+    const float side = right_run == 2 ? 16.0f : -16.0f;
+    ExpectPoint(&q.points[0].x, 512 + side, 512 - side);
+    ExpectPoint(&q.points[1].x, 512 + 2 * side, 512 - 2 * side);
+  }
+}
+
+TEST(BuildingQueue, RelayingFromIndexTwoKeepsTheTurnedStep) {
+  BuildingWorld w(kPathWord);
+  FineGrid fine(kPathWord);
+  fine.At(528, 528) = fine.At(496, 528) = kBlockedWord;  // the first step turns left, to (16, -16)
+  BuildingQueue q;
+  BuildingQueueConstruct(&q, 3, 512, 512, 16, 16, 7);
+  ExpectPoint(&q.points[1].x, 544, 480);
+  float out[2];
+  BuildingQueueRebuildPoints(&q, out, 2);
+  ExpectPoint(out, 560, 464);
+  ExpectPoint(&q.points[3].x, 576, 448);
+}
+
+TEST(BuildingQueue, ATailCellMarked0x10IsLaidAgain) {
+  BuildingWorld w(kPathWord);
+  FineGrid fine(kPathWord);
+  BuildingQueue q;
+  BuildingQueueConstruct(&q, 3, 512, 512, 16, 16, 7);
+  ExpectPoint(&q.points[1].x, 544, 544);
+  fine.At(544, 544) = 0x10000810u;  // a path cell, but bit 0x10 and not straight-open
+  fine.At(512, 544) = kBlockedWord;  // so laying again turns left
+  ASSERT_TRUE(BuildingQueueEnqueue(&q, 300, 0, true));
+  ASSERT_EQ(w.Of(31).size(), 1u);
+  EXPECT_EQ(w.Of(31)[0].message.flags, 544);  // point 1 moved to the left side
+  EXPECT_EQ(w.Of(31)[0].message.data, 512);
+}
+
+TEST(BuildingQueue, ALongQueueSideStepsByTheRandomNumberOrStepsBack) {
+  BuildingWorld w(kPathWord);
+  FineGrid fine(kPathWord);
+  fine.At(528, 528) = kBlockedWord;
+  const struct {
+    int (*rand)();
+    float x, y;
+  } sides[] = {{EvenRand, 496, 528}, {OddRand, 528, 496}};  // even: right, odd: left
+  for (const auto& c : sides) {
+    BuildingQueue q;
+    BuildingQueueConstruct(&q, 12, 512, 512, 16, 16, 7);
+    game::SetGameRand(c.rand);
+    float out[2];
+    BuildingQueueFindNextPoint(&q, out);
+    game::SetGameRand(nullptr);
+    ExpectPoint(out, c.x, c.y);
+    EXPECT_EQ(q.direction.x, c.x - 512);
+    EXPECT_EQ(q.direction.y, c.y - 512);
+  }
+  // Both sides shut: back one step, now heading the other way; with that shut too, the blocked step.
+  fine.At(496, 528) = fine.At(528, 496) = kBlockedWord;
+  BuildingQueue q;
+  BuildingQueueConstruct(&q, 12, 512, 512, 16, 16, 7);
+  float out[2];
+  BuildingQueueFindNextPoint(&q, out);
+  ExpectPoint(out, 496, 496);
+  EXPECT_EQ(q.direction.x, -16.0f);
+  EXPECT_EQ(q.direction.y, -16.0f);
+  fine.At(496, 496) = kBlockedWord;
+  q.direction = {16, 16};
+  BuildingQueueFindNextPoint(&q, out);
+  ExpectPoint(out, 528, 528);
+  EXPECT_EQ(q.direction.x, 16.0f);
 }
 
 TEST(BuildingQueue, NoCapacityAnswers34AndAFullQueue32) {

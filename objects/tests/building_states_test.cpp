@@ -121,6 +121,10 @@ TEST(BuildingStates, DemolitionWaitsForTheLastChairAndStartsTheTickAfter) {
   EXPECT_EQ(cafe->table_count, 1);
   EXPECT_EQ(table->waiting_for_death, 0);
   table->chairs[2].occupier = -1;
+  cafe->current_capacity = 1;  // someone is still inside
+  cafe->Update();
+  EXPECT_EQ(cafe->table_count, 1);
+  cafe->current_capacity = 0;
   cafe->Update();
   EXPECT_EQ(cafe->table_count, 0);
   EXPECT_EQ(table->waiting_for_death, 1);
@@ -154,6 +158,9 @@ TEST(BuildingStates, ABeachHutPlacesLoungersOnlyOnBeachSurroundedByBeach) {
 TEST(BuildingStates, AToiletCallsACleanerOnceAndBuzzesFromTwentyOne) {
   WorkWorld w;
   Building* toilet = w.Open("TOILET");
+  SetBuildingVisitsSinceCleaned(*toilet, 20);
+  toilet->Update();
+  EXPECT_TRUE(Work().loops.empty() || Work().loops.back().first != kFliesSound) << "no flies at 20 visits";
   SetBuildingVisitsSinceCleaned(*toilet, 21);
   toilet->Update();
   ASSERT_FALSE(Work().loops.empty());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "game/rand.h"
@@ -26,6 +28,18 @@ class GuestDesiresTest : public ::testing::Test {
     fatal::SetReportHandlers(h);
   }
   ~GuestDesiresTest() override { fatal::SetReportHandlers({}); }
+  // A building like the first, selling one commodity of a new family.
+  void AddOneCommodityBuilding(const char* family, const char* commodity, const char* building) {
+    tables::WorldParams& p = *Day().params;
+    p.commodity_families.push_back({5, family, family});
+    p.commodities.push_back({4, commodity, "goods", 5});
+    tables::BuildingDef def = p.buildings[0];
+    def.id = static_cast<std::int32_t>(p.buildings.size());
+    def.key = building;
+    def.commodity_slot_count = 1;
+    def.slot_commodities[0] = 4;
+    p.buildings.push_back(def);
+  }
   GuestWorld world;
 };
 
@@ -97,15 +111,7 @@ TEST_F(GuestDesiresTest, AlterDesiresSettlesTheBoughtDesire) {
 }
 
 TEST_F(GuestDesiresTest, SnackBarZeroesSnacksAndFillsTheBladder) {
-  tables::WorldParams& p = *Day().params;
-  p.commodity_families.push_back({5, "SNACKS", "SNACKS"});
-  p.commodities.push_back({4, "CHIPS", "chips", 5});
-  tables::BuildingDef stall = p.buildings[0];
-  stall.id = static_cast<std::int32_t>(p.buildings.size());
-  stall.key = "SNACKBAR";
-  stall.commodity_slot_count = 1;
-  stall.slot_commodities[0] = 4;
-  p.buildings.push_back(stall);
+  AddOneCommodityBuilding("SNACKS", "CHIPS", "SNACKBAR");
   object::Building* bar = world.Build("SNACKBAR");
   for (unsigned state : {12u, 14u}) {
     Guest* g = world.AddGuest();
@@ -141,19 +147,28 @@ TEST_F(GuestDesiresTest, AlterDesiresStopsOnASlotOutsideTheBuilding) {
   EXPECT_THROW(g->MissedDesire(), InputStop);
 }
 
-TEST_F(GuestDesiresTest, MissedDesireRetriesOnceThenLowersVariety) {
-  object::Building* bar = world.Build("BAR");
-  Guest* g = world.AddGuest();
-  g->destination_object = static_cast<std::int32_t>(bar->id);
-  g->desires[object::kDesireMeals] = 0.6f;
-  g->opinion[object::kVariety] = 0.5f;
-  g->MissedDesire();
-  EXPECT_EQ(g->missed_retry_pending, 1);
-  EXPECT_EQ(g->desires[object::kDesireMeals], 0.6f);
-  g->missed_retry_active = 1;
-  g->MissedDesire();
-  EXPECT_EQ(g->desires[object::kDesireMeals], 0.0f);
-  EXPECT_FLOAT_EQ(g->opinion[object::kVariety], 0.4f);
+TEST_F(GuestDesiresTest, MissedDesireRetriesOnceThenLowersVarietyButNotForRelief) {
+  AddOneCommodityBuilding("RELIEF", "TOILET", "TOILET");
+  const struct {
+    const char* building;
+    int desire;
+    float variety;
+  } cases[] = {{"BAR", object::kDesireMeals, 0.4f}, {"TOILET", object::kDesireRelief, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.building);
+    object::Building* b = world.Build(c.building);
+    Guest* g = world.AddGuest();
+    g->destination_object = static_cast<std::int32_t>(b->id);
+    g->desires[c.desire] = 0.6f;
+    g->opinion[object::kVariety] = 0.5f;
+    g->MissedDesire();
+    EXPECT_EQ(g->missed_retry_pending, 1);
+    EXPECT_EQ(g->desires[c.desire], 0.6f);
+    g->missed_retry_active = 1;
+    g->MissedDesire();
+    EXPECT_EQ(g->desires[c.desire], 0.0f);
+    EXPECT_FLOAT_EQ(g->opinion[object::kVariety], c.variety);
+  }
 }
 
 TEST_F(GuestDesiresTest, ReplacedSeamThatCallsThePreviousChangesNothing) {
@@ -252,15 +267,24 @@ TEST_F(GuestDesiresTest, SwimActionWithoutSeaInReachGivesUp) {
 }
 
 TEST_F(GuestDesiresTest, SwimActionTargetsTheSea) {
-  for (map::GridCell& c : world.grid->cells) c.flags = kSeaWord;
   Day().params->guest_types[0].swim_distance = 0.0f;
-  Guest* g = world.AddGuest();
-  g->SetWorldPosition(5.0f, 300.0f, 0.0f);
-  g->DecideSwimAction();
-  const auto posted = world.Of(11);
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].message.flags, 10);
-  EXPECT_EQ(posted[0].message.data, 300);
+  // Sea is water (4) without bit 0x10; a shallow water bit (8) does not matter.
+  const struct {
+    std::uint32_t word;
+    bool sea;
+  } cases[] = {{kSeaWord, true}, {0x0Cu, true}, {0x14u, false}, {0x8u, false}};
+  for (const auto& c : cases) {
+    Day().posted.clear();
+    for (map::GridCell& cell : world.grid->cells) cell.flags = c.word;
+    Guest* g = world.AddGuest();
+    g->SetWorldPosition(5.0f, 300.0f, 0.0f);
+    g->DecideSwimAction();
+    const auto posted = world.Of(11);
+    ASSERT_EQ(posted.size(), c.sea ? 1u : 0u) << std::hex << c.word;
+    if (!c.sea) continue;
+    EXPECT_EQ(posted[0].message.flags, 10);
+    EXPECT_EQ(posted[0].message.data, 300);
+  }
 }
 
 TEST_F(GuestDesiresTest, SwimPointIsNoneWhenClosedOrUnreachable) {
@@ -292,6 +316,42 @@ TEST_F(GuestDesiresTest, SwimPointInOpenSea) {
   const auto point = object::GuestFindSwimPoint(400.0f, 400.0f);
   ASSERT_TRUE(point.has_value());
   EXPECT_GE(point->second[0], 10 * 32.0f);
+}
+
+TEST_F(GuestDesiresTest, TheFirstSwimDrawNeedsWaterTwoStepsBackAndLaterOnesOne) {
+  for (map::GridCell& c : world.grid->cells) c.flags = kSeaWord;
+  map::Area sea;
+  sea.tiles = {{10, 10}};
+  sea.x0 = sea.x1 = 10;  // every draw lands on tile (10, 10)
+  sea.y0 = sea.y1 = 10;
+  const map::Tile one = world.grid->GetNeighbour(10, 10, 6);
+  const map::Tile two = world.grid->GetNeighbour(one.column, one.row, 6);
+  world.grid->CellAt(two.column, two.row).flags = 0;  // land two steps back
+  world.grid->AddSeaArea(sea);
+  const std::uint64_t start = game::RandCalls();
+  ASSERT_TRUE(object::GuestFindSwimPoint(100.0f, 100.0f).has_value());
+  EXPECT_EQ(game::RandCalls() - start, 4u) << "the first draw fails, the second takes the tile";
+}
+
+TEST_F(GuestDesiresTest, TheEarlierOfTwoEquallyNearShoreTilesIsTaken) {
+  for (map::GridCell& c : world.grid->cells) c.flags = kSeaWord;
+  // Tiles (4, 4) and (6, 4) have their base points at (128, 224) and (192, 224); (160, 224) is halfway.
+  const struct {
+    std::vector<std::pair<std::int32_t, std::int32_t>> tiles;
+    float centre_x;
+  } cases[] = {{{{4, 4}, {6, 4}}, 128.0f}, {{{6, 4}, {4, 4}}, 192.0f}};
+  for (const auto& c : cases) {
+    world.grid->sea_areas.clear();
+    map::Area sea;
+    sea.tiles = c.tiles;
+    sea.x0 = 4;
+    sea.x1 = 6;
+    sea.y0 = sea.y1 = 4;
+    world.grid->AddSeaArea(sea);
+    const object::GuestPointPair p = object::GuestFindNearestSeaPoint(160.0f, 224.0f);
+    EXPECT_EQ(p.first[0], c.centre_x);
+    EXPECT_EQ(p.first[1], 256.0f);
+  }
 }
 
 TEST_F(GuestDesiresTest, SunbatheWithoutGoodSandTakesTheNearestTile) {

@@ -32,11 +32,11 @@ TEST_F(GuestOpinionsTest, NoVarietyDecaysEveryOpinion) {
   g->opinion[object::kVariety] = 0.0f;
   Records().scenic = 100.0f;  // would raise beauty otherwise
   g->UpdateOpinions();
-  const float loss = 0.1f;
-  EXPECT_FLOAT_EQ(g->opinion[object::kBeauty], static_cast<float>(0.5 - loss * 0.0833333358168602));
-  EXPECT_FLOAT_EQ(g->opinion[object::kCleanliness], static_cast<float>(0.5 - loss * 0.0833333358168602));
-  EXPECT_FLOAT_EQ(g->opinion[object::kPrice], static_cast<float>(0.5 - loss * 0.03999999910593033));
-  EXPECT_FLOAT_EQ(g->opinion[object::kSafety], static_cast<float>(0.5 - loss * 0.03999999910593033));
+  // A loss of 0.1: a twelfth of it (0.0083) off beauty and cleanliness, 4 % of it (0.004) off price and safety.
+  EXPECT_FLOAT_EQ(g->opinion[object::kBeauty], 0.49166667f);
+  EXPECT_FLOAT_EQ(g->opinion[object::kCleanliness], 0.49166667f);
+  EXPECT_FLOAT_EQ(g->opinion[object::kPrice], 0.496f);
+  EXPECT_FLOAT_EQ(g->opinion[object::kSafety], 0.496f);
   ASSERT_EQ(world.Of(63).size(), 1u);
   EXPECT_FLOAT_EQ(world.Of(63)[0].delay, 2.0f);
 }
@@ -156,6 +156,27 @@ TEST_F(GuestOpinionsTest, PriceStepsWithoutBuildingOrMessageDoNothing) {
   g->current_message = nullptr;
   EXPECT_FLOAT_EQ(g->opinion[object::kPrice], 0.4f);
   EXPECT_EQ(g->missed_purchase, 1);
+}
+
+TEST_F(GuestOpinionsTest, ALongQueueCostsCrowdingAndVarietyAndAllOfVarietyBelowZeroCrowding) {
+  object::Building* bar = world.Working(world.Build("BAR"));
+  bar->queue->guests = {900, 901};  // longer than the guest's crowding bound of 1.5
+  const struct {
+    float crowding, crowding_after;
+    float variety_after;
+  } cases[] = {{0.5f, 0.4f, 0.8f}, {0.05f, 0.0f, 0.0f}};  // a loss of 0.1 each; 0.05 - 0.1 is below 0
+  for (const auto& c : cases) {
+    Guest* g = world.AddGuest();
+    g->destination_object = static_cast<std::int32_t>(bar->id);
+    g->tolerance[2 * object::kCrowding + 1] = 1.5f;
+    g->opinion[object::kCrowding] = c.crowding;
+    g->opinion[object::kVariety] = 0.9f;
+    g->AlterQueueOpinion();
+    EXPECT_EQ(g->missed_purchase, 1);
+    EXPECT_EQ(g->action_state, 0);
+    EXPECT_FLOAT_EQ(g->opinion[object::kVariety], c.variety_after) << c.crowding;
+    EXPECT_FLOAT_EQ(g->opinion[object::kCrowding], c.crowding_after);
+  }
 }
 
 TEST_F(GuestOpinionsTest, UnsafeLodgingSendsTheGuestHome) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,39 @@ TEST(ObjectManager, DeletionTakesTheIdOutOfItsCell) {
   ASSERT_EQ(w.CellIds(300, 400), (std::vector<std::int32_t>{0}));
   w.manager->DeleteObject(0);
   EXPECT_TRUE(w.CellIds(300, 400).empty());
+}
+
+std::vector<bool>& FoundInTeardown() {
+  static std::vector<bool> found;
+  return found;
+}
+
+// A guest whose destructor looks up another object, as a table looks up its waiter.
+class LooksBack : public Person {
+ public:
+  using Person::Person;
+  ~LooksBack() override { FoundInTeardown().push_back(object_manager::ObjectById(manager, other) != nullptr); }
+  bool HasState(unsigned) override { return true; }
+  bool OnEnterState(unsigned) override { return true; }
+  bool OnExitState() override { return true; }
+  Manager* manager = nullptr;
+  unsigned other = 0;
+};
+
+TEST(ObjectManager, TeardownLookupsFindNoObjectAlreadyDestroyed) {
+  const ObjectFactory previous = GetObjectFactory(kGuest);
+  SetObjectFactory(kGuest, [](const char* name) -> std::unique_ptr<Base> { return std::make_unique<LooksBack>(name); });
+  FoundInTeardown().clear();
+  {
+    SmallWorld w;
+    auto* first = static_cast<LooksBack*>(w.Create("first", kGuest));
+    auto* second = static_cast<LooksBack*>(w.Create("second", kGuest));
+    first->manager = second->manager = w.manager;
+    first->other = second->id;
+    second->other = first->id;  // destroyed before the second looks
+  }
+  SetObjectFactory(kGuest, previous);
+  EXPECT_EQ(FoundInTeardown(), (std::vector<bool>{false, false}));
 }
 
 class FakeSave : public SavedObjects {

@@ -78,7 +78,7 @@ TEST_F(PerformersTest, FrontFacingFollowsTheStageAndIsClippedToTheAnimation) {
   struct Case {
     int d, directions, facing;
   };
-  for (const Case c : {Case{0, 8, 3}, Case{1, 8, 1}, Case{2, 8, 7}, Case{3, 8, 5}, Case{2, 4, 3}, Case{0, 1, 0}}) {
+  for (const Case c : {Case{0, 8, 3}, Case{1, 8, 1}, Case{2, 8, 7}, Case{3, 8, 5}, Case{2, 4, 3}, Case{2, 7, 6}, Case{0, 1, 0}}) {
     PerformerWorld::SetStage(PerformerWorld::kStage, c.d, 4000.0f, 4000.0f);
     auto* a = Spawn<object::Aerobic>(object::kAerobic);
     Look(*a)->directions = c.directions;
@@ -149,6 +149,21 @@ TEST_F(PerformersTest, VariantsChooseTheLookAndPalette) {
   EXPECT_EQ(Look(*w)->palette, RandAfter(9, 1) % 70);
   auto* thrower = Spawn<object::WetTShirt>(object::kWetTShirt, 3);
   EXPECT_EQ(Look(*thrower)->key, "wtsc");
+}
+
+TEST_F(PerformersTest, APaletteAtTheSpritesCountIsClippedToItsLast) {
+  auto palette_with = [&](int count) {
+    Shows().palette_count = count;
+    auto* a = static_cast<object::Aerobic*>(world.Create("Aerobic", object::kAerobic));
+    game::SeedGameRand(7);
+    a->SetVariant(1);
+    return Look(*a)->palette;
+  };
+  const int drawn = palette_with(70);
+  ASSERT_GT(drawn, 0);
+  EXPECT_EQ(palette_with(drawn + 1), drawn);
+  EXPECT_EQ(palette_with(drawn), drawn - 1);
+  Shows().palette_count = 70;
 }
 
 TEST_F(PerformersTest, TheWorldsSetUpGivesPerformersVariantAndStageAndStaffTheirHome) {

@@ -135,8 +135,9 @@ TEST_F(StaffTest, HappinessTargetFollowsWageExpectationAndOverwork) {
     float expectation;
     unsigned hours;
     float target;
-  } cases[] = {{10, 10.0f, 0, 0.75f}, {10, 10.0f, 12, 0.55f}, {20, 10.0f, 0, 1.0f}, {10, 0.0f, 0, 1.0f},
-               {0, 0.0f, 0, 0.0f},    {10, 10.0f, 30, 0.0f}};
+    float rate;  // half the way from happiness 0.5 to the target
+  } cases[] = {{10, 10.0f, 0, 0.75f, 0.125f}, {10, 10.0f, 12, 0.55f, 0.025f}, {20, 10.0f, 0, 1.0f, 0.25f},
+               {10, 0.0f, 0, 1.0f, 0.25f},    {0, 0.0f, 0, 0.0f, -0.25f},     {10, 10.0f, 30, 0.0f, -0.25f}};
   for (const auto& c : cases) {
     s.wage = c.wage;
     s.salary_expectation = c.expectation;
@@ -145,7 +146,7 @@ TEST_F(StaffTest, HappinessTargetFollowsWageExpectationAndOverwork) {
     object::StaffRecalculateHappinessTarget(s);
     EXPECT_NEAR(s.target_happiness, c.target, 1e-6) << c.wage << "/" << c.expectation << " " << c.hours;
     EXPECT_TRUE(s.happiness_changing);
-    EXPECT_FLOAT_EQ(s.happiness_rate, static_cast<float>((static_cast<double>(s.target_happiness) - 0.5) * 0.5));
+    EXPECT_NEAR(s.happiness_rate, c.rate, 1e-6) << c.wage << "/" << c.expectation << " " << c.hours;
   }
 }
 
@@ -165,6 +166,21 @@ TEST_F(StaffTest, HappinessCoversHalfTheDistancePerHour) {
   EXPECT_NEAR(c->happiness_rate, 0.05f, 1e-5);
   c->Staff::Update();
   EXPECT_NEAR(c->happiness, 0.55f, 1e-5);
+}
+
+TEST_F(StaffTest, HappinessDriftStopsAtOneAndZero) {
+  auto* cleaner = Hire<object::Cleaner>(object::kCleaner, "cleaner");
+  TheClock().delta = 2.0f * static_cast<float>(Log().day_length / 24);  // two hours
+  const struct {
+    float happiness, rate, after;
+  } cases[] = {{0.9f, 0.1f, 1.0f}, {0.1f, -0.1f, 0.0f}, {0.5f, 0.1f, 0.7f}};
+  for (const auto& c : cases) {
+    cleaner->happiness = c.happiness;
+    cleaner->happiness_rate = c.rate;
+    cleaner->happiness_changing = false;
+    cleaner->Staff::Update();
+    EXPECT_NEAR(cleaner->happiness, c.after, 1e-6) << c.happiness << " " << c.rate;
+  }
 }
 
 TEST_F(StaffTest, ADayShorterThanTwentyFourSecondsStopsTheDrift) {

@@ -291,6 +291,19 @@ TEST(MapMath, ScreenToWorldOverFlatAndSlopedGround) {
   t.scale = 0.5f;  // height 100 everywhere
   vux::map_math::ScreenToWorldPoint(t, 300, 1000, out);
   EXPECT_NEAR(out[1], 2.0f * (1000 + 100), 6.0f);
+  // The search starts from half the highest height as a real number (127.5 at scale 1), so the
+  // bisection's last depth is exact: 1.9921875 over flat ground, 199.21875 on a hill of 200.
+  const struct {
+    float scale;
+    const std::uint8_t* samples;
+    float y;
+  } exact[] = {{1.0f, nullptr, 203.984375f}, {1.0f, hills.data(), 2398.4375f}};
+  for (const auto& c : exact) {
+    t.scale = c.scale;
+    t.samples = c.samples;
+    vux::map_math::ScreenToWorldPoint(t, 300, c.samples ? 1000 : 100, out);
+    EXPECT_EQ(out[1], c.y) << c.scale;
+  }
 }
 
 TEST_F(MapViewTest, CameraVelocityAndClamp) {

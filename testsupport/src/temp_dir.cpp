@@ -1,6 +1,7 @@
 #include "testsupport/temp_dir.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -10,6 +11,11 @@
 namespace vux::testsupport {
 
 namespace fs = std::filesystem;
+
+void PreferMemoryTempDirectory() {
+  std::error_code ec;
+  if (std::getenv("TMPDIR") == nullptr && fs::is_directory("/dev/shm", ec)) ::setenv("TMPDIR", "/dev/shm", 0);
+}
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};

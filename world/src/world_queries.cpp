@@ -99,8 +99,9 @@ int World::ResortRating() const {
   const auto& links = GetObjectLinks();
   double sum = 0.0;
   for (std::int32_t id : ids) sum += links.guest_happiness ? links.guest_happiness(*object_manager, id) : 0.0f;
-  const double rating = sum / static_cast<double>(ids.size()) * 100.0;
-  if (!(rating >= 0.0 && rating < 96.0)) return 100;
+  // Truncated first: a mean just below 0 rates 0, a whole negative rating or one above 95 reads as 100.
+  const double rating = std::trunc(sum / static_cast<double>(ids.size()) * 100.0);
+  if (!(rating >= 0.0 && rating <= 95.0)) return 100;
   return static_cast<int>(rating);
 }
 

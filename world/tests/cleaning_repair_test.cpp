@@ -80,17 +80,19 @@ TEST_F(CleaningTest, TheLaterOfTwoUrgentJobsIsFound) {
 TEST_F(CleaningTest, ScoresWeighDistanceAgainstKind) {
   struct Case {
     std::uint32_t toilet_distance;
+    bool toilet_first;
     bool toilet_wins;
   };
-  for (const Case c : {Case{60, false}, Case{40, true}}) {
-    SCOPED_TRACE(c.toilet_distance);
+  // A toilet 55 tiles away scores -45 like the litter: the tie keeps the earlier job.
+  for (const Case c : {Case{60, true, false}, Case{40, false, true}, Case{55, true, true}, Case{55, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.toilet_distance << (c.toilet_first ? " toilet first" : " litter first"));
     TearDown();
     SetUp();
     fakes().Add(11, "cleaner");
     const std::int32_t litter = testsupport::AddSceneryAt(*world, "litter", 15, 20).id;  // 5 away: -45
     const std::int32_t toilet = testsupport::AddJobBuilding(*world, testsupport::kToilet, 10, 20 + c.toilet_distance).id;
-    cf::AddJob(m(), toilet);
-    cf::AddJob(m(), litter);
+    cf::AddJob(m(), c.toilet_first ? toilet : litter);
+    cf::AddJob(m(), c.toilet_first ? litter : toilet);
     At(10, 20);
     int kind = -9;
     EXPECT_EQ(cf::FindBestScoredJob(m(), point, &kind, true, true, true), c.toilet_wins ? toilet : litter);

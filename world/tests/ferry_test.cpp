@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "game/rand.h"
 #include "world/ferry.h"
 #include "world_test_fixture.h"
 
@@ -38,6 +39,27 @@ TEST_F(FerryTest, BoatsSailInHourOrderLaterAddedFirstOnATie) {
   EXPECT_TRUE(m().timetable.empty());
 }
 
+TEST_F(FerryTest, ABoatAddedBeforeTheCursorLeavesItOnTheSameBoat) {
+  Boat nine = At(9, 1, 0, 1, 1), fourteen = At(14, 1, 0, 1, 3), twelve = At(12, 1, 0, 1, 2);
+  facade::AddBoatEvent(&m(), &nine);
+  facade::AddBoatEvent(&m(), &fourteen);
+  world->day_time = 10.0f;
+  Arrival arrival;
+  ASSERT_TRUE(facade::PopDueBoat(&m(), &arrival));
+  EXPECT_EQ(arrival.total, 1);
+  // The twelve o'clock boat goes in before the cursor's fourteen o'clock boat: it first sails tomorrow.
+  facade::AddBoatEvent(&m(), &twelve);
+  EXPECT_EQ(m().cursor, 2u);
+  world->day_time = 23.0f;
+  std::vector<int> sizes;
+  while (facade::PopDueBoat(&m(), &arrival)) sizes.push_back(arrival.total);
+  EXPECT_EQ(sizes, (std::vector<int>{3}));
+  facade::ResetCursor(&m());
+  sizes.clear();
+  while (facade::PopDueBoat(&m(), &arrival)) sizes.push_back(arrival.total);
+  EXPECT_EQ(sizes, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(FerryTest, NextBoatTimes) {
   Boat daily = At(10, 1);
   facade::AddBoatEvent(&m(), &daily);
@@ -54,6 +76,14 @@ TEST_F(FerryTest, NextBoatTimes) {
   world->game_day = 5;
   EXPECT_EQ(facade::GetBoatTimeToday(&m(), 1), 20.0);
   EXPECT_EQ(facade::GetNextBoatTime(&m(), 1, &day), 20.0);
+  EXPECT_EQ(day, 5u);
+  // Day 5 at 10 o'clock and day 4 at hour 34 are the same moment: the earlier boat in the timetable wins.
+  world->game_day = 3;
+  ferry::Manager tie;
+  Boat fifth = At(10, 0, 5), fourth = At(34, 0, 4);
+  facade::AddBoatEvent(&tie, &fifth);
+  facade::AddBoatEvent(&tie, &fourth);
+  EXPECT_EQ(facade::GetNextBoatTime(&tie, 0, &day), 10.0);
   EXPECT_EQ(day, 5u);
   ferry::Manager empty;
   day = 77;
@@ -122,6 +152,20 @@ TEST_F(FerryTest, PerformanceBoatSharesByRating) {
   EXPECT_EQ(a.per_type[1], 10);
   EXPECT_EQ(m().last_performance_size, 19);
   EXPECT_EQ(m().average_happiness[0], 0.0f);
+}
+
+TEST_F(FerryTest, PerformanceBoatOfRatingOneBringsTwoAndDrawsOnlyForAWantedGender) {
+  fakes().Add(3, "man").happiness = 0.015f;  // rating 1: 1 x 0.01 x 40 truncates to 0
+  fakes().Add(2, "bar").intensity[1] = 1.0f;  // both guests are women
+  Boat show = At(0, 3, 0, 3, 40);
+  facade::AddBoatEvent(&m(), &show);
+  Arrival a;
+  const std::uint64_t draws = game::RandCalls();
+  ASSERT_TRUE(facade::PopDueBoat(&m(), &a));
+  // No man is wanted, so only the woman's type draws a random happiness.
+  EXPECT_EQ(game::RandCalls() - draws, 1u);
+  EXPECT_EQ(a.total, 2);
+  EXPECT_EQ(a.per_type[1], 2);
 }
 
 TEST_F(FerryTest, PerformanceBoatWhoseGenderSumIsZeroBringsNobodyOfIt) {

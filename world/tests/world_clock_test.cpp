@@ -50,12 +50,9 @@ TEST(WorldClock, HugeAndOddTimesEndAtOnce) {
   EXPECT_EQ(huge.day, std::numeric_limits<std::int32_t>::max());
   EXPECT_GE(huge.day_time, 0.0f);
   EXPECT_LE(huge.day_time, 24.0f);
-  // Past 2^53 the rest is still exact: 2^60 = 1200 * q + r.
-  const float big = std::ldexp(1.0f, 60);
-  const world::DayClock exact = world::ComputeDay(big, 1200);
-  const unsigned long long whole = 1ull << 60;
-  const unsigned long long rest = whole % 1200ull == 0 ? 1200ull : whole % 1200ull;
-  EXPECT_EQ(exact.day_time, static_cast<float>(24.0 / 1200 * static_cast<double>(rest)));
+  // Past 2^53 the rest is still exact: 2^60 leaves 976 s of its last 1200 s day, hour 19.52.
+  const world::DayClock exact = world::ComputeDay(std::ldexp(1.0f, 60), 1200);
+  EXPECT_EQ(exact.day_time, 19.52f);
   EXPECT_EQ(world::ComputeDay(std::numeric_limits<float>::infinity(), 1200).day,
             std::numeric_limits<std::int32_t>::max());
   const world::DayClock nan = world::ComputeDay(std::numeric_limits<float>::quiet_NaN(), 1200);

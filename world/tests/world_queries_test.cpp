@@ -21,7 +21,8 @@ TEST_F(WorldQueriesTest, ResortRating) {
   const struct {
     float a, b;
     int rating;
-  } cases[] = {{0.97f, 0.99f, 100}, {0.5f, 0.6f, 55}, {0.9f, 0.99f, 94}, {-1.0f, -0.5f, 100}, {0.0f, 0.0f, 0}};
+  } cases[] = {{0.97f, 0.99f, 100}, {0.5f, 0.6f, 55},      {0.9f, 0.99f, 94},      {-1.0f, -0.5f, 100},
+               {0.0f, 0.0f, 0},     {-0.01f, 0.0f, 0},     {0.9598f, 0.96f, 95},  {0.97f, 0.95f, 100}};
   for (const auto& c : cases) {
     fakes() = testsupport::FakeObjects{};
     fakes().Add(3, "man").happiness = c.a;

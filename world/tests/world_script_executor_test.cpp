@@ -69,6 +69,35 @@ TEST_F(WorldScriptTest, FlagsReadTheirBitAndConditionsCompareNumbers) {
   EXPECT_EQ(w->script_variables[10], 1);
 }
 
+TEST_F(WorldScriptTest, NumberConditionsOnNaNRoundingSignAndTruth) {
+  RunCommands(
+      "Set DemoTime 0 ; Divide DemoTime 0 ; If ( DemoTime > 1 ) Set Var0 1 ; End If ( DemoTime < 1 ) Set Var1 1 ; End "
+      "If ( DemoTime == 1 ) Set Var2 1 ; End If ( DemoTime <= 1 ) Set Var3 1 ; End "
+      "If ( DemoTime >= 1 ) Set Var4 1 ; End If ( DemoTime != 1 ) Set Var5 1 ; End "
+      "Set Var11 16777216 ; Add Var11 1 ; If ( Var11 == 16777216 ) Set Var6 1 ; End "
+      "Set Var12 0 ; Minus Var12 1 ; If ( Var12 > 0 ) Set Var7 1 ; End "
+      "Set DemoTime 0 ; Minus DemoTime 1 ; If ( DemoTime ) Set Var8 1 ; End");
+  const struct {
+    int var;
+    int value;
+    const char* why;
+  } cases[] = {{0, 1, "NaN > 1"},  {1, 0, "NaN < 1"},  {2, 1, "NaN == 1"}, {3, 0, "NaN <= 1"}, {4, 1, "NaN >= 1"},
+               {5, 0, "NaN != 1"}, {6, 1, "the left 16777217 rounds to single precision"},
+               {7, 1, "an integer -1 compares as 4294967295"}, {8, 1, "a negative float is true"}};
+  for (const auto& c : cases) EXPECT_EQ(w->script_variables[static_cast<std::size_t>(c.var)], c.value) << c.why;
+}
+
+TEST_F(WorldScriptTest, GameTimeOfNineteenSwitchesToNightMusic) {
+  static std::vector<int> music;
+  music.clear();
+  world::HostLinks h = world::GetHostLinks();
+  h.set_night_music = [](int night) { music.push_back(night); };
+  world::SetHostLinks(h);
+  Parse("State STATE_WORLD_STARTUP OnEntry Set GameTime 19 ; Set GameTime 18.5 ; End End");
+  Enter(0);
+  EXPECT_EQ(music, (std::vector<int>{1, 0}));
+}
+
 TEST_F(WorldScriptTest, GameTimeIsSetOnlyInTheStartupState) {
   Parse("State STATE_WORLD_STARTUP OnEntry Set GameTime 9 ; End End State Later OnEntry Set GameTime 20 ; End End");
   w->game_time = 1.0f;

@@ -131,6 +131,13 @@ TEST_F(WorldTickTest, AveragesDivideByTheDayCount) {
   world->day_time = 1.0f;
   world::UpdateDayCycle(*world);
   EXPECT_FLOAT_EQ(world->average_profit, 128.0f / 200.0f);
+  // Past 128 days the oldest kept day moves into the last entry.
+  for (std::size_t i = 0; i < world->profit_history.size(); ++i) world->profit_history[i] = static_cast<float>(i);
+  world->previous_day_time = 23.0f;
+  world->day_time = 1.0f;
+  world::UpdateDayCycle(*world);
+  EXPECT_EQ(world->profit_history[127], 126.0f);
+  EXPECT_EQ(world->profit_history[1], 0.0f);
 }
 
 TEST_F(WorldTickTest, PowerTotalsAndShedding) {
@@ -156,8 +163,27 @@ TEST_F(WorldTickTest, PowerTotalsAndShedding) {
   EXPECT_EQ(world->power_demand, 0.0f);  // closed for power now
 }
 
+TEST_F(WorldTickTest, AGeneratorWithABuildOrDemolishJobAddsNoCapacity) {
+  static std::int32_t jobbed = -1;
+  world::HostLinks h = world::GetHostLinks();
+  h.has_construction_job = [](world::World&, std::int32_t id) { return id == jobbed; };
+  world::SetHostLinks(h);
+  FakeObject& generator = fakes().Add(2, "generator");
+  generator.def = 2;
+  generator.power_output = 2.5f;
+  jobbed = generator.id;
+  world::UpdateBuildingTotals(*world);
+  EXPECT_EQ(world->max_power, 0.0f);
+  EXPECT_EQ(world->current_power, 2.5f);  // its output still counts
+  jobbed = -1;
+  world::UpdateBuildingTotals(*world);
+  EXPECT_EQ(world->max_power, 10.0f);
+}
+
 TEST_F(WorldTickTest, DeletionCountsAndDepartures) {
   FakeObject& litter = fakes().Add(1, "LitterPuke");
+  FakeObject& ends_in_litter = fakes().Add(1, "BeachLitter");
+  FakeObject& only_litter = fakes().Add(1, "Litter");
   FakeObject& bench = fakes().Add(1, "bench");
   FakeObject& leaver = fakes().Add(3, "woman");
   leaver.guest_type = 1;
@@ -167,16 +193,16 @@ TEST_F(WorldTickTest, DeletionCountsAndDepartures) {
   world->litter = 3;
   world->scenic_value = 10.0f;
   world->guests = 1;
-  for (FakeObject* o : {&litter, &bench, &leaver}) o->dying = true;
+  for (FakeObject* o : {&litter, &ends_in_litter, &only_litter, &bench, &leaver}) o->dying = true;
   world::ProcessDeletedObjects(*world);
-  EXPECT_EQ(world->litter, 2);
+  EXPECT_EQ(world->litter, 0);
   EXPECT_FLOAT_EQ(world->scenic_value, 7.5f);
   EXPECT_EQ(world->guests, 0);
   EXPECT_EQ(world->total_guest_departures[1], 1);
   EXPECT_EQ(world->today_unhappy_departures[1], 1);
   EXPECT_FLOAT_EQ(world->ferry->average_happiness[1], 0.4f);
   EXPECT_EQ(world->ferry->unhappy, 1);
-  EXPECT_EQ(fakes().removed.size(), 3u);
+  EXPECT_EQ(fakes().removed.size(), 5u);
 }
 
 TEST_F(WorldTickTest, ScriptFunctions) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "base/ascii.h"
 #include "gui/gui_variable_image.h"
@@ -331,9 +332,10 @@ void BuildTree(const Env& env, Output& out) {
     if (!env.CanBuild(b)) out.colour = kRed;
     return;
   }
-  const char* key = env.BuildingKey(required);
-  ShowKey(env, out, MakeKey("BUILD_SNAME_%s", key).text);
-  if (!env.CanBuild(b) || !env.HasFinishedBuilding(key ? key : "")) out.colour = kRed;
+  const char* key_text = env.BuildingKey(required);
+  const std::string key = key_text ? key_text : "";  // outlives the calls below
+  ShowKey(env, out, MakeKey("BUILD_SNAME_%s", key.c_str()).text);
+  if (!env.CanBuild(b) || !env.HasFinishedBuilding(key.c_str())) out.colour = kRed;
 }
 void BuildHours(const Env& env, Output& out) {
   static constexpr struct {
@@ -417,8 +419,9 @@ void StaffAmounts(const Env& env, Output& out) {
   const int32_t home = env.BuildingIdOfKey(row.home);
   const int32_t capacity =
       home < 0 ? 0 : Mul(env.StaffCapacity(home), env.FinishedBuildingsNamed(row.home));
-  const char16_t* title = TextOf(env, active == 1 ? row.singular : row.plural);
-  PrintKey(env, out, "STAFFB_HIRED_MAXIMUM", {active, title, capacity});
+  // A text lasts only until the next call on the environment: keep a copy.
+  const std::u16string title = TextOf(env, active == 1 ? row.singular : row.plural);
+  PrintKey(env, out, "STAFFB_HIRED_MAXIMUM", {active, title.c_str(), capacity});
 }
 
 // ---- the table

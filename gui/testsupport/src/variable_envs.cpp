@@ -11,9 +11,22 @@ void TextVariableEnv::SetText(const std::string& key, const std::u16string& text
   texts_[ascii::ToLower(key)] = text;
 }
 
+void TextVariableEnv::SpoilAnswers() const {
+  std::fill(last_key_.begin(), last_key_.end(), '#');
+  std::fill(last_text_.begin(), last_text_.end(), u'#');
+}
+
+const char* TextVariableEnv::Answer(const std::string& key) const {
+  SpoilAnswers();
+  last_key_ = key;
+  return last_key_.c_str();
+}
+
 const char16_t* TextVariableEnv::Text(const char* key) const {
   const auto it = texts_.find(ascii::ToLower(key ? key : ""));
-  return it == texts_.end() ? u"" : it->second.c_str();
+  SpoilAnswers();
+  last_text_ = it == texts_.end() ? u"" : it->second;
+  return last_text_.c_str();
 }
 
 int32_t TextVariableEnv::WholeHour(float hours) const { return gui_variable_image::FloatToIntWrap(hours); }
@@ -44,7 +57,7 @@ const TextVariableEnv::Building* TextVariableEnv::BuildingOf(int32_t d) const {
 }
 const char* TextVariableEnv::BuildingKey(int32_t d) const {
   const Building* b = BuildingOf(d);
-  return b ? b->key.c_str() : "";
+  return Answer(b ? b->key : "");
 }
 int32_t TextVariableEnv::BuildingCost(int32_t d) const {
   const Building* b = BuildingOf(d);
@@ -56,11 +69,11 @@ int32_t TextVariableEnv::BuildingPower(int32_t d) const {
 }
 const char* TextVariableEnv::BuildingRequires(int32_t d) const {
   const Building* b = BuildingOf(d);
-  return b ? b->prerequisite.c_str() : "";
+  return Answer(b ? b->prerequisite : "");
 }
 const char* TextVariableEnv::BuildingHours(int32_t d) const {
   const Building* b = BuildingOf(d);
-  return b ? b->hours.c_str() : "";
+  return Answer(b ? b->hours : "");
 }
 int32_t TextVariableEnv::BuildingIdOfKey(const char* key) const {
   for (size_t i = 0; i < buildings.size(); ++i)
@@ -82,15 +95,15 @@ float TextVariableEnv::CommodityIntensity(int32_t d, int32_t slot, bool female) 
   return female ? pair.second : pair.first;
 }
 const char* TextVariableEnv::SceneryKey(int32_t s) const {
-  return s >= 0 && s < static_cast<int32_t>(scenery.size()) ? scenery[static_cast<size_t>(s)].key.c_str() : "";
+  return Answer(s >= 0 && s < static_cast<int32_t>(scenery.size()) ? scenery[static_cast<size_t>(s)].key : "");
 }
 int32_t TextVariableEnv::SceneryCost(int32_t s) const {
   return s >= 0 && s < static_cast<int32_t>(scenery.size()) ? scenery[static_cast<size_t>(s)].cost : 0;
 }
 const char* TextVariableEnv::ObjectiveKey(int32_t index) const {
-  return index >= 0 && index < 4 && index < static_cast<int32_t>(objective_keys.size())
-             ? objective_keys[static_cast<size_t>(index)].c_str()
-             : "";
+  return Answer(index >= 0 && index < 4 && index < static_cast<int32_t>(objective_keys.size())
+                    ? objective_keys[static_cast<size_t>(index)]
+                    : "");
 }
 int32_t TextVariableEnv::ObjectiveStatus(int32_t index) const {
   return index >= 0 && index < 4 && index < static_cast<int32_t>(objective_status.size())
@@ -125,7 +138,7 @@ bool TextVariableEnv::ObjectExists(const char* name) const {
   return std::find(existing_objects.begin(), existing_objects.end(), name ? name : "") != existing_objects.end();
 }
 const char* TextVariableEnv::IslandKey(int32_t index) const {
-  return index >= 0 && index < static_cast<int32_t>(island_keys.size()) ? island_keys[static_cast<size_t>(index)].c_str()
+  return index >= 0 && index < static_cast<int32_t>(island_keys.size()) ? Answer(island_keys[static_cast<size_t>(index)])
                                                                         : nullptr;
 }
 int32_t TextVariableEnv::ActiveStaffOfType(int8_t type) const {

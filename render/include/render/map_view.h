@@ -142,6 +142,7 @@ class MapCache {
   std::int32_t next_ = 0;
   bool rgb555_ = true;
   bool headless_ = false;
+  bool island_pixels_ = false;  // a slot holds island pixels
 };
 
 struct MapBlock {

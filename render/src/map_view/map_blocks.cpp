@@ -73,11 +73,14 @@ void MapCache::Construct(const char* path, bool rgb555) {
   rgb555_ = rgb555;
   headless_ = map_view_detail::Headless();
   next_ = 0;
+  // Fetch fills a slot whenever it hands it out, except headless, where the
+  // slots stay zero: kept buffers are cleared only after island pixels.
   for (Slot& s : slots_) {
     s.column = s.row = -1;
-    s.colour.assign(kBlock * kBlock, 0);
-    s.depth.assign(kBlock * kBlock, 0);
+    if (island_pixels_ || s.colour.size() != kBlock * kBlock) s.colour.assign(kBlock * kBlock, 0);
+    if (island_pixels_ || s.depth.size() != kBlock * kBlock) s.depth.assign(kBlock * kBlock, 0);
   }
+  island_pixels_ = false;
   if (headless_) return;
   const std::string shown = path != nullptr ? path : "";
   IslandRecord& island = Island();
@@ -119,6 +122,7 @@ std::int32_t MapCache::Fetch(std::int32_t column, std::int32_t row) {
     std::fill(s.depth.begin(), s.depth.end(), 0);
     return i;
   }
+  island_pixels_ = true;
   for (std::int32_t y = 0; y < kBlock; ++y) {
     const std::size_t src = static_cast<std::size_t>(row * kBlock + y) * kMap + static_cast<std::size_t>(column) * kBlock;
     std::uint16_t* colour = s.colour.data() + y * kBlock;
@@ -184,7 +188,7 @@ void MapView::Construct(void*, Renderer* r, const char* path) {
   visible_guests = 0;
   last_rebuild_time = 0;
   camera_locked = tween_active = 0;
-  cache = std::make_unique<MapCache>();
+  if (!cache) cache = std::make_unique<MapCache>();  // a kept cache is constructed afresh, buffers and all
   cache->Construct(path, r == nullptr || r->is555 != 0);
   rebuild_queue.clear();
   depth_plane_offset = 0;

@@ -77,7 +77,7 @@ render_geometry::Point TileToScreen(const Terrain& t, std::int32_t s, std::uint3
 
 void ScreenToWorldPoint(const Terrain& t, std::int32_t sx, std::int32_t sy, float* out) {
   const std::int32_t top = FloatToIntWrap(t.scale * 255.0);
-  double d = top / 2;
+  double d = top / 2.0;  // halved as a real number: scale 1 starts from 127.5
   double step = d;
   for (int i = 0; i < 100; ++i) {
     const double h = TerrainHeight(t, sx, ui::map_view_detail::Wrap32(std::int64_t{sy} + FloatToIntWrap(d)));

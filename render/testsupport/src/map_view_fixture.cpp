@@ -99,7 +99,8 @@ ui::MapViewServices Services() {
 FakeWorld& World() { return g_world; }
 
 void Install() {
-  g_world = FakeWorld{};
+  static const FakeWorld kFresh;
+  g_world = kFresh;  // a copy keeps the buffers of the grid-sized vectors
   ui::SetMapViewServices(Services());
   fatal::SetReportHandlers({nullptr, [](const char* place, const char* value) {
                               throw UnhandledSeen(std::string(place) + ": " + value);

@@ -29,6 +29,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Points TMPDIR at /dev/shm when TMPDIR is unset and /dev/shm exists, so that
+// the scratch files a fuzz target rewrites for every input stay in memory (a
+// disk file system flushes the data of a file truncated while still cached).
+void PreferMemoryTempDirectory();
+
 // Writes `bytes` to `file`, creating its parent directories; throws on failure.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

@@ -101,9 +101,9 @@ class TextVariableEnv : public gui_variable::Env {
   float CommodityIntensity(int32_t d, int32_t slot, bool female) const override;
   const char* SceneryKey(int32_t s) const override;
   int32_t SceneryCost(int32_t s) const override;
-  const char* DescriptionKey() const override { return description_key.c_str(); }
-  const char* ObjectivesTitleKey() const override { return objectives_title_key.c_str(); }
-  const char* TitleKey() const override { return title_key.c_str(); }
+  const char* DescriptionKey() const override { return Answer(description_key); }
+  const char* ObjectivesTitleKey() const override { return Answer(objectives_title_key); }
+  const char* TitleKey() const override { return Answer(title_key); }
   int32_t ObjectiveCount() const override { return objective_count; }
   const char* ObjectiveKey(int32_t index) const override;
   int32_t ObjectiveStatus(int32_t index) const override;
@@ -118,10 +118,10 @@ class TextVariableEnv : public gui_variable::Env {
   double BoatToday(int32_t index) const override;
   bool ObjectExists(const char* name) const override;
   const char* IslandKey(int32_t index) const override;
-  const char* ScriptTextKey() const override { return script_key.c_str(); }
-  const char* MessageTextKey() const override { return message_key.c_str(); }
+  const char* ScriptTextKey() const override { return Answer(script_key); }
+  const char* MessageTextKey() const override { return Answer(message_key); }
   double GameVersion() const override { return version; }
-  const char* BrowserHeadingKey() const override { return has_heading ? heading_key.c_str() : nullptr; }
+  const char* BrowserHeadingKey() const override { return has_heading ? Answer(heading_key) : nullptr; }
   int32_t BrowserCount() const override { return browser_count; }
   int32_t StaffFilter() const override { return staff_filter; }
   int32_t StaffCount() const override { return staff_count; }
@@ -135,6 +135,18 @@ class TextVariableEnv : public gui_variable::Env {
  private:
   const Building* BuildingOf(int32_t d) const;
   std::map<std::string, std::u16string> texts_;
+  // Keys and texts are answered from one buffer each, and every answer spoils the earlier ones, so a
+  // caller that keeps a key or text past the next call sees "####" instead of its words.
+  const char* Answer(const std::string& key) const;
+  void SpoilAnswers() const;
+  mutable std::string last_key_ = Reserved<std::string>();
+  mutable std::u16string last_text_ = Reserved<std::u16string>();
+  template <class S>
+  static S Reserved() {
+    S s;
+    s.reserve(512);  // answers stay in place: a kept pointer reads spoiled words, never freed memory
+    return s;
+  }
 };
 
 // Stand-ins for world objects: addresses the environment compares, never

@@ -149,6 +149,21 @@ class SmallWorld {
     messages::message_facade::Update(*handler);
   }
   std::vector<std::int32_t>& CellIds(float x, float y) { return grid->GetCellAtWorldPoint(x, y).object_ids; }
+  // Deletes every object through the manager (each leaves its cell, as in the
+  // game), drops the waiting messages, restarts the ids and the clock, and
+  // keeps the grid, the path and the manager's lists: a fuzz input starts from
+  // here without paying for a new 128 x 128 grid, and what the input made is
+  // freed again.
+  void ClearObjects() {
+    for (const std::vector<std::uint32_t>* ids : {&manager->building_ids, &manager->guest_ids, &manager->other_ids})
+      while (!ids->empty()) manager->DeleteObject(ids->back());
+    manager->next_id = 0;
+    manager->ids_may_repeat = false;
+    std::vector<messages::Message>().swap(handler->pending);
+    std::vector<messages::Message>().swap(handler->ready);
+    handler->dispatch_depth = 0;
+    TheClock() = Clock{};
+  }
 
   map::Grid* grid = nullptr;
   path::Path* path = nullptr;

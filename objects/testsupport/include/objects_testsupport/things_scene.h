@@ -25,20 +25,19 @@ struct ThingsScene {
   std::vector<object::Base*> guests;
 };
 
-// Land on rows below 64, sea from row 64 on.
-inline std::vector<std::uint32_t> HalfSeaWords() {
-  std::vector<std::uint32_t> words(128 * 128, kLandWord);
-  for (std::uint32_t x = 0; x < 128; ++x)
-    for (std::uint32_t y = 64; y < 128; ++y)
-      words[x * 128 + y] = y == 64 ? (map::cell::kShallowWater | map::cell::kFreeShallow)
-                                   : (map::cell::kDeepSea | map::cell::kFreeDeep);
-  return words;
+// Land on rows below 64, shallow water on row 64, deep sea below.
+inline std::uint32_t HalfSeaWord(std::size_t row) {
+  if (row < 64) return kLandWord;
+  return row == 64 ? (map::cell::kShallowWater | map::cell::kFreeShallow) : (map::cell::kDeepSea | map::cell::kFreeDeep);
 }
 
+// Row by row over the cells in their order (a fuzz input pays for it every time).
 inline void MakeHalfSea(ThingWorld& world) {
-  const std::vector<std::uint32_t> words = HalfSeaWords();
-  for (std::uint32_t x = 0; x < 128; ++x)
-    for (std::uint32_t y = 0; y < 128; ++y) world.grid->CellAt(x, y).flags = words[x * 128 + y];
+  map::Grid& grid = *world.grid;
+  for (std::size_t row = 0, at = 0; row < grid.height; ++row) {
+    const std::uint32_t word = HalfSeaWord(row);
+    for (std::size_t end = at + grid.width; at < end; ++at) grid.cells[at].flags = word;
+  }
   Things().circuit = {20, 80, 30, 90, 40, 80, 30, 70};
 }
 
