@@ -109,6 +109,18 @@ std::uint32_t SymbolInfo(Alphabet alphabet, int symbol) {
   return info(kLength, kLengthExtra[symbol - 257], kLengthBase[symbol - 257]);
 }
 
+// The symbol of a code longer than the fast table's, read from the low 16
+// bits of `bits`; -1 for a pattern no code has. Sets `s` to its length.
+int SlowSymbol(const Huffman& z, std::uint64_t bits, int& s) {
+  const int k = BitReverse(static_cast<int>(bits & 0xFFFF), 16);
+  s = kFastBits + 1;
+  while (k >= z.maxcode[s]) ++s;
+  if (s >= 16) return -1;
+  const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
+  if (b >= kSymbols || z.size[b] != s) return -1;
+  return z.value[b];
+}
+
 // Deflate's longest distance: the window keeps this much output behind the
 // write position.
 constexpr std::size_t kHistory = 32768;
@@ -197,15 +209,12 @@ struct Stream {
   }
 
   int DecodeSlow(const Huffman& z) {
-    const int k = BitReverse(static_cast<int>(code_buffer & 0xFFFF), 16);
-    int s = kFastBits + 1;
-    while (k >= z.maxcode[s]) ++s;
-    if (s >= 16) return -1;
-    const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
-    if (b >= kSymbols || z.size[b] != s) return -1;
+    int s = 0;
+    const int symbol = SlowSymbol(z, code_buffer, s);
+    if (symbol < 0) return -1;
     code_buffer >>= s;
     num_bits -= s;
-    return z.value[b];
+    return symbol;
   }
 
   int Decode(const Huffman& z) {
@@ -276,19 +285,6 @@ void CopyMatch(std::uint8_t* out, int dist, int len) {
   } else {
     for (int i = 0; i < len; ++i) out[i] = from[i];
   }
-}
-
-// The symbol of a code longer than the fast table's, read from the low 16
-// bits of `bits` exactly as DecodeSlow reads them; -1 for a pattern no code
-// has. Sets `s` to its length.
-int SlowSymbol(const Huffman& z, std::uint64_t bits, int& s) {
-  const int k = BitReverse(static_cast<int>(bits & 0xFFFF), 16);
-  s = kFastBits + 1;
-  while (k >= z.maxcode[s]) ++s;
-  if (s >= 16) return -1;
-  const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
-  if (b >= kSymbols || z.size[b] != s) return -1;
-  return z.value[b];
 }
 
 // What FastSymbols ran into.
