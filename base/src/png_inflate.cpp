@@ -12,10 +12,21 @@ constexpr int kFastBits = 11;
 constexpr int kFastSize = 1 << kFastBits;
 constexpr int kSymbols = 288;
 
+// What a literal/length or distance symbol stands for, as the fast decoding
+// loop reads it: the code's length in bits 0-3 (0 until a code is known),
+// the count of extra bits in bits 4-7, the kind in bits 8-9 and the value
+// (the literal, the length base or the distance base) in bits 16-31.
+enum class Alphabet { kCodeLengths, kLiteralLength, kDistance };
+constexpr std::uint32_t kLiteral = 0;
+constexpr std::uint32_t kLength = 1u << 8;
+constexpr std::uint32_t kEndOfBlock = 2u << 8;
+std::uint32_t SymbolInfo(Alphabet alphabet, int symbol);
+
 // Canonical Huffman code as the decoder looks it up: a table indexed by the
 // next kFastBits bits for short codes, and per-length bounds for the rest.
 struct Huffman {
   std::uint16_t fast[kFastSize];  // (length << 9) | symbol; 0: not a short code
+  std::uint32_t entry[kFastSize];  // SymbolInfo with the length; 0: not a short code (literal/length and distance codes)
   std::uint16_t firstcode[16];
   std::int32_t maxcode[17];
   std::uint16_t firstsymbol[16];
@@ -35,10 +46,12 @@ int BitReverse(int v, int bits) { return BitReverse16(v) >> (16 - bits); }
 
 // Over-subscribed codes are refused; incomplete ones are accepted and their
 // unused bit patterns refused when they are met.
-bool BuildHuffman(Huffman& z, const std::uint8_t* sizelist, int num) {
+bool BuildHuffman(Huffman& z, const std::uint8_t* sizelist, int num, Alphabet alphabet) {
   int sizes[17] = {};
   int next_code[16];
+  const bool entries = alphabet != Alphabet::kCodeLengths;
   std::memset(z.fast, 0, sizeof z.fast);
+  if (entries) std::memset(z.entry, 0, sizeof z.entry);
   for (int i = 0; i < num; ++i) ++sizes[sizelist[i]];
   sizes[0] = 0;
   for (int i = 1; i < 16; ++i) {
@@ -65,7 +78,11 @@ bool BuildHuffman(Huffman& z, const std::uint8_t* sizelist, int num) {
     z.value[c] = static_cast<std::uint16_t>(i);
     if (s <= kFastBits) {
       const auto entry = static_cast<std::uint16_t>((s << 9) | i);
-      for (int j = BitReverse(next_code[s], s); j < kFastSize; j += 1 << s) z.fast[j] = entry;
+      const std::uint32_t info = entries ? SymbolInfo(alphabet, i) | static_cast<std::uint32_t>(s) : 0;
+      for (int j = BitReverse(next_code[s], s); j < kFastSize; j += 1 << s) {
+        z.fast[j] = entry;
+        if (entries) z.entry[j] = info;
+      }
     }
     ++next_code[s];
   }
@@ -81,6 +98,28 @@ constexpr int kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,  
                                2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
 constexpr int kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2, 3,  3,  4,  4,  5,  5,  6, 6,
                                 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 0, 0};
+
+std::uint32_t SymbolInfo(Alphabet alphabet, int symbol) {
+  const auto info = [](std::uint32_t kind, int extra, int value) {
+    return kind | static_cast<std::uint32_t>(extra) << 4 | static_cast<std::uint32_t>(value) << 16;
+  };
+  if (alphabet == Alphabet::kDistance) return info(0, kDistExtra[symbol], kDistBase[symbol]);
+  if (symbol < 256) return info(kLiteral, 0, symbol);
+  if (symbol == 256) return kEndOfBlock;
+  return info(kLength, kLengthExtra[symbol - 257], kLengthBase[symbol - 257]);
+}
+
+// The symbol of a code longer than the fast table's, read from the low 16
+// bits of `bits`; -1 for a pattern no code has. Sets `s` to its length.
+int SlowSymbol(const Huffman& z, std::uint64_t bits, int& s) {
+  const int k = BitReverse(static_cast<int>(bits & 0xFFFF), 16);
+  s = kFastBits + 1;
+  while (k >= z.maxcode[s]) ++s;
+  if (s >= 16) return -1;
+  const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
+  if (b >= kSymbols || z.size[b] != s) return -1;
+  return z.value[b];
+}
 
 // Deflate's longest distance: the window keeps this much output behind the
 // write position.
@@ -170,15 +209,12 @@ struct Stream {
   }
 
   int DecodeSlow(const Huffman& z) {
-    const int k = BitReverse(static_cast<int>(code_buffer & 0xFFFF), 16);
-    int s = kFastBits + 1;
-    while (k >= z.maxcode[s]) ++s;
-    if (s >= 16) return -1;
-    const int b = (k >> (16 - s)) - z.firstcode[s] + z.firstsymbol[s];
-    if (b >= kSymbols || z.size[b] != s) return -1;
+    int s = 0;
+    const int symbol = SlowSymbol(z, code_buffer, s);
+    if (symbol < 0) return -1;
     code_buffer >>= s;
     num_bits -= s;
-    return z.value[b];
+    return symbol;
   }
 
   int Decode(const Huffman& z) {
@@ -251,6 +287,112 @@ void CopyMatch(std::uint8_t* out, int dist, int len) {
   }
 }
 
+// What FastSymbols ran into.
+enum class Fast { kStop, kEndOfBlock, kRefused };
+
+// A match's copy in the fast loop, where the window has room for a longest
+// match and its slack: words while the distance allows, so the common short
+// match takes one or two steps.
+void CopyMatchFast(std::uint8_t* out, int dist, int len) {
+  const std::uint8_t* from = out - dist;
+  if (dist >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + 8, from + 8, 8);
+    for (int i = 16; i < len; i += 8) std::memcpy(out + i, from + i, 8);
+  } else if (dist >= 4) {
+    for (int i = 0; i < len; i += 4) std::memcpy(out + i, from + i, 4);
+  } else {
+    CopyMatch(out, dist, len);
+  }
+}
+
+// Decodes literals and matches while the input piece has 8 bytes beyond the
+// read position and the window room for a longest match: a 64-bit buffer
+// refilled word by word, each code's meaning (literal, or length or
+// distance base with its extra bits) in one table entry, no end or room
+// checks per symbol. The verdicts stay the old decoder's: its refill rule
+// decides when a stream running out ends decoding, so the count of bits its
+// 32-bit buffer would hold (`held`) is kept beside the real one, and the
+// reader's state is left as that decoder's when this returns. Away from the
+// end of the input that decoder never runs short, so the bits decoded are the
+// same.
+Fast FastSymbols(Stream& a, const Huffman& length, const Huffman& distance, std::uint8_t*& out,
+                 const std::uint8_t* start, const std::uint8_t* limit) {
+  const std::uint8_t* p = a.in;
+  const std::uint8_t* const end = a.in_end;
+  if (end - p < 8) return Fast::kStop;
+  std::uint64_t bits = a.code_buffer;
+  int have = a.num_bits;  // bits in `bits`, at least `held` at the top of the loop
+  int held = a.num_bits;
+  const auto refill = [&] {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word << have;
+    p += (63 - have) >> 3;
+    have |= 56;
+  };
+  // The old decoder's refill before a read of `need` bits: to more than 24.
+  const auto hold = [&](int need) {
+    if (held < need) held += ((24 - held) & ~7) + 8;
+  };
+  const auto consume = [&](int n) {
+    bits >>= n;
+    have -= n;
+    held -= n;
+  };
+  // The entry of the next code, consumed; 0 for a pattern no code has.
+  const auto code = [&](const Huffman& z, Alphabet alphabet) -> std::uint32_t {
+    hold(16);
+    std::uint32_t e = z.entry[bits & (kFastSize - 1)];
+    if (e == 0) {
+      int s = 0;
+      const int sym = SlowSymbol(z, bits, s);
+      if (sym < 0) return 0;
+      e = SymbolInfo(alphabet, sym) | static_cast<std::uint32_t>(s);
+    }
+    consume(static_cast<int>(e & 15));
+    return e;
+  };
+  // The entry's value plus its extra bits, consumed.
+  const auto value = [&](std::uint32_t e) {
+    const int n = static_cast<int>(e >> 4 & 15);
+    hold(n);
+    const auto v = static_cast<int>(e >> 16) + static_cast<int>(bits & ((std::uint64_t{1} << n) - 1));
+    consume(n);
+    return v;
+  };
+  Fast result = Fast::kStop;
+  refill();
+  // One literal or match a step: at most 15 + 5 + 15 + 13 bits of the 56 or more held.
+  while (limit - out >= 258 && end - p >= 8) {
+    const std::uint32_t e = code(length, Alphabet::kLiteralLength);
+    if (e == 0) return Fast::kRefused;
+    const std::uint32_t kind = e & (3u << 8);
+    if (kind == kLiteral) {
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      refill();
+      continue;
+    }
+    if (kind == kEndOfBlock) {
+      result = Fast::kEndOfBlock;
+      break;
+    }
+    const int len = value(e);
+    const std::uint32_t d = code(distance, Alphabet::kDistance);
+    if (d == 0) return Fast::kRefused;
+    const int dist = value(d);
+    if (out - start < dist) return Fast::kRefused;
+    CopyMatchFast(out, dist, len);
+    out += len;
+    refill();
+  }
+  // The old decoder's reader: the next `held` bits buffered, the input behind them.
+  a.code_buffer = static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << held) - 1));
+  a.num_bits = held;
+  a.in = p - (have - held) / 8;
+  return result;
+}
+
 bool HuffmanBlock(Stream& a, const Huffman& length, const Huffman& distance) {
   std::uint8_t* out = a.out;
   std::uint8_t* start = a.out_start;
@@ -266,6 +408,17 @@ bool HuffmanBlock(Stream& a, const Huffman& length, const Huffman& distance) {
     return room;
   };
   for (;;) {
+    // Near the end of an input piece, of the window or of the output, one
+    // symbol at a time with every check.
+    switch (FastSymbols(a, length, distance, out, start, limit)) {
+      case Fast::kEndOfBlock:
+        a.out = out;
+        return true;
+      case Fast::kRefused:
+        return false;
+      case Fast::kStop:
+        break;
+    }
     int z = a.Decode(length);
     if (z < 256) {
       if (z < 0) return false;
@@ -300,7 +453,7 @@ bool DynamicCodes(Stream& a, Huffman& length, Huffman& distance) {
   std::uint8_t codelength_sizes[19] = {};
   for (int i = 0; i < hclen; ++i) codelength_sizes[kDezigzag[i]] = static_cast<std::uint8_t>(a.Receive(3));
   Huffman codelength;
-  if (!BuildHuffman(codelength, codelength_sizes, 19)) return false;
+  if (!BuildHuffman(codelength, codelength_sizes, 19, Alphabet::kCodeLengths)) return false;
   std::uint8_t lencodes[286 + 32 + 137];
   int n = 0;
   while (n < ntot) {
@@ -324,7 +477,8 @@ bool DynamicCodes(Stream& a, Huffman& length, Huffman& distance) {
     std::memset(lencodes + n, fill, static_cast<std::size_t>(c));
     n += c;
   }
-  return BuildHuffman(length, lencodes, hlit) && BuildHuffman(distance, lencodes + hlit, hdist);
+  return BuildHuffman(length, lencodes, hlit, Alphabet::kLiteralLength) &&
+         BuildHuffman(distance, lencodes + hlit, hdist, Alphabet::kDistance);
 }
 
 bool StoredBlock(Stream& a) {
@@ -363,7 +517,7 @@ const Huffman& FixedLength() {
     std::uint8_t sizes[kSymbols];
     for (int i = 0; i < kSymbols; ++i) sizes[i] = i <= 143 ? 8 : i <= 255 ? 9 : i <= 279 ? 7 : 8;
     Huffman z;
-    BuildHuffman(z, sizes, kSymbols);
+    BuildHuffman(z, sizes, kSymbols, Alphabet::kLiteralLength);
     return z;
   }();
   return table;
@@ -374,7 +528,7 @@ const Huffman& FixedDistance() {
     std::uint8_t sizes[32];
     std::memset(sizes, 5, sizeof sizes);
     Huffman z;
-    BuildHuffman(z, sizes, 32);
+    BuildHuffman(z, sizes, 32, Alphabet::kDistance);
     return z;
   }();
   return table;

@@ -63,12 +63,13 @@ struct ScriptedRun {
 
 // The resort as the game runs it: "GuestLogic" read by the parser, every
 // guest's update with its movement, messages delivered; ticks of half a
-// second. The digest holds every saved guest field, the positions and the
-// Rand count.
+// second. Standing guests search 49 ticks in 50, so that searches, walks and
+// refusals all come up often. The digest holds every saved guest field, the
+// positions and the Rand count.
 ScriptedRun RunScriptedResort(int ticks) {
   StopOnUnhandledInput();
   GuestWorld world;
-  LoadGuestLogic(GuestLogicScript());
+  LoadGuestLogic(GuestLogicScript("Random50"));
   DeliverResortMessages();
   game::SeedGameRand(2024);
   const std::uint64_t draws = game::RandCalls();

@@ -83,11 +83,23 @@ TEST_F(GuestWalkTest, StrollStopsOneTileShortOfTheLineEnd) {
   }
 }
 
+int g_direction = 0;
+
+// Every tile stands, so a line in any direction goes round the grid: the walk
+// ends after width x height steps, one tile short of where it got to.
 TEST_F(GuestWalkTest, StrollAlongALineAroundTheGridEnds) {
   for (auto& cell : world.grid->cells) cell.flags = kPathWord;
-  Guest* g = GuestAt(40, 40);
-  g->WalkAlongPath();  // every neighbour stands: one lap at most
-  EXPECT_NE(g->walk_points_xyz[0][0], 0.0f);
+  const int steps = static_cast<int>(world.grid->width * world.grid->height);
+  for (g_direction = 0; g_direction < 8; ++g_direction) {
+    game::SetGameRand([] { return g_direction; });  // all eight neighbours pass: picks direction g_direction
+    Guest* g = GuestAt(40, 40);
+    g->WalkAlongPath();
+    const map::Tile first = Along(40, 40, g_direction, 1);
+    const map::Tile t = Along(static_cast<int>(first.column), static_cast<int>(first.row), g_direction, steps - 1);
+    const map::WorldPoint p = Centre(static_cast<int>(t.column), static_cast<int>(t.row));
+    EXPECT_EQ(g->walk_points_xyz[0][0], p.x) << g_direction;
+    EXPECT_EQ(g->walk_points_xyz[0][1], p.y) << g_direction;
+  }
 }
 
 TEST_F(GuestWalkTest, NoWalkableNeighbourWaitsTwoSeconds) {

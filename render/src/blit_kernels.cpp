@@ -69,13 +69,42 @@ void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel
   });
 }
 
-// OpaqueRuns from a decoded frame, 64 columns at a time.
+// OpaqueRuns from a decoded frame, 64 columns at a time. The covered columns
+// of a window are taken run by run, each run four pixels a step (a bit at a
+// time, the mask's chain of dependent steps is the limit), and the run
+// lengths move the index bytes along, so no count of bits is needed (without
+// a popcount instruction it is a library call).
 template <class T, class Pixel>
 void OpaqueDecoded(T* dst, const DecodedFrame& f, const RleRect& r, Pixel pixel) {
-  detail::ForDecodedWindows(f, r, [&](std::int32_t dy, std::int32_t low, std::uint64_t mask, const std::uint8_t* bytes) {
-    T* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x + (low - r.clip_left);
-    for (; mask != 0; mask &= mask - 1) line[std::countr_zero(mask)] = pixel(*bytes++);
-  });
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
+    const std::uint8_t* bytes =
+        f.index.data() + f.row_start[static_cast<std::size_t>(row)] + detail::CoveredBefore(masks, r.clip_left);
+    T* line = dst + static_cast<std::ptrdiff_t>(r.y + (row - r.clip_top)) * r.pitch + r.x - r.clip_left;
+    for (std::int32_t low = r.clip_left; low < r.clip_right; low += 64) {
+      std::uint64_t mask = detail::MaskAt(masks, low);
+      if (r.clip_right - low < 64) mask &= (std::uint64_t{1} << (r.clip_right - low)) - 1;
+      T* d = line + low;
+      while (mask != 0) {
+        const int skip = std::countr_zero(mask);
+        mask >>= skip;
+        d += skip;
+        const int n = std::countr_one(mask);
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+          const T a = pixel(bytes[k]), b = pixel(bytes[k + 1]), c = pixel(bytes[k + 2]), e = pixel(bytes[k + 3]);
+          d[k] = a;
+          d[k + 1] = b;
+          d[k + 2] = c;
+          d[k + 3] = e;
+        }
+        for (; k < n; ++k) d[k] = pixel(bytes[k]);
+        d += n;
+        bytes += n;
+        mask = n == 64 ? 0 : mask >> n;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -98,6 +101,69 @@ std::uint16_t Mix(std::uint16_t u, std::uint16_t v, float weight, const renderer
   return static_cast<std::uint16_t>(blue + (red << words.red_shift) + (green << words.green_bits));
 }
 
+}  // namespace
+
+// The inputs of an instance's last toned palette and the palette itself. The
+// result depends only on what is compared here, so a memo that holds the same
+// inputs (whoever stored them) holds the right palette.
+struct TonedPaletteMemo {
+  const std::uint16_t* source = nullptr;
+  std::size_t source_size = 0;
+  std::array<std::uint16_t, 256> source_colours{};
+  palette_modifiers::Plan plan;
+  renderer_ops::PixelWords words;
+  std::array<std::uint16_t, 64> from_row{};
+  std::array<std::uint16_t, 64> to_row{};
+  std::array<std::uint16_t, 256> toned{};
+};
+
+namespace {
+
+bool SamePlan(const palette_modifiers::Plan& a, const palette_modifiers::Plan& b) {
+  return a.valid == b.valid && a.from_row == b.from_row && a.to_row == b.to_row &&
+         std::bit_cast<std::uint32_t>(a.weight) == std::bit_cast<std::uint32_t>(b.weight) &&
+         a.range_count == b.range_count && a.ranges == b.ranges;
+}
+
+bool SameWords(const renderer_ops::PixelWords& a, const renderer_ops::PixelWords& b) {
+  return a.red_mask == b.red_mask && a.green_mask == b.green_mask && a.blue_mask == b.blue_mask &&
+         a.red_shift == b.red_shift && a.green_bits == b.green_bits && a.green_max == b.green_max;
+}
+
+const std::uint16_t* Row(const PaletteModifiers& modifiers, std::int32_t row) {
+  return modifiers.table.data() + static_cast<std::size_t>(row) * 64;
+}
+
+bool Holds(const TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
+           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words,
+           const PaletteModifiers& modifiers) {
+  return memo.source == source.data() && memo.source_size == n && SamePlan(memo.plan, plan) &&
+         SameWords(memo.words, words) &&
+         std::memcmp(memo.source_colours.data(), source.data(), n * sizeof(std::uint16_t)) == 0 &&
+         std::memcmp(memo.from_row.data(), Row(modifiers, plan.from_row), sizeof memo.from_row) == 0 &&
+         std::memcmp(memo.to_row.data(), Row(modifiers, plan.to_row), sizeof memo.to_row) == 0;
+}
+
+void Fill(TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
+          const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words,
+          const PaletteModifiers& modifiers) {
+  memo.source = source.data();
+  memo.source_size = n;
+  std::copy_n(source.begin(), n, memo.source_colours.begin());
+  memo.plan = plan;
+  memo.words = words;
+  std::copy_n(Row(modifiers, plan.from_row), 64, memo.from_row.begin());
+  std::copy_n(Row(modifiers, plan.to_row), 64, memo.to_row.begin());
+  memo.toned.fill(0);
+  std::copy_n(source.begin(), n, memo.toned.begin());
+  for (std::int32_t r = 0; r < plan.range_count; ++r)
+    for (std::int32_t i = plan.ranges[r][0]; i <= plan.ranges[r][1]; ++i)
+      memo.toned[static_cast<std::size_t>(i)] =
+          Mix(memo.from_row[static_cast<std::size_t>(i)], memo.to_row[static_cast<std::size_t>(i)], plan.weight, words);
+}
+
+// The instance's toned palette, built again only when its inputs changed:
+// characters keep their tone from frame to frame.
 const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& instance, float tone, float brightness,
                            bool extra, const renderer_ops::PixelWords& words) {
   g_build.calls.fetch_add(1, std::memory_order_relaxed);
@@ -108,20 +174,17 @@ const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& in
       palette_modifiers::MakePlan(sprite.tone_group, instance.palette / 10, tone, brightness, extra);
   if (!plan.valid) return nullptr;
   const auto& source = sprite.palettes[static_cast<std::size_t>(instance.palette)];
-  modifiers->toned.fill(0);
-  std::copy_n(source.begin(), std::min<std::size_t>(source.size(), modifiers->toned.size()), modifiers->toned.begin());
+  const std::size_t n = std::min<std::size_t>(source.size(), 256);
+  if (!instance.toned_memo) instance.toned_memo = std::make_shared<TonedPaletteMemo>();
+  TonedPaletteMemo& memo = *instance.toned_memo;
+  if (!Holds(memo, source, n, plan, words, *modifiers)) Fill(memo, source, n, plan, words, *modifiers);
+  // Every entry of the ranges counts as blended, kept or built anew; one
+  // atomic add per palette: a guest's palette takes some forty mixes.
   std::uint64_t mixes = 0;
-  for (std::int32_t r = 0; r < plan.range_count; ++r) {
-    for (std::int32_t i = plan.ranges[r][0]; i <= plan.ranges[r][1]; ++i) {
-      const std::uint16_t u = modifiers->table[static_cast<std::size_t>(plan.from_row * 64 + i)];
-      const std::uint16_t v = modifiers->table[static_cast<std::size_t>(plan.to_row * 64 + i)];
-      modifiers->toned[static_cast<std::size_t>(i)] = Mix(u, v, plan.weight, words);
-      ++mixes;
-    }
-  }
-  // One atomic add per palette: a guest's palette takes some forty mixes.
+  for (std::int32_t r = 0; r < plan.range_count; ++r)
+    mixes += static_cast<std::uint64_t>(std::max(plan.ranges[r][1] - plan.ranges[r][0] + 1, 0));
   g_mix.calls.fetch_add(mixes, std::memory_order_relaxed);
-  return modifiers->toned.data();
+  return memo.toned.data();
 }
 
 struct Lcg {

@@ -329,6 +329,37 @@ TEST_F(SpriteInstanceTest, TonedPaletteShowsTheToRowAtNeutralTone) {
   EXPECT_EQ(vux::ui::BuildTonedPalette(&modifiers, *guy_instance, 1.0f, 0.0f, words), nullptr);
 }
 
+// An instance keeps its toned palette between draws; whatever it was made from
+// changing in place (table, sprite palette, tone, pixel format) makes it anew.
+TEST_F(SpriteInstanceTest, AKeptTonedPaletteFollowsEveryInput) {
+  vux::ui::PaletteModifiers modifiers;
+  vux::ui::ConstructPaletteModifiers(modifiers, pack.dir(), true);
+  const auto words555 = vux::renderer_ops::PixelWordsFor(true);
+  const auto build = [&](float tone, const vux::renderer_ops::PixelWords& words) {
+    const std::uint16_t* p = vux::ui::BuildTonedPalette(&modifiers, *guy_instance, tone, 0.0f, words);
+    EXPECT_NE(p, nullptr);
+    return std::vector<std::uint16_t>(p, p + 256);
+  };
+  // What a fresh instance of the same sprite builds from the same inputs.
+  const auto fresh = [&](float tone, const vux::renderer_ops::PixelWords& words) {
+    vux::ui::SpriteInstance other;
+    other.sprite = guy_instance->sprite;
+    const std::uint16_t* p = vux::ui::BuildTonedPalette(&modifiers, other, tone, 0.0f, words);
+    return std::vector<std::uint16_t>(p, p + 256);
+  };
+  EXPECT_EQ(build(1.0f, words555), fresh(1.0f, words555));
+  EXPECT_EQ(build(1.0f, words555), fresh(1.0f, words555));  // kept
+  modifiers.table[64 + 5] ^= 0x1234;
+  EXPECT_EQ(build(1.0f, words555)[5], modifiers.table[64 + 5]);
+  auto& own = guy_instance->sprite->palettes[0];
+  own[30] ^= 0x0F0F;
+  EXPECT_EQ(build(1.0f, words555)[30], own[30]);
+  EXPECT_EQ(build(0.5f, words555), fresh(0.5f, words555));
+  const auto words565 = vux::renderer_ops::PixelWordsFor(false);
+  EXPECT_EQ(build(0.5f, words565), fresh(0.5f, words565));
+  EXPECT_NE(fresh(0.5f, words565), fresh(0.5f, words555));
+}
+
 }  // namespace
 
 namespace {

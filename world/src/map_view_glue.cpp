@@ -17,9 +17,25 @@ WorldParts g_parts;
 
 map::Grid* Grid() { return g_parts.grid; }
 
+// The view advances the water every tick but reads it only when it draws, so
+// the frame is unpacked then, for the latest time it advanced to (times whose
+// frame the animation would not take are not kept).
+struct WaterDue {
+  bool due = false;
+  float time = 0.0f;
+} g_water_due;
+
+void UnpackDueWater() {
+  if (g_water_due.due && g_parts.water != nullptr) water_anim::Update(*g_parts.water, g_water_due.time);
+  g_water_due.due = false;
+}
+
 }  // namespace
 
-void SetWorldParts(const WorldParts& parts) { g_parts = parts; }
+void SetWorldParts(const WorldParts& parts) {
+  g_parts = parts;
+  g_water_due = {};
+}
 
 ui::MapViewServices WorldServices(ui::MapViewServices s) {
   s.has_grid = [] { return Grid() != nullptr; };
@@ -60,12 +76,14 @@ ui::MapViewServices WorldServices(ui::MapViewServices s) {
     return Grid() != nullptr && !Grid()->cells.empty() ? Grid()->CellAt(column, row).height : std::uint16_t{0};
   };
   s.water_mask = [](std::int32_t column, std::int32_t row, std::int32_t has_water) {
+    UnpackDueWater();
     return water_anim::BlockMask(g_parts.water, column, row, has_water);
   };
   s.advance_water = [](float time) {
-    if (g_parts.water != nullptr) water_anim::Update(*g_parts.water, time);
+    if (g_parts.water != nullptr && water_anim::FrameAt(time) >= 0) g_water_due = {true, time};
   };
   s.load_water = [](const char* path) {
+    UnpackDueWater();
     return g_parts.water != nullptr && water_anim::LoadPackSheet(*g_parts.water, path, water_anim::EngineAllocator());
   };
   s.rebake_path_tiles = [](const screen::Rect& rect) {

@@ -64,15 +64,21 @@ struct PathSearch {
     std::int32_t g = 0;
     std::int32_t h = 0;
   };
-  struct OpenEntry {
-    std::int32_t f;     // f when the node joined
-    std::uint32_t seq;  // joining order: later joins come out first on equal f
-    std::int32_t node;
+  // A node's place in the open list, a pairing heap on `key`: f (below 2^31)
+  // high and the joining order inverted low, so the smallest key is the
+  // smallest f and, of equal f, the latest join. A search joins far more nodes
+  // than it takes, and most join nearer the start than all before them: a
+  // join is one comparison.
+  struct OpenLink {
+    std::uint64_t key;
+    std::int32_t child;
+    std::int32_t sibling;
   };
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
-  std::vector<OpenEntry> open;
+  std::vector<OpenLink> links;  // by node, valid while the node is open
+  std::int32_t root = -1;       // the open node with the smallest key; -1 when none
   std::uint32_t seq = 0;
   std::int64_t target_x = 0;
   std::int64_t target_y = 0;
@@ -80,25 +86,67 @@ struct PathSearch {
   void Prepare(std::size_t cells) {
     if (nodes.size() != cells) {
       nodes.assign(cells, Node{});
-      open.clear();
-      open.reserve(cells);
+      links.assign(cells, OpenLink{});
       generation = 0;
     }
     if (++generation == 0) {  // the stamps wrapped: old stamps could look current
       for (Node& n : nodes) n = Node{};
       generation = 1;
     }
-    open.clear();
+    root = -1;
     seq = 0;
+  }
+
+  bool Empty() const { return root < 0; }
+
+  // The heap of the two roots, the other one becoming the first child.
+  std::int32_t Meld(std::int32_t a, std::int32_t b) {
+    OpenLink* l = links.data();
+    if (l[b].key < l[a].key) std::swap(a, b);
+    l[b].sibling = l[a].child;
+    l[a].child = b;
+    return a;
+  }
+
+  void Push(std::int32_t f, std::int32_t node) {
+    links[static_cast<std::size_t>(node)] = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) << 32 | ~seq++,
+                                             -1, -1};
+    root = root < 0 ? node : Meld(root, node);
+  }
+
+  // Takes the root; its children are melded in pairs from the first, then the
+  // pairs from the last back to the first.
+  std::int32_t Pop() {
+    OpenLink* l = links.data();
+    const std::int32_t top = root;
+    std::int32_t pairs = -1;  // melded pairs, the latest first
+    for (std::int32_t a = l[top].child; a >= 0;) {
+      const std::int32_t b = l[a].sibling;
+      if (b < 0) {
+        l[a].sibling = pairs;
+        pairs = a;
+        break;
+      }
+      const std::int32_t next = l[b].sibling;
+      const std::int32_t m = Meld(a, b);
+      l[m].sibling = pairs;
+      pairs = m;
+      a = next;
+    }
+    std::int32_t heap = pairs;
+    if (heap >= 0) {
+      for (std::int32_t rest = l[heap].sibling; rest >= 0;) {
+        const std::int32_t next = l[rest].sibling;
+        heap = Meld(heap, rest);
+        rest = next;
+      }
+    }
+    root = heap;
+    return top;
   }
 };
 
 namespace {
-
-// Pops: smallest f first, the latest join first among equal f.
-bool ComesLater(const PathSearch::OpenEntry& a, const PathSearch::OpenEntry& b) {
-  return a.f > b.f || (a.f == b.f && a.seq < b.seq);
-}
 
 std::int64_t CentreX(std::int64_t column, std::int64_t half) { return half * column; }
 std::int64_t CentreY(std::int64_t column, std::int64_t row, std::int64_t tile) {
@@ -113,51 +161,85 @@ std::int32_t Wrap(std::int32_t v, std::int32_t n) {
   return v;
 }
 
+// What a step from a tile changes, by the parity of the tile's column: the
+// cell index (for tiles away from the map's edges) and the tile centre.
+struct StepTable {
+  std::int32_t index[2][8];
+  std::int64_t dx[8];
+  std::int64_t dy[2][8];
+};
+
+StepTable MakeStepTable(std::int32_t width, std::int64_t tile) {
+  StepTable t{};
+  for (int odd = 0; odd < 2; ++odd)
+    for (int k = 0; k < 8; ++k) {
+      const Step& step = kExpansion[k];
+      const std::int32_t rows = odd ? step.row_odd : step.row_even;
+      t.index[odd][k] = step.column + width * rows;
+      t.dx[k] = tile / 2 * step.column;
+      t.dy[odd][k] = CentreY(odd + step.column + 2, rows, tile) - CentreY(odd + 2, 0, tile);
+    }
+  return t;
+}
+
 // The search from `goal` toward `start` with the tile test of `kMode`; true
-// when the start was reached.
+// when the start was reached. Tiles at least two columns and one row away
+// from the map's edges reach their neighbours without wrapping.
 template <int kMode>
 bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
-  const auto width = static_cast<std::int64_t>(grid.width);
-  const auto height = static_cast<std::int64_t>(grid.height);
+  const auto width = static_cast<std::int32_t>(grid.width);
+  const auto height = static_cast<std::int32_t>(grid.height);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
   const std::int64_t half = tile / 2;
   s.target_x = CentreX(start % width, half);
   s.target_y = CentreY(start % width, start / width, tile);
+  const StepTable steps = MakeStepTable(width, tile);
+  const map::GridCell* cells = grid.cells.data();
+  PathSearch::Node* nodes = s.nodes.data();
+  const std::uint32_t generation = s.generation;
 
-  PathSearch::Node& g0 = s.nodes[static_cast<std::size_t>(goal)];
-  g0 = PathSearch::Node{s.generation, -1, 0, 0};
-  s.open.push_back({0, s.seq++, goal});
+  nodes[goal] = PathSearch::Node{generation, -1, 0, 0};
+  s.Push(0, goal);
 
-  while (!s.open.empty()) {
-    std::pop_heap(s.open.begin(), s.open.end(), ComesLater);
-    const std::int32_t current = s.open.back().node;
-    s.open.pop_back();
-    PathSearch::Node& p = s.nodes[static_cast<std::size_t>(current)];
+  while (!s.Empty()) {
+    const std::int32_t current = s.Pop();
     if (current == start) return true;
+    const std::int32_t pg = nodes[current].g;
 
-    const auto column = static_cast<std::int32_t>(current % width);
-    const auto row = static_cast<std::int32_t>(current / width);
-    const bool odd = (column & 1) != 0;
-    for (const Step& step : kExpansion) {
-      const std::int32_t nc = Wrap(column + step.column, static_cast<std::int32_t>(width));
-      const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), static_cast<std::int32_t>(height));
-      const std::int32_t q = nc + static_cast<std::int32_t>(width) * nr;
-      if (!TileAllowed(grid.cells[static_cast<std::size_t>(q)].flags, kMode)) continue;
-      const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{p.g} + step.cost, kCostCap));
-      PathSearch::Node& n = s.nodes[static_cast<std::size_t>(q)];
-      if (n.generation == s.generation) {
+    const std::int32_t column = current % width;
+    const std::int32_t row = current / width;
+    const int odd = column & 1;
+    const std::int64_t cx = CentreX(column, half) - s.target_x;
+    const std::int64_t cy = CentreY(column, row, tile) - s.target_y;
+    const bool inside = column >= 2 && column < width - 2 && row >= 1 && row < height - 1;
+    for (int k = 0; k < 8; ++k) {
+      const Step& step = kExpansion[k];
+      std::int32_t q;
+      std::int64_t dx, dy;
+      if (inside) {
+        q = current + steps.index[odd][k];
+        dx = cx + steps.dx[k];
+        dy = cy + steps.dy[odd][k];
+      } else {
+        const std::int32_t nc = Wrap(column + step.column, width);
+        const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), height);
+        q = nc + width * nr;
+        dx = CentreX(nc, half) - s.target_x;
+        dy = CentreY(nc, nr, tile) - s.target_y;
+      }
+      if (!TileAllowed(cells[q].flags, kMode)) continue;
+      const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + step.cost, kCostCap));
+      PathSearch::Node& n = nodes[q];
+      if (n.generation == generation) {
         if (g < n.g) {
           n.parent = current;
           n.g = g;
         }
         continue;
       }
-      const std::int64_t dx = CentreX(nc, half) - s.target_x;
-      const std::int64_t dy = CentreY(nc, nr, tile) - s.target_y;
       const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
-      n = PathSearch::Node{s.generation, current, g, h};
-      s.open.push_back({g + h, s.seq++, q});
-      std::push_heap(s.open.begin(), s.open.end(), ComesLater);
+      n = PathSearch::Node{generation, current, g, h};
+      s.Push(g + h, q);
     }
   }
   return false;

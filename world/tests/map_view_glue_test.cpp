@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "content/map_pack.h"
+#include "world/water_anim.h"
 #include "world_fixtures.h"
 
 namespace {
@@ -64,6 +66,49 @@ TEST_F(MapViewGlueTest, ScreenAndWorldRoundTrip) {
   EXPECT_NEAR(back.y, 1800.0f, 12.0f);
   EXPECT_EQ(link.ViewportOrigin().x, 10);
   EXPECT_EQ(link.MapPixelToWorld(5, 6).y, 12.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A water sheet whose frame f is water exactly where (x + y) % 15 == f.
+std::vector<std::uint8_t> DiagonalSheet() {
+  std::vector<std::uint8_t> sheet(static_cast<std::size_t>(vux::map_pack::kWaterSheetWidth) *
+                                  vux::map_pack::kWaterSheetHeight);
+  for (int y = 0; y < vux::map_pack::kWaterSheetHeight; ++y)
+    for (int f = 0; f < vux::ui::kWaterFrames; ++f)
+      for (int x = 0; x < 128; ++x)
+        sheet[static_cast<std::size_t>(y * vux::map_pack::kWaterSheetWidth + f * 128 + x)] = (x + y) % 15 == f ? 1 : 0;
+  return sheet;
+}
+
+// The view advances the water every tick and reads the mask when it draws: the
+// mask it reads is the frame of the latest time whose frame the animation
+// takes, as if every tick had unpacked its own.
+TEST_F(MapViewGlueTest, TheWaterDrawnIsTheLatestTicksFrame) {
+  vux::ui::WaterAnim anim;
+  ASSERT_TRUE(vux::water_anim::LoadSheet(anim, DiagonalSheet(), vux::water_anim::EngineAllocator()));
+  glue::SetWorldParts({nullptr, nullptr, &anim});
+  const auto& s = vux::ui::GetMapViewServices();
+  const auto frame_drawn = [&] {
+    const std::uint8_t* mask = s.water_mask(0, 0, 1);
+    int frame = -1;
+    for (int f = 0; f < vux::ui::kWaterFrames && mask != nullptr; ++f)
+      if (mask[f] == 1) frame = f;  // row 0: water at x == frame
+    return frame;
+  };
+  const auto at = [](int frame) { return (static_cast<float>(frame) + 0.5f) / 7.5f; };
+  s.advance_water(at(3));
+  s.advance_water(at(7));
+  EXPECT_EQ(frame_drawn(), 7);
+  s.advance_water(at(9));
+  s.advance_water(-1.0f);  // no frame: the last one stays
+  EXPECT_EQ(frame_drawn(), 9);
+  EXPECT_EQ(frame_drawn(), 9);
+  s.advance_water(at(4));
+  glue::SetWorldParts({});
+  vux::water_anim::Release(anim, vux::water_anim::EngineAllocator());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/ascii.h"
 #include "game/context.h"
@@ -156,7 +157,15 @@ class BankSprite final : public object::ThingSprite, public object::ShowSprite, 
   ui::SpriteInstance* s_;
 };
 
-ui::SpriteInstance* InstanceOfBankSprite(const BankSprite* sprite) { return sprite != nullptr ? sprite->Instance() : nullptr; }
+// The bank instance behind an object's sprite interface, or null for a sprite
+// of another kind (tests' fakes). BankSprite is final, so its exact type
+// decides, without searching the class graph as a cross cast would: the map
+// view asks this for every object on every frame.
+template <class Interface>
+ui::SpriteInstance* InstanceOfBankSprite(const Interface* sprite) {
+  if (sprite == nullptr || typeid(*sprite) != typeid(BankSprite)) return nullptr;
+  return static_cast<const BankSprite*>(sprite)->Instance();
+}
 
 // An instance of the sprite named `key` of the context's bank; null without
 // a bank or such a sprite (the bank itself would hand out its fallback).
@@ -178,12 +187,10 @@ BankSprite* Create(const char* key, bool observed) {
 }  // namespace
 
 ui::SpriteInstance* BankInstanceOf(const object::ObjectSprite* sprite) {
-  return InstanceOfBankSprite(dynamic_cast<const BankSprite*>(sprite));
+  return InstanceOfBankSprite(sprite);
 }
 
-ui::SpriteInstance* BankInstanceOf(const object::StaffSprite* sprite) {
-  return InstanceOfBankSprite(dynamic_cast<const BankSprite*>(sprite));
-}
+ui::SpriteInstance* BankInstanceOf(const object::StaffSprite* sprite) { return InstanceOfBankSprite(sprite); }
 
 void InstallSpriteLinks() {
   object::GuestServices guests = object::GetGuestServices();

@@ -40,7 +40,10 @@ void LowerVariety(Guest& g) {
 }
 
 // The far end of the standing line from `first` in direction `dir`, one tile
-// short; at most one lap of the grid, since a line may wrap around it.
+// short; the walk stops after width x height steps, since a line may wrap
+// around the grid. Steps in one direction visit the tiles of a closed loop, so
+// a line that comes back to `first` never ends: the tile the walk would stop
+// one short of is found by going round the loop only once.
 map::Tile StrollTarget(map::Grid& grid, map::Tile first, int dir) {
   map::Tile before = first, last = first;
   const std::uint64_t limit = static_cast<std::uint64_t>(grid.width) * grid.height;
@@ -49,6 +52,12 @@ map::Tile StrollTarget(map::Grid& grid, map::Tile first, int dir) {
     if (!IsStandingCell(grid.CellAt(next.column, next.row).flags)) break;
     before = last;
     last = next;
+    if (next == first) {
+      before = first;
+      for (std::uint64_t k = (limit - 1) % (step + 1); k > 0; --k)
+        before = grid.GetNeighbour(before.column, before.row, dir);
+      break;
+    }
   }
   return before;
 }

@@ -16,9 +16,6 @@ struct SpriteInstance;
 
 struct PaletteModifiers {
   std::array<std::uint16_t, 12 * 64> table{};  // row r colour c at r x 64 + c
-  // The output of the last build, valid until the next one. Entries past 63
-  // keep the sprite palette so that 256-colour kernels stay inside it.
-  std::array<std::uint16_t, 256> toned{};
 };
 
 // Loads the table of the pack in `pack_dir` (RGB555 when is555, else RGB565)
@@ -32,6 +29,10 @@ void SetPaletteModifiers(PaletteModifiers* modifiers);
 // Null when the sprite has no tone group, the modifiers are null, or the
 // instance's palette number names no palette of its sprite; else the toned
 // palette (counters "ui.palette-modifiers", each blended entry "ui.color16-mix").
+// The palette belongs to the instance: 256 colours, entries past 63 those of
+// the sprite palette so that 256-colour kernels stay inside it; it stays valid
+// until the instance's next build and is made again only when the sprite
+// palette, the two table rows, the tone plan or the pixel format changed.
 const std::uint16_t* BuildTonedPalette(PaletteModifiers* modifiers, const SpriteInstance& instance, float tone,
                                        float brightness, const renderer_ops::PixelWords& words);
 const std::uint16_t* BuildTonedPaletteWithExtra(PaletteModifiers* modifiers, const SpriteInstance& instance,

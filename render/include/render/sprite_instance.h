@@ -5,6 +5,7 @@
 // that the automation harness installs to see creations and draws.
 // Instances are made and released by the SpriteBank. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "render/screen_rect.h"
@@ -14,6 +15,7 @@ namespace vux::ui {
 struct Renderer;
 struct Sprite;
 struct SpriteAnim;
+struct TonedPaletteMemo;
 
 // What world draws need of the map view.
 class WorldProjection {
@@ -45,6 +47,9 @@ struct SpriteInstance {
   // colours as the sprite's palettes).
   const std::uint16_t* toned_palette = nullptr;
   Sprite* sprite = nullptr;
+  // The last toned palette built for this instance and what it was built from
+  // (palette_toning.h); copies share it.
+  mutable std::shared_ptr<TonedPaletteMemo> toned_memo;
 
   // The current animation (anim clamped to the sprite's animations).
   SpriteAnim& CurrentAnim() const;

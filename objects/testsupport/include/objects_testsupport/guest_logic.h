@@ -42,16 +42,20 @@ inline void LoadGuestLogic(std::string_view text) {
 }
 
 // One block per guest state (55 of the program's 60). A standing guest
-// searches one tick in fifty and strolls one in fifty, so a resort of 1,500
-// runs about 30 searches a tick; the mover's arrival (22) makes it stand (12).
-inline std::string GuestLogicScript() {
-  static const char kBody[] = R"(
+// searches one tick in fifty and strolls one in fifty ("RandDWORD50" draws 0
+// to 49), so a resort of 1,500 runs about 30 searches a tick; the mover's
+// arrival (22) makes it stand (12). `chooser` names the Switch's value
+// instead: "Random50" is a truth value, true one time in fifty, and its false
+// matches case 0, so that a standing guest searches 49 ticks in 50.
+inline std::string GuestLogicScript(std::string_view chooser = "RandDWORD50") {
+  static const char kHead[] = R"(
  OnUpdate
   Function UpdateDesires ;
   If ( Moving )
    Add Cash 0 ;
   Else
-   Switch ( Random50 )
+   Switch ( )";
+  static const char kBody[] = R"( )
     Case 0:
      Function SearchDesire ;
     Case 1:
@@ -70,7 +74,9 @@ End
   // The guest's states: 0, 1, 5, 12 to 19 and 21 to 64.
   for (int s = 0; s < 65; ++s) {
     if (s == 2 || s == 3 || s == 4 || (s > 5 && s < 12) || s == 20) continue;
-    text += "State S" + std::to_string(s) + kBody;
+    text += "State S" + std::to_string(s) + kHead;
+    text += chooser;
+    text += kBody;
   }
   return text;
 }
