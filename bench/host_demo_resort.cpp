@@ -95,10 +95,7 @@ class DemoResort {
     fs::current_path(dir_);
     unsetenv("VUX_PACK");
     if (!ImportDemo(dir_)) return;
-    std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary)
-        << "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-           "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-           "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+    std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary) << vux::testsupport::DemoOptionsIni();
     vux::host::InstallWorldSteps();
     vux::host::InstallWeatherSteps();
     vux::host::InstallGuestLinks();
