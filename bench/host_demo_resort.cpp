@@ -7,6 +7,13 @@
 //     is game seconds simulated per second of the core (target at least 200).
 //   BM_DemoResortDraw: one frame drawn at 800 x 600 through the map view;
 //     `fps` (target at least 500).
+//   BM_DemoResortWorldHash: the world hash of the resort (every emitter,
+//     Normalize, Text, HashOf) on a fresh snapshot each time, as the harness
+//     takes it; target at most 20 ms, so that hashing every 25th frame costs
+//     at most 2 % of a 40 ms frame loop. Each hash touches about 13 MB of new
+//     memory; where page faults are slow, the work alone is measured with
+//     GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
+//     (the process then keeps the memory it frees).
 // Both rates count the core's own time, which is the wall time on an idle
 // machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
@@ -24,6 +31,7 @@
 
 #include "base/pack_path.h"
 #include "base/sha256.h"
+#include "commands/world_snapshot.h"
 #include "convert/byte_source.h"
 #include "convert/import.h"
 #include "convert/pack_sink.h"
@@ -48,6 +56,7 @@
 #include "host/world_steps.h"
 #include "objects/manager.h"
 #include "objects/object.h"
+#include "objects/world_snapshot.h"
 #include "world/world.h"
 #include "world/world_links.h"
 
@@ -198,5 +207,28 @@ void BM_DemoResortDraw(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DemoResortDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_DemoResortWorldHash(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  const vux::world::World& world = *resort.world();
+  std::size_t entries = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const vux::WorldSnapshot snapshot = vux::world_snapshot::CaptureWorld(world, vux::game::RandCalls(), entries);
+    const std::string text = snapshot.Text();
+    std::string hash = vux::WorldSnapshot::HashOf(text);
+    benchmark::DoNotOptimize(hash.data());
+    entries = snapshot.Entries().size();
+    bytes = text.size();
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["text_bytes"] = static_cast<double>(bytes);
+  state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
+}
+BENCHMARK(BM_DemoResortWorldHash)->Unit(benchmark::kMillisecond);
 
 }  // namespace

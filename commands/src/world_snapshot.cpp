@@ -120,10 +120,30 @@ void WorldSnapshot::Add(const char* field, unsigned char type, const void* value
                       static_cast<std::uint32_t>(length)});
 }
 
-void WorldSnapshot::String(const char* field, const char* text) {
-  std::string copy = ascii::ToLower(text);
+void WorldSnapshot::String(const char* field, const char* text) { String(field, text, std::strlen(text)); }
+
+void WorldSnapshot::String(const char* field, const char* text, std::size_t width) {
+  const void* end = std::memchr(text, 0, width);
+  const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : width;
+  std::string copy = ascii::ToLower(std::string_view(text, length));
   std::replace(copy.begin(), copy.end(), ' ', '_');
   Add(field, snapshot_type::kText, copy.data(), copy.size());
+}
+
+void WorldSnapshot::String16(const char* field, const char16_t* text, std::size_t width) {
+  std::size_t units = 0;
+  while (units < width && text[units] != 0) ++units;
+  std::string bytes(2 * units, '\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  Add(field, snapshot_type::kText16, bytes.data(), bytes.size());
+}
+
+void WorldSnapshot::AddCount(const char* field, std::size_t count, unsigned char type) {
+  const auto value = static_cast<std::uint32_t>(count);
+  Add(field, type, &value, 4);
 }
 
 void WorldSnapshot::Reserve(std::size_t entries, std::size_t value_bytes) {

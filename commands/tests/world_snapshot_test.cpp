@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace vux {
@@ -91,6 +95,26 @@ TEST(WorldSnapshot, ClassStringAndObjectFieldFilter) {
   EXPECT_EQ(s.Intern("next_id").data(), s.Entries()[3].field.data());  // one shared copy
 }
 
+
+// Texts of fixed fields end at their first zero or at the field's end, never
+// past it (the heap copies make a read past the end visible to ASan).
+TEST(WorldSnapshot, FixedFieldTextsStayInTheirFields) {
+  const auto full = std::make_unique<char[]>(4);
+  std::memcpy(full.get(), "AB C", 4);
+  const auto wide = std::make_unique<char16_t[]>(3);
+  std::memcpy(wide.get(), u"\u0141\u00e9x", 6);
+  WorldSnapshot s;
+  s.Class("W");
+  s.String("full", full.get(), 4);
+  s.String("short", "Ab\0cd", 5);
+  s.String16("wide", wide.get(), 3);
+  s.String16("cut", u"a\0b", 3);
+  s.AddCount("count", std::size_t{0x100000002});
+  s.AddValue("pair", st::kBlock, std::array<std::int32_t, 2>{1, -1});
+  EXPECT_EQ(Lines(s), (std::vector<std::string>{"W\tclass\t0\t57", "W\tfull\t1\t61625f63", "W\tshort\t1\t6162",
+                                                "W\twide\t8\t4101e9007800", "W\tcut\t8\t6100",
+                                                "W\tcount\t6\t02000000", "W\tpair\t7\t01000000ffffffff"}));
+}
 TEST(WorldSnapshot, NormalizeObjects) {
   WorldSnapshot s;
   s.Class("ObjectManager");

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -62,6 +63,22 @@ class WorldSnapshot {
   void Add(const char* field, unsigned char type, const void* value, unsigned long length);
   // Appends `text` lower-cased (ASCII) with blanks turned into '_' (type 1).
   void String(const char* field, const char* text);
+  // The same for a text held in a fixed field of `width` bytes: it ends at
+  // its first zero byte or at the field's end, so a field filled to the last
+  // byte is never read past.
+  void String(const char* field, const char* text, std::size_t width);
+  // A UTF-16 text of at most `width` units, up to its first zero unit, as
+  // little-endian code units (type 8).
+  void String16(const char* field, const char16_t* text, std::size_t width);
+
+  // One value copied whole: a number, a flag, or a fixed array of them.
+  template <class T>
+  void AddValue(const char* field, unsigned char type, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Add(field, type, &value, sizeof value);
+  }
+  // A container's length or an index, cut to 32 bits (type 6 unless told).
+  void AddCount(const char* field, std::size_t count, unsigned char type = snapshot_type::kCount);
 
   // Makes the snapshot canonical in place (unused staff slots cut, dangling
   // vehicle ids and stale weather/ferry/work-point values zeroed, dropped

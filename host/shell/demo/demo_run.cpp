@@ -4,7 +4,8 @@
 // game's API and played at the fastest speed, for a fixed number of frames
 // of a fixed 40 ms each. Prints one line on standard output:
 //   demo: <state reached>, <F> frames, <G> guests arrived, <L> guests left, digest <16 hex digits>
-// (everything the start-up prints goes to standard error). Exit code 0 when
+// the digest being the world hash of the last frame (everything the start-up
+// prints goes to standard error). Exit code 0 when
 // the run reached the in-world state, 3 when it did not, 2 for bad arguments.
 //
 // "--window" opens the game's window on the display instead; "--photo" has
@@ -15,7 +16,6 @@
 // (the guests the map view drew in the last frame).
 #include <unistd.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@
 #include "host/game_api.h"
 #include "host/launcher.h"
 #include "host/sdl_host.h"
-#include "host/world_digest.h"
+#include "objects/world_snapshot.h"
 #include "platform/input.h"
 #include "render/map_view.h"
 #include "world/world.h"
@@ -56,7 +56,7 @@ struct Run {
   std::string state = "none";
   long long guests = 0;
   long long departures = 0;
-  std::uint64_t digest = 0;
+  std::string digest = std::string(16, '0');
   std::uint64_t seeded_draws = 0;  // the generator's draws before the seed
 };
 Run g_run;
@@ -123,7 +123,8 @@ bool OnFrame(Game* game) {
   if (const vux::world::World* world = vux::game::GetContext().world) {
     run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
     run.departures = static_cast<long long>(world->total_guest_departures[0]) + world->total_guest_departures[1];
-    run.digest = vux::host::WorldDigest(*world, vux::game::RandCalls() - run.seeded_draws);
+    const std::uint64_t draws = vux::game::RandCalls() - run.seeded_draws;
+    run.digest = vux::WorldSnapshot::HashOf(vux::world_snapshot::CaptureWorld(*world, draws).Text());
     if (const vux::ui::MapView* view = vux::game::GetContext().map_view) run.guests_drawn = view->visible_guests;
   }
   return false;
@@ -200,8 +201,8 @@ int main(int argc, char** argv) {
   close(saved_stdout);
   g_run.reported = true;
 
-  std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %016" PRIx64 "\n",
-              g_run.state.c_str(), g_run.frames, g_run.guests, g_run.departures, g_run.digest);
+  std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %s\n", g_run.state.c_str(),
+              g_run.frames, g_run.guests, g_run.departures, g_run.digest.c_str());
   if (g_run.photo)
     std::printf("photo: %s, %d guests drawn\n", NewestPhoto(vux::launcher::AbsolutePath(argv[1])).c_str(),
                 g_run.guests_drawn);

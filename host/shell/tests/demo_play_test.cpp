@@ -1,7 +1,8 @@
 // The demo resort played for three game days at the fastest speed without a
 // player: the imported demo installation, entered through the game's API,
 // with fixed 40 ms frames and a fixed seed. One building is bought at the
-// start through the placement operations the game's commands apply.
+// start through the placement operations the game's commands apply. The
+// world hash is taken every 500 frames up to frame 3000 and at the end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,10 +14,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audio/sound_bank.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
+#include "commands/section_digest.h"
+#include "commands/world_snapshot.h"
 #include "content/world_params.h"
 #include "content_testsupport/fixture_pack.h"
 #include "content_testsupport/save_schemas.h"
@@ -42,13 +46,13 @@
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
 #include "host/weather_steps.h"
-#include "host/world_digest.h"
 #include "world/construction.h"
 #include "host/world_steps.h"
 #include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "objects/scenery.h"
+#include "objects/world_snapshot.h"
 #include "render/sprite_bank.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
@@ -163,7 +167,8 @@ struct Play {
   bool builder_inside = false;               // ... or on one of them
   bool placed = false;                       // the bought building stood, under construction
   bool built = false;                        // ... and was finished by a builder
-  std::uint64_t digest = 0;
+  std::vector<std::string> checkpoints;     // "<frame> <world hash> <section digests>"
+  std::string hash;                          // the world hash at the end
 };
 
 constexpr int kFramesPerDay = 600 * 1000 / (kFrameMs * 8);  // 600 game seconds a day at 8 times speed
@@ -270,6 +275,22 @@ void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t,
   }
 }
 
+constexpr int kCheckpointEvery = 500;
+constexpr int kLastCheckpoint = 3000;
+
+// The world hash of the resort as it stands, with its section digests.
+struct Checkpoint {
+  std::string hash;
+  std::string digests;
+  std::size_t entries = 0;
+};
+Checkpoint Capture(const vux::world::World& world, std::uint64_t draws, std::size_t hint) {
+  const vux::WorldSnapshot snapshot = vux::world_snapshot::CaptureWorld(world, draws, hint);
+  const std::string text = snapshot.Text();
+  return {vux::WorldSnapshot::HashOf(text), vux::FormatSectionDigests(vux::DigestSections(text)),
+          snapshot.Entries().size()};
+}
+
 // Enters the demo scenario with the fixed seed, buys the building once the
 // island has started, plays three days at the fastest speed and leaves.
 Play PlayThreeDays() {
@@ -288,16 +309,22 @@ Play PlayThreeDays() {
     std::set<std::uint32_t> ashore;
     float flash = -1.0f;
     std::map<std::uint32_t, bool> resting;
+    std::size_t hint = 0;
     for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
       // Bought once the island has started: its builders put it up.
       if (play.frames == kBuyFrame) play.placed = BuyPlacedBuilding(*world);
       api::Update(game);
       Observe(*world, play, income, bins, ashore, flash, resting);
+      const int frame = play.frames + 1;
+      if (frame % kCheckpointEvery != 0 || frame > kLastCheckpoint) continue;
+      const Checkpoint c = Capture(*world, RandCalls() - seeded, hint);
+      hint = c.entries;
+      play.checkpoints.push_back(std::to_string(frame) + " " + c.hash + " " + c.digests);
     }
     play.arrivals = world->total_guest_arrivals[0] + world->total_guest_arrivals[1];
     play.departures = world->total_guest_departures[0] + world->total_guest_departures[1];
     play.landed = static_cast<int>(ashore.size());
-    play.digest = vux::host::WorldDigest(*world, RandCalls() - seeded);
+    play.hash = Capture(*world, RandCalls() - seeded, hint).hash;
   }
   api::Destroy();
   return play;
@@ -309,44 +336,64 @@ std::string Listed(const std::map<std::string, int>& sales) {
   return text;
 }
 
-// The digest of the three days, the same in Debug and Release builds.
-constexpr std::uint64_t kThreeDayDigest = 0x8276b631a461f88dull;
+// The world hashes every 500 frames up to frame 3000 and after the three
+// days, the same in Debug and Release builds.
+constexpr const char* kCheckpointHashes[] = {"d76308123053bec5", "2c706220f797c144", "f82ce698feff5430",
+                                             "07e96269cfeb5fa3", "c446f742460eccd3", "f6b470bcb7c85b85"};
+constexpr const char* kThreeDayHash = "80da9f2745d92da0";
 
-// Set for the second run, in a process of its own: the play prints its digest
-// and checks nothing. (Within one process a second game starts from the
-// counters the first left, as the game's own do.)
+// Set for the second run, in a process of its own: the play prints its
+// hashes and checks nothing. (Within one process a second game starts from
+// the counters the first left, as the game's own do.)
 constexpr char kSecondRun[] = "VUX_DEMO_PLAY_SECOND_RUN";
+constexpr char kReportPrefix[] = "demo play: ";
 
-std::string Hex(std::uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
+// The checkpoints and the final hash, one line each.
+std::string Report(const Play& play) {
+  std::string text;
+  for (const std::string& line : play.checkpoints) text += "checkpoint " + line + "\n";
+  return text + "hash " + play.hash + "\n";
 }
 
-// The digest the same test prints when run again in a new process.
-std::string SecondRunDigest(const fs::path& dir) {
+// The report the same test prints when run again in a new process.
+std::string SecondRunReport(const fs::path& dir) {
   const fs::path out = dir / "second_run.txt";
   const std::string command = std::string(kSecondRun) + "=1 '" + fs::canonical("/proc/self/exe").string() +
                               "' --gtest_filter=DemoPlayTest.ThreeDaysOfTheDemoResortWithoutAPlayer >'" +
                               out.string() + "' 2>&1";
   if (std::system(command.c_str()) != 0) return "the second run failed: " + ts::ReadFile(out);
   const std::string text = ts::ReadFile(out);
-  const std::size_t at = text.find("demo play digest ");
-  return at == std::string::npos ? "no digest in: " + text : text.substr(at + 17, 16);
+  std::string report;
+  for (std::size_t at = text.find(kReportPrefix); at != std::string::npos; at = text.find(kReportPrefix, at)) {
+    at += sizeof kReportPrefix - 1;
+    const std::size_t end = text.find('\n', at);
+    report += text.substr(at, end - at) + "\n";
+    if (end == std::string::npos) break;
+  }
+  return report.empty() ? "no report in: " + text : report;
+}
+
+// The hash of each checkpoint line, in order.
+std::vector<std::string> CheckpointHashes(const Play& play) {
+  std::vector<std::string> hashes;
+  for (const std::string& line : play.checkpoints) hashes.push_back(line.substr(line.find(' ') + 1, 16));
+  return hashes;
 }
 
 TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   const Play play = PlayThreeDays();
   ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
   if (std::getenv(kSecondRun) != nullptr) {
-    std::printf("demo play digest %s\n", Hex(play.digest).c_str());
+    std::string report = Report(play);
+    for (std::size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) report.insert(at, kReportPrefix);
+    std::fputs(report.c_str(), stdout);
     return;
   }
   std::printf("three days: %d arrivals, %d left, %d ashore, sales %s, strikes %d, bins emptied %d, max power %.1f, "
-              "shifts ended %d, started %d, builder beside %d inside %d, digest %s\n",
+              "shifts ended %d, started %d, builder beside %d inside %d\n%s",
               play.arrivals, play.departures, play.landed, Listed(play.sales).c_str(), play.strikes, play.bins_emptied,
               play.max_power, play.shifts_ended, play.shifts_started, play.builder_beside, play.builder_inside,
-              Hex(play.digest).c_str());
+              Report(play).c_str());
 
   EXPECT_GT(play.arrivals, 40) << "the opening boat and the daily boats";
   EXPECT_GT(play.landed, 40) << "guests step ashore from the ferries";
@@ -366,8 +413,10 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_TRUE(play.builder_beside) << "builders work beside the site";
   EXPECT_FALSE(play.builder_inside) << "... never on its building tiles";
 
-  EXPECT_EQ(SecondRunDigest(pack_dir_->path()), Hex(play.digest)) << "a second run of the same game";
-  EXPECT_EQ(Hex(play.digest), Hex(kThreeDayDigest));
+  EXPECT_EQ(SecondRunReport(pack_dir_->path()), Report(play)) << "a second run of the same game";
+  EXPECT_EQ(CheckpointHashes(play),
+            std::vector<std::string>(std::begin(kCheckpointHashes), std::end(kCheckpointHashes)));
+  EXPECT_EQ(play.hash, kThreeDayHash);
 }
 
 }  // namespace
