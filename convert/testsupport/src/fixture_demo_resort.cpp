@@ -779,12 +779,13 @@ std::string DemoSoundScript() {
          "BuildingSounds STAGE cheer 0.5 0 POWERGEN hum 0.4 0 BUILDERYARD hammer 0.5 0 End\r\n";
 }
 
-// The game's tuning with the sound on.
-std::string DemoGameParameters() {
-  return "// Game tuning\r\n"
-         "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
-         "'fGUEST_WALK_SPEED' 1.25\r\n"
-         "'bSHOW_INTRO' \"true\"\r\n"
+// The game's tuning with the sound on, and the intro movie played before
+// the menus when the installation has one.
+std::string DemoGameParameters(bool movie) {
+  return std::string("// Game tuning\r\n"
+                     "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
+                     "'fGUEST_WALK_SPEED' 1.25\r\n") +
+         (movie ? "'bPLAY_MOVIE' \"true\"\r\n" : "") +
          "'bSOUND_ENABLED' \"true\"\r\n"
          "'sRESORT_NAME' \"Mirtavale\"\r\n";
 }
@@ -844,7 +845,6 @@ std::string DemoOptionsIni() {
 
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   FixtureInstall install = DefaultFixtureInstall();
-  install.Set("Data/Script/GameParameters.pis", DemoGameParameters());
   for (const int number : {1, 2}) {
     const std::string folder = "Data/Scenario/Scenario" + std::to_string(number) + "/Scenario" + std::to_string(number);
     install.Set(folder + ".pis", ScenarioPis(number));
@@ -885,6 +885,7 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   install.Set("Data/Sounds/Sounds.mvx", Complemented(DemoSoundScript()));
 
   const DemoMedia& media = EncodedMedia();
+  install.Set("Data/Script/GameParameters.pis", DemoGameParameters(!media.movie.empty()));
   if (!media.movie.empty()) install.Set("Data/Movies/QavloMovie.mpg", media.movie);
   for (std::size_t i = 0; i < media.tracks.size(); ++i) {
     if (!media.tracks[i].empty()) install.Set(std::string("Data/Soundtrack/") + kDemoTracks[i], media.tracks[i]);

@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "demo_game_fixture.h"
 #include "game/context.h"
+#include "game/rand.h"
 #include "gui/placement.h"
 #include "host/command_loop.h"
 #include "host/game.h"
@@ -25,6 +26,8 @@ namespace {
 using namespace vux::game;
 namespace command = vux::command;
 using vux::game::testing::DemoGameTest;
+
+constexpr unsigned kSeed = 20261215u;
 
 // Frames of 40 ms at the fastest speed in one game day.
 constexpr int kFramesPerDay = 600 * 1000 / (vux::game::testing::kDemoFrameMs * 8);
@@ -40,7 +43,11 @@ class DemoCampaignTest : public DemoGameTest {
     ResetScenarioOutcome();
     DemoGameTest::TearDown();
   }
+  // Entered with a fixed seed: the game seeds its generator from the clock,
+  // and the day's takings, which the first island's objective watches, come
+  // from the guests the generator brings.
   void EnterScenario(int index) {
+    SeedGameRand(kSeed);
     game_api::SetVariable("GAME_SCENARIO_SELECT", &index);
     game_api::SetNextState(kInWorld);
     Frames(2);

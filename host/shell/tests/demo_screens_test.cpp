@@ -8,8 +8,6 @@
 // the bar's money is the World's cash as the GUI variable writes it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "demo_game_fixture.h"
 #include "testsupport/temp_dir.h"
+#include "virtual_display.h"
 
 #if defined(VUX_DEMO_WALK_PROGRAM)
 
@@ -39,51 +38,6 @@ bool OnPath(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Xvfb on the first display from :80 that no server holds.
-class OwnDisplay {
- public:
-  OwnDisplay() {
-    for (int number = 80; number < 200 && !ready_; ++number) {
-      const std::string n = std::to_string(number);
-      std::error_code ec;
-      if (fs::exists("/tmp/.X11-unix/X" + n, ec) || fs::exists("/tmp/.X" + n + "-lock", ec)) continue;
-      const pid_t pid = fork();
-      if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", (":" + n).c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && !ready_; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // it lost the display to another server
-        ready_ = fs::exists("/tmp/.X11-unix/X" + n, ec);
-        if (!ready_) usleep(50000);
-      }
-      if (ready_) {
-        pid_ = pid;
-        name_ = ":" + n;
-      } else {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  }
-  ~OwnDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-  bool ready() const { return ready_; }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-  std::string name_;
-};
 
 struct Picture {
   int width = 0, height = 0;
@@ -138,7 +92,7 @@ TEST(DemoScreens, EveryScreenIsReachedWithRealInputAndShowsItsTexts) {
   ts::TempDir dir;
   ASSERT_TRUE(vux::game::testing::ImportInstallation(ts::DemoResortInstall(), dir.path()));
   vux::game::testing::WriteDemoSettings(dir.path());
-  OwnDisplay display;
+  vux::game::testing::VirtualDisplay display(80);
   ASSERT_TRUE(display.ready()) << "no free display for Xvfb from :80";
 
   const fs::path screens = VUX_SCREENS_DIR;
