@@ -11,6 +11,9 @@ packages=(
   libsdl2-dev zlib1g-dev nlohmann-json3-dev libstb-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb ffmpeg python3-pil
+  # The demo's fonts are rendered from DejaVu; its pictures are checked with
+  # pngcheck, its screens walked under Xvfb with xdotool's real X input.
+  fonts-dejavu-core pngcheck xdotool libx11-dev
   # Independent InstallShield reader the cabinet fixtures are held against.
   unshield
   # Benchmark peers only: OpenSSL's SHA-256 and libpng beside ours.

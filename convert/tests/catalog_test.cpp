@@ -92,7 +92,7 @@ TEST(Catalog, ConvertedFixtureLoadsInTheGame) {
   ASSERT_NE(hotel.footprint, nullptr);
   EXPECT_EQ(hotel.footprint->cells[0][1][1], 1u);
   EXPECT_EQ(hotel.footprint->cells[0][0][0], 0x200u);
-  EXPECT_EQ(hotel.footprint->cells[1][1][1], 0x00040001u);
+  EXPECT_EQ(hotel.footprint->cells[1][1][1], 0x00040801u);
   EXPECT_EQ(hotel.footprint->cells[3][1][1], 0x11u);
   EXPECT_EQ(hotel.behavior, 1);
   EXPECT_EQ(hotel.event_count, 3);

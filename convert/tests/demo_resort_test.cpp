@@ -1,7 +1,7 @@
 // The demo resort's installation and pack against independent tools: ffprobe
-// and a full ffmpeg decode of the intro movie and the music, Pillow on the
-// executable's icon and cursors; and a sprite for every object kind the
-// resort shows.
+// and a full ffmpeg decode of the intro movie, the music and the sounds,
+// pngcheck and Pillow on every picture, Pillow on the executable's icon and
+// cursors; and a sprite for every object kind the resort shows.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -107,31 +107,119 @@ TEST(DemoResort, ImportsWithRealMedia) {
 }
 
 // ffprobe names the container and a full decode reports nothing, for the
-// installation's movie and the pack's movie and tracks.
-TEST(DemoResort, FfmpegDecodesTheMovieAndTheMusic) {
-  if (!HasTool("ffprobe") || !HasTool("ffmpeg")) GTEST_SKIP() << "ffprobe or ffmpeg is not installed (Debian package ffmpeg)";
+// installation's movie and tracks, every sound effect as the demo writes it,
+// and the pack's movie, tracks and sounds; every track lasts a minute or
+// more.
+TEST(DemoResort, FfmpegDecodesTheMovieTheMusicAndTheSounds) {
+  ASSERT_TRUE(HasTool("ffprobe") && HasTool("ffmpeg")) << "ffprobe or ffmpeg is not installed (Debian package ffmpeg)";
   ASSERT_TRUE(Demo().error.empty()) << Demo().error;
   struct Case {
     fs::path file;
     const char* format;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {Demo().installation / "Data/Movies/QavloMovie.mpg", "mpeg"},
       {Demo().pack / "video/intro.mpg", "mpeg"},
-      {Demo().pack / "music/track01.mp3", "mp3"},
-      {Demo().pack / "music/beach_party.mp3", "mp3"},
   };
+  for (const char* track : testsupport::kDemoTracks) {
+    cases.push_back({Demo().installation / "Data/Soundtrack" / track, "mp3"});
+    cases.push_back({Demo().pack / "music" / track, "mp3"});
+  }
+  const fs::path written = Demo().dir.path() / "sounds_written";
+  fs::create_directories(written);
+  for (const auto& [name, bytes] : testsupport::DemoSoundSamples()) {
+    const fs::path file = written / (name + ".wav");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    cases.push_back({file, "wav"});
+  }
+  int pack_sounds = 0;
+  for (const auto& entry : fs::directory_iterator(Demo().pack / "sounds")) {
+    if (entry.path().extension() != ".wav") continue;
+    cases.push_back({entry.path(), "wav"});
+    ++pack_sounds;
+  }
+  EXPECT_GE(pack_sounds, 20) << "sea, crowd, birds, clicks and building sounds";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string());
     ASSERT_TRUE(fs::exists(c.file));
-    ToolRun probe = Shell("ffprobe -v error -show_entries format=format_name -of csv=p=0 " + Quoted(c.file));
+    ToolRun probe =
+        Shell("ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 " + Quoted(c.file));
     EXPECT_EQ(probe.code, 0) << probe.err;
     EXPECT_EQ(probe.err, "");
-    EXPECT_EQ(probe.out, std::string(c.format) + "\n");
+    EXPECT_TRUE(probe.out.starts_with(std::string(c.format) + ",")) << probe.out;
+    if (std::string(c.format) == "mp3") {
+      EXPECT_GE(std::atof(probe.out.c_str() + 4), 60.0) << "a tune of a minute or more: " << probe.out;
+    }
     ToolRun decode = Shell("ffmpeg -nostdin -v error -i " + Quoted(c.file) + " -f null -");
     EXPECT_EQ(decode.code, 0) << decode.err;
     EXPECT_EQ(decode.err, "");
   }
+}
+
+// Every picture of the pack passes pngcheck and Pillow, and Pillow reads
+// the installation's screens, cursor and fonts; the screens fill the
+// game's 800 x 600 screen and the cursor is 32 x 32.
+TEST(DemoResort, PngcheckAndPillowReadEveryPicture) {
+  ASSERT_TRUE(HasTool("pngcheck")) << "pngcheck is not installed (Debian package pngcheck)";
+  const std::string python = PythonWithPillow();
+  ASSERT_FALSE(python.empty()) << "Pillow is not installed (Debian package python3-pil)";
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  std::string pngs;
+  int count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Demo().pack)) {
+    if (entry.path().extension() != ".png") continue;
+    pngs += " " + Quoted(entry.path());
+    ++count;
+  }
+  EXPECT_GT(count, 500) << "sprites, fonts and screens";
+  ToolRun check = Shell("pngcheck -q" + pngs);
+  EXPECT_EQ(check.code, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "");
+
+  std::string pictures = pngs;
+  for (const auto& entry : fs::recursive_directory_iterator(Demo().installation)) {
+    const std::string ext = ascii::ToLower(entry.path().extension().string());
+    if (ext == ".tga" || ext == ".tif" || ext == ".tiff") pictures += " " + Quoted(entry.path());
+  }
+  // Prints the base name and size of each picture that is a screen, a
+  // cursor or a font; fails on any that does not decode.
+  const std::string script =
+      "import sys, os\n"
+      "from PIL import Image\n"
+      "for p in sys.argv[1:]:\n"
+      "    im = Image.open(p)\n"
+      "    im.load()\n"
+      "    n = os.path.basename(p).lower()\n"
+      "    d = os.path.basename(os.path.dirname(p)).lower()\n"
+      "    if d in ('screens', 'fonts') or n in ('cursor.png', 'cursor.tga'):\n"
+      "        print(d + '/' + n, im.size[0], im.size[1])\n";
+  ToolRun run = Shell(python + " -c \"" + script + "\"" + pictures + " | sort");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  int screens = 0, cursors = 0, fonts = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    int width = 0, height = 0;
+    words >> name >> width >> height;
+    if (name.find("cursor.") != std::string::npos) {
+      ++cursors;
+      EXPECT_EQ(width, 32) << line;
+      EXPECT_EQ(height, 32) << line;
+    } else if (name.starts_with("screens/")) {
+      ++screens;
+      EXPECT_EQ(width, 800) << line;
+      EXPECT_EQ(height, 600) << line;
+    } else {
+      ++fonts;
+      EXPECT_GE(height, 40) << "a font's glyph picture: " << line;
+    }
+  }
+  EXPECT_EQ(screens, 12) << run.out;  // six in the installation, six in the pack
+  EXPECT_EQ(cursors, 2) << run.out;
+  EXPECT_GE(fonts, 6) << run.out;
 }
 
 // Pillow opens and decodes the icon and every cursor, at the sizes the
@@ -163,7 +251,7 @@ TEST(DemoResort, PillowOpensTheIconAndCursors) {
 }
 
 // Every object kind the resort shows has its sprite in the pack: guests in
-// three palettes, staff, buildings with their construction frames, boats
+// sixty and forty outfits, staff, buildings with their construction frames, boats
 // and street furniture.
 TEST(DemoResort, EveryObjectKindHasItsSprite) {
   ASSERT_TRUE(Demo().error.empty()) << Demo().error;
@@ -188,7 +276,7 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
     int directions;
   };
   const Case cases[] = {
-      {"surfer_a", 3, "walk", 4, 8}, {"lady", 3, "swim", 2, 8}, {"cleaner", 1, "work", 2, 8},
+      {"surfer_a", 60, "walk", 4, 8}, {"lady", 40, "swim", 2, 8}, {"cleaner", 1, "work", 2, 8},
       {"hotel", 1, "build", 4, 1},   {"wharf", 1, "image", 1, 1}, {"ferry", 1, "move", 1, 8},
   };
   for (const Case& c : cases) {

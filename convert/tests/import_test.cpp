@@ -307,9 +307,11 @@ TEST_F(ImportTest, TheDemoPackIsReadByTheGame) {
     std::vector<text::Entry> entries;
     std::string error;
     ASSERT_TRUE(text_load::LoadPack(dir.path(), "fr", entries, error)) << error;
-    // The resort adds its scenario's eight texts to the fixture's.
+    // The resort carries the words of every screen besides the fixture's
+    // texts and its scenario's eight.
     if (!resort) fixture_texts = entries.size();
-    EXPECT_EQ(entries.size(), resort ? fixture_texts + 8 : 2u);
+    if (resort) EXPECT_GT(entries.size(), fixture_texts + 8 + 500);
+    else EXPECT_EQ(entries.size(), 2u);
 
     tables::WorldParams params;
     EXPECT_TRUE(catalog::LoadPack(dir.path(), params, error)) << error;

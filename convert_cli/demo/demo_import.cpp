@@ -18,6 +18,7 @@
 #include "convert/import.h"
 #include "convert/pack_sink.h"
 #include "convert/spool.h"
+#include "convert/exe_resources.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_install.h"
@@ -39,16 +40,14 @@ void PrintPack(const PackSink& sink) {
 }
 
 // The game's default playlist names the original soundtrack, which a
-// windowed run requires; the demo's options list its own two tracks. A file
+// windowed run requires; the demo's options list its own three tracks. A file
 // already there (the player's own) is kept.
 void WriteDemoOptions(const fs::path& root) {
   const fs::path options = root / "Mirtavale.ini";
   std::error_code ec;
   if (fs::exists(options, ec)) return;
   std::ofstream out(options, std::ios::binary);
-  out << "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-         "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-         "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+  out << vux::testsupport::DemoOptionsIni();
 }
 
 }  // namespace
@@ -103,6 +102,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("pack written to %s (language %s)\n", pack.string().c_str(), language.c_str());
+  // The executable's icon and cursors, which the game's window takes from
+  // the game directory's "remaster" folder.
+  const fs::path remaster = root / "remaster";
+  fs::remove_all(remaster, ec);
+  std::unique_ptr<PackSink> resources = OpenDirectorySink(remaster);
+  int count = 0;
+  if (!ConvertResources(*source, *resources, count, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%d icon and cursor files written to %s\n", count, remaster.string().c_str());
   WriteDemoOptions(root);
   PrintPack(*sink);
   return 0;

@@ -151,8 +151,8 @@ TEST(ProgramTest, TheDemoListsItsOwnMusicInTheGamesOptions) {
   Result r = RunProgram(dir, {"game"}, VUX_CONVERT_DEMO_PROGRAM);
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string options = testsupport::ReadFile(dir / "game/Mirtavale.ini");
-  EXPECT_TRUE(options.starts_with("[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n")) << options;
-  for (const char* track : {"track01.mp3", "beach_party.mp3"}) {
+  EXPECT_TRUE(options.starts_with("[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=3\r\n")) << options;
+  for (const char* track : {"track01.mp3", "beach_party.mp3", "night6.mp3"}) {
     EXPECT_NE(options.find(std::string("=") + track + "\r\nPlayListDirectory"), std::string::npos) << track;
     EXPECT_TRUE(fs::is_regular_file(dir / "game/packs/base/music" / track)) << track;
   }
@@ -505,7 +505,8 @@ TEST(ProgramSaveTest, OldSaveCommands) {
        "error: pack/out.json: inside the pack directory pack; write the output outside it\n"},
       {{"save", "slot.dat", "pack/", "pack/sub/../x.json"},
        "error: pack/sub/../x.json: inside the pack directory pack/; write the output outside it\n"},
-      {{"save", "slot.dat", "pack", "pack"}, "error: pack: inside the pack directory pack; write the output outside it\n"},
+      {{"save", "slot.dat", "pack", "pack"},
+       "error: pack: inside the pack directory pack; write the output outside it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -244,7 +244,9 @@ void GuiTga::SetVisible(unsigned v) {
   gui::counters::tga.Count();
   SetVisibleBase(v);
   if (visible != 0 && picture == nullptr) {
-    picture = images::LoadTga(("screens\\" + picture_name).c_str());
+    // The name is a file of the installation's screens folder, which the
+    // pack holds as images/screens/<name>.png.
+    picture = images::LoadTga(("Data\\Screens\\" + picture_name).c_str());
     const Renderer* renderer = game::GetContext().renderer;
     images::BuildPalette16(picture.get(), renderer != nullptr && renderer->is555 != 0);
   } else if (visible == 0 && picture != nullptr) {

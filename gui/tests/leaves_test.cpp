@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
+#include "content_testsupport/fixture_pack.h"
 #include "gui_fixture.h"
 #include "render/renderer_ops.h"
 #include "render/sprite_instance.h"
@@ -228,6 +230,24 @@ TEST_F(TextTest, SurfaceTextsDrawOncePerInvalidationOverlayTextsEveryPass) {
   vux::ui::GuiText empty_slot(0, 0, 50, 10, u"x", 9, 0, 0);
   empty_slot.Draw();
   EXPECT_EQ(g_texts.size(), 4u);
+}
+
+// A picture names a file of the installation's screens folder; the pack
+// holds it as images/screens/<name>.png.
+TEST_F(LeavesTest, PictureShowsTheScreenOfThePack) {
+  std::vector<std::uint8_t> pixels(4 * 3, 1);
+  const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 0, 0};
+  pack->Write("images/screens/menu.png", vux::testsupport::EncodePng(4, 3, 3, 8, pixels, palette));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  vux::ui::GuiTga picture(0, 0, 800, 600, "Menu.tga");
+  picture.SetVisible(1);
+  std::filesystem::current_path(previous);
+  ASSERT_NE(picture.picture, nullptr);
+  EXPECT_EQ(picture.picture->width, 4);
+  EXPECT_EQ(picture.picture->height, 3);
+  picture.SetVisible(0);
+  EXPECT_EQ(picture.picture, nullptr);
 }
 
 TEST_F(LeavesTest, PictureWithoutItsFileEndsTheGameWhenShown) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "gui/leaves.h"
+#include "gui/variable_game_env.h"
 #include "manager_fixture.h"
 
 namespace vux::gui::testing {
@@ -166,6 +167,22 @@ TEST_F(GuiManagerTest, ContextValuesRedrawTheirDialogs) {
   EXPECT_EQ(gui->Context(12), -1);
   EXPECT_EQ(gui->Context(3), 8);
   EXPECT_EQ(gui->Context(4), -1);
+}
+
+// The build and scenery panels' choices (context values 0 and 5) are what
+// the variables of those panels show, and the object browser's row count
+// (value 6) is the count its heading shows.
+TEST_F(GuiManagerTest, ThePanelsChoicesAreTheVariablesSelections) {
+  const std::unique_ptr<gui_variable::Env> text = MakeGameTextEnv();
+  const std::unique_ptr<gui_variable_image::Env> image = MakeGameImageEnv();
+  gui->SetContext(0, 3);
+  gui->SetContext(5, 7);
+  EXPECT_EQ(text->SelectedBuilding(), 3);
+  EXPECT_EQ(text->SelectedScenery(), 7);
+  EXPECT_EQ(image->SelectedBuilding(), 3);
+  EXPECT_EQ(image->SelectedScenery(), 7);
+  gui->SetContext(6, 32);
+  EXPECT_EQ(text->BrowserCount(), 32);
 }
 
 TEST_F(GuiManagerTest, ReopeningADialogReplacesItUnlessTheProviderIsTheSame) {

@@ -6,6 +6,8 @@
 #include "game/context.h"
 #include "gui/variable_game_env.h"
 #include "gui_fixture.h"
+#include "objects/guest.h"
+#include "objects_testsupport/guest_fixtures.h"
 #include "world/world.h"
 
 namespace {
@@ -127,6 +129,19 @@ TEST_F(VariableGameEnvTest, SpriteNames) {
   for (int n : {0, 17, -1}) EXPECT_STREQ(image->SpriteName(n), "UI3_mp3_pips") << n;
   EXPECT_STREQ(image->SpriteName(16), "ui3_st_ph_lifeg_f");
   EXPECT_STREQ(image->SpriteName(8), "UI3_obj_checks");
+}
+
+// The tables' and dialogs' smileys show the guest's own happiness; other
+// objects show none.
+TEST(GameImageEnvTest, TheSmileysShowTheGuestsHappiness) {
+  vux::object_test::GuestWorld world;
+  vux::object::Guest* guest = world.AddGuest();
+  ASSERT_NE(guest, nullptr);
+  guest->happiness = 0.75f;
+  const std::unique_ptr<vux::gui_variable_image::Env> image = vux::gui::MakeGameImageEnv();
+  EXPECT_EQ(image->GuestHappiness(guest), 0.75f);
+  EXPECT_EQ(image->StaffHappiness(guest), 0.0f);
+  EXPECT_EQ(image->GuestHappiness(nullptr), 0.0f);
 }
 
 }  // namespace

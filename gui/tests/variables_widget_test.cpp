@@ -113,18 +113,26 @@ TEST_F(VariableWidgetTest, MissingRendererOrProviderDrawsNothing) {
   EXPECT_EQ(g_draws.size(), 1u);
 }
 
-TEST_F(VariableWidgetTest, WithoutInstalledEnvironmentsTheRunningWorldAnswers) {
+// Without installed environments the running game answers: in the menus
+// (a game without a World) the World's figures read as zero, in a World
+// they are its own.
+TEST_F(VariableWidgetTest, WithoutInstalledEnvironmentsTheRunningGameAnswers) {
   vux::gui::SetVariableEnvironments(nullptr, nullptr);
   vux::ui::GuiVariable day(0, 0, 50, 10, "GameDay", 2, 0, 0);
-  day.DrawOverlay();  // no World: no game
+  day.DrawOverlay();  // no game
   EXPECT_TRUE(g_draws.empty());
+  alignas(16) static unsigned char game_record[16];
+  vux::game::GetContext().game = reinterpret_cast<vux::game::Game*>(game_record);
+  day.DrawOverlay();
   vux::world::World world;
   world.game_day = 4;
   vux::game::GetContext().world = &world;
   day.DrawOverlay();
   vux::game::GetContext().world = nullptr;
-  ASSERT_EQ(g_draws.size(), 1u);
-  EXPECT_EQ(g_draws[0].text, u"5");
+  vux::game::GetContext().game = nullptr;
+  ASSERT_EQ(g_draws.size(), 2u);
+  EXPECT_EQ(g_draws[0].text, u"1");
+  EXPECT_EQ(g_draws[1].text, u"5");
 }
 
 TEST_F(VariableWidgetTest, LongKeysAreKeptWhole) {

@@ -280,7 +280,9 @@ void LinkWorld() {
     o->GetPosition(out);
     return true;
   };
-  links.class_count = [](Manager& m, int type) { return static_cast<std::uint32_t>(object_manager::CountByClass(&m, type)); };
+  links.class_count = [](Manager& m, int type) {
+    return static_cast<std::uint32_t>(object_manager::CountByClass(&m, type));
+  };
   // The building's own rotation, which its drawing follows (a building is
   // drawn from the bank's sprites, not through an object sprite).
   links.building_rotation = [](Manager& m, std::int32_t id) {
@@ -319,6 +321,12 @@ void LinkWorld() {
     return ui::text_table::Current() != nullptr ? ui::text_table::Lookup(key) : nullptr;
   };
   services.guest_counts = GuestCounts;
+  // The behaviour of a building: the message handler finds the ship stop
+  // by it (what the ferry reports reaches the wharf), lifeguards the hotels.
+  services.building_kind = [](const Base& object) -> std::int32_t {
+    const auto* b = object.type == kBuilding ? dynamic_cast<const Building*>(&object) : nullptr;
+    return b != nullptr && b->def != nullptr ? b->def->behavior : -1;
+  };
   // The World's job services; without a World every answer is "no job".
   services.has_job = [](std::int32_t building, bool demolish) {
     world::World* w = CurrentWorld();

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "convert_testsupport/fixture_demo_art.h"
+#include "demo_pictures.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,8 +17,6 @@ namespace vux::testsupport {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 struct CodecFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -25,6 +26,8 @@ struct FrameFree {
 struct PacketFree {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
+
+constexpr int kTuneRate = 22050;
 
 int Collect(void* opaque, std::uint8_t* buffer, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(opaque);
@@ -119,32 +122,44 @@ class MemoryMuxer {
   AVIOContext* io_ = nullptr;
 };
 
-// The picture of frame `i`: a sun rising over a sea that darkens downwards.
-void DrawSunrise(AVFrame& frame, int i) {
-  const int w = frame.width, h = frame.height;
-  const int horizon = h / 2;
-  const int sun_y = horizon + 10 - i;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int dx = x - w / 2, dy = y - sun_y;
-      int luma = y < horizon ? 150 + y / 2 : 90 - (y - horizon) / 3;
-      if (y < horizon && dx * dx + dy * dy < 196) luma = 230;
-      frame.data[0][y * frame.linesize[0] + x] = static_cast<std::uint8_t>(luma);
-    }
-  }
-  for (int y = 0; y < h / 2; ++y) {
-    for (int x = 0; x < w / 2; ++x) {
-      const bool sky = 2 * y < horizon;
-      frame.data[1][y * frame.linesize[1] + x] = static_cast<std::uint8_t>(sky ? 110 : 170);  // Cb
-      frame.data[2][y * frame.linesize[2] + x] = static_cast<std::uint8_t>(sky ? 160 : 100);  // Cr
-    }
+// RGB to the frame's Y, Cb and Cr (BT.601, studio range).
+void PutRgb(AVFrame& frame, int x, int y, Rgb c) {
+  const double r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+  frame.data[0][y * frame.linesize[0] + x] =
+      static_cast<std::uint8_t>(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
+  if (x % 2 == 0 && y % 2 == 0) {
+    frame.data[1][y / 2 * frame.linesize[1] + x / 2] =
+        static_cast<std::uint8_t>(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));
+    frame.data[2][y / 2 * frame.linesize[2] + x / 2] =
+        static_cast<std::uint8_t>(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
   }
 }
 
-// The note of step `s` of track `number` in Hz (a short pentatonic tune).
-double Note(int number, int s) {
-  static constexpr int kTunes[2][8] = {{0, 2, 4, 7, 9, 7, 4, 2}, {9, 7, 4, 2, 0, 4, 7, 12}};
-  return 261.63 * std::pow(2.0, kTunes[number % 2][s % 8] / 12.0);
+// Frame `i` of `count`: the sun rising over the sea and the island, the
+// demo's name fading in.
+void DrawIntroFrame(AVFrame& frame, int i, int count) {
+  const int w = frame.width, h = frame.height;
+  const double t = static_cast<double>(i) / (count - 1);
+  Picture p(w, h);
+  const int horizon = h * 3 / 5;
+  p.VerticalGradient(0, 0, w - 1, horizon - 1, Mix(RgbOf(20, 20, 60), RgbOf(80, 150, 230), t),
+                     Mix(RgbOf(230, 110, 60), RgbOf(200, 230, 250), t));
+  p.Disc(w * 0.7, horizon + 20 - t * (horizon - 10), 26, Mix(RgbOf(250, 140, 60), RgbOf(255, 240, 170), t));
+  p.VerticalGradient(0, horizon, w - 1, h - 1, Mix(RgbOf(40, 50, 110), RgbOf(40, 130, 200), t), RgbOf(10, 40, 90));
+  p.Polygon(
+      {{w * 0.15, horizon + 30.0}, {w * 0.3, horizon + 12.0}, {w * 0.55, horizon + 10.0}, {w * 0.7, horizon + 28.0}},
+      Mix(RgbOf(90, 80, 60), RgbOf(235, 215, 160), t));
+  p.Polygon(
+      {{w * 0.22, horizon + 24.0}, {w * 0.33, horizon + 14.0}, {w * 0.5, horizon + 13.0}, {w * 0.6, horizon + 24.0}},
+      Mix(RgbOf(30, 60, 30), RgbOf(70, 150, 70), t));
+  const auto& face = demo_pictures::DemoFaces().big;
+  if (face && t > 0.3) {
+    const Rgb gold = Mix(RgbOf(40, 40, 80), RgbOf(255, 215, 90), std::min(1.0, (t - 0.3) / 0.5));
+    p.Text(*face, w / 2, h / 3, u"ZANDROVIA", gold, 2);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) PutRgb(frame, x, y, p.At(x, y));
+  }
 }
 
 }  // namespace
@@ -161,12 +176,12 @@ std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
   MemoryMuxer muxer("mpeg", out, error);
   if (!muxer.ok()) return {};
   std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(encoder));
-  codec->width = 160;
-  codec->height = 120;
+  codec->width = 320;
+  codec->height = 240;
   codec->time_base = AVRational{1, 25};
   codec->framerate = AVRational{25, 1};
   codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  codec->bit_rate = 400000;
+  codec->bit_rate = 600000;
   codec->gop_size = 10;
   codec->max_b_frames = 0;
   if (avcodec_open2(codec.get(), encoder, nullptr) < 0) {
@@ -183,12 +198,13 @@ std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
     error = "cannot allocate a video frame";
     return {};
   }
-  for (int i = 0; i < 50; ++i) {
+  constexpr int kFrames = 100;
+  for (int i = 0; i < kFrames; ++i) {
     if (av_frame_make_writable(frame.get()) < 0) {
       error = "cannot write a video frame";
       return {};
     }
-    DrawSunrise(*frame, i);
+    DrawIntroFrame(*frame, i, kFrames);
     frame->pts = i;
     if (!muxer.Encode(*codec, *stream, frame.get())) return {};
   }
@@ -208,9 +224,13 @@ std::vector<std::uint8_t> DemoMusicTrack(int number, std::string& error) {
   MemoryMuxer muxer("mp3", out, error);
   if (!muxer.ok()) return {};
   std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(encoder));
-  codec->sample_rate = 44100;
-  codec->bit_rate = 64000;
-  codec->time_base = AVRational{1, 44100};
+  // 22.05 kHz (MPEG-2 layer III) is plenty for the synthesised tunes and
+  // halves the synthesis and encoding.
+  codec->sample_rate = kTuneRate;
+  codec->bit_rate = 48000;
+  // LAME's faster quality setting: the tunes are simple and generation stays quick.
+  codec->compression_level = 7;
+  codec->time_base = AVRational{1, kTuneRate};
   av_channel_layout_default(&codec->ch_layout, 1);
   // Float or 16-bit samples, planar or not (one channel either way).
   codec->sample_fmt = AV_SAMPLE_FMT_NONE;
@@ -246,18 +266,15 @@ std::vector<std::uint8_t> DemoMusicTrack(int number, std::string& error) {
     error = "cannot allocate an audio frame";
     return {};
   }
-  const int total = 44100 * 4;  // four seconds, eight notes of half a second
+  const std::vector<float> tune = DemoTuneSamples(number, kTuneRate);
+  const int total = static_cast<int>(tune.size());
   for (int at = 0; at < total; at += frame->nb_samples) {
     if (av_frame_make_writable(frame.get()) < 0) {
       error = "cannot write an audio frame";
       return {};
     }
     for (int i = 0; i < frame->nb_samples; ++i) {
-      const int n = at + i;
-      const double t = n / 44100.0;
-      const int step = n / 22050;
-      const double in_note = (n % 22050) / 44100.0;
-      const double v = n < total ? 0.4 * std::exp(-4.0 * in_note) * std::sin(2.0 * kPi * Note(number, step) * t) : 0.0;
+      const double v = at + i < total ? tune[static_cast<std::size_t>(at + i)] : 0.0;
       if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP || codec->sample_fmt == AV_SAMPLE_FMT_FLT) {
         reinterpret_cast<float*>(frame->data[0])[i] = static_cast<float>(v);
       } else {

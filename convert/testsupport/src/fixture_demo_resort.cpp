@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "convert_testsupport/fixture_building_list.h"
+#include "convert_testsupport/fixture_demo_art.h"
+#include "convert_testsupport/fixture_demo_gui.h"
 #include "convert_testsupport/fixture_demo_media.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
+#include "demo_pictures.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -29,28 +35,29 @@ struct DemoKind {
   const char* build_on;
   // Commodity lines: key, price (the other numbers are the same for all).
   std::vector<std::pair<const char*, const char*>> sells;
-  const char* staff;  // a profession's staff key, or null
+  const char* staff;     // a profession's staff key, or null
+  const char* category;  // the build panel's tab: "Hotel", "Food", "Leisure" or "Other"
 };
 
 const std::vector<DemoKind>& DemoKinds() {
   static const std::vector<DemoKind> kinds = {
-      {"HOTEL", "Seaview Hotel", "LAND", {{"ROOM", "40"}}, nullptr},
-      {"BEACHBAR", "Beach bar", "LAND", {{"BEER", "3"}, {"COLA", "2"}}, nullptr},
-      {"FASTFOOD", "Snack bar", "LAND", {{"BURGER", "4"}, {"CHIPS", "2.5"}}, nullptr},
-      {"ICESTALL", "Ice cream stall", "LAND", {{"ICECREAM", "2"}}, nullptr},
-      {"SOUVSHOP", "Souvenir shop", "LAND", {{"SOUVENIR", "6"}}, nullptr},
-      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"LEMONADE", "1.5"}}, nullptr},
-      {"STAGE", "Stage", "LAND", {{"SHOWTICKET", "8"}}, nullptr},
-      {"LOO", "Toilets", "LAND", {{"TOILET", "0.5"}}, nullptr},
-      {"BEACHHUT", "Beach hut", "BEACH", {{"UMBRELLA", "3"}}, nullptr},
-      {"POWERGEN", "Generator", "LAND", {}, "MECHANIC"},
-      {"BUILDERYARD", "Builders' yard", "LAND", {}, "BUILDER"},
-      {"CLEANERSHACK", "Cleaners' shack", "LAND", {}, "CLEANER"},
-      {"HANDYMAN", "Handyman's hut", "LAND", {}, "MECHANIC"},
-      {"BAYWATCH", "Lifeguard tower", "BEACH", {}, "LIFEGUARD"},
-      {"REP", "Reps' office", "LAND", {}, "REPRESENTATIVE"},
-      {"SECURITY_POST", "Security post", "LAND", {}, "GUARD"},
-      {"WHARF", "Wharf", "SHALLOW_WATER", {}, nullptr},
+      {"HOTEL", "Seaview Hotel", "LAND", {{"ROOM", "40"}}, nullptr, "Hotel"},
+      {"BEACHBAR", "Beach bar", "LAND", {{"BEER", "3"}, {"COLA", "2"}}, nullptr, "Food"},
+      {"FASTFOOD", "Snack bar", "LAND", {{"BURGER", "4"}, {"CHIPS", "2.5"}}, nullptr, "Food"},
+      {"ICESTALL", "Ice cream stall", "LAND", {{"ICECREAM", "2"}}, nullptr, "Food"},
+      {"SOUVSHOP", "Souvenir shop", "LAND", {{"SOUVENIR", "6"}}, nullptr, "Leisure"},
+      {"GENSTORE", "General store", "LAND", {{"LOTION", "5"}, {"LEMONADE", "1.5"}}, nullptr, "Leisure"},
+      {"STAGE", "Stage", "LAND", {{"SHOWTICKET", "8"}}, nullptr, "Leisure"},
+      {"LOO", "Toilets", "LAND", {{"TOILET", "0.5"}}, nullptr, "Leisure"},
+      {"BEACHHUT", "Beach hut", "BEACH", {{"UMBRELLA", "3"}}, nullptr, "Leisure"},
+      {"POWERGEN", "Generator", "LAND", {}, "MECHANIC", "Hotel"},
+      {"BUILDERYARD", "Builders' yard", "LAND", {}, "BUILDER", "Hotel"},
+      {"CLEANERSHACK", "Cleaners' shack", "LAND", {}, "CLEANER", "Hotel"},
+      {"HANDYMAN", "Handyman's hut", "LAND", {}, "MECHANIC", "Hotel"},
+      {"BAYWATCH", "Lifeguard tower", "BEACH", {}, "LIFEGUARD", "Hotel"},
+      {"REP", "Reps' office", "LAND", {}, "REPRESENTATIVE", "Hotel"},
+      {"SECURITY_POST", "Security post", "LAND", {}, "GUARD", "Hotel"},
+      {"WHARF", "Wharf", "SHALLOW_WATER", {}, nullptr, "Other"},
   };
   return kinds;
 }
@@ -96,32 +103,44 @@ void DemoStaff(std::string& t) {
       {"STAFF_GUARD", "Security guard", "M", "Security", "SECURITYGUARD"},
   };
   for (const Row& r : kRows) {
-    Line(t, {r.key, r.name, r.sex, "100", r.sprite, r.script, "Staff", "110", "1.0", "0.1", "0.5", "7", "19"});
+    Line(t, {r.key, r.name, r.sex, "8", r.sprite, r.script, "Staff", "9", "1.0", "0.1", "0.5", "7", "19"});
   }
 }
 
 void SceneryEntries(std::string& t) {
-  t += "// Street furniture\r\n";
+  t += "// Street furniture and the grass surface\r\n";
   struct Row {
     const char* key;
     const char* name;
+    const char* sprite;
     const char* cost;
     const char* clean;
+    const char* capacity;
+    const char* icon;
+    const char* category;
   };
   static constexpr Row kRows[] = {
-      {"BENCH", "Bench", "40", "0"}, {"BIN", "Litter bin", "25", "1"}, {"LAMP", "Street lamp", "60", "0"}};
+      {"BENCH", "Bench", "bench", "40", "0", "2", "20", "FURNITURE"},
+      {"BIN", "Litter bin", "bin", "25", "1", "4", "21", "FURNITURE"},
+      {"LAMP", "Street lamp", "lamp", "60", "0", "0", "22", "FURNITURE"},
+      {"GRASS", "Grass", "Grass08", "5", "0", "0", "25", "PATHS"},
+  };
   for (const Row& r : kRows) {
     const std::string k = r.key;
+    const bool grass = k == "GRASS";
     Line(t, {"SCENERY_" + k});
     for (const auto& [field, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
-             {"NAME", r.name}, {"SPRITE", std::string_view(k == "BENCH" ? "bench" : k == "BIN" ? "bin" : "lamp")},
-             {"ANIM", "Image"}, {"MENU", "Scenery"}, {"GRIDWIDTH", "1"}, {"GRIDHEIGHT", "1"},
-             {"COST2BUILD", r.cost}, {"CAPACITY", k == "BENCH" ? "2" : k == "BIN" ? "4" : "0"}, {"ICON", "5"}, {"CATEGORY", "PATHS"},
-             {"PATHFLAG", "1"}, {"BUILDON", "LAND"}, {"RATING", "0.05"}, {"COLLIDE", "1"}, {"CLEAN", r.clean},
-             {"REPAIR", "1"}, {"BURN", "0"}, {"USERREMOVE", "1"}, {"VEGFLAG", "0"}, {"WATER", "0"}}) {
+             {"NAME", r.name}, {"SPRITE", r.sprite}, {"ANIM", "Image"}, {"MENU", "Scenery"}, {"GRIDWIDTH", "1"},
+             {"GRIDHEIGHT", "1"}, {"COST2BUILD", r.cost}, {"CAPACITY", r.capacity}, {"ICON", r.icon},
+             {"CATEGORY", r.category}, {"PATHFLAG", grass ? "1" : "0"}, {"BUILDON", "LAND"}, {"RATING", "0.05"},
+             {"COLLIDE", grass ? "0" : "1"}, {"CLEAN", r.clean}, {"REPAIR", grass ? "0" : "1"}, {"BURN", "0"},
+             {"USERREMOVE", "1"}, {"VEGFLAG", grass ? "1" : "0"}, {"WATER", "0"}}) {
       Line(t, {k + "_" + std::string(field), value});
     }
   }
+  // The fixture's palm and path get the demo's thumbnails.
+  Line(t, {"PALM_ICON", "24"});
+  Line(t, {"PATH_ICON", "26"});
 }
 
 // What the player pays to build each kind (the hotel's price is the fixture
@@ -139,16 +158,24 @@ const char* BuildCost(std::string_view key) {
 }
 
 void DemoBuildingFields(std::string& t) {
-  t += "// The demo's buildings\r\n";
+  t += "// The demo's buildings, open day and night\r\n";
+  Line(t, {"HOURS_ALLHOURS", "0", "24"});
   for (const DemoKind& kind : DemoKinds()) {
     const std::string k = kind.key;
     Line(t, {k + "_NAME", kind.name});
     Line(t, {k + "_BUILDON", kind.build_on});
+    Line(t, {k + "_ICON", std::to_string(demo_pictures::BuildingIcon(k))});
+    Line(t, {k + "_CATEGORY", kind.category});
+    // Shops show their prices and guests' thoughts; the others their care.
+    Line(t, {k + "_MENU", kind.sells.empty() ? "ServiceDialog" : "ShopDialog"});
+    Line(t, {k + "_OPENINGHOURS", "ALLHOURS"});
     Line(t, {k + "_CONSTRUCT", "Build"});
     // The build tree: every kind opens once the wharf stands, so the player
     // can build them; the wharf itself is the scenario's own.
     Line(t, {k + "_TREE", k == "WHARF" ? "none" : "WHARF"});
     if (const char* cost = BuildCost(k)) Line(t, {k + "_COST2BUILD", cost});
+    // Leaving guests line up at the wharf for the next ferry.
+    if (k == "WHARF") Line(t, {k + "_MAX_QUEUE", "250"});
     // A crew of up to three puts one up in a few game hours.
     Line(t, {k + "_MAXBUILDERS", "3"});
     Line(t, {k + "_BUILDTIME", "4"});
@@ -216,6 +243,11 @@ constexpr std::uint8_t kBaseColours[kInkCount][3] = {
     {160, 160, 170}, {250, 210, 40},  {230, 210, 150}, {40, 120, 200},  {240, 140, 40},  {110, 110, 110},
 };
 
+// The guests' clothes and hair have entries of their own, past the 24 that
+// the game tones (skin, outline and the rest follow the sun and the night
+// through the palette modifiers; the clothes keep their colours).
+constexpr std::uint8_t kGuestShirt = 25, kGuestShorts = 26, kGuestHair = 27;
+
 // Palette `variant`: the base colours with the clothes and hair changed, so
 // one sprite shows guests in different outfits.
 std::vector<std::uint8_t> Palette(int variant) {
@@ -231,7 +263,48 @@ std::vector<std::uint8_t> Palette(int variant) {
   for (int i = 0; i < 3; ++i) {
     for (int c = 0; c < 3; ++c) rgb[3 * (kShirt + i) + c] = kClothes[variant % 3][i][c];
   }
+  // The guests' outfits: the game picks palette 2 to 8 of a group of ten,
+  // so the shirt follows the palette's place in its group and the shorts
+  // and hair its group.
+  static constexpr std::uint8_t kShirts[10][3] = {
+      {40, 110, 220}, {220, 60, 120}, {60, 170, 90},  {240, 200, 40}, {230, 90, 40},
+      {140, 80, 200}, {40, 190, 200}, {250, 250, 245}, {200, 40, 50}, {250, 150, 180}};
+  static constexpr std::uint8_t kShortsColours[6][3] = {
+      {30, 40, 90}, {240, 240, 240}, {200, 120, 40}, {60, 60, 60}, {90, 140, 60}, {40, 90, 170}};
+  static constexpr std::uint8_t kHairColours[6][3] = {
+      {90, 60, 30}, {230, 200, 80}, {30, 30, 30}, {170, 70, 30}, {200, 200, 200}, {120, 80, 40}};
+  const int group = variant / 10;
+  for (int c = 0; c < 3; ++c) {
+    rgb[3 * kGuestShirt + c] = kShirts[variant % 10][c];
+    rgb[3 * kGuestShorts + c] = kShortsColours[(group + variant) % 6][c];
+    rgb[3 * kGuestHair + c] = kHairColours[group % 6][c];
+  }
   return rgb;
+}
+
+// The palette modifiers: 12 rows of 64 colours, four for each tone group
+// (pale, as the palette is, sunburnt, at night). The rows as the palette is
+// hold the shared base colours, so that a guest toned back to normal looks
+// as drawn.
+std::vector<std::uint8_t> DemoPaletteModifiers() {
+  std::vector<std::uint8_t> rows(12 * 64 * 3, 0);
+  for (int group = 0; group < 3; ++group) {
+    for (int entry = 0; entry < kInkCount; ++entry) {
+      const std::uint8_t* base = kBaseColours[entry];
+      for (int c = 0; c < 3; ++c) {
+        const int normal = base[c];
+        static constexpr int kPale[3] = {180, 200, 170}, kBurnt[3] = {235, 110, 80}, kNight[3] = {12, 16, 48};
+        const int pale = (normal * 6 + kPale[c] * 4) / 10;
+        const int burnt = entry == kSkin ? kBurnt[c] : normal;
+        const int night = (normal * 4 + kNight[c] * 6) / 10;
+        const int values[4] = {pale, normal, burnt, night};
+        for (int row = 0; row < 4; ++row) {
+          rows[3 * ((4 * group + row) * 64 + entry) + c] = static_cast<std::uint8_t>(values[row]);
+        }
+      }
+    }
+  }
+  return rows;
 }
 
 class Canvas {
@@ -278,23 +351,28 @@ ArchiveAnimFixture Anim(const std::string& name, int w, int h, std::vector<std::
   return a;
 }
 
-// A person 12 x 28: hair, head, shirt, shorts and legs; `dir` (0-7) turns
-// the face, `step` (0-3) swings the legs, `pose` 0 stands or walks, 1 sits,
-// 2 swims (only head and shoulders above the water), 3 reaches out to buy or
-// work. `uniform` colours the shirt for staff.
-std::vector<std::uint8_t> Person(int dir, int step, int pose, std::uint8_t uniform) {
+// A person 12 x 28: hair (or a hat), head, shirt, shorts and legs; `dir`
+// (0-7) turns the face, `step` (0-3) swings the legs, `pose` 0 stands or
+// walks, 1 sits, 2 swims (only head and shoulders above the water), 3
+// reaches out to buy or work. `uniform` colours the shirt and `hat` the
+// head (a hat with a brim unless it is the hair's colour).
+std::vector<std::uint8_t> Person(int dir, int step, int pose, std::uint8_t uniform, std::uint8_t hat) {
   Canvas c(12, 28);
   const int face = dir < 4 ? 1 : -1;
   if (pose == 2) {
     c.Rect(0, 20, 11, 27, kWater);
     c.Disc(6, 16, 3, kSkin);
-    c.Rect(4, 13, 8, 14, kHair);
+    c.Rect(4, 13, 8, 14, hat);
     c.Rect(2, 19, 10, 20, kSkin);
     return c.Pixels();
   }
   const int sit = pose == 1 ? 5 : 0;
   c.Disc(6, 4 + sit, 3, kSkin);
-  c.Rect(3, 1 + sit, 9, 2 + sit, kHair);
+  c.Rect(3, 1 + sit, 9, 2 + sit, hat);
+  if (hat != kHair) {
+    c.Rect(3, 0 + sit, 9, 1 + sit, hat);
+    c.Rect(face > 0 ? 6 : 1, 3 + sit, face > 0 ? 11 : 6, 3 + sit, hat);
+  }
   c.Put(6 + 2 * face, 4 + sit, kOutline);
   c.Rect(3, 8 + sit, 9, 15 + sit, uniform);
   c.Rect(3, 16 + sit, 9, 19 + sit, kShorts);
@@ -309,86 +387,98 @@ std::vector<std::uint8_t> Person(int dir, int step, int pose, std::uint8_t unifo
   return c.Pixels();
 }
 
-std::vector<std::vector<std::uint8_t>> PersonFrames(int frames, int pose, std::uint8_t uniform) {
+std::vector<std::vector<std::uint8_t>> PersonFrames(int frames, int pose, std::uint8_t uniform, std::uint8_t hat) {
   std::vector<std::vector<std::uint8_t>> all;
   for (int dir = 0; dir < 8; ++dir) {
-    for (int f = 0; f < frames; ++f) all.push_back(Person(dir, f, pose, uniform));
+    for (int f = 0; f < frames; ++f) all.push_back(Person(dir, f, pose, uniform, hat));
   }
   return all;
 }
 
-ArchiveSpriteFixture PersonSprite(const std::string& name, std::uint8_t uniform, int palettes) {
+ArchiveSpriteFixture PersonSprite(const std::string& name, std::uint8_t uniform, std::uint8_t hat, int palettes) {
   ArchiveSpriteFixture s{name, 3, {}, palettes};
-  s.animations.push_back(Anim("Walk", 12, 28, PersonFrames(4, 0, uniform), 8));
-  s.animations.push_back(Anim("Stand", 12, 28, PersonFrames(1, 0, uniform), 8));
-  s.animations.push_back(Anim("Sit", 12, 28, PersonFrames(1, 1, uniform), 8));
-  s.animations.push_back(Anim("Swim", 12, 28, PersonFrames(2, 2, uniform), 8));
-  s.animations.push_back(Anim("Buy", 12, 28, PersonFrames(1, 3, uniform), 8));
-  s.animations.push_back(Anim("Work", 12, 28, PersonFrames(2, 3, uniform), 8));
+  // Guests (in several outfits) wear the entries the toning leaves alone.
+  if (palettes > 1) {
+    auto guest_frames = [&](int frames, int pose) {
+      std::vector<std::vector<std::uint8_t>> all = PersonFrames(frames, pose, uniform, hat);
+      for (auto& frame : all) {
+        for (std::uint8_t& ink : frame) {
+          ink = ink == kShirt ? kGuestShirt : ink == kShorts ? kGuestShorts : ink == kHair ? kGuestHair : ink;
+        }
+      }
+      return all;
+    };
+    s.animations.push_back(Anim("Walk", 12, 28, guest_frames(4, 0), 8));
+    s.animations.push_back(Anim("Stand", 12, 28, guest_frames(1, 0), 8));
+    s.animations.push_back(Anim("Sit", 12, 28, guest_frames(1, 1), 8));
+    s.animations.push_back(Anim("Swim", 12, 28, guest_frames(2, 2), 8));
+    s.animations.push_back(Anim("Buy", 12, 28, guest_frames(1, 3), 8));
+    s.animations.push_back(Anim("Work", 12, 28, guest_frames(2, 3), 8));
+    for (int p = 0; p < palettes; ++p) s.palette_rgb.push_back(Palette(p));
+    return s;
+  }
+  s.animations.push_back(Anim("Walk", 12, 28, PersonFrames(4, 0, uniform, hat), 8));
+  s.animations.push_back(Anim("Stand", 12, 28, PersonFrames(1, 0, uniform, hat), 8));
+  s.animations.push_back(Anim("Sit", 12, 28, PersonFrames(1, 1, uniform, hat), 8));
+  s.animations.push_back(Anim("Swim", 12, 28, PersonFrames(2, 2, uniform, hat), 8));
+  s.animations.push_back(Anim("Buy", 12, 28, PersonFrames(1, 3, uniform, hat), 8));
+  s.animations.push_back(Anim("Work", 12, 28, PersonFrames(2, 3, uniform, hat), 8));
   for (int p = 0; p < palettes; ++p) s.palette_rgb.push_back(Palette(p));
   return s;
 }
 
-// A building of a footprint w x h tiles: walls, a roof in the kind's
-// colour, a door and a window; `built` (0 to 4) of 4 draws the scaffold of a
-// building going up instead, more of it finished at each frame.
-std::vector<std::uint8_t> BuildingPicture(int tiles_w, int tiles_h, std::uint8_t roof, int built, int& w, int& h) {
-  w = 16 * (tiles_w + tiles_h) + 8;
-  h = 12 * (tiles_w + tiles_h) + 24;
-  Canvas c(w, h);
-  const int wall_top = h / 3;
-  if (built < 4) {
-    const int top = h - 1 - (h - wall_top) * built / 4;
-    c.Rect(2, top, w - 3, h - 1, kWall);
-    for (int x = 0; x < w; x += 8) c.Rect(x, wall_top - 4, x + 1, h - 1, kScaffold);
-    for (int y = wall_top - 4; y < h; y += 8) c.Rect(0, y, w - 1, y + 1, kScaffold);
-    return c.Pixels();
-  }
-  c.Rect(2, wall_top, w - 3, h - 1, kWall);
-  for (int y = 0; y < wall_top; ++y) c.Rect(wall_top - y - 1, y + 1, w - wall_top + y, y + 1, roof);
-  c.Rect(w / 2 - 3, h - 12, w / 2 + 3, h - 1, kWood);
-  c.Rect(6, wall_top + 6, 14, wall_top + 12, kGlass);
-  c.Rect(w - 15, wall_top + 6, w - 7, wall_top + 12, kGlass);
-  return c.Pixels();
-}
+constexpr int kTileW = 64, kTileH = 32;
 
-ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int tiles_h, std::uint8_t roof) {
-  ArchiveSpriteFixture s{key, 5, {}, 1};
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> image = BuildingPicture(tiles_w, tiles_h, roof, 4, w, h);
-  // A building's second animation holds the depth steps of its pixels (0 at
-  // the back to the sprite's extent of 8 at the front), by which the map
-  // view bakes it; its shadows come after.
-  std::vector<std::uint8_t> depth(image.size(), 0);
-  for (std::size_t i = 0; i < image.size(); ++i) {
-    const int row = static_cast<int>(i) / w;
-    depth[i] = image[i] != 0 ? static_cast<std::uint8_t>(1 + 7 * row / std::max(h - 1, 1)) : 0;
+// A building of a footprint tiles_w x tiles_h: its picture (the kind's walls,
+// roof and sign), the depth steps by which the map view bakes it (0 at the
+// back to the sprite's extent of 8 at the front), its shadow, and the
+// scaffold of the building going up in four frames; one palette for all.
+ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int tiles_h) {
+  // The footprint's diamond spans half a tile's width per tile along each
+  // side; walls and roof stand above it.
+  const int w = kTileW / 2 * (tiles_w + tiles_h) + 8, h = 24 * (tiles_w + tiles_h) + 40;
+  const double unit = kTileW / 2.0;
+  std::vector<Picture> build;
+  for (int built = 0; built < 4; ++built) {
+    build.push_back(demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, built, unit));
   }
-  std::vector<std::uint8_t> shadow(image.size(), 0);
-  for (std::size_t i = 1; i < image.size(); i += 2) shadow[i] = image[i] != 0 ? 96 : 0;
-  s.animations.push_back(Anim("Image", w, h, {image}));
-  s.animations.push_back(Anim("Depth", w, h, {depth}));
+  const Picture image = demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, 4, unit);
+  ArchiveSpriteFixture s = PictureSprite(key, {{"Image", {image}, 1}, {"Open", {image}, 1}, {"Build", build, 1}}, 5);
+  std::vector<std::uint8_t> depth(static_cast<std::size_t>(w) * h * 2, 0), shadow(depth.size(), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = 2 * (static_cast<std::size_t>(y) * w + x);
+      if (!image.Opaque(x, y)) continue;
+      depth[i] = static_cast<std::uint8_t>(1 + 7 * y / std::max(h - 1, 1));
+      depth[i + 1] = 255;
+      shadow[i + 1] = 96;
+    }
+  }
+  for (ArchiveAnimFixture& a : s.animations) {
+    a.hotspot_x = static_cast<std::int16_t>(w / 2);
+    a.hotspot_y = static_cast<std::int16_t>(h - 1);
+  }
+  ArchiveAnimFixture depth_anim = Anim("Depth", w, h, {depth});
   ArchiveAnimFixture shade = Anim("Shadow", w, h, {shadow});
   shade.no_indices = true;
-  s.animations.push_back(shade);
-  s.animations.push_back(Anim("Open", w, h, {image}));
-  std::vector<std::vector<std::uint8_t>> frames;
-  for (int built = 0; built < 4; ++built) frames.push_back(BuildingPicture(tiles_w, tiles_h, roof, built, w, h));
-  s.animations.push_back(Anim("Build", w, h, frames));
-  s.palette_rgb.push_back(Palette(0));
+  // The order the map view reads: image, depth, shadow, then the others.
+  s.animations.insert(s.animations.begin() + 1, std::move(depth_anim));
+  s.animations.insert(s.animations.begin() + 2, std::move(shade));
   return s;
 }
 
-
-// A 32 x 16 diamond of `ground`; the edges toward the cardinal neighbours
-// the mask lacks (bit 0 north, 1 east, 2 south, 3 west) get a kerb.
+// A tile's diamond on the screen (64 x 32 pixels) in `ground`; the edges
+// toward the cardinal neighbours the mask lacks (bit 0 north, 1 east, 2
+// south, 3 west) get a kerb.
 std::vector<std::uint8_t> PathTileFrame(int mask, std::uint8_t ground, std::uint8_t kerb) {
-  Canvas c(32, 16);
-  for (int y = 0; y < 16; ++y) {
-    const int half = y < 8 ? 2 * y + 2 : 2 * (15 - y) + 2;
-    for (int x = 16 - half; x < 16 + half; ++x) {
-      const bool north = y < 8 && x >= 16, west = y < 8 && x < 16, east = y >= 8 && x >= 16, south = y >= 8 && x < 16;
-      const bool edge = x <= 16 - half + 1 || x >= 16 + half - 2;
+  Canvas c(kTileW, kTileH);
+  const int mid_x = kTileW / 2, mid_y = kTileH / 2;
+  for (int y = 0; y < kTileH; ++y) {
+    const int half = y < mid_y ? 2 * y + 2 : 2 * (kTileH - 1 - y) + 2;
+    for (int x = mid_x - half; x < mid_x + half; ++x) {
+      const bool north = y < mid_y && x >= mid_x, west = y < mid_y && x < mid_x, east = y >= mid_y && x >= mid_x,
+                 south = y >= mid_y && x < mid_x;
+      const bool edge = x <= mid_x - half + 1 || x >= mid_x + half - 2;
       const bool open = (north && (mask & 1)) || (east && (mask & 2)) || (south && (mask & 4)) || (west && (mask & 8));
       c.Put(x, y, edge && !open ? kerb : ground);
     }
@@ -399,7 +489,7 @@ std::vector<std::uint8_t> PathTileFrame(int mask, std::uint8_t ground, std::uint
 ArchiveSpriteFixture PathTileSprite(const std::string& name, std::uint8_t ground, std::uint8_t kerb) {
   std::vector<std::vector<std::uint8_t>> frames;
   for (int mask = 0; mask < 16; ++mask) frames.push_back(PathTileFrame(mask, ground, kerb));
-  ArchiveSpriteFixture s{name, 6, {Anim("Tiles", 32, 16, frames, 1, 16, 8)}, 1};
+  ArchiveSpriteFixture s{name, 6, {Anim("Tiles", kTileW, kTileH, frames, 1, kTileW / 2, kTileH / 2)}, 1};
   s.palette_rgb.push_back(Palette(0));
   return s;
 }
@@ -412,7 +502,8 @@ std::vector<ArchiveSpriteFixture> SurfaceSprites() {
       {"QuadBase", kWhite}};
   std::vector<ArchiveSpriteFixture> sprites;
   for (const auto& [name, ink] : kSurfaces) {
-    ArchiveSpriteFixture s{name, 6, {Anim("Image", 32, 16, {PathTileFrame(15, ink, ink)}, 1, 16, 8)}, 1};
+    ArchiveSpriteFixture s{
+        name, 6, {Anim("Image", kTileW, kTileH, {PathTileFrame(15, ink, ink)}, 1, kTileW / 2, kTileH / 2)}, 1};
     s.palette_rgb.push_back(Palette(0));
     sprites.push_back(std::move(s));
   }
@@ -499,105 +590,7 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   ArchiveSpriteFixture bubble{"UI3_thoughtbubble", 6, {Anim("Image", 12, 12, moods)}, 1};
   bubble.palette_rgb.push_back(Palette(0));
   sprites.push_back(std::move(bubble));
-  Canvas smile(10, 10);
-  smile.Disc(5, 5, 4, kYellow);
-  smile.Rect(3, 6, 6, 6, kOutline);
-  sprites.push_back(ScenerySprite("UI3_hud_smile", "Image", smile, 10, 10));
   return sprites;
-}
-
-// The roof colour of each kind, so that kinds tell apart at a glance.
-std::uint8_t RoofOf(std::string_view key) {
-  if (key == "HOTEL" || key == "REP") return kRoof;
-  if (key == "BEACHBAR" || key == "BEACHHUT" || key == "ICESTALL") return kOrange;
-  if (key == "FASTFOOD" || key == "STAGE") return kYellow;
-  if (key == "LOO" || key == "BAYWATCH") return kWater;
-  if (key == "WHARF") return kWood;
-  return kMetal;
-}
-
-
-// ---------------------------------------------------------------------------
-// Font: a 3 x 5 pixel face drawn at twice its size (full coverage, level 3)
-// into 8 x 12 cells of a 4-bit atlas, one cell for each byte 32 to 127
-// (lower case shows the capitals).
-
-// Each glyph: 15 characters, five rows of three, '#' set.
-const char* Glyph(char c) {
-  struct Row {
-    char c;
-    const char* bits;
-  };
-  static constexpr Row kGlyphs[] = {
-      {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..####..####"},
-      {'4', "#.##.####..#..#"}, {'5', "####..###..####"}, {'6', "####..####.####"}, {'7', "###..#..#..#..#"},
-      {'8', "####.#####.####"}, {'9', "####.####..####"}, {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."},
-      {'C', "####..#..#..###"}, {'D', "##.#.##.##.###."}, {'E', "####..####..###"}, {'F', "####..####..#.."},
-      {'G', "####..#.##.####"}, {'H', "#.##.####.##.##"}, {'I', "###.#..#..#.###"}, {'J', "..#..#..##.####"},
-      {'K', "#.##.###.#.##.#"}, {'L', "#..#..#..#..###"}, {'M', "#.#####.##.##.#"}, {'N', "###.##.##.##.##"},
-      {'O', "####.##.##.####"}, {'P', "####.#####..#.."}, {'Q', "####.##.####..#"}, {'R', "####.###.#.##.#"},
-      {'S', "####..###..####"}, {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'V', "#.##.##.##.#.#."},
-      {'W', "#.##.##.#####.#"}, {'X', "#.##.#.#.#.##.#"}, {'Y', "#.##.#.#..#..#."}, {'Z', "###..#.#.#..###"},
-      {'.', "............#.."}, {',', ".........#..#.."}, {':', "....#.....#...."}, {';', "....#.....#..#."},
-      {'!', ".#..#..#.....#."}, {'?', "###..#.#.....#."}, {'-', "......###......"}, {'+', "....#.###.#...."},
-      {'\'', ".#..#.........."}, {'"', "#.##.#........."}, {'(', "..#.#.#.#.#...#"}, {')', "#...#.#.#.#.#.."},
-      {'/', "..#..#.#.#..#.."}, {'%', "#.#..#.#.#..#.#"}, {'=', "...###...###..."}, {'_', "............###"},
-      {'*', "#.#.#.#.#......"}, {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'$', ".###.#.#.##.##."},
-  };
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (const Row& r : kGlyphs) {
-    if (r.c == c) return r.bits;
-  }
-  return c == ' ' ? "..............." : "####.##.##.####";
-}
-
-constexpr int kCellW = 8, kCellH = 12, kAtlasW = 16 * kCellW, kAtlasH = 6 * kCellH;
-
-std::vector<std::uint8_t> FontAtlasTiff() {
-  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kAtlasW) * kAtlasH, 0);
-  for (int code = 32; code < 128; ++code) {
-    const char* bits = Glyph(static_cast<char>(code));
-    const int x0 = (code - 32) % 16 * kCellW + 1, y0 = (code - 32) / 16 * kCellH + 1;
-    for (int i = 0; i < 15 && bits[i] != 0; ++i) {
-      if (bits[i] != '#') continue;
-      for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-          coverage[static_cast<std::size_t>(y0 + 2 * (i / 3) + dy) * kAtlasW + x0 + 2 * (i % 3) + dx] = 3;
-        }
-      }
-    }
-  }
-  return IndexedTiff(kAtlasW, kAtlasH, 4, coverage);
-}
-
-// Size, bold flag and each byte's cell (bytes outside 32-127 show a space).
-std::vector<std::uint8_t> FontCells() {
-  std::vector<std::uint8_t> m(8 + 256 * 8, 0);
-  PutLE32(m, 0, kCellH);
-  PutLE32(m, 4, 0);
-  for (int b = 0; b < 256; ++b) {
-    const int cell = b >= 32 && b < 128 ? b - 32 : 0;
-    const int x = cell % 16 * kCellW, y = cell / 16 * kCellH;
-    PutLE16(m, 8 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(x));
-    PutLE16(m, 10 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(y));
-    PutLE16(m, 12 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(x + kCellW));
-    PutLE16(m, 14 + 8 * static_cast<std::size_t>(b), static_cast<std::uint32_t>(y + kCellH));
-  }
-  return m;
-}
-
-// Each step of `frequency` Hz: an 8-bit sample around 128.
-std::vector<std::uint8_t> Samples(double frequency, double seconds, double fade) {
-  const int rate = 11025;
-  const int n = static_cast<int>(seconds * rate);
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double envelope = std::exp(-fade * t);
-    data[static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(std::lround(128.0 + 90.0 * envelope * std::sin(2.0 * 3.141592653589793 * frequency * t)));
-  }
-  return data;
 }
 
 // The path tiles of every scenario but the demo island: the engine reads the
@@ -605,15 +598,25 @@ std::vector<std::uint8_t> Samples(double frequency, double seconds, double fade)
 constexpr const char* kPavingTiles = "PathTile_Paving";
 constexpr const char* kPavingBeachTiles = "PathTile_PavingBeach";
 
+// The radar (the island's picture at the bar's right) and the progress
+// panel (the layout's "ProgressPanel") of every scenario.
+std::vector<ScenarioFixtureEntry> DemoScenarioPanels() {
+  return {{"RADAR_IMAGE", "\"radar1\""}, {"RADAR_POSX", "648"}, {"RADAR_POSY", "450"},
+          {"PROGRESS_DIALOG", "\"ProgressPanel\""}};
+}
+
 // Every other scenario of the installation, campaign and sandbox, on the
 // demo's paving and buildings, so that each one can be entered and drawn.
 void PaveOtherScenarios(FixtureInstall& install) {
   for (const bool sandbox : {false, true}) {
-    for (int number = sandbox ? 1 : 2; number <= 12; ++number) {
+    for (int number = sandbox ? 1 : 3; number <= 12; ++number) {
       std::vector<ScenarioFixtureEntry> entries = ScenarioFixtureEntries(number, sandbox);
       for (auto& [key, value] : entries) {
         if (key == "WORLD_PAVEMENT_TILESET") value = std::string("\"") + kPavingTiles + "\"";
         if (key == "WORLD_BEACH_EDGE_TILESET") value = std::string("\"") + kPavingBeachTiles + "\"";
+        for (const auto& [panel, setting] : DemoScenarioPanels()) {
+          if (key == panel) value = setting;
+        }
       }
       const std::string name = (sandbox ? "SandScenario" : "Scenario") + std::to_string(number);
       const std::string folder = "Data/Scenario/" + name + "/" + name;
@@ -630,56 +633,61 @@ void PaveOtherScenarios(FixtureInstall& install) {
   }
 }
 
-std::string ScenarioPis() {
+// Scenario `number` of the campaign on the demo island: 1 can be won, 2 lost.
+std::string ScenarioPis(int number) {
   std::vector<ScenarioFixtureEntry> entries = ScenarioFixtureEntries(1, false);
   std::vector<ScenarioFixtureEntry> demo;
-  for (auto& [key, value] : entries) {
-    if (key.starts_with("BUILDING_") || key.starts_with("SCENARIO_OBJ_")) continue;
-    if (key == "WORLD_NAME") value = "\"DemoIsland\"";
+  const std::string key = "DEMO" + std::to_string(number);
+  for (auto& [name, value] : entries) {
+    if (name.starts_with("BUILDING_") || name.starts_with("SCENARIO_OBJ_") || name.starts_with("RADAR_") ||
+        name == "PROGRESS_DIALOG") {
+      continue;
+    }
+    if (name == "WORLD_NAME") value = number == 1 ? "\"DemoIsland\"" : "\"StormyCove\"";
+    if (name == "WORLD_SCRIPT")
+      value = "\"Data\\Scenario\\Scenario" + std::to_string(number) + "\\Scenario" + std::to_string(number) + ".lgc\"";
     // The camera's top-left map pixel: the eastern street with its
     // buildings, the beach, the wharf and the sea beyond, in an 800 x 500 view.
-    if (key == "STARTMAPX") value = "2480";
-    if (key == "STARTMAPY") value = "1798";
-    if (key == "WORLD_PAVEMENT_TILESET") value = "\"PathTile_Sand\"";
-    if (key == "WORLD_BEACH_EDGE_TILESET") value = "\"PathTile_SandBeach\"";
-    demo.push_back({key, value});
+    if (name == "STARTMAPX") value = "2480";
+    if (name == "STARTMAPY") value = "1798";
+    if (name == "WORLD_PAVEMENT_TILESET") value = "\"PathTile_Sand\"";
+    if (name == "WORLD_BEACH_EDGE_TILESET") value = "\"PathTile_SandBeach\"";
+    demo.push_back({name, value});
   }
-  demo.push_back({"SCENARIO_OBJ_TITLE", "\"DEMO_TITLE\""});
-  demo.push_back({"SCENARIO_OBJ_DESCRIPTION", "\"DEMO_DESC\""});
-  demo.push_back({"SCENARIO_OBJ_OBJECTIVES", "\"DEMO_OBJECTIVES\""});
-  demo.push_back({"SCENARIO_OBJ_NUMBER", "3"});
-  for (int i = 0; i < 3; ++i) demo.push_back({"SCENARIO_OBJ_" + std::to_string(i), "\"DEMO_OBJ" + std::to_string(i) + "\""});
+  demo.push_back({"SCENARIO_OBJ_TITLE", "\"" + key + "_TITLE\""});
+  demo.push_back({"SCENARIO_OBJ_DESCRIPTION", "\"" + key + "_DESC\""});
+  demo.push_back({"SCENARIO_OBJ_OBJECTIVES", "\"" + key + "_OBJECTIVES\""});
+  const int objectives = number == 1 ? 3 : 2;
+  demo.push_back({"SCENARIO_OBJ_NUMBER", std::to_string(objectives)});
+  for (int i = 0; i < objectives; ++i) {
+    demo.push_back({"SCENARIO_OBJ_" + std::to_string(i), "\"" + key + "_OBJ" + std::to_string(i) + "\""});
+  }
   int n = 0;
-  for (const DemoKind& kind : DemoKinds()) demo.push_back({"BUILDING_" + std::to_string(n++), std::string("\"") + kind.key + "\""});
+  for (const DemoKind& kind : DemoKinds())
+    demo.push_back({"BUILDING_" + std::to_string(n++), std::string("\"") + kind.key + "\""});
+  for (const auto& extra : DemoScenarioPanels()) demo.push_back(extra);
   return ScenarioFixtureText(demo);
 }
 
-// The demo scenario's texts, added to both tables of the installation.
-constexpr const char16_t* kDemoTexts[][2] = {
-    {u"DEMO_TITLE", u"Demo Island"},
-    {u"DEMO_DESC", u"A small island with a wharf, two streets and a beach. Make the guests happy."},
-    {u"DEMO_OBJECTIVES", u"Objectives"},
-    {u"DEMO_OBJ0", u"Welcome 40 guests at once"},
-    {u"DEMO_OBJ1", u"Hold 30000 in cash"},
-    {u"DEMO_OBJ2", u"Reach a resort rating of 50"},
-    {u"MAINSS_SCENARIO1_TITLE", u"Demo Island"},
-    {u"MAINSS_SCENARIO1_DESC", u"The demo resort"},
-};
+// The text table of one language: the demo's own texts.
+std::vector<std::uint8_t> DemoTextTable(std::string_view language) {
+  std::u16string t = u"\uFEFF";
+  for (const auto& [key, value] : DemoTexts(language)) {
+    t += u"\"" + std::u16string(key.begin(), key.end()) + u"\" \"" + value + u"\"\r\n";
+  }
+  return TextTableFile(t);
+}
 
-// The table `stored` (as the installation stores it) with the demo
-// scenario's texts added at its end.
+// The table `stored` (as the installation stores it) with the demo's
+// English texts added at its end.
 std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored) {
   std::u16string t;
   for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
     t += static_cast<char16_t>(~(stored[i] | stored[i + 1] << 8) & 0xFFFF);
   }
   if (!t.empty() && !t.ends_with(u"\n")) t += u"\r\n";
-  for (const auto& row : kDemoTexts) {
-    t += u"\"";
-    t += row[0];
-    t += u"\" \"";
-    t += row[1];
-    t += u"\"\r\n";
+  for (const auto& [key, value] : DemoTexts("en")) {
+    t += u"\"" + std::u16string(key.begin(), key.end()) + u"\" \"" + value + u"\"\r\n";
   }
   return TextTableFile(t);
 }
@@ -691,7 +699,8 @@ std::string DemoBuildingListText() {
   // The demo's ferry crosses from the edge of the map to the wharf in about
   // a game hour, not the fixture speed boat's half a day.
   const std::string slow = "\"BOAT_MAX_SPEED\" \"3.5\"";
-  if (const std::size_t at = t.find(slow); at != std::string::npos) t.replace(at, slow.size(), "\"BOAT_MAX_SPEED\" \"40\"");
+  if (const std::size_t at = t.find(slow); at != std::string::npos)
+    t.replace(at, slow.size(), "\"BOAT_MAX_SPEED\" \"40\"");
   DemoCommodities(t);
   DemoStaff(t);
   SceneryEntries(t);
@@ -733,71 +742,155 @@ std::vector<ArchiveSpriteFixture> DemoResortSprites() {
   sprites.push_back(PathTileSprite(kPavingTiles, kWall, kMetal));
   sprites.push_back(PathTileSprite(kPavingBeachTiles, kSand, kWall));
   for (ArchiveSpriteFixture& s : SurfaceSprites()) sprites.push_back(std::move(s));
-  sprites.push_back(PersonSprite("Surfer_A", kShirt, 3));
-  sprites.push_back(PersonSprite("lady", kShirt, 3));
-  static constexpr std::pair<const char*, Ink> kStaff[] = {
-      {"Builder", kOrange}, {"Cleaner", kLeaf},    {"Lifeguard", kRoof}, {"Mechanic", kMetal},
-      {"HolidayRep", kYellow},     {"Security", kOutline}, {"Cook_Sprite", kWhite}, {"WAITRESS", kWall}};
-  for (const auto& [name, uniform] : kStaff) sprites.push_back(PersonSprite(name, uniform, 1));
+  // Men in six groups of ten outfits, women in four, as the game picks them.
+  sprites.push_back(PersonSprite("Surfer_A", kShirt, kHair, 60));
+  sprites.push_back(PersonSprite("lady", kShirt, kHair, 40));
+  // Each profession in its own uniform and headgear.
+  static constexpr std::tuple<const char*, Ink, Ink> kStaff[] = {
+      {"Builder", kOrange, kYellow}, {"Cleaner", kLeaf, kLeaf},        {"Lifeguard", kRoof, kRoof},
+      {"Mechanic", kMetal, kOutline}, {"HolidayRep", kYellow, kHair},  {"Security", kOutline, kOutline},
+      {"Cook_Sprite", kWhite, kWhite}, {"WAITRESS", kWall, kHair}};
+  for (const auto& [name, uniform, hat] : kStaff) sprites.push_back(PersonSprite(name, uniform, hat, 1));
   const std::vector<FootprintFixtureEntry> footprints = FixtureFootprintEntries();
   for (const DemoKind& kind : DemoKinds()) {
     for (const FootprintFixtureEntry& f : footprints) {
-      if (f.key == kind.key) sprites.push_back(BuildingSprite(kind.key, f.width, f.height, RoofOf(kind.key)));
+      if (f.key == kind.key) sprites.push_back(BuildingSprite(kind.key, f.width, f.height));
     }
   }
   sprites.push_back(BoatSprite("Ferry", 40, kRoof));
   sprites.push_back(BoatSprite("SpeedBoat", 20, kOrange));
   sprites.push_back(BoatSprite("bus", 30, kYellow));
   for (ArchiveSpriteFixture& s : ScenerySprites()) sprites.push_back(std::move(s));
+  for (ArchiveSpriteFixture& s : demo_pictures::GuiSprites()) sprites.push_back(std::move(s));
   return sprites;
 }
 
-std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade) {
-  const std::vector<std::uint8_t> samples = Samples(frequency, seconds, fade);
-  std::vector<std::uint8_t> wave = WaveFile(samples.size());
-  std::copy(samples.begin(), samples.end(), wave.end() - static_cast<std::ptrdiff_t>(samples.size()));
-  return wave;
+namespace {
+
+// The demo's sound script: the ambience crowd's settings, the birds' and
+// the ferry's sounds, the buildings' loops and the guests' purchases.
+std::string DemoSoundScript() {
+  return "// The demo's sounds\r\n"
+         "Groups 1 2 2 3 End\r\n"
+         "CrowdSound FadeTime 2.0 MaxNumber 40 MaxVolume 0.6 End\r\n"
+         "SpriteSounds Gull\r\n  Fly Group 1 2 gull_cry 0.5 bird02 0.5\r\n  Land 1 bird01 0.4\r\nEnd\r\n"
+         "OpinionSounds Male_GoodSale Group 2 1 till 0.6 Female_GoodSale Group 2 1 till 0.6\r\n"
+         "  Male_BadSale 1 click_bad_01 0.5 Female_BadSale 1 click_bad_01 0.5 End\r\n"
+         "BuildingSounds STAGE cheer 0.5 0 POWERGEN hum 0.4 0 BUILDERYARD hammer 0.5 0 End\r\n";
+}
+
+// The game's tuning with the sound on, and the intro movie played before
+// the menus when the installation has one.
+std::string DemoGameParameters(bool movie) {
+  return std::string("// Game tuning\r\n"
+                     "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
+                     "'fGUEST_WALK_SPEED' 1.25\r\n") +
+         (movie ? "'bPLAY_MOVIE' \"true\"\r\n" : "") +
+         "'bSOUND_ENABLED' \"true\"\r\n"
+         "'sRESORT_NAME' \"Mirtavale\"\r\n";
+}
+
+// The bitmap fonts the layouts name, rendered from DejaVu: an empty error
+// when they are all there.
+std::string SetDemoFonts(FixtureInstall& install) {
+  const demo_pictures::Faces& faces = demo_pictures::DemoFaces();
+  if (!faces.error.empty()) return faces.error;
+  const struct {
+    const char* name;
+    const std::shared_ptr<const DemoFace>* face;
+    bool bold;
+    bool polish;
+  } kFonts[] = {{"Arial", &faces.body, false, false},    {"ArialPol", &faces.body, false, true},
+                {"ArialBold", &faces.bold, true, false}, {"Title", &faces.title, true, false},
+                {"Small", &faces.small, false, false},   {"Big", &faces.big, true, false}};
+  for (const auto& f : kFonts) {
+    const BitmapFontFiles files = RenderBitmapFont(**f.face, f.bold, f.polish);
+    const std::string base = std::string("Data/Fonts/") + f.name;
+    install.Set(base + "texcoord.dat", files.metrics);
+    install.Set(base + ".dat", files.kerning);
+    install.Set(base + ".tiff", files.atlas);
+  }
+  return {};
+}
+
+// The media the encoders make, once per process (they take the longest).
+struct DemoMedia {
+  std::vector<std::uint8_t> movie;
+  std::vector<std::vector<std::uint8_t>> tracks;
+  std::string error;
+};
+const DemoMedia& EncodedMedia() {
+  static const DemoMedia media = [] {
+    DemoMedia m;
+    m.movie = DemoIntroMovie(m.error);
+    for (int i = 0; i < 3 && m.error.empty(); ++i) m.tracks.push_back(DemoMusicTrack(i, m.error));
+    return m;
+  }();
+  return media;
+}
+
+}  // namespace
+
+const char* const kDemoTracks[3] = {"track01.mp3", "beach_party.mp3", "night6.mp3"};
+
+std::string DemoOptionsIni() {
+  std::string ini = "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=3\r\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    ini += "PlayListTrack" + n + "=" + kDemoTracks[i] + "\r\nPlayListDirectory" + n +
+           "=packs/base/music/\r\nPlayListAttribute" + n + "=" + (i == 2 ? "1" : "0") + "\r\n";
+  }
+  return ini;
 }
 
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   FixtureInstall install = DefaultFixtureInstall();
-  const std::string folder = "Data/Scenario/Scenario1/Scenario1";
-  install.Set(folder + ".pis", ScenarioPis());
+  for (const int number : {1, 2}) {
+    const std::string folder = "Data/Scenario/Scenario" + std::to_string(number) + "/Scenario" + std::to_string(number);
+    install.Set(folder + ".pis", ScenarioPis(number));
+    install.Set(folder + ".mvx", ComplementText(number == 1 ? DemoResortWorldScriptText(boat_scale)
+                                                            : DemoLosingWorldScriptText()));
+  }
   PaveOtherScenarios(install);
-  install.Set(folder + ".mvx", ComplementText(DemoResortWorldScriptText(boat_scale)));
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     install.Set(std::string("Data/Script/Object/") + script.stem + ".mvx", ComplementText(script.text));
   }
   install.Set("Data/Script/BuildingList.mvx", ComplementText(DemoBuildingListText()));
   install.Set("Data/Script/guests01.mvx", ComplementText(DemoGuestSetText()));
+  install.Set("Data/Script/guests02.mvx", ComplementText(DemoGuestSetText()));
   install.Set(kFixtureMapBizPath, DemoIslandBiz());
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
   install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));
-  for (const char* table : {"Data/text_french.mvx", "Data/text_polish.mvx"}) {
-    install.Set(table, WithDemoTexts(install.files[table]));
+  // The screens and texts: the demo's own layouts replace the fixture's,
+  // English and French tables (Polish keeps the fixture's with English).
+  for (auto it = install.files.begin(); it != install.files.end();) {
+    const bool replaced = it->first.starts_with("Data/Script/GUI/") || it->first.starts_with("Data/Screens/") ||
+                          it->first.starts_with("Data/Fonts/") || it->first.starts_with("Data/Soundtrack/");
+    it = replaced ? install.files.erase(it) : std::next(it);
   }
+  for (const DemoGuiFile& file : DemoGuiLayouts().files) {
+    install.Set("Data/Script/GUI/" + file.name, ComplementedScript(file.text));
+  }
+  install.Set("Data/text_uk.mvx", DemoTextTable("en"));
+  install.Set("Data/text_french.mvx", DemoTextTable("fr"));
+  install.Set("Data/text_polish.mvx", WithDemoTexts(install.files["Data/text_polish.mvx"]));
+  for (const auto& [name, tga] : demo_pictures::Screens()) install.Set("Data/Screens/" + name, tga);
+  install.Set("Data/cursor.tga", demo_pictures::CursorTga());
   SetSpriteArchive(install, BuildSpriteArchive(DemoResortSprites()));
-  for (const char* font : {"Arial", "ArialPol"}) {
-    install.Set(std::string("Data/Fonts/") + font + "texcoord.dat", FontCells());
-    install.Set(std::string("Data/Fonts/") + font + ".tiff", FontAtlasTiff());
-  }
-  const SoundBankFixture bank = BuildSoundBank({{"Splash.WAV", ToneWave(220, 0.4, 6)},
-                                                {"cheer", ToneWave(660, 0.6, 3)},
-                                                {"gull_cry.wav", ToneWave(1320, 0.3, 8)},
-                                                {"toilet1", ToneWave(180, 0.5, 5)},
-                                                {"ferry_horn", ToneWave(110, 1.2, 1)},
-                                                {"till", ToneWave(1760, 0.2, 12)}});
+  install.Set("Data/Sprites/PaletteModifiers.bin", DemoPaletteModifiers());
+  std::string error = SetDemoFonts(install);
+  const SoundBankFixture bank = BuildSoundBank(DemoSoundSamples());
   install.Set("Data/Sounds/mvsnd.hdr", bank.index);
   install.Set("Data/Sounds/mvsnd.spf", bank.bank);
+  install.Set("Data/Sounds/Sounds.mvx", Complemented(DemoSoundScript()));
 
-  std::string error;
-  std::vector<std::uint8_t> movie = DemoIntroMovie(error);
-  if (!movie.empty()) install.Set("Data/Movies/QavloMovie.mpg", std::move(movie));
-  const char* const tracks[] = {"Data/Soundtrack/Track01.MP3", "Data/Soundtrack/beach_party.mp3"};
-  for (int i = 0; i < 2 && error.empty(); ++i) {
-    std::vector<std::uint8_t> track = DemoMusicTrack(i, error);
-    if (!track.empty()) install.Set(tracks[i], std::move(track));
+  const DemoMedia& media = EncodedMedia();
+  install.Set("Data/Script/GameParameters.pis", DemoGameParameters(!media.movie.empty()));
+  if (!media.movie.empty()) install.Set("Data/Movies/QavloMovie.mpg", media.movie);
+  for (std::size_t i = 0; i < media.tracks.size(); ++i) {
+    if (!media.tracks[i].empty()) install.Set(std::string("Data/Soundtrack/") + kDemoTracks[i], media.tracks[i]);
   }
+  if (error.empty()) error = media.error;
   if (media_error != nullptr) *media_error = error;
   return install;
 }

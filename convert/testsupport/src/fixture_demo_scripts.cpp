@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert_testsupport/fixture_demo_gui.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 
 namespace vux::testsupport {
@@ -39,8 +40,17 @@ std::string WorldPoint(int column, int row) {
   return std::to_string(32 * column) + " " + std::to_string(64 * row + (column % 2 != 0 ? 32 : 0));
 }
 
-std::string StartUp() {
-  std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n";
+// The end of an island: won (the next island opens) or lost.
+std::string Outcomes() {
+  return "State STATE_WORLD_WON\r\n\tOnEntry\r\n" + Line("Function UnlockNextScenario ;") +
+         Line("ShowMenu ScenarioWon ;") + "\tEnd\r\nEnd\r\n" + "State STATE_WORLD_LOST\r\n\tOnEntry\r\n" +
+         Line("ShowMenu ScenarioLost ;") + "\tEnd\r\nEnd\r\n";
+}
+
+// The island's start-up: scripts, paths, areas, buildings, scenery, boats,
+// weather and the camera (the OnEntry list of the start-up state).
+std::string StartUpEntry() {
+  std::string s;
   for (const DemoObjectScript& script : DemoObjectScripts()) {
     s += Line(std::string("LoadScript ") + script.logic + " Data\\Script\\Object\\" + script.stem + ".lgc ;");
   }
@@ -90,22 +100,35 @@ std::string StartUp() {
   s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");
   // Centred where the scenario starts the camera (map pixel 2880, 2098).
   s += Line("MoveCamera 2880 4196 2 ;");
-  s += "\tEnd\r\n";
-  // Watching the objectives: guests, money and a happy resort.
+  return s;
+}
+
+std::string StartUp() {
+  std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n" + StartUpEntry() + "\tEnd\r\n";
+  // Watching the objectives: two buildings of the player's, guests, and
+  // a day's profit; all three win the island and open the next one.
   s += "\tOnUpdate\r\n";
-  s += Line("If ( GuestCount > 40 )");
+  s += Line("If ( ConstructCount > 1 )");
   s += Line("\tSet ScenarioObj0 1 ;");
   s += Line("End");
-  s += Line("If ( PlayerCash > 30000 )");
+  s += Line("If ( GuestCount > 14 )");
   s += Line("\tSet ScenarioObj1 1 ;");
   s += Line("End");
-  s += Line("If ( ResortRating > 50 )");
+  s += Line("If ( ProfitToday > 200 )");
   s += Line("\tSet ScenarioObj2 1 ;");
+  s += Line("End");
+  s += Line("If ( ScenarioObj0 == 1 )");
+  s += Line("\tIf ( ScenarioObj1 == 1 )");
+  s += Line("\t\tIf ( ScenarioObj2 == 1 )");
+  s += Line("\t\t\tChangeState STATE_WORLD_WON ;");
+  s += Line("\t\tEnd");
+  s += Line("\tEnd");
   s += Line("End");
   s += Line("If ( GameDay > 3 )");
   s += Line("\tChangeState STATE_WORLD_REVIEW ;");
   s += Line("End");
   s += "\tEnd\r\nEnd\r\n";
+  s += Outcomes();
   // After three days the resort is reviewed once: a flag keeps the count.
   s += "State STATE_WORLD_REVIEW\r\n\tOnEntry\r\n";
   s += Line("Add Var1 1 ;");
@@ -173,7 +196,7 @@ std::string GuestScript() {
          "State State21\r\n"
          "\tOnEntry\r\n"
          "\t\tIf ( DesireLeaveResort > 0.9 )\r\n"
-         "\t\t\tChangeState State27 ;\r\n"
+         "\t\t\tChangeState State41 ;\r\n"
          "\t\tElse\r\n"
          "\t\t\tChangeState State12 Time 6 ;\r\n"
          "\t\t\tFunction SearchDesire ;\r\n"
@@ -310,32 +333,97 @@ std::string GuestScript() {
          "\t\tFunction UpdateDrowning ;\r\n"
          "\tEnd\r\n"
          "End\r\n"
-         "State State27\r\n"
+         // Leaving the resort (the engine sends guests here when they
+         // decide to go): walk to the wharf, join its boat queue, and board
+         // the ferry when the wharf calls (78, the ferry in the data); the
+         // ferry takes its passengers away.
+         "State State41\r\n"
          "\tOnEntry\r\n"
-         "\t\tFunction AddBadLeaveThought ;\r\n"
+         "\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         "\t\tFunction SetVisible ;\r\n"
          "\t\tFunction HuddleWharf ;\r\n"
-         "\t\tFunction GotoWorldUnloadPoint ;\r\n"
          "\t\tPlayAnimation Walk ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tMessage Message69 WharfID 0 0 ;\r\n"
+         "\t\t\tPlayAnimation Stand ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message17\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tMessage Message69 WharfID 0 0 ;\r\n"
+         "\t\t\tPlayAnimation Stand ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message78\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tSet ActionPerson MessData ;\r\n"
+         "\t\t\tMessage Message51 MessData 0 0 ;\r\n"
+         "\t\t\tFunction SetInvisible ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
+// The end of a staff member's shift: end it, walk home (`off`), rest
+// there (`rest`) until the working hours come round again, then start the
+// next shift (1). `off` and `rest` are states of the profession's
+// own range.
+std::string OffDuty(int off, int rest) {
+  const std::string o = "State" + std::to_string(off), r = "State" + std::to_string(rest);
+  return "State " + o + "\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction EndShift ;\r\n"
+         "\t\tMessage Message6 Me Home 0 ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState " + r + " Time 60 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState " + r + " ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tChangeState " + r + " ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n"
+         "State " + r + "\r\n"
+         "\tOnEntry\r\n"
+         "\t\tPlayAnimation Stand ;\r\n"
+         "\tEnd\r\n"
+         "\tOnUpdate\r\n"
+         "\t\tIf ( AtWork )\r\n"
+         "\t\t\tChangeState State1 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
+// The start of a shift: out of the home building and to work (`first`).
+std::string OnShift(const std::string& title, int first) {
+  return "/ " + title + " of the demo resort\r\n"
+         "State State1\r\n"
+         "\tOnEntry\r\n"
+         "\t\tFunction StartShift ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State" + std::to_string(first) + " Time 2 ;\r\n"
          "\tEnd\r\n"
          "End\r\n";
 }
 
 // One staff member's day: start the shift, work in the profession's own
 // states (each name from the executable's table, each number one the
-// profession accepts), think now and then, and end the shift. `work` is the
-// profession's first working state, `more` its second; `call` one of its
-// own functions.
-std::string StaffScript(const std::string& title, int work, int more, const std::string& call) {
+// profession accepts), think now and then, and at the end of the working
+// hours go home until the next shift. `work` is the profession's first
+// working state, `more` its second, `off` and `rest` its off-duty states;
+// `call` one of its own functions.
+std::string StaffScript(const std::string& title, int work, int more, int off, int rest, const std::string& call) {
   const std::string w = "State" + std::to_string(work);
   const std::string m = "State" + std::to_string(more);
-  return "/ " + title + " of the demo resort\r\n"
-         "State State1\r\n"
-         "\tOnEntry\r\n"
-         "\t\tFunction StartShift ;\r\n"
-         "\t\tPlayAnimation Walk ;\r\n"
-         "\t\tChangeState " + w + " Time 2 ;\r\n"
-         "\tEnd\r\n"
-         "End\r\n"
+  return OnShift(title, work) +
          "State " + w + "\r\n"
          "\tOnEntry\r\n"
          "" +
@@ -354,23 +442,17 @@ std::string StaffScript(const std::string& title, int work, int more, const std:
          "\t\tIf ( AtWork )\r\n"
          "\t\t\tChangeState " + w + " Time 3 ;\r\n"
          "\t\tElse\r\n"
-         "\t\t\tFunction EndShift ;\r\n"
+         "\t\t\tChangeState State" + std::to_string(off) + " ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
-         "End\r\n";
+         "End\r\n" + OffDuty(off, rest);
 }
 
 // Cleaners: look for the best job, a bin to empty (104), walk to its front, face it and
-// empty it (109, 110); with none, idle a while (105) and look again.
+// empty it (109, 110); with none, idle a while (105) and look again; after
+// the working hours, home (106, 107).
 std::string CleanerScript() {
-  return "/ Cleaners of the demo resort\r\n"
-         "State State1\r\n"
-         "\tOnEntry\r\n"
-         "\t\tFunction StartShift ;\r\n"
-         "\t\tPlayAnimation Walk ;\r\n"
-         "\t\tChangeState State104 Time 2 ;\r\n"
-         "\tEnd\r\n"
-         "End\r\n"
+  return OnShift("Cleaners", 104) +
          "State State104\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction FindBestScoredJob ;\r\n"
@@ -409,16 +491,22 @@ std::string CleanerScript() {
          "\tOnEntry\r\n"
          "\t\tFunction IdleThought ;\r\n"
          "\t\tPlayAnimation Stand ;\r\n"
-         "\t\tChangeState State104 Time 3 ;\r\n"
+         "\t\tIf ( AtWork )\r\n"
+         "\t\t\tChangeState State104 Time 3 ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State106 ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
-         "End\r\n";
+         "End\r\n" + OffDuty(106, 107);
 }
 
 // Builders: at the start of the shift and after each job, take the nearest
-// building site (95), walk to the crew member's place at it and work there
+// building site (95), walk to the crew member's place at it (over land, or
+// across blocked tiles when no land route leads there) and work there
 // (97), each tick taking a share of the work off the job, until the
-// construction tells the crew the work is done (95); with no site, idle a
-// while (96) and look again. Builders work round the clock.
+// construction tells the crew the work is done or the job is gone (95);
+// with no site, walk back to the yard (96) and look again after a while.
+// Builders work round the clock.
 std::string BuilderScript() {
   return "/ Builders of the demo resort\r\n"
          "State State1\r\n"
@@ -443,18 +531,26 @@ std::string BuilderScript() {
          "\t\t\tChangeState State97 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
+         // No land route to the site: walk there across blocked tiles, and
+         // look again after a while should that not arrive either.
          "\tMessage Message7\r\n"
          "\t\tOnReceipt\r\n"
-         "\t\t\tChangeState State97 ;\r\n"
+         "\t\t\tMessage Message13 Me BuildEntPointY BuildEntPointX ;\r\n"
+         "\t\t\tChangeState State96 Time 40 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
          "State State97\r\n"
          "\tOnEntry\r\n"
+         "\t\tFunction ClearMyDelayedMsgs ;\r\n"
          "\t\tPlayAnimation Work ;\r\n"
          "\tEnd\r\n"
          "\tOnUpdate\r\n"
-         "\t\tFunction RemoveCostPoint ;\r\n"
+         "\t\tIf ( IsJobStillValid )\r\n"
+         "\t\t\tFunction RemoveCostPoint ;\r\n"
+         "\t\tElse\r\n"
+         "\t\t\tChangeState State95 ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "\tMessage Message95\r\n"
          "\t\tOnReceipt\r\n"
@@ -465,8 +561,14 @@ std::string BuilderScript() {
          "State State96\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction IdleThought ;\r\n"
-         "\t\tPlayAnimation Stand ;\r\n"
-         "\t\tChangeState State95 Time 3 ;\r\n"
+         "\t\tMessage Message6 Me Home 0 ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\t\tChangeState State95 Time 10 ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tPlayAnimation Stand ;\r\n"
+         "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n";
 }
@@ -482,10 +584,10 @@ std::vector<DemoObjectScript> DemoObjectScripts() {
       {"GuestLogic", "GuestLogic", GuestScript()},
       {"BuilderLogic", "BuilderLogic", BuilderScript()},
       {"CleanerLogic", "CleanerLogic", CleanerScript()},
-      {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, "FindBeachPoint")},
-      {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, "")},
-      {"RepresentiveLogic", "RepLogic", StaffScript("Reps", 6, 7, "AddOpinionData")},
-      {"SecurityLogic", "SecurityLogic", StaffScript("Security guards", 118, 119, "")},
+      {"LifeGuardLogic", "LifeGuardLogic", StaffScript("Lifeguards", 78, 79, 80, 81, "FindBeachPoint")},
+      {"MechanicLogic", "MechanicLogic", StaffScript("Mechanics", 88, 89, 90, 91, "")},
+      {"RepresentiveLogic", "RepLogic", StaffScript("Reps", 6, 7, 8, 9, "AddOpinionData")},
+      {"SecurityLogic", "SecurityLogic", StaffScript("Security guards", 118, 119, 120, 121, "")},
   };
 }
 
@@ -507,7 +609,8 @@ std::string DemoGuestSetText() {
     const char* gender;
     const char* sprite;
   };
-  static constexpr Type kTypes[] = {{"TOURIST", "Tourist", "M", "Surfer_A"}, {"HOLIDAYMAKER", "Holidaymaker", "F", "lady"}};
+  static constexpr Type kTypes[] = {{"TOURIST", "Tourist", "M", "Surfer_A"},
+                                    {"HOLIDAYMAKER", "Holidaymaker", "F", "lady"}};
   for (const Type& type : kTypes) {
     const std::string k = type.key;
     t += std::string("\"GUEST_") + type.key + "\"\r\n";
@@ -540,8 +643,15 @@ std::string DemoGuestSetText() {
       field(k, std::string("MAX_") + limit, {"3"});
     }
   }
-  t += "\"MALENAME\" \"Tom\" \"MALENAME\" \"Sam\" \"FEMALENAME\" \"Eve\" \"FEMALENAME\" \"Kim\"\r\n";
-  t += "\"SURNAME\" \"Hill\" \"SURNAME\" \"Wood\" \"SURNAME\" \"Shore\"\r\n";
+  // The names are text keys of the text tables.
+  const DemoNamePools names = DemoGuestNames();
+  const auto pool = [&t](const char* field, const char* prefix, int count) {
+    for (int i = 1; i <= count; ++i) t += std::string("\"") + field + "\" \"" + prefix + std::to_string(i) + "\" ";
+    t += "\r\n";
+  };
+  pool("MALENAME", "NAME_M", names.men);
+  pool("FEMALENAME", "NAME_F", names.women);
+  pool("SURNAME", "NAME_S", names.surnames);
   return t;
 }
 
@@ -574,6 +684,33 @@ std::string ScaleBoats(const std::string& script, int scale) {
 }
 
 }  // namespace
+
+std::string DemoLosingWorldScriptText() {
+  std::string s = "/ Stormy Cove: the demo island, starting poor\r\n";
+  s += "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n" + StartUpEntry() + Line("Set PlayerCash 3000 ;") + "\tEnd\r\n";
+  s += "\tOnUpdate\r\n";
+  s += Line("If ( PlayerCash > 8000 )");
+  s += Line("\tSet ScenarioObj0 1 ;");
+  s += Line("End");
+  s += Line("If ( GuestCount > 29 )");
+  s += Line("\tSet ScenarioObj1 1 ;");
+  s += Line("End");
+  // The deadline: the first evening.
+  s += Line("If ( GameTime > 20 )");
+  s += Line("\tIf ( ScenarioObj0 == 1 )");
+  s += Line("\t\tIf ( ScenarioObj1 == 1 )");
+  s += Line("\t\t\tChangeState STATE_WORLD_WON ;");
+  s += Line("\t\tElse");
+  s += Line("\t\t\tChangeState STATE_WORLD_LOST ;");
+  s += Line("\t\tEnd");
+  s += Line("\tElse");
+  s += Line("\t\tSet ScenarioObj0 2 ;");
+  s += Line("\t\tChangeState STATE_WORLD_LOST ;");
+  s += Line("\tEnd");
+  s += Line("End");
+  s += "\tEnd\r\nEnd\r\n";
+  return s + Outcomes();
+}
 
 std::string DemoResortWorldScriptText(int boat_scale) {
   return "/ The demo island\r\n" + ScaleBoats(StartUp(), boat_scale);

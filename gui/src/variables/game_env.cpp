@@ -9,9 +9,12 @@
 #include "content/world_params.h"
 #include "game/context.h"
 #include "gui/live_canvas.h"
+#include "gui/manager.h"
 #include "gui/services.h"
+#include "objects/guest.h"
 #include "objects/object.h"
 #include "objects/object_queries.h"
+#include "objects/staff.h"
 #include "render/font_text.h"
 #include "render/text_table.h"
 #include "world/world.h"
@@ -96,6 +99,14 @@ object::Manager* Objects() {
   return w ? w->object_manager : nullptr;
 }
 
+// GUI context value `index` of the running GUI manager (0 the building
+// chosen in the build panel, 5 the scenery chosen in the scenery panel, 6
+// the rows the object browser lists); -1 without a manager.
+int32_t ContextValue(int index) {
+  const auto* manager = dynamic_cast<const ui::GuiManager*>(CurrentManager());
+  return manager != nullptr ? manager->Context(index) : -1;
+}
+
 const object::Base* CurrentProvider() {
   Manager* manager = CurrentManager();
   return manager ? manager->VariableProvider() : nullptr;
@@ -161,8 +172,8 @@ class GameTextEnv final : public gui_variable::Env {
     if (figure < 1 || figure > 14) figure = 0;
     return Field(kMoney[figure]);
   }
-  int32_t SelectedBuilding() const override { return -1; }
-  int32_t SelectedScenery() const override { return -1; }
+  int32_t SelectedBuilding() const override { return ContextValue(0); }
+  int32_t SelectedScenery() const override { return ContextValue(5); }
   const char* BuildingKey(int32_t d) const override {
     const tables::BuildingDef* def = BuildingDef(d);
     return def ? def->key.c_str() : "";
@@ -262,7 +273,7 @@ class GameTextEnv final : public gui_variable::Env {
   const char* MessageTextKey() const override { return ""; }
   double GameVersion() const override { return 1.1; }
   const char* BrowserHeadingKey() const override { return nullptr; }
-  int32_t BrowserCount() const override { return 0; }
+  int32_t BrowserCount() const override { return ContextValue(6); }
   int32_t StaffFilter() const override { return -1; }
   int32_t StaffCount() const override {
     object::Manager* m = Objects();
@@ -330,8 +341,14 @@ class GameImageEnv final : public gui_variable_image::Env {
   gui_variable_image::PowerWarningState GetPowerWarning() const override { return g_power_warning; }
   void SetPowerWarning(const gui_variable_image::PowerWarningState& s) const override { g_power_warning = s; }
   const object::Base* Provider() const override { return CurrentProvider(); }
-  float GuestHappiness(const object::Base*) const override { return 0.0f; }
-  float StaffHappiness(const object::Base*) const override { return 0.0f; }
+  float GuestHappiness(const object::Base* o) const override {
+    const auto* guest = dynamic_cast<const object::Guest*>(o);
+    return guest != nullptr ? guest->happiness : 0.0f;
+  }
+  float StaffHappiness(const object::Base* o) const override {
+    const auto* staff = dynamic_cast<const object::Staff*>(o);
+    return staff != nullptr ? staff->happiness : 0.0f;
+  }
   int32_t PowerOutputOf(const object::Base*) const override { return 0; }
   bool NeedsRepair(const object::Base*) const override { return false; }
   double MaleIntensityOf(const object::Base*) const override { return 0.0; }
@@ -341,8 +358,8 @@ class GameImageEnv final : public gui_variable_image::Env {
   bool EventIntensity(const object::Base*, int32_t, bool, float*) const override { return false; }
   int32_t SelectedSaveImage() const override { return -1; }
   int32_t CurrentScenario() const override { return 0; }
-  int32_t SelectedBuilding() const override { return -1; }
-  int32_t SelectedScenery() const override { return -1; }
+  int32_t SelectedBuilding() const override { return ContextValue(0); }
+  int32_t SelectedScenery() const override { return ContextValue(5); }
   int32_t BuildingIcon(int32_t d) const override {
     const tables::BuildingDef* def = BuildingDef(d);
     return def ? def->icon : 0;

@@ -25,17 +25,18 @@ test::CallCounter g_image_lifecycle{"ui.gui-variable-image-lifecycle"};
 const gui_variable::Env* g_text_env = nullptr;
 const gui_variable_image::Env* g_image_env = nullptr;
 
-// The installed environments, else the game's while a World runs; null
-// means no game.
+// The installed environments, else the game's while a game exists (the
+// menus show variables too: the scenario screen's titles); null means no
+// game.
 const gui_variable::Env* TextEnv() {
   if (g_text_env) return g_text_env;
-  if (!game::GetContext().world) return nullptr;
+  if (!game::GetContext().game) return nullptr;
   static const std::unique_ptr<gui_variable::Env> game_env = MakeGameTextEnv();
   return game_env.get();
 }
 const gui_variable_image::Env* ImageEnv() {
   if (g_image_env) return g_image_env;
-  if (!game::GetContext().world) return nullptr;
+  if (!game::GetContext().game) return nullptr;
   static const std::unique_ptr<gui_variable_image::Env> game_env = MakeGameImageEnv();
   return game_env.get();
 }

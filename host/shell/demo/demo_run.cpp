@@ -1,9 +1,9 @@
 // Plays the demo installation without a screen: the game program's start-up
 // on <game dir>, the window in SDL's hidden mode, two clicks through the
 // intro, then the first campaign scenario chosen and entered through the
-// game's API, for a fixed number of frames of a fixed 40 ms each. Prints one
-// line on standard output:
-//   demo: <state reached>, <F> frames, <G> guests arrived, digest <16 hex digits>
+// game's API and played at the fastest speed, for a fixed number of frames
+// of a fixed 40 ms each. Prints one line on standard output:
+//   demo: <state reached>, <F> frames, <G> guests arrived, <L> guests left, digest <16 hex digits>
 // the digest being the world hash of the last frame (everything the start-up
 // prints goes to standard error). Exit code 0 when
 // the run reached the in-world state, 3 when it did not, 2 for bad arguments.
@@ -52,8 +52,10 @@ struct Run {
   int frames_wanted = kDefaultFrames;
   int frames = 0;
   bool entered = false;
+  bool fast = false;
   std::string state = "none";
   long long guests = 0;
+  long long departures = 0;
   std::string digest = std::string(16, '0');
   std::uint64_t seeded_draws = 0;  // the generator's draws before the seed
 };
@@ -108,10 +110,19 @@ bool OnFrame(Game* game) {
     }
   }
   run.state = state != nullptr ? state->name : "none";
-  if (run.photo && run.entered && state == game->states.states[vux::game::kInWorld]) TakePhoto(run.frames, run.frames_wanted);
+  // The resort plays at the fastest speed, as the speed buttons set it, so
+  // that the run sees a night and the guests whose stay ends leave.
+  if (run.entered && !run.fast && state == game->states.states[vux::game::kInWorld]) {
+    const int fastest = 2;
+    api::SetVariable("GAME_GAME_SPEED", &fastest);
+    run.fast = true;
+  }
+  if (run.photo && run.entered && state == game->states.states[vux::game::kInWorld])
+    TakePhoto(run.frames, run.frames_wanted);
   if (run.frames < run.frames_wanted) return true;
   if (const vux::world::World* world = vux::game::GetContext().world) {
     run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
+    run.departures = static_cast<long long>(world->total_guest_departures[0]) + world->total_guest_departures[1];
     const std::uint64_t draws = vux::game::RandCalls() - run.seeded_draws;
     run.digest = vux::WorldSnapshot::HashOf(vux::world_snapshot::CaptureWorld(*world, draws).Text());
     if (const vux::ui::MapView* view = vux::game::GetContext().map_view) run.guests_drawn = view->visible_guests;
@@ -190,8 +201,8 @@ int main(int argc, char** argv) {
   close(saved_stdout);
   g_run.reported = true;
 
-  std::printf("demo: %s, %d frames, %lld guests arrived, digest %s\n", g_run.state.c_str(), g_run.frames, g_run.guests,
-              g_run.digest.c_str());
+  std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %s\n", g_run.state.c_str(),
+              g_run.frames, g_run.guests, g_run.departures, g_run.digest.c_str());
   if (g_run.photo)
     std::printf("photo: %s, %d guests drawn\n", NewestPhoto(vux::launcher::AbsolutePath(argv[1])).c_str(),
                 g_run.guests_drawn);

@@ -16,6 +16,7 @@
 #include "game/context.h"
 #include "gui/actions.h"
 #include "gui/control_values.h"
+#include "gui/drop_down.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -56,7 +57,8 @@ Settings* CurrentSettings() {
 object::Manager* Objects() { return GetContext().object_manager; }
 object::Base* ById(std::int32_t id) {
   object::Manager* objects = Objects();
-  return objects != nullptr && id >= 0 ? object::object_manager::ObjectById(objects, static_cast<unsigned>(id)) : nullptr;
+  return objects != nullptr && id >= 0 ? object::object_manager::ObjectById(objects, static_cast<unsigned>(id))
+                                       : nullptr;
 }
 const tables::BuildingDef* BuildingDef(std::int32_t def) {
   const world::World* world = GetContext().world;
@@ -82,14 +84,16 @@ void SavedFromSettings() {
   if (settings == nullptr) return;
   g_saved.present = settings->has_playlist != 0;
   g_saved.tracks.clear();
-  for (const Settings::PlaylistTrack& t : settings->tracks) g_saved.tracks.push_back({t.track, t.directory, t.night, t.length_ms});
+  for (const Settings::PlaylistTrack& t : settings->tracks)
+    g_saved.tracks.push_back({t.track, t.directory, t.night, t.length_ms});
 }
 
 void SettingsFromSaved() {
   Settings* settings = CurrentSettings();
   if (settings == nullptr || !g_saved.present) return;
   settings->tracks.clear();
-  for (const audio::SavedTrack& t : g_saved.tracks) settings->tracks.push_back({t.file, t.directory, t.night, t.length_ms});
+  for (const audio::SavedTrack& t : g_saved.tracks)
+    settings->tracks.push_back({t.file, t.directory, t.night, t.length_ms});
 }
 
 const audio::MusicPlayerHost& MusicHost() {
@@ -163,7 +167,9 @@ void FillActionHost() {
   h.set_far_distance = [](float distance) {
     if (audio::Sound* sound = GetContext().sound) sound->far_distance = distance;
   };
-  h.zoom_level = [] { return GetContext().renderer != nullptr ? ui::renderer::GetZoomLevel(*GetContext().renderer) : 0; };
+  h.zoom_level = [] {
+    return GetContext().renderer != nullptr ? ui::renderer::GetZoomLevel(*GetContext().renderer) : 0;
+  };
   h.request_zoom = [](int level) { GetContext().requested_zoom = level; };
   h.music_command = [](int code) {
     if (ui::GuiManager* gui = Gui()) gui->Music().Command(code);
@@ -173,7 +179,8 @@ void FillActionHost() {
     messages::Message message;
     message.sender = message.receiver = -2;
     message.type = type;
-    if (messages::Handler* handler = messages::message_facade::Current()) messages::message_facade::Post(handler, message);
+    if (messages::Handler* handler = messages::message_facade::Current())
+      messages::message_facade::Post(handler, message);
   };
   h.set_next_state = game_api::SetNextState;
   h.sandbox = [] { return GetContext().game != nullptr && GetContext().game->sandbox_mode; };
@@ -373,7 +380,8 @@ bool SelectUnderCursor(int x, int y) {
   messages::Message message;
   message.sender = message.receiver = static_cast<std::int32_t>(first->id);
   message.type = kSelectMessage;
-  if (messages::Handler* handler = messages::message_facade::Current()) messages::message_facade::Post(handler, message);
+  if (messages::Handler* handler = messages::message_facade::Current())
+    messages::message_facade::Post(handler, message);
   return true;
 }
 
@@ -383,7 +391,8 @@ int SelectGuestsIn(float x0, float y0, float x1, float y1) {
   object::object_manager::ClearSelectionByClass(objects, object::kGuest);
   const float low[2] = {std::min(x0, x1), std::min(y0, y1)};
   const float high[2] = {std::max(x0, x1), std::max(y0, y1)};
-  const std::vector<object::Base*> inside = object::object_manager::GetObjectsInRectangle(objects, object::kGuest, low, high);
+  const std::vector<object::Base*> inside =
+      object::object_manager::GetObjectsInRectangle(objects, object::kGuest, low, high);
   for (object::Base* guest : inside)
     if (guest != nullptr) guest->OnSelect(0, 0);
   return static_cast<int>(inside.size());
@@ -416,7 +425,9 @@ void FillModeServices() {
       y = cursor->y;
     }
   };
-  s.key_pressed = [](int code) { return GetContext().input != nullptr && ui::InputKeyPressed(*GetContext().input, code); };
+  s.key_pressed = [](int code) {
+    return GetContext().input != nullptr && ui::InputKeyPressed(*GetContext().input, code);
+  };
   s.key_held = [](int code) { return GetContext().input != nullptr && ui::InputKeyHeld(*GetContext().input, code); };
   s.set_cursor_shape = [](int shape) {
     if (ui::SoftwareCursor* cursor = GetContext().cursor) ui::CursorSetShape(cursor, shape);
@@ -509,6 +520,18 @@ void FillImageListSources() {
   gui::SetImageListSources(s);
 }
 
+// The drop-down lists' and tables' context values (the browser's row count,
+// the table's selected object) are the game's GUI manager's; the others of
+// the record keep what was installed.
+void FillListSources() {
+  gui::ListSources s = gui::GetListSources();
+  s.get_context = [](int index) { return Gui() != nullptr ? Gui()->Context(index) : 0; };
+  s.set_context = [](int index, int value) {
+    if (ui::GuiManager* gui = Gui()) gui->SetContext(index, value);
+  };
+  gui::SetListSources(s);
+}
+
 // ---- Controls -----------------------------------------------------------------
 
 // What buttons, check boxes, radio groups and sliders read and change of the
@@ -567,6 +590,7 @@ void InstallGuiLinks() {
   FillModeServices();
   FillControlHooks();
   FillImageListSources();
+  FillListSources();
 }
 
 }  // namespace vux::game

@@ -60,6 +60,9 @@ void CopyRoute(world::World& w, object::Vehicle& vehicle) {
   vehicle.ferry_exit_offset[1] = grid.boat_exit.b;
   vehicle.ferry_exit_dir = static_cast<std::uint32_t>(grid.boat_exit.direction);
   vehicle.unload_point = static_cast<std::uint8_t>(std::clamp(grid.unload_point, 0, 255));
+  // Back at the first way point (the entry) after the last one the ferry
+  // glides off the map with its passengers.
+  vehicle.destroy_point = 0;
 }
 
 // The guest's own sprite of its type, keylined as the manager says.
@@ -102,6 +105,9 @@ int LiveArrivalHost::CreateVehicle(const char* name) {
     return made != nullptr ? static_cast<int>(made->id) : -1;
   }
   vehicle->SetType(object::kVehicle);
+  // The World owns the ferry and the coach: what they report to their owner
+  // (free for boarding, guests gone) reaches the stops through it.
+  vehicle->owner = messages::kWorldReceiver;
   vehicle->SetState(1);
   vehicle->Teleport(kVehicleStart[0], kVehicleStart[1], kVehicleStart[2]);
   CopyRoute(world_, *vehicle);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -18,6 +19,7 @@
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "demo_game_fixture.h"
 #include "game/context.h"
+#include "gui/containers.h"
 #include "gui/control_values.h"
 #include "gui/controls.h"
 #include "gui/image_list.h"
@@ -79,11 +81,25 @@ class ClickThroughTest : public vux::game::testing::DemoGameTest {
       if (vux::ascii::EqualsNoCase(defs[i].key, key)) return static_cast<int>(i);
     return -1;
   }
-  // The shown thumbnail of a catalog entry, clicked at its middle.
-  void ClickThumbnail(int catalog_index) {
+  // The image lists of the shown tab windows' tabs, the hidden tabs' too.
+  std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> TabbedLists() const {
+    std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> lists;
     for (ui::GuiWidget* widget : gui_->Widgets()) {
-      const auto* list = dynamic_cast<const ui::GuiImageList*>(widget);
-      if (list == nullptr || !list->IsVisible()) continue;
+      const auto* window = dynamic_cast<const ui::GuiTabWindow*>(widget);
+      if (window == nullptr || !window->IsVisible()) continue;
+      for (const ui::GuiTab* tab : window->tabs)
+        for (const ui::GuiWidget* child : tab->children)
+          if (const auto* list = dynamic_cast<const ui::GuiImageList*>(child)) lists.emplace_back(tab, list);
+    }
+    return lists;
+  }
+  // The thumbnail of a catalog entry, clicked at its middle: the tabs are
+  // chosen one by one by clicks on their buttons (a list fills when shown)
+  // until one shows it.
+  void ClickThumbnail(int catalog_index) {
+    for (const auto& [tab, list] : TabbedLists()) {
+      if (!list->IsVisible()) ClickAt((tab->Left() + tab->Right()) / 2, (tab->Top() + tab->Bottom()) / 2);
+      ASSERT_TRUE(list->IsVisible()) << "a click on its tab did not show the list";
       for (std::size_t i = 0; i < list->entries.size() && i < list->thumbnails.size(); ++i) {
         if (list->entries[i].catalog_index != catalog_index) continue;
         const ui::GuiImage& image = *list->thumbnails[i];
@@ -104,7 +120,8 @@ class ClickThroughTest : public vux::game::testing::DemoGameTest {
         vux::map::Tile cursor;
         float point[3] = {};
         if (!services.screen_to_tile(x, y, cursor, point)) return false;
-        const vux::map::Tile anchor = vux::gui::SceneryAnchorTile(*GetContext().map_grid, cursor, def.width, def.height, 0);
+        const vux::map::Tile anchor =
+            vux::gui::SceneryAnchorTile(*GetContext().map_grid, cursor, def.width, def.height, 0);
         if (!vux::gui::BuildingFits(world, def, anchor.column, anchor.row, 0)) continue;
         sx = x;
         sy = y;
@@ -171,15 +188,17 @@ TEST_F(ClickThroughTest, TheBuildButtonOpensThePanelWhosePlaceButtonStartsTheBui
   ASSERT_NO_FATAL_FAILURE(ClickIntoTheResort());
   ClickButton("BuildList");
   ASSERT_TRUE(gui_->IsDialogOpen("BuildPanel"));
-  // The panel's thumbnails come from the scenario's catalog.
-  std::vector<const ui::GuiImageList*> lists;
-  for (ui::GuiWidget* widget : gui_->Widgets())
-    if (const auto* list = dynamic_cast<const ui::GuiImageList*>(widget); list != nullptr && list->IsVisible())
-      lists.push_back(list);
+  // The panel's thumbnails come from the scenario's catalog, one list of
+  // them on each of the three tabs, the first tab's shown.
+  const auto lists = TabbedLists();
   ASSERT_EQ(lists.size(), 3u);
-  std::size_t thumbnails = 0;
-  for (const ui::GuiImageList* list : lists) thumbnails += list->thumbnails.size();
+  std::size_t thumbnails = 0, shown = 0;
+  for (const auto& [tab, list] : lists) {
+    thumbnails += list->thumbnails.size();
+    shown += list->IsVisible() ? 1 : 0;
+  }
   EXPECT_GT(thumbnails, 0u);
+  EXPECT_EQ(shown, 1u);
 
   ClickButton("PlaceBuilding");
   EXPECT_FALSE(gui_->IsDialogOpen("BuildPanel"));

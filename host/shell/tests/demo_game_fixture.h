@@ -24,6 +24,7 @@
 #include "gui/actions.h"
 #include "gui/control_values.h"
 #include "gui/gui_layouts.h"
+#include "gui/drop_down.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -57,13 +58,9 @@ inline bool ImportInstallation(const testsupport::FixtureInstall& install, const
 }
 
 // The default playlist names the original soundtrack, which a windowed run
-// requires; the demo's settings list the demo's own two tracks instead.
+// requires; the demo's settings list the demo's own tracks instead.
 inline void WriteDemoSettings(const std::filesystem::path& game_dir) {
-  testsupport::WriteFile(game_dir / "Mirtavale.ini",
-                         "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-                         "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-                         "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\n"
-                         "PlayListAttribute1=1\r\n");
+  testsupport::WriteFile(game_dir / "Mirtavale.ini", testsupport::DemoOptionsIni());
 }
 
 inline constexpr std::int32_t kDemoFrameMs = 40;
@@ -146,6 +143,7 @@ class DemoGameTest : public ::testing::Test {
     gui::SetGuiActionHost({});
     gui::SetGuiModeServices({});
     gui::SetImageListSources({});
+    gui::SetListSources({});
     gui::SetControlHooks(controls_);
     world::SetHostLinks(saved_host_);
     ui::SetMapViewServices(saved_view_);

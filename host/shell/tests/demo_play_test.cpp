@@ -47,6 +47,7 @@
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
 #include "host/weather_steps.h"
+#include "world/construction.h"
 #include "host/world_steps.h"
 #include "objects/building.h"
 #include "objects/manager.h"
@@ -149,6 +150,7 @@ vux::testsupport::TempDir* DemoPlayTest::pack_dir_ = nullptr;
 struct Play {
   int frames = 0;
   int arrivals = 0;
+  int departures = 0;                        // guests who left by boat
   int landed = 0;                            // guests seen ashore, visible and out of state 0
   std::map<std::string, int> sales;          // building key: sales seen
   std::set<std::string> working_kinds;       // building keys open at some frame
@@ -156,6 +158,10 @@ struct Play {
   bool storm = false;                        // the thunderstorm weather
   int strikes = 0;                           // lightning strikes
   int bins_emptied = 0;                      // a bin holding litter seen empty afterwards
+  int shifts_ended = 0;                      // staff seen resting out of sight after their hours
+  int shifts_started = 0;                    // ... and back at work afterwards
+  bool builder_beside = false;               // a builder worked on a free tile next to the site's building tiles
+  bool builder_inside = false;               // ... or on one of them
   bool placed = false;                       // the bought building stood, under construction
   bool built = false;                        // ... and was finished by a builder
   std::vector<std::string> checkpoints;     // "<frame> <world hash> <section digests>"
@@ -167,6 +173,7 @@ constexpr int kFramesPerDay = 600 * 1000 / (kFrameMs * 8);  // 600 game seconds 
 // land at the north edge of the square.
 constexpr char kPlacedKey[] = "ICESTALL";
 constexpr std::uint32_t kPlacedTile[2] = {66, 53};
+constexpr int kBuyFrame = 10;
 
 std::string KeyOf(const vux::object::Building& b) { return b.def != nullptr ? b.def->key : b.name; }
 
@@ -180,9 +187,53 @@ bool BuyPlacedBuilding(vux::world::World& world) {
          vux::gui::BuyBuilding(world, def, kPlacedTile[0], kPlacedTile[1], 0);
 }
 
+// Staff of the professions that keep hours (builders work round the clock):
+// whether each was last seen resting at home after its hours (the demo's
+// scripts' rest state of each profession).
+bool Resting(const vux::object::Base& staff) {
+  static const std::map<int, std::uint32_t> kRest = {{vux::object::kLifeguard, 81}, {vux::object::kMechanic, 91},
+                                                     {vux::object::kRep, 9}, {vux::object::kCleaner, 107},
+                                                     {vux::object::kSecurityGuard, 121}};
+  const auto it = kRest.find(staff.type);
+  return it != kRest.end() && staff.state == it->second;
+}
+void ObserveShifts(const vux::object::Manager& manager, Play& play, std::map<std::uint32_t, bool>& resting) {
+  for (vux::object::Base* object : manager.active_others) {
+    if (object->type < vux::object::kLifeguard || object->type > vux::object::kSecurityGuard ||
+        object->type == vux::object::kBuilder) {
+      continue;
+    }
+    const bool now = Resting(*object);
+    const auto [it, first] = resting.emplace(object->id, now);
+    if (!first && it->second != now) (now ? play.shifts_ended : play.shifts_started) += 1;
+    it->second = now;
+  }
+}
+
+// Where the builders stand while the bought building goes up: working (state
+// 97) on a free tile next to the site's building tiles, never on them.
+void ObserveBuilders(const vux::world::World& world, Play& play) {
+  vux::map::Grid& grid = *world.map_grid;
+  for (vux::object::Base* object : world.object_manager->active_others) {
+    if (object->type != vux::object::kBuilder || object->state != 97) continue;
+    const vux::map::Tile tile = grid.WorldPointToTile(object->position[0], object->position[1]);
+    if ((grid.CellAt(tile.column, tile.row).flags & vux::map::cell::kBuilding) != 0) {
+      play.builder_inside = true;
+      continue;
+    }
+    std::array<vux::map::GridCell*, 8> around{};
+    grid.GetNeighbourCells(tile.column, tile.row, around);
+    for (const vux::map::GridCell* cell : around) {
+      if (cell != nullptr && (cell->flags & vux::map::cell::kBuilding) != 0) play.builder_beside = true;
+    }
+  }
+}
+
 void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t, float>& income,
-             std::map<std::uint32_t, std::uint32_t>& bins, std::set<std::uint32_t>& ashore, float& flash) {
+             std::map<std::uint32_t, std::uint32_t>& bins, std::set<std::uint32_t>& ashore, float& flash,
+             std::map<std::uint32_t, bool>& resting) {
   const vux::object::Manager& manager = *world.object_manager;
+  ObserveShifts(manager, play, resting);
   for (vux::object::Base* object : manager.active_buildings) {
     const auto* b = dynamic_cast<const vux::object::Building*>(object);
     if (b == nullptr) continue;
@@ -190,9 +241,15 @@ void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t,
     if (b->income_today > last) ++play.sales[KeyOf(*b)];
     last = b->income_today;
     if (b->state == 0 && b->open_status == 0) play.working_kinds.insert(KeyOf(*b));
-    if (KeyOf(*b) == "icestall" && b->built_by_user) {
+    int tile[2] = {0, 0};
+    b->GetTilePosition(tile);
+    if (KeyOf(*b) == "icestall" && tile[0] == static_cast<int>(kPlacedTile[0]) &&
+        tile[1] == static_cast<int>(kPlacedTile[1])) {
       play.placed = true;
-      if (b->state == 0) play.built = true;
+      if (b->state == 0 && b->built_by_user) play.built = true;
+      if (world.construction != nullptr && vux::construction::runtime::IsBuilding(world.construction, b->id)) {
+        ObserveBuilders(world, play);
+      }
     }
   }
   for (vux::object::Base* object : manager.active_guests) {
@@ -231,8 +288,9 @@ Checkpoint Capture(const vux::world::World& world, std::uint64_t draws, std::siz
           snapshot.Entries().size()};
 }
 
-// Enters the demo scenario with the fixed seed, buys the building at once,
-// plays three days at the fastest speed and leaves; `before_frame` runs
+// Enters the demo scenario with the fixed seed, buys the building once the
+// island has started, plays three days at the fastest speed and leaves;
+// `before_frame` runs
 // before each frame's update.
 Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
   Play play;
@@ -245,16 +303,18 @@ Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
   vux::world::World* world = GetContext().world;
   if (world != nullptr) {
     vux::world::SetGameSpeedLevel(*world, 2);
-    play.placed = BuyPlacedBuilding(*world);
     std::map<std::uint32_t, float> income;
     std::map<std::uint32_t, std::uint32_t> bins;
     std::set<std::uint32_t> ashore;
     float flash = -1.0f;
+    std::map<std::uint32_t, bool> resting;
     std::size_t hint = 0;
     for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
+      // Bought once the island has started: its builders put it up.
+      if (play.frames == kBuyFrame) play.placed = BuyPlacedBuilding(*world);
       if (before_frame) before_frame(play.frames);
       api::Update(game);
-      Observe(*world, play, income, bins, ashore, flash);
+      Observe(*world, play, income, bins, ashore, flash, resting);
       const int frame = play.frames + 1;
       if (frame % kCheckpointEvery != 0 || frame > kLastCheckpoint) continue;
       const Checkpoint c = Capture(*world, RandCalls() - seeded, hint);
@@ -262,6 +322,7 @@ Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
       play.checkpoints.push_back(std::to_string(frame) + " " + c.hash + " " + c.digests);
     }
     play.arrivals = world->total_guest_arrivals[0] + world->total_guest_arrivals[1];
+    play.departures = world->total_guest_departures[0] + world->total_guest_departures[1];
     play.landed = static_cast<int>(ashore.size());
     play.hash = Capture(*world, RandCalls() - seeded, hint).hash;
   }
@@ -332,14 +393,17 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   const Play play = PlayThreeDays();
   ASSERT_EQ(play.frames, 3 * kFramesPerDay) << "the game did not reach the resort";
   if (PrintedForTheFirstRun(play)) return;
-  std::printf("three days: %d arrivals, %d ashore, sales %s, strikes %d, bins emptied %d, max power %.1f\n%s",
-              play.arrivals, play.landed, Listed(play.sales).c_str(), play.strikes, play.bins_emptied, play.max_power,
+  std::printf("three days: %d arrivals, %d left, %d ashore, sales %s, strikes %d, bins emptied %d, max power %.1f, "
+              "shifts ended %d, started %d, builder beside %d inside %d\n%s",
+              play.arrivals, play.departures, play.landed, Listed(play.sales).c_str(), play.strikes, play.bins_emptied,
+              play.max_power, play.shifts_ended, play.shifts_started, play.builder_beside, play.builder_inside,
               Report(play).c_str());
 
   EXPECT_GT(play.arrivals, 40) << "the opening boat and the daily boats";
   EXPECT_GT(play.landed, 40) << "guests step ashore from the ferries";
   for (const char* key : {"beachbar", "fastfood", "loo", "hotel", "souvshop", "genstore", "stage", "beachhut"}) {
-    EXPECT_GT(play.sales.count(key) ? play.sales.at(key) : 0, 0) << key << " sold nothing; sales: " << Listed(play.sales);
+    EXPECT_GT(play.sales.count(key) ? play.sales.at(key) : 0, 0)
+        << key << " sold nothing; sales: " << Listed(play.sales);
   }
   EXPECT_GT(play.max_power, 0.0f) << "the generator supplies power";
   EXPECT_TRUE(play.storm);
@@ -347,6 +411,11 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_TRUE(play.placed) << "the bought building stands";
   EXPECT_TRUE(play.built) << "a builder finishes it";
   EXPECT_GT(play.bins_emptied, 0) << "a cleaner empties a full bin";
+  EXPECT_GT(play.departures, 20) << "guests leave by the next boat at the end of their stay";
+  EXPECT_GT(play.shifts_ended, 0) << "staff go home after their hours";
+  EXPECT_GT(play.shifts_started, 0) << "... and come back for the next shift";
+  EXPECT_TRUE(play.builder_beside) << "builders work beside the site";
+  EXPECT_FALSE(play.builder_inside) << "... never on its building tiles";
 
   EXPECT_EQ(SecondRunReport(pack_dir_->path()), Report(play)) << "a second run of the same game";
   EXPECT_EQ(CheckpointHashes(play),

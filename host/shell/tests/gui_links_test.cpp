@@ -15,6 +15,7 @@
 #include "gui/actions.h"
 #include "gui/control_values.h"
 #include "gui/credits.h"
+#include "gui/drop_down.h"
 #include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -60,6 +61,18 @@ TEST_F(GuiLinksTest, ActionsReachTheGamesManagerAndItsMusicPlayer) {
   EXPECT_EQ(host.select_staff(11, 6), -1);
   EXPECT_EQ(ui::GetGuiManagerHost().whole_hour(13.99f), 13u);
   EXPECT_EQ(ui::GetGuiManagerHost().quarter_minutes(10.5f), 30);
+}
+
+// The tables' context values (the object browser's row count, value 6)
+// are the game's GUI manager's.
+TEST_F(GuiLinksTest, TheTablesContextIsTheGamesManagers) {
+  const vux::gui::ListSources& lists = vux::gui::GetListSources();
+  ASSERT_NE(lists.set_context, nullptr);
+  ASSERT_NE(lists.get_context, nullptr);
+  lists.set_context(6, 14);
+  EXPECT_EQ(gui_->Context(6), 14);
+  gui_->SetContext(9, 3);
+  EXPECT_EQ(lists.get_context(9), 3);
 }
 
 TEST_F(GuiLinksTest, TheMusicPlayerWritesItsPlaylistIntoTheSettings) {

@@ -69,7 +69,8 @@ bool WriteDemoGame(const fs::path& game_dir) {
   fixture.Write("scenarios/s1/world.wsc",
                 "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\t\tBoatPoint 700 700 ;\n"
                 "\t\tBoatPoint 900 700 Unload ;\n\t\tBoatEvent Now 5 ;\n\tEnd\nEnd\n");
-  fixture.Write("scenarios/sandbox1/world.wsc", "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\tEnd\nEnd\n");
+  fixture.Write("scenarios/sandbox1/world.wsc",
+                "#vux-script 1 world\nState STATE_WORLD_STARTUP\n\tOnEntry\n\tEnd\nEnd\n");
   WriteDemoSettings(game_dir);
   return true;
 }
@@ -243,7 +244,7 @@ TEST(DemoRun, AHiddenRunReachesTheResortWithItsGuestsAndRepeatsItsDigest) {
   EXPECT_EQ(code, 0) << vux::testsupport::ReadFile(dir.path() / "demo_err.txt")
                      << vux::testsupport::ReadFile(dir.path() / "zandrovia.log")
                      << vux::testsupport::ReadFile(dir.path() / "Mirtavale.ini");
-  const std::regex line(R"(demo: WorldTest, 80 frames, 5 guests arrived, digest [0-9a-f]{16}\n)");
+  const std::regex line(R"(demo: WorldTest, 80 frames, 5 guests arrived, 0 guests left, digest [0-9a-f]{16}\n)");
   EXPECT_TRUE(std::regex_match(first, line)) << first;
   EXPECT_EQ(RunDemo(dir.path(), 80, &code), first);
 

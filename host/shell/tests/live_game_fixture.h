@@ -17,6 +17,7 @@
 #include "gui/actions.h"
 #include "gui/control_values.h"
 #include "gui/gui_layouts.h"
+#include "gui/drop_down.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -94,6 +95,7 @@ class GuiLinkedGameTest : public LiveGameTest {
     gui::SetGuiModeServices({});
     gui::SetControlHooks(controls_);
     gui::SetImageListSources({});
+    gui::SetListSources({});
   }
   gui::ControlHooks controls_;
 };

@@ -45,6 +45,7 @@
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "virtual_display.h"
 #include "world/map.h"
 #include "world/world.h"
 #include "world/world_links.h"
@@ -265,43 +266,7 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
 
 namespace {
 
-// An X server of its own for one test, on a display no one else uses.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    number_ = 200 + static_cast<int>(getpid() % 700);
-    const std::string display = ":" + std::to_string(number_);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    pid_ = pid;
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number_);
-    for (int i = 0; i < 100 && !ready_; ++i) {
-      std::error_code ec;
-      ready_ = fs::exists(socket, ec);
-      if (!ready_) usleep(50000);
-    }
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-  bool ready() const { return ready_; }
-  std::string name() const { return ":" + std::to_string(number_); }
-
- private:
-  int number_ = 0;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using vux::game::testing::VirtualDisplay;
 
 bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
@@ -315,7 +280,7 @@ TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildingsAndGuests) {
   ASSERT_TRUE(vux::game::testing::ImportInstallation(ts::DemoResortInstall(), dir.path()));
   vux::game::testing::WriteDemoSettings(dir.path());
   VirtualDisplay display;
-  ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start";
 
   const fs::path out = dir.path() / "demo_out.txt";
   const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN SDL_VIDEODRIVER=x11 "

@@ -3,10 +3,13 @@
 // exercises the whole game, all of it written by code. Scenario 1 (the
 // campaign's first entry) is the island: a round island with a beach, a
 // shallow swimming area and deep sea around it; a wharf that ferries bring
-// guests to every morning and afternoon; fifteen buildings of different
-// kinds on two streets; benches, bins and lamps; a thunderstorm on day 2,
-// a shark scare on day 3 and three objectives the world script watches. The
-// object scripts drive guests and every staff profession; the sprites,
+// guests to every morning and afternoon and take them home; fifteen
+// buildings of different kinds on two streets; benches, bins and lamps; a
+// thunderstorm on day 2, a shark scare on day 3 and three objectives the
+// world script watches, won once the player has built two buildings.
+// Scenario 2 is the same island starting poor, lost when its cash is short
+// on the first evening. The object scripts drive guests and every staff
+// profession; the screens (GUI layouts, pictures and fonts), sprites,
 // sounds, music and intro movie are drawn, tuned and encoded here too.
 #include <cstdint>
 #include <span>
@@ -47,13 +50,16 @@ std::vector<DemoObjectScript> DemoObjectScripts();
 // multiplies every boat's guests (a crowded resort for measuring); boats of
 // more than 300 are split, as one landing takes at most 300.
 std::string DemoResortWorldScriptText(int boat_scale = 1);
+// The world script of scenario 2: the same island, lost at 20:00 on the
+// first day unless the resort holds $8000 and 30 guests.
+std::string DemoLosingWorldScriptText();
 // The guest set of the island (scenario 1's "guests01").
 std::string DemoGuestSetText();
 // The fixture building list with the demo's commodities, staff professions,
 // scenery and building fields added.
 std::string DemoBuildingListText();
 // Every sprite of the demo: the fixture resort's and one per object kind
-// that appears (guests in three palettes, staff, buildings with
+// that appears (guests in sixty or forty outfits, staff, buildings with
 // construction frames, vehicles, scenery).
 std::vector<ArchiveSpriteFixture> DemoResortSprites();
 
@@ -64,13 +70,19 @@ std::vector<std::uint8_t> DemoIslandGrid();
 // built once per process.
 const std::vector<std::uint8_t>& DemoIslandBiz();
 
-// A sine tone as an 8-bit mono RIFF/WAVE file at 11025 Hz.
-std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade = 0.5);
+// The pack names of the demo's three tracks: two day tunes and the night
+// tune the credits after the campaign play.
+extern const char* const kDemoTracks[3];
+// The game's options file naming the demo's tracks as its playlist (the
+// default playlist names the original soundtrack): the day tunes flagged 0,
+// the night tune 1.
+std::string DemoOptionsIni();
 
-// The demo installation: DefaultFixtureInstall with scenario 1 replaced by
-// the island and every file above set. The media files (intro movie and the
-// two tracks) are encoded by EncodeDemoMedia and set when the encoders are
-// there; otherwise the fixture's placeholders stay and `media_error` says why.
+// The demo installation: DefaultFixtureInstall with scenarios 1 and 2
+// replaced by the island and every file above set. The media files (intro
+// movie and the three tracks) are encoded once per process and set when the
+// encoders are there, and the fonts rendered when DejaVu is installed;
+// otherwise `media_error` says what is missing.
 // `boat_scale` as for DemoResortWorldScriptText.
 FixtureInstall DemoResortInstall(std::string* media_error = nullptr, int boat_scale = 1);
 

@@ -42,13 +42,14 @@ inline void PutFixtureLE32(std::vector<std::uint8_t>& b, std::size_t at, std::ui
 
 // Cell word of layer `layer` at row r, column c of a w x h footprint: the
 // footprint blocks (placement 1), its margin needs an edge (0x200); the work
-// layer marks the footprint built; depth lifts by the row; body 1 with a base
-// plate on the first cell.
+// layer marks the footprint built and the margin's cells as the builders'
+// work points (land, beside the building); depth lifts by the row; body 1
+// with a base plate on the first cell.
 inline std::uint32_t FixtureFootprintCell(int layer, int r, int c, int w, int h) {
   const bool inside = r >= 1 && r <= h && c >= 1 && c <= w;
   switch (layer) {
     case 0: return inside ? 1u : 0x200u;
-    case 1: return inside ? 0x00040001u : 0u;
+    case 1: return inside ? 0x00040801u : 1u;
     case 2: return inside ? static_cast<std::uint32_t>(r + c) : 0u;
     default: return inside ? (r == 1 && c == 1 ? 0x11u : 1u) : 0u;
   }

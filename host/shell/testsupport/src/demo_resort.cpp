@@ -72,11 +72,8 @@ DemoResort::DemoResort(const DemoResortOptions& options) {
     std::fprintf(stderr, "demo import: %s\n", error.c_str());
     return;
   }
-  // The demo's own two tracks in place of the original soundtrack.
-  std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary)
-      << "[Mirta Vale Options]\r\nVersion=1\r\n[Sound]\r\nPlayListCount=2\r\n"
-         "PlayListTrack0=track01.mp3\r\nPlayListDirectory0=packs/base/music/\r\nPlayListAttribute0=0\r\n"
-         "PlayListTrack1=beach_party.mp3\r\nPlayListDirectory1=packs/base/music/\r\nPlayListAttribute1=1\r\n";
+  // The demo's own tracks in place of the original soundtrack.
+  std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary) << testsupport::DemoOptionsIni();
   InstallWorldSteps();
   InstallWeatherSteps();
   InstallGuestLinks();
