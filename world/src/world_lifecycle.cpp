@@ -47,6 +47,10 @@ void ResetContext(ui::SoftwareCursor* cursor, ui::Input* input) {
   ctx.full_tone_toggle = false;
   ctx.depth_darkening = false;
   ctx.requested_zoom = 0;
+  // A new world starts counting beers from none, as in a fresh process: the
+  // same seed and commands then play the same game whatever was played
+  // before it. A loaded game sets the count from its save afterwards.
+  ctx.serving_counter = 0;
   ctx.world_cursor = cursor;
   ctx.world_input = input;
 }

@@ -125,8 +125,10 @@ class WorldCreateTest : public ::testing::Test {
 };
 
 TEST_F(WorldCreateTest, NewWorldFromTheFixtureScenario) {
+  game::GetContext().serving_counter = 13;  // beers an earlier game of the process served
   world::World* w = world::Create(nullptr, nullptr, "s1", false);
   ASSERT_EQ(game::GetContext().world, w);
+  EXPECT_EQ(game::GetContext().serving_counter, 0) << "a new game counts beers from none";
   EXPECT_EQ(w->game_day, 0);
   EXPECT_EQ(w->day_time, 9.0f);
   EXPECT_EQ(w->game_time, 225.0f);

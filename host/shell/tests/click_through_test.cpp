@@ -254,15 +254,15 @@ TEST_F(ClickThroughTest, ABuildingIsPlacedByClicksFromTheBuildPanel) {
   EXPECT_FALSE(gui_->IsDialogOpen("CancelBuildMode"));
 }
 
-// The hotel's dialog, added to the in-game layout: closing and opening the
-// hotel, the price of its third commodity, and hiring a lifeguard.
+// A building dialog, added to the in-game layout: closing and opening the
+// hotel, the price of its third commodity, and the lifeguards' browser,
+// whose hire button is the staff browser's own.
 constexpr char kHotelDialog[] =
     "DialogItem Hotels(420,120,780,420,none,40,1) {\r\n"
     " Button(20,40,100,70,bar_b,TIP_A,CloseBuilding,None)\r\n"
     " Button(120,40,200,70,bar_b,TIP_A,OpenBuilding,None)\r\n"
     " NumberAdjust(20,100,100,120,1,0,COMMOD_PRICE_2,0)\r\n"
     " Button(20,160,100,190,bar_b,TIP_A,LifeguardBrowser,None)\r\n"
-    " Button(120,160,200,190,bar_b,TIP_A,HireNewStaff,None)\r\n"
     "}\r\n";
 
 TEST_F(ClickThroughTest, TheHotelsDialogClosesAndReopensItSetsAPriceAndHiresALifeguard) {

@@ -38,18 +38,21 @@ constexpr std::uint32_t kNone = object::kNoObject;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The hotel's dialog ("Hotels") without a sell button, and with one inside
-// a define.
-constexpr char kHotelWithoutSell[] =
-    "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n"
-    " Button(0,0,20,20,bar_b,TIP_A,OpenBuilding,None)\r\n"
-    "}\r\n";
-constexpr char kHotelWithSell[] =
-    "Define SellRow\r\n{\r\n Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n"
-    "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n"
-    " Button(0,30,20,50,bar_b,TIP_A,CloseBuilding,None)\r\n"
-    " SellRow\r\n"
-    "}\r\n";
+// The hotel's dialog, by the name its catalog entry gives it, without a
+// sell button, and with one inside a define (the later definition of a
+// name is the one a building opens).
+std::string HotelWithoutSell(const std::string& dialog) {
+  return "DialogItem " + dialog + "(100,100,300,300,none,30,1) {\r\n"
+         " Button(0,0,20,20,bar_b,TIP_A,OpenBuilding,None)\r\n"
+         "}\r\n";
+}
+std::string HotelWithSell(const std::string& dialog) {
+  return "Define SellRow\r\n{\r\n Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n"
+         "DialogItem " + dialog + "(100,100,300,300,none,30,1) {\r\n"
+         " Button(0,30,20,50,bar_b,TIP_A,CloseBuilding,None)\r\n"
+         " SellRow\r\n"
+         "}\r\n";
+}
 
 class CommandApplyTest : public CommandTest {
  protected:
@@ -73,7 +76,7 @@ class CommandApplyTest : public CommandTest {
       ASSERT_NE(found, nullptr);
     ASSERT_NE(stage_->events, nullptr);
   }
-  void LoadLayout(const char* text) { gui_->LoadScriptText(text, static_cast<unsigned>(std::string(text).size())); }
+  void LoadLayout(const std::string& text) { gui_->LoadScriptText(text.c_str(), static_cast<unsigned>(text.size())); }
   // The staff members of a kind whose home is the building.
   int MembersOf(const object::Building& home, std::uint8_t type) {
     int count = 0;
@@ -133,7 +136,7 @@ TEST_F(CommandApplyTest, EachRefusalGivesItsReasonAtTheFirstFailedCheckAndChange
   for (object::Base* o : GetContext().object_manager->active_buildings)
     if (auto* b = dynamic_cast<object::Building*>(o); b != nullptr && object::building_api::HasBuildJob(b)) building_site = b;
   ASSERT_NE(building_site, nullptr);
-  LoadLayout(kHotelWithoutSell);
+  LoadLayout(HotelWithoutSell(hotel_->def->menu));
   stage_->events->active = true;
   stage_->events->current = 1;
   Beer("mojito").available = false;
@@ -154,11 +157,11 @@ TEST_F(CommandApplyTest, EachRefusalGivesItsReasonAtTheFirstFailedCheckAndChange
       {command::PlaceBuilding{"HOTEL", -1, y, 0}, "origin off the map"},
       {command::PlaceBuilding{"HOTEL", width, y, 0}, "origin off the map"},
       {command::PlaceBuilding{"HOTEL", 0, 0, 0}, "footprint does not fit"},
-      {command::PlaceScenery{"BENCH", x, y, 0}, "paths and grass are painted, not placed"},
+      {command::PlaceScenery{"GRASS", x, y, 0}, "paths and grass are painted, not placed"},
       {command::PlaceScenery{"PALM", x, y, 8}, "direction outside 0..7"},
       {command::PlaceScenery{"NO_SUCH", x, y, 0}, "no such scenery key"},
       {command::PaintSurface{"PALM", x, y}, "not a path or grass"},
-      {command::PaintSurface{"BENCH", x, -1}, "tile off the map"},
+      {command::PaintSurface{"GRASS", x, -1}, "tile off the map"},
       {command::Dozer{200, 5}, "tile off the map"},
       {command::Dozer{0, 0}, "nothing the dozer can remove"},
       // The target building.
@@ -303,10 +306,10 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
 // a building is not (it needs more than its cost).
 TEST_F(CommandApplyTest, CashEqualToTheCostPaysForSurfacesAndSceneryButNotBuildings) {
   vux::world::World& world = *GetContext().world;
-  const tables::SceneryDef& bench = Scenery("BENCH");
+  const tables::SceneryDef& grass = Scenery("GRASS");
   const tables::SceneryDef& palm = Scenery("PALM");
   std::int32_t px = 0, py = 0, sx = 0, sy = 0, bx = 0, by = 0;
-  ASSERT_TRUE(FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, bench, c, r); }, px, py));
+  ASSERT_TRUE(FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, grass, c, r); }, px, py));
   ASSERT_TRUE(FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SceneryFits(world, palm, c, r, 0); }, sx, sy));
   int index = -1;
   const tables::BuildingDef& hotel = Def("HOTEL", index);
@@ -316,8 +319,8 @@ TEST_F(CommandApplyTest, CashEqualToTheCostPaysForSurfacesAndSceneryButNotBuildi
   ExpectRefused(command::PlaceBuilding{"HOTEL", bx, by, 0}, "not enough cash");
 
   const std::uint32_t flags = GetContext().map_grid->CellAt(px, py).flags;
-  world.player->cash = static_cast<float>(bench.cost);
-  const ApplyResult painted = ApplyCommand(command::PaintSurface{"bench", px, py});
+  world.player->cash = static_cast<float>(grass.cost);
+  const ApplyResult painted = ApplyCommand(command::PaintSurface{"grass", px, py});
   EXPECT_TRUE(painted.applied) << painted.reason;
   EXPECT_NE(GetContext().map_grid->CellAt(px, py).flags, flags);
   EXPECT_EQ(world.player->cash, 0.0f);
@@ -330,7 +333,7 @@ TEST_F(CommandApplyTest, CashEqualToTheCostPaysForSurfacesAndSceneryButNotBuildi
 
 TEST_F(CommandApplyTest, EachAcceptedCommandMakesItsChangeAndReturnsNoReason) {
   vux::world::World& world = *GetContext().world;
-  LoadLayout(kHotelWithSell);
+  LoadLayout(HotelWithSell(hotel_->def->menu));
   object::Base* rep = NewObject("representative", object::kRep);
   object::Base* guard = NewObject("guard", object::kSecurityGuard);
   ASSERT_NE(rep, nullptr);

@@ -25,6 +25,7 @@
 #include "gui/control_values.h"
 #include "gui/gui_layouts.h"
 #include "gui/drop_down.h"
+#include "gui/gui_content.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -109,6 +110,9 @@ class DemoGameTest : public ::testing::Test {
     audio::ConfigureSamples(dir_.path().u16string());
     gui::gui_layouts::Reset();
     ASSERT_TRUE(gui::gui_layouts::LoadPack(pack));
+    // The lists and headings the dialogs' tables show, as the program's
+    // start loads them.
+    ASSERT_TRUE(gui::gui_content::Load(game_dir));
     // What the program installs before creating the game; the World's and
     // the view's records are put back afterwards.
     controls_ = gui::GetControlHooks();

@@ -338,13 +338,13 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"d40cde87e667afa7", "31c3c030c7a00b0d", "9270c47a03b1545b",
-                                             "1a8bd7899192c305", "f6bd1fd81de69b4f", "93b25a3510493457"};
-constexpr const char* kThreeDayHash = "e5f90335aa7a7d61";
+constexpr const char* kCheckpointHashes[] = {"aee9c87a77e4c10e", "ca586f8b4cc8bd92", "6547a1a890efe31d",
+                                             "3d8c98ba2de68b7a", "6afcf9f518755473", "08d7ce547bc2694c"};
+constexpr const char* kThreeDayHash = "48b1b4e097ca5737";
 
 // Set for the second run, in a process of its own: the play prints its
-// hashes and checks nothing. (Within one process a second game starts from
-// the counters the first left, as the game's own do.)
+// hashes and checks nothing. The first run may follow other games in its
+// process; a new game carries nothing of theirs.
 constexpr char kSecondRun[] = "VUX_DEMO_PLAY_SECOND_RUN";
 constexpr char kReportPrefix[] = "demo play: ";
 
@@ -468,11 +468,11 @@ class EveryCommandOnce : public TickListener {
   }
   static void PaintAndPlant() {
     vux::world::World& world = *GetContext().world;
-    const tables::SceneryDef& bench = cmd::Scenery("BENCH");
+    const tables::SceneryDef& grass = cmd::Scenery("GRASS");
     const tables::SceneryDef& palm = cmd::Scenery("PALM");
     std::int32_t x = 0, y = 0;
-    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, bench, c, r); }, x, y))
-      SubmitCommand(command::PaintSurface{"BENCH", x, y});
+    if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SurfaceFits(world, grass, c, r); }, x, y))
+      SubmitCommand(command::PaintSurface{"GRASS", x, y});
     if (cmd::FirstTile([&](std::uint32_t c, std::uint32_t r) { return vux::gui::SceneryFits(world, palm, c, r, 3); }, x, y))
       SubmitCommand(command::PlaceScenery{"PALM", x, y, 3});
   }
@@ -495,11 +495,14 @@ class EveryCommandOnce : public TickListener {
     message.data = type;
     vux::world::PostPlaceCommand(message, &payload);
   }
-  // Everything else at once, the hotel sold last (its dialog offers the sell
-  // button); a show is made available as the world script makes one.
+  // Everything else at once, the hotel sold last (its dialog, named in its
+  // catalog entry, offers the sell button); a show is made available as the
+  // world script makes one.
   static void Controls() {
     GetContext().world->world_params->events[1].available = true;
-    const std::string layout = "DialogItem Hotels(100,100,300,300,none,30,1) {\r\n"
+    const object::Building* hotel_building = cmd::FindBuilding("HOTEL");
+    const std::string dialog = hotel_building != nullptr ? hotel_building->def->menu : "";
+    const std::string layout = "DialogItem " + dialog + "(100,100,300,300,none,30,1) {\r\n"
                                " Button(0,0,20,20,bar_b,TIP_A,SellButton,None)\r\n}\r\n";
     GetContext().game->gui_manager.get()->LoadScriptText(layout.c_str(), static_cast<unsigned>(layout.size()));
     const auto id = [](const object::Base* o) { return o != nullptr ? o->id : object::kNoObject; };
@@ -544,7 +547,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "5404dfa78e6659f6";
+constexpr const char* kEveryCommandHash = "687b1b7b30527641";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;
