@@ -148,6 +148,17 @@ const std::regex kMessages(
 
 }  // namespace
 
+// The run's object leaves with what it posted; the world stays. Nothing a
+// run makes outlives it, so that the leak check stays quiet.
+void Forget(EveryKindWorld& world, object::Base& o) {
+  world.manager->DeleteObject(o.id);
+  world.handler->pending.clear();
+  world.handler->ready.clear();
+  world.handler->dispatch_depth = 0;
+  object_test::Day().posted.clear();
+  object_test::Shows() = object_test::ShowLog{};
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static EveryKindWorld* world = new EveryKindWorld;
   FuzzInput in(data, size);
@@ -161,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ordered_json record;
   std::string error;
   const bool written = world_save::WriteObjectJson(*o, context, record, error);
-  world->manager->DeleteObject(o->id);
+  Forget(*world, *o);
   if (!written) {
     if (!std::regex_match(error, kMessages)) __builtin_trap();
     return 0;

@@ -22,13 +22,21 @@ ordered_json& MemberOf(ordered_json& value, std::string_view name) {
   return value.emplace(std::string(name), nullptr).first.value();
 }
 
-// Follows "a.b.c" from `value`, member by member.
+// Follows "a.b.c" from `value`, member by member. A section the path opens
+// at its first step gets room for a record's worth of members at once.
 ordered_json& Follow(ordered_json& value, std::string_view path) {
+  constexpr std::size_t kSectionRoom = 96;
   ordered_json* at = &value;
+  bool first = true;
   while (true) {
     const std::size_t dot = path.find('.');
     at = &MemberOf(*at, path.substr(0, dot));
     if (dot == std::string_view::npos) return *at;
+    if (first && at->is_null()) {
+      *at = ordered_json::object();
+      at->get_ref<ordered_json::object_t&>().reserve(kSectionRoom);
+    }
+    first = false;
     path.remove_prefix(dot + 1);
   }
 }
@@ -41,6 +49,15 @@ std::size_t Terminated(const Char* text, std::size_t limit) {
   std::size_t n = 0;
   while (n < limit && text[n] != 0) ++n;
   return n;
+}
+
+// A JSON array of `count` values, each made by `form`.
+template <class T, class Form>
+ordered_json ListOf(const T* values, std::size_t count, Form form) {
+  ordered_json list = ordered_json::array();
+  list.get_ref<ordered_json::array_t&>().reserve(count);
+  for (std::size_t i = 0; i < count; ++i) list.push_back(form(values[i]));
+  return list;
 }
 
 constexpr const char* kAxes[3] = {"x", "y", "z"};
@@ -167,35 +184,19 @@ void RecordWriter::JobFlag(std::string_view key, std::int32_t building, bool dem
 }
 
 void RecordWriter::Ints(std::string_view key, std::int32_t* values, std::size_t count) {
-  if (halted_) return;
-  ordered_json list = ordered_json::array();
-  list.get_ref<ordered_json::array_t&>().reserve(count);
-  for (std::size_t i = 0; i < count; ++i) list.push_back(values[i]);
-  ValueAt(key) = std::move(list);
+  if (!halted_) ValueAt(key) = ListOf(values, count, [](std::int32_t v) { return v; });
 }
 
 void RecordWriter::Unsigneds(std::string_view key, std::uint32_t* values, std::size_t count) {
-  if (halted_) return;
-  ordered_json list = ordered_json::array();
-  list.get_ref<ordered_json::array_t&>().reserve(count);
-  for (std::size_t i = 0; i < count; ++i) list.push_back(values[i]);
-  ValueAt(key) = std::move(list);
+  if (!halted_) ValueAt(key) = ListOf(values, count, [](std::uint32_t v) { return v; });
 }
 
 void RecordWriter::Bytes(std::string_view key, std::uint8_t* values, std::size_t count) {
-  if (halted_) return;
-  ordered_json list = ordered_json::array();
-  list.get_ref<ordered_json::array_t&>().reserve(count);
-  for (std::size_t i = 0; i < count; ++i) list.push_back(static_cast<std::uint32_t>(values[i]));
-  ValueAt(key) = std::move(list);
+  if (!halted_) ValueAt(key) = ListOf(values, count, [](std::uint8_t v) { return static_cast<std::uint32_t>(v); });
 }
 
 void RecordWriter::Floats(std::string_view key, float* values, std::size_t count) {
-  if (halted_) return;
-  ordered_json list = ordered_json::array();
-  list.get_ref<ordered_json::array_t&>().reserve(count);
-  for (std::size_t i = 0; i < count; ++i) list.push_back(FloatValue(values[i]));
-  ValueAt(key) = std::move(list);
+  if (!halted_) ValueAt(key) = ListOf(values, count, FloatValue);
 }
 
 void RecordWriter::Point(std::string_view key, float* values, std::size_t count) {

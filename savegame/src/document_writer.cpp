@@ -40,6 +40,8 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 constexpr int kSaveWatchdogMs = 120000;
+constexpr std::size_t kDocumentMembers = 9;
+constexpr std::size_t kManagerMembers = 11;
 
 SaveGameLinks& Links() {
   static SaveGameLinks links;
@@ -122,6 +124,8 @@ bool WriteObjects(const object::Manager* manager, const world_save::JsonContext&
   objects = ordered_json::array();
   count = 0;
   if (manager == nullptr) return true;
+  objects.get_ref<ordered_json::array_t&>().reserve(manager->active_buildings.size() + manager->active_guests.size() +
+                                                    manager->active_others.size());
   for (const auto* list : {&manager->active_buildings, &manager->active_guests, &manager->active_others}) {
     for (const object::Base* o : *list) {
       if (o == nullptr) continue;
@@ -184,7 +188,9 @@ bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& orig
   context.is_being_built = [jobs](int id) { return construction::runtime::IsBuilding(jobs, id); };
   context.is_being_demolished = [jobs](int id) { return construction::runtime::IsDemolishing(jobs, id); };
 
+  // Room for every member at once: a growing object copies its members.
   document = ordered_json::object();
+  document.get_ref<ordered_json::object_t&>().reserve(kDocumentMembers);
   document["format"] = "vux.save";
   document["version"] = 2;
   if (!WriteHeader(source, origin, context, saved_at, document["header"], error)) return false;
@@ -198,6 +204,7 @@ bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& orig
   std::uint64_t count = 0;
   if (!WriteObjects(w.object_manager, context, document["objects"], count, error)) return false;
   document["managers"] = ordered_json::object();
+  document["managers"].get_ref<ordered_json::object_t&>().reserve(kManagerMembers);
   if (!WriteManagers(w, context, document["managers"], error)) return false;
   if (!world_save::WriteViewJson(OrEmpty(w.map_view), document["view"], error)) return false;
   // The last two members of "managers" come after "view".

@@ -36,6 +36,7 @@ void WriteHeader(const object::Base& o, ordered_json& record) {
 }
 
 constexpr const char* kDirections[4] = {"n", "e", "s", "w"};
+constexpr std::size_t kRecordRoom = 16;
 
 }  // namespace
 
@@ -50,6 +51,8 @@ bool WriteObjectJson(const object::Base& object, const JsonContext& context, ord
     return false;
   }
   record = ordered_json::object();
+  // Room for every member at once: a growing object copies its members.
+  record.get_ref<ordered_json::object_t&>().reserve(kRecordRoom);
   WriteHeader(object, record);
   ObjectWriter writer(label, context, record, error);
   // The writer only looks at the object.

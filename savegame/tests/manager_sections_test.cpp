@@ -116,6 +116,10 @@ TEST(WeatherSection, StatesFloatsAndTheRoundTrip) {
   EXPECT_EQ(out["desire_modifiers"][25], "f32:7fc00000");
   EXPECT_EQ(out["lightning_lightmap"], false);
   EXPECT_TRUE(world_save::CheckWeatherJson(json(out), 0, error)) << error;
+  ExpectRoundTrip(*w, world_save::WriteWeatherJson, [](const json& section, weather::Weather& back, std::string& e) {
+    std::uint8_t lightmap = 0;
+    return weather::runtime::ReadJson(back, section, lightmap, e);
+  });
 
   struct Case {
     const char* key;
@@ -161,6 +165,10 @@ TEST(EventsSection, TheCheckReadsAgainstTheScenariosTable) {
             R"({"next_event":1,"event_count":3,"current_event_count":2,"current_events":[0,2],"day_offset":0,)"
             R"("current_day_offset":14})");
   EXPECT_TRUE(world_save::CheckEventsJson(json(out), 3, error)) << error;
+  ExpectRoundTrip(m, world_save::WriteEventsJson, [](const json& section, disaster::Manager& back, std::string& e) {
+    back.events.resize(3);
+    return disaster::event_facade::ReadJson(&back, section, e);
+  });
   EXPECT_FALSE(world_save::CheckEventsJson(json(out), 2, error));
   EXPECT_EQ(error, "EventManager.event_count: differs from the 2 scripted events");
   json section = json(out);
@@ -299,6 +307,13 @@ TEST(ConstructionSection, JobsRosterAndOwners) {
   for (const auto& [name, value] : out.items()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"jobs", "constructions", "builders"}));
   EXPECT_TRUE(world_save::CheckConstructionJson(json(out), error)) << error;
+  ExpectRoundTrip(*Jobs(1), world_save::WriteConstructionJson,
+                  [](const json& section, construction::Manager& back, std::string& e) {
+                    if (!construction::runtime::ReadJson(back, section, e)) return false;
+                    // The owners come back by the load's last step.
+                    back.jobs.at(0)->work_point_owners[0] = 11;
+                    return true;
+                  });
 
   ASSERT_TRUE(world_save::WriteConstructionJson(*Jobs(50), out, error));
   EXPECT_TRUE(world_save::CheckConstructionJson(json(out), error)) << error;

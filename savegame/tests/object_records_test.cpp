@@ -362,38 +362,47 @@ TEST_F(ThingRecords, TablesWriteTheirChairsAndPlates) {
   EXPECT_EQ(record["table"].contains("plates"), !table->plate_sprites.empty());
 }
 
+// One object of every type the show fixtures make (a building with its
+// queue, a guest, staff of every kind, the performers), and of the four the
+// thing fixtures make (numbered from `first_id`: both worlds number from 0).
+std::vector<object::Base*> People(object_test::PerformerWorld& world) {
+  std::vector<object::Base*> objects = {world.Working(world.Build("BAR")), world.AddGuest()};
+  for (const auto& [type, name] : std::vector<std::pair<unsigned char, const char*>>{
+           {object::kServiceStaff, "barman"}, {object::kLifeguard, "lifeguard"}, {object::kMechanic, "mechanic"},
+           {object::kRep, "rep"}, {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},
+           {object::kSecurityGuard, "security"}, {object::kSnootyStaff, "barman"}, {object::kCabaret, "Cabaret"},
+           {object::kSinger, "Singer"}, {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"},
+           {object::kWetTShirt, "WetTShirt"}, {object::kAerobic, "Aerobic"}}) {
+    objects.push_back(world.Create(name, type));
+  }
+  return objects;
+}
+std::vector<object::Base*> Things(object_test::ThingWorld& world, std::uint32_t first_id) {
+  std::vector<object::Base*> objects = {world.Place<object::Scenery>("bench", object::kScenery, 30, 30),
+                                        world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20),
+                                        world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40),
+                                        world.Place<object::Shark>("shark", object::kShark, 10, 10)};
+  for (object::Base* o : objects) o->id = first_id++;
+  return objects;
+}
+
 // The records of every type, made by both fixtures, in one document.
 ordered_json EveryRecord() {
   ordered_json objects = ordered_json::array();
-  auto add = [&](object::Base& o) {
-    std::string error;
-    ordered_json record = Record(o, error);
-    EXPECT_TRUE(error.empty()) << error;
-    objects.push_back(std::move(record));
+  auto add = [&](const std::vector<object::Base*>& made) {
+    for (const object::Base* o : made) {
+      std::string error;
+      ordered_json record = Record(*o, error);
+      EXPECT_TRUE(error.empty()) << error;
+      objects.push_back(std::move(record));
+    }
   };
   {
     object_test::PerformerWorld world;
-    add(*world.Working(world.Build("BAR")));
-    add(*world.AddGuest());
-    for (const auto& [type, name] : std::vector<std::pair<unsigned char, const char*>>{
-             {object::kServiceStaff, "barman"}, {object::kLifeguard, "lifeguard"}, {object::kMechanic, "mechanic"},
-             {object::kRep, "rep"}, {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},
-             {object::kSecurityGuard, "security"}, {object::kSnootyStaff, "barman"}, {object::kCabaret, "Cabaret"},
-             {object::kSinger, "Singer"}, {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"},
-             {object::kWetTShirt, "WetTShirt"}, {object::kAerobic, "Aerobic"}}) {
-      add(*world.Create(name, type));
-    }
+    add(People(world));
   }
-  // The second world numbers its objects from 0 again: these take ids of their own.
   object_test::ThingWorld world;
-  std::uint32_t id = 50;
-  for (object::Base* o : {static_cast<object::Base*>(world.Place<object::Scenery>("bench", object::kScenery, 30, 30)),
-                          static_cast<object::Base*>(world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20)),
-                          static_cast<object::Base*>(world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40)),
-                          static_cast<object::Base*>(world.Place<object::Shark>("shark", object::kShark, 10, 10))}) {
-    o->id = id++;
-    add(*o);
-  }
+  add(Things(world, 50));
   return objects;
 }
 
@@ -420,28 +429,16 @@ TEST(ObjectRecords, TheConvertersKeysAreKeysOfTheGamesRecords) {
   };
   {
     object_test::PerformerWorld world;
-    object::Building* bar = world.Build("BAR");
+    const std::vector<object::Base*> people = People(world);
     // A definition with a sprite, so that its records are named too.
-    auto& def = const_cast<tables::BuildingDef&>(*bar->def);
+    auto& def = const_cast<tables::BuildingDef&>(*static_cast<object::Building*>(people[0])->def);
     def.animation_count = 1;
     def.animations.assign(1, tables::BuildingAnim{"bar_lights"});
-    collect(*bar);
-    collect(*world.AddGuest());
-    for (const auto& [type, name] : std::vector<std::pair<unsigned char, const char*>>{
-             {object::kServiceStaff, "barman"}, {object::kLifeguard, "lifeguard"}, {object::kMechanic, "mechanic"},
-             {object::kRep, "rep"}, {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},
-             {object::kSecurityGuard, "security"}, {object::kSnootyStaff, "barman"}, {object::kCabaret, "Cabaret"},
-             {object::kSinger, "Singer"}, {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"},
-             {object::kWetTShirt, "WetTShirt"}, {object::kAerobic, "Aerobic"}}) {
-      collect(*world.Create(name, type));
-    }
+    for (object::Base* o : people) collect(*o);
   }
   {
     object_test::ThingWorld world;
-    collect(*world.Place<object::Scenery>("bench", object::kScenery, 30, 30));
-    collect(*world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20));
-    collect(*world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40));
-    collect(*world.Place<object::Shark>("shark", object::kShark, 10, 10));
+    for (object::Base* o : Things(world, 50)) collect(*o);
   }
   // The converter's keys of a rule table, groups followed.
   std::function<void(convert::OldFieldRules, const std::string&, std::set<std::string>&)> keys_of =

@@ -273,6 +273,9 @@ TEST(PlayerSection, NameAndCash) {
   ASSERT_TRUE(world_save::ReadPlayerJson(json(out), back, error)) << error;
   EXPECT_EQ(back.name, std::u16string(64, u'p'));
   EXPECT_EQ(back.cash, player.cash);
+  ordered_json again;
+  world_save::WritePlayerJson(back, again);
+  EXPECT_EQ(again, out);
   EXPECT_FALSE(world_save::ReadPlayerJson(json{{"name", 5}, {"cash", 1}}, back, error));
   EXPECT_EQ(error, "Player.name: not a text");
   EXPECT_TRUE(back.name.empty());
