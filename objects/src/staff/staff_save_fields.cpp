@@ -39,8 +39,20 @@ void FeedbackFields(FieldVisitor& v, std::string_view section, Profession& p) {
   v.Int(prefix + "current_feedback", p.current_feedback);
 }
 
-void Animation(FieldVisitor& v, const char* key, char (&name)[kStaffAnimationName]) {
-  v.Name(key, name, kStaffAnimationName);
+// The members of the kinds that walk off to a job and come back to it: the
+// lifeguard and the rep.
+template <class Kind>
+void WalkOffFields(FieldVisitor& v, std::string_view section, Kind& k) {
+  const std::string prefix = std::string(section) + ".";
+  v.Name(prefix + "return_animation", k.return_animation, kStaffAnimationName);
+  v.Name(prefix + "current_animation", k.current_animation, kStaffAnimationName);
+  v.Int(prefix + "leave_state", k.leave_state);
+  v.Flag(prefix + "stop_action", k.stop_action);
+  v.Int(prefix + "action_state", k.action_state);
+  AttachedField(v, prefix + "attached", k.attached);
+  v.Int(prefix + "attached_offset_x", k.attached_offset_x);
+  v.Int(prefix + "attached_offset_y", k.attached_offset_y);
+  FeedbackFields(v, section, k);
 }
 
 void LifeguardFields(Lifeguard& l, FieldVisitor& v) {
@@ -49,15 +61,7 @@ void LifeguardFields(Lifeguard& l, FieldVisitor& v) {
   v.Int("lifeguard.saving_guest", l.saving_guest);
   v.Int("lifeguard.beach_area", l.beach_area);
   v.Point("lifeguard.exit_point", l.exit_point, 3);
-  Animation(v, "lifeguard.return_animation", l.return_animation);
-  Animation(v, "lifeguard.current_animation", l.current_animation);
-  v.Int("lifeguard.leave_state", l.leave_state);
-  v.Flag("lifeguard.stop_action", l.stop_action);
-  v.Int("lifeguard.action_state", l.action_state);
-  AttachedField(v, "lifeguard.attached", l.attached);
-  v.Int("lifeguard.attached_offset_x", l.attached_offset_x);
-  v.Int("lifeguard.attached_offset_y", l.attached_offset_y);
-  FeedbackFields(v, "lifeguard", l);
+  WalkOffFields(v, "lifeguard", l);
   v.Int("lifeguard.saves", l.saves);
   v.Int("lifeguard.drowned", l.drowned);
   v.Flag("lifeguard.guest_drowned", l.guest_drowned);
@@ -100,15 +104,7 @@ void RepFields(Rep& r, FieldVisitor& v) {
   CounterField(v, "rep.class_count", kRep);
   v.Int("rep.talking_guest", r.talking_guest);
   for (auto& row : r.counters) v.Ints("rep.counters[]", row, 5);
-  Animation(v, "rep.return_animation", r.return_animation);
-  Animation(v, "rep.current_animation", r.current_animation);
-  v.Int("rep.leave_state", r.leave_state);
-  v.Flag("rep.stop_action", r.stop_action);
-  v.Int("rep.action_state", r.action_state);
-  AttachedField(v, "rep.attached", r.attached);
-  v.Int("rep.attached_offset_x", r.attached_offset_x);
-  v.Int("rep.attached_offset_y", r.attached_offset_y);
-  FeedbackFields(v, "rep", r);
+  WalkOffFields(v, "rep", r);
   v.Int("rep.guests_talked_to_today", r.guests_talked_to_today);
   v.Int("rep.min_talk_time", r.min_talk_time);
   v.Int("rep.max_talk_time", r.max_talk_time);
