@@ -8,7 +8,8 @@
 //   BM_DemoResortDraw: one frame drawn at 800 x 600 through the map view;
 //     `fps` (target at least 500).
 //   BM_DemoResortSave: the resort saved, the file written and synced
-//     (target within 100 ms).
+//     (target within 100 ms); its CPU time counts the schema check's thread
+//     too, which on one core is the wall time of an idle machine.
 //   BM_DemoResortSections: the sections other than the objects written and
 //     read by the load's dry run on scratch records (target within 15 ms).
 // Both rates count the core's own time, which is the wall time on an idle
@@ -242,7 +243,7 @@ void BM_DemoResortSave(benchmark::State& state) {
   state.counters["guests"] = static_cast<double>(resort.world()->guests);
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
-BENCHMARK(BM_DemoResortSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoResortSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The sections but "objects" written, then read as the load's dry run reads
 // them: the plain JSON of each, into scratch records.
