@@ -1,5 +1,6 @@
 #include "content/save_codec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -217,7 +218,11 @@ bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::strin
   return true;
 }
 
-nlohmann::ordered_json SaveFloat(std::uint32_t bits) { return nlohmann::ordered_json(json_float::Bits(bits)); }
+nlohmann::ordered_json SaveFloat(std::uint32_t bits) {
+  // Built directly: saves hold hundreds of thousands of floats.
+  if ((bits & 0x7f800000u) != 0x7f800000u) return json_float::ShortestDouble(std::bit_cast<float>(bits));
+  return json_float::Bits(bits).get<std::string>();
+}
 
 std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_float::ParseBits(value); }
 

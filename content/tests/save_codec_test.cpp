@@ -4,10 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +15,7 @@
 #include "content/save_check.h"
 #include "save_fixture.h"
 #include "content_testsupport/fixture_pack.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::formats {
@@ -388,26 +387,7 @@ TEST(SaveWriteTest, ChecksTheDocumentAsItsTextReadsBack) {
   }
 }
 
-// Limits the size of files this process writes; the write that crosses it fails
-// (as on a full disk) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   TempDir dir;

@@ -303,6 +303,32 @@ void TurnAnimations(std::int32_t id, int rotation) {
     states[i].dir = Facing(BankSprite(b->def->animations[i].sprite.c_str()), states[i].anim, rotation);
 }
 
+// What a save keeps of an animation sprite: the sprite of its entry and the
+// state drawn from between frames (the frame rate is the instances' own).
+bool AnimationSprite(std::int32_t id, int index, world_save::SavedSprite& out) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr || index < 0) return false;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  if (static_cast<std::size_t>(index) >= states.size()) return false;
+  const AnimationState& state = states[static_cast<std::size_t>(index)];
+  out = world_save::SavedSprite{b->def->animations[static_cast<std::size_t>(index)].sprite};
+  out.start_time = state.start;
+  out.fps = static_cast<std::uint32_t>(ui::SpriteInstance{}.fps);
+  out.anim = static_cast<std::uint32_t>(state.anim);
+  out.frame = static_cast<std::uint32_t>(state.frame);
+  out.dir = static_cast<std::uint32_t>(state.dir);
+  return true;
+}
+
+void RestoreAnimationSprite(std::int32_t id, int index, const world_save::SavedSprite& in) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr || index < 0) return;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  if (static_cast<std::size_t>(index) >= states.size()) return;
+  states[static_cast<std::size_t>(index)] = {static_cast<std::int32_t>(in.anim), static_cast<std::int32_t>(in.frame),
+                                             static_cast<std::int32_t>(in.dir), in.start_time};
+}
+
 void DrawAnimations(object::Building& b, float time) {
   ui::Renderer* r = game::GetContext().renderer;
   const ui::MapView* view = game::GetContext().map_view;
@@ -422,6 +448,8 @@ object::BuildingLinks Links() {
     return -1;
   };
   l.turn_animations = TurnAnimations;
+  l.animation_sprite = AnimationSprite;
+  l.restore_animation_sprite = RestoreAnimationSprite;
   return l;
 }
 

@@ -219,6 +219,12 @@ struct BuildingLinks {
   std::int32_t (*animation_index)(std::int32_t id, const char* name) = nullptr;
   // Turns the definition's animation sprites to the building's rotation.
   void (*turn_animations)(std::int32_t id, int rotation) = nullptr;
+  // The saved state of animation sprite `index` (below the definition's
+  // count, or 8 for the extra sprite, which few buildings have), and putting
+  // one back; missing: a record of zeros with the definition's sprite name
+  // (no extra sprite), and nothing.
+  bool (*animation_sprite)(std::int32_t id, int index, world_save::SavedSprite& out) = nullptr;
+  void (*restore_animation_sprite)(std::int32_t id, int index, const world_save::SavedSprite& in) = nullptr;
 };
 void SetBuildingLinks(const BuildingLinks& links);
 const BuildingLinks& GetBuildingLinks();
