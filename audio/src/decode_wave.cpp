@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -94,7 +95,88 @@ bool DecodeLocked(std::span<const std::uint8_t> bytes, Wave& wave) {
   return WalkChunks(bytes, &wave);
 }
 
+std::uint16_t ReadLE16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// The chunk id as written when it is printable, else its bytes in hex.
+std::string ChunkId(const std::uint8_t* id) {
+  bool printable = true;
+  for (int i = 0; i < 4; ++i) printable = printable && id[i] >= 0x20 && id[i] < 0x7f;
+  if (printable) return std::string(reinterpret_cast<const char*>(id), 4);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", id[0], id[1], id[2], id[3]);
+  return hex;
+}
+
+constexpr std::uint16_t kPcm = 1;
+constexpr std::uint16_t kExtensible = 0xFFFE;
+
+// A "fmt " chunk that DecodeWave accepts: 16-bit PCM, mono or stereo; the
+// bytes of one frame, or 0.
+std::uint32_t FrameBytes(const std::uint8_t (&format)[16]) {
+  const std::uint16_t tag = ReadLE16(format);
+  const std::uint16_t channels = ReadLE16(format + 2);
+  const std::uint32_t rate = ReadLE32(format + 4);
+  const std::uint16_t bits = ReadLE16(format + 14);
+  const bool ok = (tag == kPcm || tag == kExtensible) && (channels == 1 || channels == 2) && rate >= 1 &&
+                  rate <= static_cast<std::uint32_t>(kMaxWaveRate) && bits == 16;
+  return ok ? channels * 2u : 0u;
+}
+
 }  // namespace
+
+bool CheckWaveLayout(std::uint64_t size, const WaveReader& read, std::string& error) {
+  std::uint8_t head[12];
+  if (size < sizeof head || !read(0, head) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
+    error = "not a RIFF/WAVE file";
+    return false;
+  }
+  const std::uint64_t riff_end = std::uint64_t{8} + ReadLE32(head + 4);
+  if (size < riff_end) {
+    error = "truncated: " + std::to_string(size) + " bytes where the RIFF header says " + std::to_string(riff_end);
+    return false;
+  }
+  std::uint32_t frame_bytes = 0;
+  bool has_format = false;
+  std::uint64_t samples = 0;
+  for (std::uint64_t at = 12; at + 8 <= riff_end;) {
+    std::uint8_t header[8];
+    if (!read(at, header)) {
+      error = "cannot read the chunk at " + std::to_string(at);
+      return false;
+    }
+    const std::uint64_t length = ReadLE32(header + 4);
+    const std::uint64_t end = at + 8 + length;
+    if (end > riff_end) {
+      error = "the chunk \"" + ChunkId(header) + "\" of " + std::to_string(length) + " bytes runs past the RIFF data";
+      return false;
+    }
+    if (std::memcmp(header, "fmt ", 4) == 0 && !has_format) {
+      std::uint8_t format[16] = {};
+      has_format = true;
+      if (length >= sizeof format && !read(at + 8, format)) {
+        error = "cannot read the chunk at " + std::to_string(at);
+        return false;
+      }
+      frame_bytes = length >= sizeof format ? FrameBytes(format) : 0;
+    } else if (std::memcmp(header, "data", 4) == 0) {
+      samples += length;
+    }
+    at = end + (length & 1);
+  }
+  if (!has_format) {
+    error = "no \"fmt \" chunk";
+  } else if (frame_bytes == 0) {
+    error = "not 16-bit PCM, mono or stereo, at 1 to 384000 Hz";
+  } else if (samples < frame_bytes) {
+    error = "no samples";
+  } else {
+    return true;
+  }
+  return false;
+}
 
 bool DecodeWave(std::span<const std::uint8_t> bytes, Wave& wave) {
   wave = Wave{};
