@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -110,18 +111,38 @@ std::string ChunkId(const std::uint8_t* id) {
 }
 
 constexpr std::uint16_t kPcm = 1;
+constexpr std::uint16_t kMsAdpcm = 2;
+constexpr std::uint16_t kALaw = 6;
+constexpr std::uint16_t kMuLaw = 7;
+constexpr std::uint16_t kImaAdpcm = 0x11;
 constexpr std::uint16_t kExtensible = 0xFFFE;
+// The "fmt " bytes read: the extensible form names its own format at byte 24.
+constexpr std::size_t kFormatBytes = 40;
 
-// A "fmt " chunk that DecodeWave accepts: 16-bit PCM, mono or stereo; the
-// bytes of one frame, or 0.
-std::uint32_t FrameBytes(const std::uint8_t (&format)[16]) {
-  const std::uint16_t tag = ReadLE16(format);
+// The fewest "data" bytes that hold one frame of a format that SDL decodes
+// into the 16-bit samples DecodeWave takes (16-bit PCM, A-law, mu-law, MS and
+// IMA ADPCM), mono or stereo at 1 to kMaxWaveRate Hz; 0 for any other. Never
+// stricter than the decoder: a format it might refuse later is let through.
+std::uint32_t LeastFrameData(const std::uint8_t (&format)[kFormatBytes], std::uint64_t length) {
+  std::uint16_t tag = ReadLE16(format);
+  if (tag == kExtensible && length >= kFormatBytes) tag = ReadLE16(format + 24);
   const std::uint16_t channels = ReadLE16(format + 2);
   const std::uint32_t rate = ReadLE32(format + 4);
   const std::uint16_t bits = ReadLE16(format + 14);
-  const bool ok = (tag == kPcm || tag == kExtensible) && (channels == 1 || channels == 2) && rate >= 1 &&
-                  rate <= static_cast<std::uint32_t>(kMaxWaveRate) && bits == 16;
-  return ok ? channels * 2u : 0u;
+  if ((channels != 1 && channels != 2) || rate < 1 || rate > static_cast<std::uint32_t>(kMaxWaveRate)) return 0;
+  switch (tag) {
+    case kPcm:
+    case kExtensible:
+      return bits == 16 ? channels * 2u : 0u;
+    case kALaw:
+    case kMuLaw:
+      return channels;
+    case kMsAdpcm:
+    case kImaAdpcm:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -138,7 +159,7 @@ bool CheckWaveLayout(std::uint64_t size, const WaveReader& read, std::string& er
     error = "truncated: " + std::to_string(size) + " bytes where the RIFF header says " + std::to_string(riff_end);
     return false;
   }
-  std::uint32_t frame_bytes = 0;
+  std::uint32_t least_data = 0;
   bool has_format = false;
   std::uint64_t samples = 0;
   for (std::uint64_t at = 12; at + 8 <= riff_end;) {
@@ -154,13 +175,14 @@ bool CheckWaveLayout(std::uint64_t size, const WaveReader& read, std::string& er
       return false;
     }
     if (std::memcmp(header, "fmt ", 4) == 0 && !has_format) {
-      std::uint8_t format[16] = {};
+      std::uint8_t format[kFormatBytes] = {};
       has_format = true;
-      if (length >= sizeof format && !read(at + 8, format)) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, kFormatBytes));
+      if (wanted >= 16 && !read(at + 8, std::span<std::uint8_t>(format, wanted))) {
         error = "cannot read the chunk at " + std::to_string(at);
         return false;
       }
-      frame_bytes = length >= sizeof format ? FrameBytes(format) : 0;
+      least_data = wanted >= 16 ? LeastFrameData(format, length) : 0;
     } else if (std::memcmp(header, "data", 4) == 0) {
       samples += length;
     }
@@ -168,9 +190,10 @@ bool CheckWaveLayout(std::uint64_t size, const WaveReader& read, std::string& er
   }
   if (!has_format) {
     error = "no \"fmt \" chunk";
-  } else if (frame_bytes == 0) {
-    error = "not 16-bit PCM, mono or stereo, at 1 to 384000 Hz";
-  } else if (samples < frame_bytes) {
+  } else if (least_data == 0) {
+    error = "not a sample format the game plays (16-bit PCM, A-law, mu-law or ADPCM, mono or stereo, at 1 to "
+            "384000 Hz)";
+  } else if (samples < least_data) {
     error = "no samples";
   } else {
     return true;

@@ -44,6 +44,7 @@ TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
     int channels;
     int rate;
     std::size_t samples;
+    std::int16_t second = -293;  // the ramp's second sample
   };
   const std::vector<Case> cases = {
       {"mono", Pcm16(1, 22050, Ramp(10)), 1, 22050, 10},
@@ -54,6 +55,8 @@ TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
       {"fact above the data keeps all", Riff({FormatChunk(1, 1, 8000, 16), FactChunk(90), DataChunk(Ramp(50))}), 1,
        8000, 50},
       {"odd chunk padded", Riff({FormatChunk(1, 1, 8000, 16), {"junk", {1, 2, 3}}, DataChunk(Ramp(4))}), 1, 8000, 4},
+      // SDL turns A-law into 16-bit samples; the layout check must not call it damaged.
+      {"A-law", Riff({FormatChunk(6, 1, 8000, 8), {"data", {0xD5, 0x55, 0xD5, 0x55}}}), 1, 8000, 4, -8},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -63,7 +66,7 @@ TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
     EXPECT_EQ(wave.channels, c.channels) << c.name;
     EXPECT_EQ(wave.rate, c.rate) << c.name;
     ASSERT_EQ(wave.samples.size(), c.samples) << c.name;
-    EXPECT_EQ(wave.samples[1], -293) << c.name;
+    EXPECT_EQ(wave.samples[1], c.second) << c.name;
   }
 }
 
@@ -84,7 +87,8 @@ TEST(DecodeWave, RefusesEverythingElseWithAnEmptyWave) {
     std::vector<std::uint8_t> file;
     const char* layout;  // what CheckWaveLayout says, before any sample is read
   };
-  constexpr const char* kFormat = "not 16-bit PCM, mono or stereo, at 1 to 384000 Hz";
+  constexpr const char* kFormat =
+      "not a sample format the game plays (16-bit PCM, A-law, mu-law or ADPCM, mono or stereo, at 1 to 384000 Hz)";
   const std::vector<Case> cases = {
       {"empty", {}, "not a RIFF/WAVE file"},
       {"eleven bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 11), "not a RIFF/WAVE file"},
