@@ -274,11 +274,12 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   // A directory in the file's place: refused, not thrown.
   fs::create_directory(dir / "taken");
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", EmbeddedSchemas(), error));
-  EXPECT_EQ(error, "cannot write " + (dir / "taken").string());
+  EXPECT_EQ(error, "cannot write " + (dir / "taken").string() + ": cannot rename the temporary file: Is a directory");
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"save1.vux.save", "taken"}));
   // A file where the parent directory should be: refused, not thrown.
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", EmbeddedSchemas(), error));
-  EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
+  EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string() + ": cannot create the folder " +
+                       file.string() + ": Not a directory");
   EXPECT_EQ(ReadFile(file), "previous save");
 }
 
@@ -404,7 +405,7 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
     FileSizeLimit limit(8192);
     EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
   }
-  EXPECT_EQ(error, "cannot write " + file.string());
+  EXPECT_EQ(error, "cannot write " + file.string() + ": write failed: File too large");
   EXPECT_EQ(ReadFile(file), previous);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save2.vux.save"});
 

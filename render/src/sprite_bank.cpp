@@ -170,12 +170,12 @@ void BankDriver(int) {
 void RegisterSpriteBankDrivers() { test::SetCallDriver("ui.sprite-bank", BankDriver); }
 
 void BankFailure(const char* message) {
-  log::Write("FatalError: sprite bank: %s", message);
+  game::ReportFatalLine("FatalError: sprite bank: %s", message);
   std::exit(1);
 }
 
 void AnimationFailure(const char* message) {
-  log::Write("FatalError: sprite animation: %s", message);
+  game::ReportFatalLine("FatalError: sprite animation: %s", message);
   std::exit(1);
 }
 

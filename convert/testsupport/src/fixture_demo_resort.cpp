@@ -587,15 +587,16 @@ std::vector<std::uint8_t> FontCells() {
 }
 
 // Each step of `frequency` Hz: an 8-bit sample around 128.
-std::vector<std::uint8_t> Samples(double frequency, double seconds, double fade) {
-  const int rate = 11025;
-  const int n = static_cast<int>(seconds * rate);
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(n));
+constexpr int kToneRate = 11025;
+
+std::vector<std::int16_t> Samples(double frequency, double seconds, double fade) {
+  const int n = static_cast<int>(seconds * kToneRate);
+  std::vector<std::int16_t> data(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / rate;
+    const double t = static_cast<double>(i) / kToneRate;
     const double envelope = std::exp(-fade * t);
     data[static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(std::lround(128.0 + 90.0 * envelope * std::sin(2.0 * 3.141592653589793 * frequency * t)));
+        static_cast<std::int16_t>(std::lround(23000.0 * envelope * std::sin(2.0 * 3.141592653589793 * frequency * t)));
   }
   return data;
 }
@@ -752,11 +753,9 @@ std::vector<ArchiveSpriteFixture> DemoResortSprites() {
   return sprites;
 }
 
+// 16-bit, the one sample format the game plays.
 std::vector<std::uint8_t> ToneWave(double frequency, double seconds, double fade) {
-  const std::vector<std::uint8_t> samples = Samples(frequency, seconds, fade);
-  std::vector<std::uint8_t> wave = WaveFile(samples.size());
-  std::copy(samples.begin(), samples.end(), wave.end() - static_cast<std::ptrdiff_t>(samples.size()));
-  return wave;
+  return PcmWaveFile(Samples(frequency, seconds, fade), kToneRate);
 }
 
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {

@@ -2,12 +2,12 @@
 // "Weather" and the colour overrides.
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "base/exact_float.h"
+#include "base/file_message.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "content/embedded_schemas.h"
 #include "content/section_codec.h"
@@ -46,12 +46,19 @@ namespace {
 
 constexpr const char* kParametersPath = "rules/weather_parameters.json";
 
-nlohmann::ordered_json ReadDocument() {
+// The parameters document, or false with `error` saying why it cannot be
+// read or is not JSON (where the text goes wrong).
+bool ReadDocument(nlohmann::ordered_json& document, std::string& error) {
   const std::filesystem::path path = pack_path::Resolve(pack_path::Selected(), kParametersPath);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return nlohmann::ordered_json::parse(text, nullptr, false);
+  std::string text;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error)) return false;
+  try {
+    document = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::json::exception& failure) {
+    error = file_message::InvalidJson(path, failure.what());
+    return false;
+  }
+  return true;
 }
 
 std::uint32_t ChannelByte(float value) {
@@ -74,7 +81,8 @@ Weather* Create() {
   counters::construct.Count();
   Parameters parameters;
   std::string error;
-  if (!ReadParameters(ReadDocument(), parameters, error)) {
+  nlohmann::ordered_json document;
+  if (!ReadDocument(document, error) || !ReadParameters(document, parameters, error)) {
     game::FatalError("Cannot load %s (%s). Import the game data again", kParametersPath, error.c_str());
   }
   static const world::World kNoWorld{};
