@@ -88,7 +88,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
 // ---- parts not in this build: every family answers false ----
 #define VUX_ABSENT_FAMILY(fn) \
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
-VUX_ABSENT_FAMILY(ExecuteCommandLayerCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldStateCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)

@@ -218,6 +218,9 @@ void BootNewGame(game::Game&, bool sandbox, int island) {
   ResetWorldStateCommands();
   if (Links().set_sandbox_mode != nullptr) Links().set_sandbox_mode(sandbox);
   if (Links().set_scenario_index != nullptr) Links().set_scenario_index(island - 1);
+  // The new World notes the clock's time at its creation: counted from the
+  // boot, a replay matches its recording also when other scripts ran first.
+  if (Links().restart_clock != nullptr) Links().restart_clock();
   game_access::SetNextState(kLoadState);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -197,9 +198,9 @@ bool LoadStartSave(const std::string& save) {
 bool Preconditions(bool save_start) {
   const std::optional<std::uint32_t> seed = LastSeed();
   const double dt = FixedDt();
-  const std::optional<float> back = dt > 0 ? command::ParseFloat(command::FormatFloat(static_cast<float>(dt)))
-                                           : std::nullopt;
-  return seed && back && static_cast<double>(*back) == dt && (LastScenarioBoot() != 0 || save_start) &&
+  // The replay file keeps the shortest float text: it must read back as this very value.
+  const bool dt_survives = dt > 0 && std::strtod(command::FormatFloat(static_cast<float>(dt)).c_str(), nullptr) == dt;
+  return seed && dt_survives && (LastScenarioBoot() != 0 || save_start) &&
          GameRandTape().draws == 0;
 }
 
