@@ -1,10 +1,13 @@
+#include "automation/assertions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "automation/assertions.h"
 #include "automation/probes.h"
+#include "game/context.h"
+#include "render/map_view.h"
 #include "harness_fixture.h"
 
 namespace vux::test {
@@ -19,10 +22,11 @@ TEST_F(AssertionsTest, TapCountsOnlyWholeVerdictWords) {
     int failures;
   };
   const Case cases[] = {
-      {"autotest: PASS", 1, 0},         {"autotest: PASS x (1)", 1, 0},   {"autotest: PASSING", 0, 0},
-      {"autotest: PASSED x", 0, 0},     {"autotest: FAILED", 0, 1},       {"autotest: FAILED x (y)", 0, 1},
-      {"autotest: FAILEDX", 0, 0},      {"autotest: shot s 1x1 FAILED", 0, 0}, {"PASS autotest:", 0, 0},
-      {"autotest:PASS", 0, 0},
+      {"autotest: PASS", 1, 0},    {"autotest: PASS x (1)", 1, 0},
+      {"autotest: PASSING", 0, 0}, {"autotest: PASSED x", 0, 0},
+      {"autotest: FAILED", 0, 1},  {"autotest: FAILED x (y)", 0, 1},
+      {"autotest: FAILEDX", 0, 0}, {"autotest: shot s 1x1 FAILED", 0, 0},
+      {"PASS autotest:", 0, 0},    {"autotest:PASS", 0, 0},
   };
   for (const Case& c : cases) {
     ResetAssertions();
@@ -83,8 +87,10 @@ TEST_F(AssertionsTest, CommandsLogTheirVerdicts) {
       {"expect-same", {"a", "c"}, "autotest: PASS a == c (2)"},
       {"expect-same", {"a", "b"}, "autotest: FAILED a == b (oczekiwano 2.5, jest 2)"},
       {"expect-same", {"a", "zz"}, "autotest: FAILED a == zz (missing value)"},
-      {"expect-text", {"KEY", "word"}, "autotest: FAILED expect-text (requires a key, a UTF-8 value and a loaded "
-                                       "text table)"},
+      {"expect-text",
+       {"KEY", "word"},
+       "autotest: FAILED expect-text (requires a key, a UTF-8 value and a loaded "
+       "text table)"},
   };
   for (const Case& c : cases) {
     Lines().clear();
@@ -115,15 +121,9 @@ TEST_F(AssertionsTest, SubstitutesProbesAndPublishedValues) {
     const char* missing;
   };
   const Case cases[] = {
-      {"$frames", true, "12", ""},
-      {"n=$frames,$y", true, "n=12,3", ""},
-      {"$x", true, "0.1", ""},
-      {"$neg", true, "-2", ""},
-      {"$big", true, "1e+19", ""},
-      {"a$", false, "a", ""},
-      {"a$ b", false, "a", ""},
-      {"$nope!", false, "", "nope"},
-      {"plain", true, "plain", ""},
+      {"$frames", true, "12", ""}, {"n=$frames,$y", true, "n=12,3", ""}, {"$x", true, "0.1", ""},
+      {"$neg", true, "-2", ""},    {"$big", true, "1e+19", ""},          {"a$", false, "a", ""},
+      {"a$ b", false, "a", ""},    {"$nope!", false, "", "nope"},        {"plain", true, "plain", ""},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -138,6 +138,46 @@ TEST_F(AssertionsTest, SubstitutesProbesAndPublishedValues) {
   ASSERT_TRUE(ReadValue("state", state));
   EXPECT_EQ(state, -1);
   EXPECT_FALSE(ReadValue("hour", state));
+}
+
+}  // namespace
+}  // namespace vux::test
+
+namespace vux::test {
+namespace {
+
+TEST_F(AssertionsTest, MapBlockProbesHashTheBakedBlocks) {
+  double value = 0;
+  EXPECT_FALSE(ReadValue("map-blocks", value));
+  std::vector<std::uint32_t> words(4, 7);
+  {
+    ui::MapView view;
+    game::GetContext().map_view = &view;
+    EXPECT_FALSE(ReadValue("map-blocks", value));  // nothing baked yet
+    view.blocks_built = 1;
+    view.block_size = 2;
+    view.across = 2;
+    view.down = 1;
+    view.blocks = {ui::MapBlock{}, ui::MapBlock{1, 0, words.data()}};
+    ASSERT_TRUE(ReadValue("map-blocks", value));
+    EXPECT_EQ(value, 1);
+    double hash = 0;
+    double low = 0;
+    double high = 0;
+    ASSERT_TRUE(ReadValue("map-hash", hash));
+    ASSERT_TRUE(ReadValue("map-hash-lo", low));
+    ASSERT_TRUE(ReadValue("map-hash-hi", high));
+    EXPECT_EQ(low + high * 65536, hash);
+    words[3] = 8;
+    ASSERT_TRUE(ReadValue("map-hash", value));
+    EXPECT_NE(value, hash);
+    view.camera_x = 12;
+    ASSERT_TRUE(ReadValue("camera-x", value));
+    EXPECT_EQ(value, 12);
+    view.blocks_built = 0;
+    view.blocks.clear();
+  }
+  EXPECT_EQ(ui::GetMapView(), nullptr);
 }
 
 }  // namespace

@@ -100,11 +100,11 @@ TEST_F(DispatcherTest, StepRunsFramesAtTheFixedStepAndSkipsTheFrameUpdate) {
 
 TEST_F(DispatcherTest, UnknownCommandsMissingValuesAndBadShotNamesFailOnce) {
   RunFrame("frobnicate\nlog $nothing\nshot ../x\nshot\nrand-test extra\n");
-  EXPECT_EQ(LinesStarting("autotest: FAILED"),
-            (std::vector<std::string>{"autotest: FAILED unrecognized command 'frobnicate'",
-                                      "autotest: FAILED log: no value for $nothing",
-                                      "autotest: FAILED shot ../x: not a plain file name",
-                                      "autotest: FAILED unrecognized command 'rand-test'"}));
+  EXPECT_EQ(
+      LinesStarting("autotest: FAILED"),
+      (std::vector<std::string>{
+          "autotest: FAILED unrecognized command 'frobnicate'", "autotest: FAILED log: no value for $nothing",
+          "autotest: FAILED shot ../x: not a plain file name", "autotest: FAILED unrecognized command 'rand-test'"}));
   EXPECT_EQ(Script().pending_shot, "shot");
 }
 

@@ -1,3 +1,5 @@
+#include "automation/golden.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/golden.h"
 #include "base/os.h"
 #include "harness_fixture.h"
 #include "testsupport/temp_dir.h"
@@ -82,8 +83,8 @@ TEST(PngWriter, WritesStoredBlocksThatLibpngReads) {
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), Bytes(c.raw_start.begin() + 1, c.raw_start.end()));
   }
-  EXPECT_FALSE(WritePngRgb555((dir / "no/such/dir.png").string().c_str(), cases[0].raw_start.empty() ? nullptr : nullptr,
-                              0, 0, 0));
+  EXPECT_FALSE(WritePngRgb555((dir / "no/such/dir.png").string().c_str(),
+                              cases[0].raw_start.empty() ? nullptr : nullptr, 0, 0, 0));
 }
 
 class GoldenTest : public HarnessTest {};

@@ -22,19 +22,11 @@ TEST(ScriptReader, ReadsLinesMacrosAndComments) {
       {"click 10 20\n",
        {{"move", {"10", "20"}}, {"wait", {"50", "3"}}, {"down", {"0"}}, {"wait", {"100", "6"}}, {"up", {"0"}}}},
       {"click-client 10 20 right\n",
-       {{"move-client", {"10", "20"}},
-        {"wait", {"50", "3"}},
-        {"down", {"1"}},
-        {"wait", {"100", "6"}},
-        {"up", {"1"}}}},
+       {{"move-client", {"10", "20"}}, {"wait", {"50", "3"}}, {"down", {"1"}}, {"wait", {"100", "6"}}, {"up", {"1"}}}},
       {"click 1 2 left extra\n",
        {{"move", {"1", "2"}}, {"wait", {"50", "3"}}, {"down", {"0"}}, {"wait", {"100", "6"}}, {"up", {"0"}}}},
       {"gui-click main ok right\n",
-       {{"gui-move", {"main", "ok"}},
-        {"wait", {"50", "3"}},
-        {"down", {"1"}},
-        {"wait", {"100", "6"}},
-        {"up", {"1"}}}},
+       {{"gui-move", {"main", "ok"}}, {"wait", {"50", "3"}}, {"down", {"1"}}, {"wait", {"100", "6"}}, {"up", {"1"}}}},
       {"gui-click right\n",
        {{"gui-move", {}}, {"wait", {"50", "3"}}, {"down", {"1"}}, {"wait", {"100", "6"}}, {"up", {"1"}}}},
       {"  # note\n#x y\nlog # note\n", {{"log", {"#", "note"}}}},
@@ -59,9 +51,9 @@ TEST(ScriptReader, HeadlessRefusesWindowLinesAndRunsNothing) {
   const ParsedScript parsed = ParseScript(
       "log a\ngui-dump\n\nexpect map-hash-lo 1\nexpect map-blocks 3\nclick 1\nexpect frames 3\nmusic-play x\n", true);
   EXPECT_TRUE(parsed.commands.empty());
-  EXPECT_EQ(parsed.refused, (std::vector<std::string>{"`gui-dump` (line 2)", "`expect map-hash-lo` (line 4)",
-                                                      "`expect map-blocks` (line 5)", "`click` (line 6)",
-                                                      "`music-play` (line 8)"}));
+  EXPECT_EQ(parsed.refused,
+            (std::vector<std::string>{"`gui-dump` (line 2)", "`expect map-hash-lo` (line 4)",
+                                      "`expect map-blocks` (line 5)", "`click` (line 6)", "`music-play` (line 8)"}));
   const ParsedScript allowed = ParseScript("expect frames 3\nexpect map-blocksX 1\n", true);
   EXPECT_EQ(allowed.commands.size(), 2u);
   EXPECT_TRUE(allowed.refused.empty());

@@ -20,7 +20,7 @@ struct RandTapeFrame {
 };
 
 struct RandTape {
-  std::uint64_t draws = 0;  // draws through the tape since the last seed
+  std::uint64_t draws = 0;            // draws through the tape since the last seed
   std::vector<RandTapeFrame> frames;  // innermost last
 };
 

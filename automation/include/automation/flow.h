@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace vux::game { class Game; }
+namespace vux::game {
+class Game;
+}
 
 namespace vux::test {
 

@@ -11,8 +11,13 @@
 
 #include "commands/command.h"
 
-namespace vux::game { class Game; struct GameClock; }
-namespace vux::ui { class GuiManager; }
+namespace vux::game {
+class Game;
+struct GameClock;
+}  // namespace vux::game
+namespace vux::ui {
+class GuiManager;
+}
 
 namespace vux::test {
 

@@ -24,8 +24,12 @@
 #include <string_view>
 #include <vector>
 
-namespace vux::game { class Game; }
-namespace vux::ui { struct Renderer; }
+namespace vux::game {
+class Game;
+}
+namespace vux::ui {
+struct Renderer;
+}
 
 namespace vux {
 // Sets the watchdog's limit in milliseconds and returns the previous one;
@@ -55,8 +59,7 @@ struct ParsedScript {
 ParsedScript ParseScript(std::string_view text, bool headless);
 // Reads a ".list" text: one path a line after trimming blanks, '#' lines and
 // blank lines skipped; a relative path is taken below `list_directory`.
-std::vector<std::filesystem::path> ParseScriptList(std::string_view text,
-                                                   const std::filesystem::path& list_directory);
+std::vector<std::filesystem::path> ParseScriptList(std::string_view text, const std::filesystem::path& list_directory);
 
 // Start-up step: installs the music panel's call driver, then, when
 // "VUX_SCRIPT" is set and not empty, reads the script (or the list, headless

@@ -36,8 +36,7 @@ Published& Values() {
 }
 
 bool KeyChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
 bool NumberEnd(char c) { return c == '\0' || c == ' ' || c == ')' || c == ',' || c == ';' || c == ']'; }

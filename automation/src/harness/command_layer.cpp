@@ -29,9 +29,10 @@ bool ExecuteCommandLayerCommand(const std::string& name, const std::vector<std::
   }
   if (name == "command-report") {
     const LoopStats s = game_access::CommandLoopStats();
-    log::Write("autotest: command-report tick=%u applied=%u rejected=%u dropped=%u pending=%u last-applied=%d "
-               "in-world=%d",
-               s.tick, s.applied, s.rejected, s.dropped, s.pending, s.last_applied ? 1 : 0, s.in_world ? 1 : 0);
+    log::Write(
+        "autotest: command-report tick=%u applied=%u rejected=%u dropped=%u pending=%u last-applied=%d "
+        "in-world=%d",
+        s.tick, s.applied, s.rejected, s.dropped, s.pending, s.last_applied ? 1 : 0, s.in_world ? 1 : 0);
     return true;
   }
   return false;

@@ -112,10 +112,11 @@ FpControl ReadFpControl() {
 
 void FpReport() {
   const FpControl c = ReadFpControl();
-  log::Write("autotest: fp-report x87-control=%u x87-masks=%u x87-precision=%u x87-rounding=%u sse-control=%u "
-             "sse-masks=%u sse-rounding=%u sse-ftz=%u sse-daz=%u",
-             c.x87, c.x87 & 0x3Fu, (c.x87 >> 8) & 3u, (c.x87 >> 10) & 3u, c.sse, (c.sse >> 7) & 0x3Fu,
-             (c.sse >> 13) & 3u, (c.sse >> 15) & 1u, (c.sse >> 6) & 1u);
+  log::Write(
+      "autotest: fp-report x87-control=%u x87-masks=%u x87-precision=%u x87-rounding=%u sse-control=%u "
+      "sse-masks=%u sse-rounding=%u sse-ftz=%u sse-daz=%u",
+      c.x87, c.x87 & 0x3Fu, (c.x87 >> 8) & 3u, (c.x87 >> 10) & 3u, c.sse, (c.sse >> 7) & 0x3Fu, (c.sse >> 13) & 3u,
+      (c.sse >> 15) & 1u, (c.sse >> 6) & 1u);
 }
 
 void Seed(const std::vector<std::string>& args) {

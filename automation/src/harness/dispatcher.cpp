@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "arguments.h"
 #include "automation/assertions.h"
 #include "automation/determinism.h"
 #include "automation/families.h"
@@ -20,7 +21,6 @@
 #include "base/log.h"
 #include "base/os.h"
 #include "game/context.h"
-#include "arguments.h"
 #include "game_access.h"
 #include "gui/manager.h"
 #include "platform/input.h"
@@ -62,8 +62,8 @@ void PostCloseUnlessHeadless() {
 void Wait(ScriptState& state, const std::vector<std::string>& args, std::uint32_t now) {
   state.wait_start_ms = now;
   state.wait_ms = static_cast<std::uint32_t>(std::max(IntegerArgument(args, 0), 0));
-  state.wait_until_frame = args.size() >= 2 ? Frames() + static_cast<std::uint64_t>(std::max(IntegerArgument(args, 1), 0))
-                                            : 0;
+  state.wait_until_frame =
+      args.size() >= 2 ? Frames() + static_cast<std::uint64_t>(std::max(IntegerArgument(args, 1), 0)) : 0;
 }
 
 void Shot(ScriptState& state, const std::vector<std::string>& args) {
@@ -72,9 +72,8 @@ void Shot(ScriptState& state, const std::vector<std::string>& args) {
 }
 
 void Resolution(const std::vector<std::string>& args) {
-  ui::GuiManager* gui = Links().gui_manager != nullptr && game_access::GamePointer() != nullptr
-                            ? Links().gui_manager()
-                            : nullptr;
+  ui::GuiManager* gui =
+      Links().gui_manager != nullptr && game_access::GamePointer() != nullptr ? Links().gui_manager() : nullptr;
   if (gui == nullptr) {
     log::Write("autotest: res - no GUI manager yet");
     return;
@@ -215,9 +214,8 @@ const std::uint16_t* BackBuffer(const ui::Renderer& renderer) {
 }
 
 void WriteShot(ScriptState& state, const std::uint16_t* pixels, int width, int height) {
-  const std::filesystem::path path =
-      os::PathFromUtf16(state.capture_dir + std::u16string(state.pending_shot.begin(), state.pending_shot.end()) +
-                        u".png");
+  const std::filesystem::path path = os::PathFromUtf16(
+      state.capture_dir + std::u16string(state.pending_shot.begin(), state.pending_shot.end()) + u".png");
   const bool written = pixels != nullptr && WritePngRgb555(path.c_str(), pixels, width, height, width);
   log::Write("autotest: shot %s %dx%d %s", state.pending_shot.c_str(), width, height, written ? "saved" : "FAILED");
   if (!written) log::Write("autotest: FAILED shot %s: cannot write %s", state.pending_shot.c_str(), path.c_str());
@@ -226,8 +224,7 @@ void WriteShot(ScriptState& state, const std::uint16_t* pixels, int width, int h
 
 bool StepNeedsGame(int count, double dt) {
   const int state = game_access::CurrentState();
-  return count >= 1 && dt > 0 && std::isfinite(dt) && game_access::GamePointer() != nullptr && state >= 0 &&
-         state <= 6;
+  return count >= 1 && dt > 0 && std::isfinite(dt) && game_access::GamePointer() != nullptr && state >= 0 && state <= 6;
 }
 
 struct StepTimes {
@@ -240,14 +237,15 @@ struct StepTimes {
 void LogStep(int count, double dt, int renders, double elapsed_ms, const StepTimes& times) {
   const world::World* world = game::GetWorld();
   const double game_dt = world != nullptr ? std::min(dt * world->speed, 4.0) : dt;
-  log::Write("autotest: step steps=%d dt=%g game-dt=%g game-seconds=%g renders=%d ms=%.1f steps-per-s=%.0f", count,
-             dt, game_dt, game_dt * count, renders, elapsed_ms, elapsed_ms > 0 ? count * 1000.0 / elapsed_ms : 0.0);
+  log::Write("autotest: step steps=%d dt=%g game-dt=%g game-seconds=%g renders=%d ms=%.1f steps-per-s=%.0f", count, dt,
+             game_dt, game_dt * count, renders, elapsed_ms, elapsed_ms > 0 ? count * 1000.0 / elapsed_ms : 0.0);
   log::Write("autotest: step breakdown on-frame=%.1f update=%.1f render=%.1f world-hash=%.1f ms", times.on_frame,
              times.update, times.render, times.world_hash);
   if (game_dt > kPlayLikeStep) {
-    log::Write("autotest: step WARNING game-dt %g s per frame is above %g s: guests and event timers no longer "
-               "behave like play (docs/testing/determinism.md)",
-               game_dt, kPlayLikeStep);
+    log::Write(
+        "autotest: step WARNING game-dt %g s per frame is above %g s: guests and event timers no longer "
+        "behave like play (docs/testing/determinism.md)",
+        game_dt, kPlayLikeStep);
   }
 }
 
@@ -322,8 +320,8 @@ void RunStepCommand(const ScriptCommand& command) {
   ScriptState& state = Script();
   const int count = IntegerArgument(command.args, 0);
   const double previous = FixedDt();
-  const double dt = command.args.size() >= 2 ? std::atof(command.args[1].c_str())
-                                             : (previous > 0 ? previous : kDefaultStep);
+  const double dt =
+      command.args.size() >= 2 ? std::atof(command.args[1].c_str()) : (previous > 0 ? previous : kDefaultStep);
   if (!StepNeedsGame(count, dt)) {
     log::Write("autotest: FAILED step %d %g (needs a game state and positive count/dt)", count, dt);
     return;

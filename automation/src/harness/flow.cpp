@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "arguments.h"
 #include "automation/assertions.h"
 #include "automation/families.h"
 #include "automation/game_links.h"
 #include "automation/probes.h"
-#include "arguments.h"
 #include "base/log.h"
 #include "game/context.h"
 #include "game_access.h"

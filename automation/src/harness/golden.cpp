@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "arguments.h"
 #include "automation/assertions.h"
 #include "base/image.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/png_read.h"
-#include "arguments.h"
 
 namespace vux::test {
 namespace {
@@ -134,15 +134,15 @@ void Compare(const std::uint16_t* pixels, int width, int height, int pitch, cons
   const image::ImageView expected{reference.data(), width, height, width * 4, image::kBgrx8888};
   std::vector<std::uint32_t> heat;
   const image::CompareResult r = image::Compare(frame, expected, g_golden.tolerance, &heat);
-  const double percent =
-      r.pixel_count > 0 ? static_cast<double>(r.pixels_over_tolerance) * 100.0 / static_cast<double>(r.pixel_count)
-                        : 0.0;
+  const double percent = r.pixel_count > 0
+                             ? static_cast<double>(r.pixels_over_tolerance) * 100.0 / static_cast<double>(r.pixel_count)
+                             : 0.0;
   const bool pass = percent <= g_golden.max_percent;
-  log::Write("autotest: %s expect-shot %s max_err=%d mean_err=%.4f diff_pixels=%llu diff_percent=%.4f tol=%d "
-             "max_percent=%g",
-             pass ? "PASS" : "FAILED", name, r.max_difference, r.mean_difference,
-             static_cast<unsigned long long>(r.pixels_over_tolerance), percent, g_golden.tolerance,
-             g_golden.max_percent);
+  log::Write(
+      "autotest: %s expect-shot %s max_err=%d mean_err=%.4f diff_pixels=%llu diff_percent=%.4f tol=%d "
+      "max_percent=%g",
+      pass ? "PASS" : "FAILED", name, r.max_difference, r.mean_difference,
+      static_cast<unsigned long long>(r.pixels_over_tolerance), percent, g_golden.tolerance, g_golden.max_percent);
   if (pass) return;
   const std::string diff = Utf8Path(g_golden.capture_dir, g_golden.name, "_diff.png");
   if (!WritePngXrgb8888(diff.c_str(), heat.data(), width, height, width)) {
@@ -218,8 +218,8 @@ bool WritePngXrgb8888(const char* path, const std::uint32_t* pixels, int width, 
     const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
-      raw.insert(raw.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                             static_cast<std::uint8_t>(p)});
+      raw.insert(raw.end(),
+                 {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)});
     }
   }
   return WriteBytes(path, EncodePngRgb(raw, width, height));
@@ -292,9 +292,10 @@ void OnPresentGolden(const std::uint16_t* pixels, int width, int height, int pit
   if (g_golden.update) return Record(pixels, width, height, pitch, golden);
   std::error_code error;
   if (!std::filesystem::exists(golden, error)) {
-    log::Write("autotest: SKIP expect-shot %s - no golden/%s.png; record it from this build: ./tools/autotest.ps1 "
-               "<script> -UpdateGolden",
-               name, name);
+    log::Write(
+        "autotest: SKIP expect-shot %s - no golden/%s.png; record it from this build: ./tools/autotest.ps1 "
+        "<script> -UpdateGolden",
+        name, name);
     return;
   }
   Compare(pixels, width, height, pitch, golden);

@@ -49,7 +49,10 @@ bool RunScript(game::Game* game) {
   const bool completed = ScriptCompleted();
   const bool passed = ended && completed && FailureCount() == 0;
   SimLog("vux-sim: %s script %s passed=%d failed=%d%s", passed ? "PASS" : "FAILED", path.c_str(), PassCount(),
-         FailureCount(), !ended ? " (frame budget ran out)" : !completed ? " (no quit)" : "");
+         FailureCount(),
+         !ended       ? " (frame budget ran out)"
+         : !completed ? " (no quit)"
+                      : "");
   return passed;
 }
 
@@ -78,8 +81,7 @@ int RunHeadless() {
     SimLog("FAILED");
     return kSetUpFailed;
   }
-  SimLog("vux-sim: scripts=%zu seed-draws=%llu", ScriptCount(),
-         static_cast<unsigned long long>(GameRandTape().draws));
+  SimLog("vux-sim: scripts=%zu seed-draws=%llu", ScriptCount(), static_cast<unsigned long long>(GameRandTape().draws));
   int failed = 0;
   for (std::size_t i = 0; i < ScriptCount(); ++i) {
     if (i > 0) StartNextScript();

@@ -2,10 +2,12 @@
 // substitution of script arguments.
 #include "automation/probes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 
+#include "audio/sound.h"
 #include "automation/assertions.h"
 #include "automation/determinism.h"
 #include "automation/families.h"
@@ -16,6 +18,8 @@
 #include "game_access.h"
 #include "objects/manager.h"
 #include "platform/intro_movie.h"
+#include "render/map_math.h"
+#include "render/map_view.h"
 #include "render/renderer.h"
 #include "world/weather.h"
 #include "world/world.h"
@@ -75,7 +79,40 @@ double Pair(const std::array<std::int32_t, 2>& counters) {
   return static_cast<double>(counters[0]) + static_cast<double>(counters[1]);
 }
 
-double Objective(const world::World& w, std::size_t index) { return static_cast<std::uint32_t>(w.objective_status[index]); }
+// The map view's baked blocks: "map-blocks" counts them, the others hash
+// each block's index and, unless only counting, its side x side words.
+enum class BlockHash { kFull, kLow, kHigh, kCount };
+
+Probe MapBlocks(BlockHash kind) {
+  return [kind](double& value) {
+    const ui::MapView* view = ui::GetMapView();
+    if (view == nullptr || view->blocks_built == 0 || view->block_size <= 0) return false;
+    const auto side = static_cast<std::size_t>(view->block_size);
+    std::uint32_t h = 2166136261u;
+    std::uint32_t n = 0;
+    const auto count =
+        static_cast<std::size_t>(std::max(view->across, 0)) * static_cast<std::size_t>(std::max(view->down, 0));
+    for (std::size_t i = 0; i < count && i < view->blocks.size(); ++i) {
+      const ui::MapBlock& block = view->blocks[i];
+      if (block.mapped == 0 || block.pixels == nullptr) continue;
+      const auto index = static_cast<std::uint32_t>(i);
+      const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
+                                     static_cast<std::uint8_t>(index >> 16), static_cast<std::uint8_t>(index >> 24)};
+      h = map_blocks::Fnv1a(h, bytes, sizeof bytes);
+      ++n;
+      if (kind != BlockHash::kCount) h = map_blocks::Fnv1a(h, block.pixels, side * side * sizeof(std::uint32_t));
+    }
+    value = kind == BlockHash::kCount  ? n
+            : kind == BlockHash::kLow  ? (h & 0xFFFFu)
+            : kind == BlockHash::kHigh ? (h >> 16)
+                                       : h;
+    return true;
+  };
+}
+
+double Objective(const world::World& w, std::size_t index) {
+  return static_cast<std::uint32_t>(w.objective_status[index]);
+}
 
 std::map<std::string, Probe, std::less<>> BuildProbes() {
   using W = world::World;
@@ -99,14 +136,42 @@ std::map<std::string, Probe, std::less<>> BuildProbes() {
       {"demolish-income-today", WorldField(&W::demolition_income_today)},
       {"costs-today", WorldField(&W::costs_today)},
       {"scenery-costs-today", WorldField(&W::scenery_cost_today)},
-      {"buildings", ObjectProbe(game::GetObjectManager,
-                                [](const object::Manager& m) { return m.active_buildings.size(); })},
+      {"buildings",
+       ObjectProbe(game::GetObjectManager, [](const object::Manager& m) { return m.active_buildings.size(); })},
       {"guests", ObjectProbe(game::GetObjectManager, [](const object::Manager& m) { return m.active_guests.size(); })},
       {"guests-arrived-total", ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.total_guest_arrivals); })},
       {"guests-departed-total", ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.total_guest_departures); })},
       {"guests-departed-today", ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.today_guest_departures); })},
       {"guests-unhappy-departed-total",
        ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.total_unhappy_departures); })},
+      {"guests-drawn", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.visible_guests; })},
+      {"sea-share",
+       [](double& value) {
+         const ui::MapView* view = ui::GetMapView();
+         if (view == nullptr || game::GetContext().map_grid == nullptr || game::GetRenderer() == nullptr) return false;
+         value = view->GetVisibleTileRange();
+         return true;
+       }},
+      {"map-hash", MapBlocks(BlockHash::kFull)},
+      {"map-hash-lo", MapBlocks(BlockHash::kLow)},
+      {"map-hash-hi", MapBlocks(BlockHash::kHigh)},
+      {"map-blocks", MapBlocks(BlockHash::kCount)},
+      {"rebuild-queue",
+       [](double& value) {
+         const ui::MapView* view = ui::GetMapView();
+         if (view == nullptr || view->blocks_built == 0) return false;
+         value = static_cast<double>(view->GetRebuildQueueSize());
+         return true;
+       }},
+      {"camera-x", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.camera_x; })},
+      {"camera-y", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.camera_y; })},
+      {"camera-fx", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.camera_pos_x; })},
+      {"camera-fy", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.camera_pos_y; })},
+      {"camera-locked", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.camera_locked; })},
+      {"camera-moving", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.tween_active; })},
+      {"sound-music-volume", ObjectProbe(audio::CurrentSound, [](const audio::Sound& s) { return s.music_volume; })},
+      {"sound-max-distance", ObjectProbe(audio::CurrentSound, [](const audio::Sound& s) { return s.far_distance; })},
+      {"sound-effects-scale", ObjectProbe(audio::CurrentSound, [](const audio::Sound& s) { return s.effects_volume; })},
       {"render-width", ObjectProbe(game::GetRenderer, [](const ui::Renderer& r) { return r.width; })},
       {"render-height", ObjectProbe(game::GetRenderer, [](const ui::Renderer& r) { return r.height; })},
       {"zoom-level", ObjectProbe(game::GetRenderer, [](const ui::Renderer& r) { return r.zoom_level; })},

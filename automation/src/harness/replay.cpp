@@ -95,8 +95,7 @@ class Session final : public SessionListener {
     state = State::kIdle;
   }
   void Fail(const std::string& message) {
-    log::Write("autotest: FAILED %s %s: %s", recording ? "record" : "replay", file.filename().c_str(),
-               message.c_str());
+    log::Write("autotest: FAILED %s %s: %s", recording ? "record" : "replay", file.filename().c_str(), message.c_str());
     game_access::SetTickListener(nullptr);
     state = State::kFailed;
   }
@@ -144,7 +143,8 @@ void Session::CompareCheckpoint(const command::Checkpoint& expected) {
                std::string(SectionName(d.section)).c_str(), FormatSectionDigest(d.expected).c_str(),
                FormatSectionDigest(d.actual).c_str());
   }
-  if (!expected.digests) log::Write("autotest: replay sections tick=%u actual=%s", t, FormatSectionDigests(digests).c_str());
+  if (!expected.digests)
+    log::Write("autotest: replay sections tick=%u actual=%s", t, FormatSectionDigests(digests).c_str());
   differing_sections += static_cast<std::uint32_t>(diffs.size());
 }
 
@@ -167,10 +167,11 @@ void Session::Finish() {
   const bool failed = state == State::kFailed;
   const std::string name = file.filename().string();
   Stop();
-  log::Write("autotest: replay ticks=%u commands=%zu checkpoints=%u applied=%u rejected=%u ignored=%u mismatches=%u "
-             "first-mismatch-tick=%lld differing-sections=%u file=%s",
-             ticks, replayed ? replayed->commands.size() : 0, compared, applied, rejected, ignored, mismatches,
-             mismatches > 0 ? static_cast<long long>(first_mismatch) : -1LL, differing_sections, name.c_str());
+  log::Write(
+      "autotest: replay ticks=%u commands=%zu checkpoints=%u applied=%u rejected=%u ignored=%u mismatches=%u "
+      "first-mismatch-tick=%lld differing-sections=%u file=%s",
+      ticks, replayed ? replayed->commands.size() : 0, compared, applied, rejected, ignored, mismatches,
+      mismatches > 0 ? static_cast<long long>(first_mismatch) : -1LL, differing_sections, name.c_str());
   if (failed) return;
   if ((mismatches > 0 && !allow_mismatch) || ignored > 0) {
     log::Write("autotest: FAILED replay %s (%u mismatching checkpoint(s), first at tick %u; %u ignored command(s))",
@@ -200,8 +201,7 @@ bool Preconditions(bool save_start) {
   const double dt = FixedDt();
   // The replay file keeps the shortest float text: it must read back as this very value.
   const bool dt_survives = dt > 0 && std::strtod(command::FormatFloat(static_cast<float>(dt)).c_str(), nullptr) == dt;
-  return seed && dt_survives && (LastScenarioBoot() != 0 || save_start) &&
-         GameRandTape().draws == 0;
+  return seed && dt_survives && (LastScenarioBoot() != 0 || save_start) && GameRandTape().draws == 0;
 }
 
 void RecordEnd(Session& s) {
@@ -213,7 +213,8 @@ void RecordEnd(Session& s) {
   }
   const std::uint32_t pending = game_access::CommandLoopStats().pending;
   if (pending != 0) {
-    return s.Fail(std::to_string(pending) + " submitted command(s) have not run yet: step once more before `record end`");
+    return s.Fail(std::to_string(pending) +
+                  " submitted command(s) have not run yet: step once more before `record end`");
   }
   const std::uint32_t end = s.ticks;
   if (!s.RecordCheckpoint(end)) return;
@@ -249,14 +250,16 @@ void RecordStart(Session& s, const std::vector<std::string>& args) {
     }
   }
   if (!Preconditions(save.has_value())) {
-    return log::Write("autotest: FAILED record (needs `seed`, `fixed-dt <s>` and a scenario boot or save path, with "
-                      "no random draws since the seed)");
+    return log::Write(
+        "autotest: FAILED record (needs `seed`, `fixed-dt <s>` and a scenario boot or save path, with "
+        "no random draws since the seed)");
   }
   if (s.state == State::kArmed || s.state == State::kRunning) {
     return log::Write("autotest: FAILED record (a %s is already running)", s.recording ? "recording" : "replay");
   }
   const std::optional<fs::path> path = RecordPath(args[0]);
-  if (!path) return log::Write("autotest: FAILED record %s: the file must lie below the game directory", args[0].c_str());
+  if (!path)
+    return log::Write("autotest: FAILED record %s: the file must lie below the game directory", args[0].c_str());
   if (save && !LoadStartSave(*save)) {
     return log::Write("autotest: FAILED record (cannot load the start save %s)", save->c_str());
   }
@@ -318,9 +321,10 @@ ReplayStep ReplayStart(Session& s, const std::vector<std::string>& args) {
       recording->kind == command::StartKind::kScenario ? command::ParseStartScenario(recording->name) : std::nullopt;
   if ((!scenario && recording->kind != command::StartKind::kSave) || recording->hash_schema != kHashSchema ||
       !(recording->fixed_dt > 0) || recording->end_tick == 0) {
-    log::Write("autotest: FAILED replay %s (needs a scenario or save start, hash-schema %d, fixed-dt > 0 and at least "
-               "one tick)",
-               name.c_str(), kHashSchema);
+    log::Write(
+        "autotest: FAILED replay %s (needs a scenario or save start, hash-schema %d, fixed-dt > 0 and at least "
+        "one tick)",
+        name.c_str(), kHashSchema);
     return kGoOn;
   }
   log::Write("autotest: replay start=%s seed=%u ticks=%u file=%s", recording->name.c_str(), recording->seed,

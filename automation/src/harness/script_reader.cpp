@@ -27,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 22> kHeadlessRefusedNames = {
-    "move",         "down",          "up",           "click",         "move-client",       "click-client",
-    "relative-motion", "input-focus", "close-window", "fatal-error",   "show-error-exit",   "shot",
-    "expect-shot",  "res",           "object-select", "cursor-contract", "keyboard-contract",
+    "move",          "down",              "up",           "click",       "move-client",     "click-client",
+    "relative-motion", "input-focus",     "close-window", "fatal-error", "show-error-exit", "shot",
+    "expect-shot",   "res",               "object-select", "cursor-contract", "keyboard-contract",
     "input-object-contract", "graphics-modules", "mp3-scan", "id3-read", "sound-bank-contract"};
 constexpr std::array<std::string_view, 9> kHeadlessRefusedPrefixes = {
     "gui-", "sdl-", "music-", "sample-", "samples-", "spatial-", "window-", "display-", "posted-"};
@@ -58,9 +58,7 @@ bool RefusedName(std::string_view name) {
   return false;
 }
 
-bool RefusedArgument(std::string_view argument) {
-  return argument == "map-blocks" || argument.starts_with("map-hash");
-}
+bool RefusedArgument(std::string_view argument) { return argument == "map-blocks" || argument.starts_with("map-hash"); }
 
 std::string LineTag(std::size_t line) { return " (line " + std::to_string(line) + ")"; }
 
@@ -304,9 +302,10 @@ bool ScriptCompleted() { return Script().completed; }
 int ReportRefusedDirectives() {
   ScriptState& state = Script();
   for (const std::string& entry : state.refused) {
-    log::Write("autotest: FAILED headless refuses %s: input, frames, renderer state, GUI, audio and window need "
-               "the hidden game",
-               entry.c_str());
+    log::Write(
+        "autotest: FAILED headless refuses %s: input, frames, renderer state, GUI, audio and window need "
+        "the hidden game",
+        entry.c_str());
   }
   if (!state.refused.empty()) {
     log::Write("autotest: aborted summary passed=0 failed=%zu", state.refused.size());

@@ -169,8 +169,8 @@ bool WorldSettled() {
 
 void InitWorldHash(const std::u16string& game_directory) {
   const std::optional<std::string> directory = os::GetEnv("VUX_WORLD_HASH_DIR");
-  g_hash.directory = directory && !directory->empty() ? fs::path(*directory)
-                                                      : os::PathFromUtf16(game_directory + u"world-hashes");
+  g_hash.directory =
+      directory && !directory->empty() ? fs::path(*directory) : os::PathFromUtf16(game_directory + u"world-hashes");
 }
 
 void ResetWorldHash() {
@@ -200,8 +200,9 @@ bool ExecuteWorldHashCommand(const std::string& name, const std::vector<std::str
   } else if (args.size() == 2 && args[0] == "every" && Interval(args[1], interval)) {
     Every(interval);
   } else {
-    log::Write("autotest: FAILED world-hash (expected every N > 0, off, expect-same, expect-different, expect "
-               "<hash>, or no arguments)");
+    log::Write(
+        "autotest: FAILED world-hash (expected every N > 0, off, expect-same, expect-different, expect "
+        "<hash>, or no arguments)");
   }
   return true;
 }

@@ -38,11 +38,12 @@ class HarnessRunTest : public ::testing::Test {
   // Runs the program on the game copy with the script named by VUX_SCRIPT;
   // the exit code.
   int Run(const std::string& script, const std::string& environment) const {
-    const std::string command = "cd '" + dir_.path().string() +
-                                "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_WORLD_HASH_DIR "
-                                "-u VUX_UPDATE_GOLDEN HOME='" + dir_.path().string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VUX_SCRIPT='" + script + "' " +
-                                environment + " '" ZANDROVIA_PROGRAM "' --game-dir game >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + dir_.path().string() +
+        "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_WORLD_HASH_DIR "
+        "-u VUX_UPDATE_GOLDEN HOME='" +
+        dir_.path().string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VUX_SCRIPT='" + script + "' " +
+        environment + " '" ZANDROVIA_PROGRAM "' --game-dir game >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -61,12 +62,12 @@ constexpr char kBoot[] = "seed 1\nfixed-dt 0.02\nboot-gameplay scenario 1\n";
 
 TEST_F(HarnessRunTest, AHeadlessListBootsHashesRecordsAndReplays) {
   dir_.Write("game/s/hash.txt", std::string(kBoot) +
-                               "await world-loaded\nworld-hash\nworld-hash expect-same\nexpect state 0\n"
-                               "expect-range guests 0 100000\nquit\n");
+                                    "await world-loaded\nworld-hash\nworld-hash expect-same\nexpect state 0\n"
+                                    "expect-range guests 0 100000\nquit\n");
   dir_.Write("game/s/record.txt", std::string(kBoot) +
-                                 "record r.replay every 50\nawait world-loaded\n"
-                                 "command place-building key=FASTFOOD x=58 y=40 dir=0\n"
-                                 "command place-building key=NO_SUCH x=1 y=1 dir=0\nstep 200\nrecord end\nquit\n");
+                                      "record r.replay every 50\nawait world-loaded\n"
+                                      "command place-building key=FASTFOOD x=58 y=40 dir=0\n"
+                                      "command place-building key=NO_SUCH x=1 y=1 dir=0\nstep 200\nrecord end\nquit\n");
   dir_.Write("game/s/replay.txt", "replay r.replay\nquit\n");
   dir_.Write("game/s/run.list", "# the demo resort\nhash.txt\n  record.txt \nreplay.txt\n");
   ASSERT_EQ(Headless("s/run.list"), 0) << Out() << Log();
@@ -83,8 +84,9 @@ TEST_F(HarnessRunTest, AHeadlessListBootsHashesRecordsAndReplays) {
 }
 
 TEST_F(HarnessRunTest, CheckpointsOfTwoRunsAreIdentical) {
-  dir_.Write("game/s/every.txt", std::string(kBoot) + "await world-loaded\nworld-hash every 500\nstep 3000\n"
-                                                 "expect world-hash-checkpoints 7\nquit\n");
+  dir_.Write("game/s/every.txt", std::string(kBoot) +
+                                     "await world-loaded\nworld-hash every 500\nstep 3000\n"
+                                     "expect world-hash-checkpoints 7\nquit\n");
   for (const char* out : {"a", "b"}) {
     ASSERT_EQ(Headless("s/every.txt", std::string("VUX_WORLD_HASH_DIR=") + out), 0) << Out() << Log();
   }
@@ -106,8 +108,9 @@ TEST_F(HarnessRunTest, HeadlessRefusesWindowLinesAndAborts) {
   dir_.Write("game/s/gui.txt", "log a\ngui-dump\nexpect map-hash-lo 1\nquit\n");
   EXPECT_EQ(Headless("s/gui.txt"), 6) << Out();
   EXPECT_TRUE(Logged("autotest: 0 commands from s/gui.txt"));
-  EXPECT_TRUE(Logged("autotest: FAILED headless refuses `gui-dump` (line 2): input, frames, renderer state, GUI, "
-                     "audio and window need the hidden game"));
+  EXPECT_TRUE(
+      Logged("autotest: FAILED headless refuses `gui-dump` (line 2): input, frames, renderer state, GUI, "
+             "audio and window need the hidden game"));
   EXPECT_TRUE(Logged("autotest: aborted summary passed=0 failed=2"));
   EXPECT_FALSE(Logged("autotest: a "));
   EXPECT_EQ(Run("s/run.list", ""), 4);  // a list runs only headless
