@@ -106,6 +106,25 @@ bool ReadGolden(const std::string& path, std::vector<std::uint32_t>& pixels, int
   return true;
 }
 
+// Rows of `pitch` pixels, each turned into R, G, B by `rgb`, as a PNG file.
+template <class Pixel, class ToRgb>
+bool WritePixels(const char* path, const Pixel* pixels, int width, int height, int pitch, ToRgb rgb) {
+  if (path == nullptr || !ValidSize(width, height, pitch) || (pixels == nullptr && width > 0 && height > 0)) {
+    return false;
+  }
+  std::vector<std::uint8_t> raw;
+  raw.reserve((3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    const Pixel* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+    for (int x = 0; x < width; ++x) {
+      const std::array<std::uint8_t, 3> bytes = rgb(row[x]);
+      raw.insert(raw.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return WriteBytes(path, EncodePngRgb(raw, width, height));
+}
+
 void Record(const std::uint16_t* pixels, int width, int height, int pitch, const std::string& golden) {
   std::error_code ignored;
   std::filesystem::create_directory(os::PathFromUtf16(g_golden.golden_dir), ignored);
@@ -191,38 +210,16 @@ std::vector<std::uint8_t> EncodePngRgb(const std::vector<std::uint8_t>& raw, int
 }
 
 bool WritePngRgb555(const char* path, const std::uint16_t* pixels, int width, int height, int pitch) {
-  if (path == nullptr || !ValidSize(width, height, pitch) || (pixels == nullptr && width > 0 && height > 0)) {
-    return false;
-  }
-  std::vector<std::uint8_t> raw;
-  raw.reserve((3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const std::uint16_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-    for (int x = 0; x < width; ++x) {
-      const unsigned p = row[x];
-      raw.insert(raw.end(), {Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31)});
-    }
-  }
-  return WriteBytes(path, EncodePngRgb(raw, width, height));
+  return WritePixels(path, pixels, width, height, pitch, [](unsigned p) {
+    return std::array<std::uint8_t, 3>{Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31)};
+  });
 }
 
 bool WritePngXrgb8888(const char* path, const std::uint32_t* pixels, int width, int height, int pitch) {
-  if (path == nullptr || !ValidSize(width, height, pitch) || (pixels == nullptr && width > 0 && height > 0)) {
-    return false;
-  }
-  std::vector<std::uint8_t> raw;
-  raw.reserve((3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = row[x];
-      raw.insert(raw.end(),
-                 {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)});
-    }
-  }
-  return WriteBytes(path, EncodePngRgb(raw, width, height));
+  return WritePixels(path, pixels, width, height, pitch, [](std::uint32_t p) {
+    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                       static_cast<std::uint8_t>(p)};
+  });
 }
 
 bool CheckShotName(std::string_view command, std::string_view name) {
