@@ -3,6 +3,7 @@
 #include "automation/probes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "render/map_math.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
+#include "scripting/world_script.h"
 #include "world/weather.h"
 #include "world/world.h"
 #include "world/world_script.h"
@@ -108,6 +110,22 @@ Probe MapBlocks(BlockHash kind) {
                                        : h;
     return true;
   };
+}
+
+// 1 when the start-up fade differs from what the last world script's size
+// makes it, else 0.
+bool StartupFadeError(double& value) {
+  float fade = 0;
+  bool flag = false;
+  unsigned size = 0;
+  if (!ui::GetStartupFade(fade, flag) || !world::GetLastWorldScriptLoadSize(size)) return false;
+  float expected = 0.5f;
+  if (!flag) {
+    expected = static_cast<float>(1.0 + static_cast<std::int32_t>(size) * (-6.873372058180394e-06) * 0.5);
+    if (expected < 0.5f) expected = 0.5f;
+  }
+  value = std::bit_cast<std::uint32_t>(fade) == std::bit_cast<std::uint32_t>(expected) ? 0 : 1;
+  return true;
 }
 
 double Objective(const world::World& w, std::size_t index) {
@@ -204,6 +222,10 @@ std::map<std::string, Probe, std::less<>> BuildProbes() {
       {"intro-movie-audio-seconds", Always([movie] { return movie().audio_seconds; })},
       {"intro-movie-audio-open", Always([movie] { return movie().sdl_audio_initialised; })},
       {"intro-movie-destructed", Always([movie] { return movie().finish_calls; })},
+      {"world-script-state", ObjectProbe(game::GetWorld, [](const W& w) {
+         return w.world_script != nullptr ? static_cast<double>(w.world_script->current_state) : -1.0;
+       })},
+      {"world-load-fade-error", StartupFadeError},
       {"world-script-bytes", Always([] {
          unsigned size = 0;
          return world::GetLastWorldScriptLoadSize(size) ? static_cast<double>(static_cast<std::int32_t>(size)) : -1.0;

@@ -36,13 +36,15 @@ class HarnessRunTest : public ::testing::Test {
   }
 
   // Runs the program on the game copy with the script named by VUX_SCRIPT;
-  // the exit code.
+  // the exit code. (SDL's video drivers keep memory to the end, which the
+  // sanitizer build would report as leaks of a hidden run.)
   int Run(const std::string& script, const std::string& environment) const {
     const std::string command =
         "cd '" + dir_.path().string() +
         "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_WORLD_HASH_DIR "
         "-u VUX_UPDATE_GOLDEN HOME='" +
-        dir_.path().string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VUX_SCRIPT='" + script + "' " +
+        dir_.path().string() +
+        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 VUX_SCRIPT='" + script + "' " +
         environment + " '" ZANDROVIA_PROGRAM "' --game-dir game >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
