@@ -14,8 +14,6 @@
 //     memory; where page faults are slow, the work alone is measured with
 //     GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
 //     (the process then keeps the memory it frees).
-//   BM_DemoResortHarnessHashWorld: the harness's HashWorld, which reuses one
-//     snapshot and one text buffer; target at most 30 ms.
 // Both rates count the core's own time, which is the wall time on an idle
 // machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
@@ -44,7 +42,6 @@
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
 #include "game/rand.h"
-#include "automation/world_hash.h"
 #include "host/bootstrap.h"
 #include "host/building_links.h"
 #include "host/game.h"
@@ -53,7 +50,6 @@
 #include "host/guest_links.h"
 #include "host/map_view_links.h"
 #include "host/gui_steps.h"
-#include "host/harness_steps.h"
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
 #include "host/weather_steps.h"
@@ -120,7 +116,6 @@ class DemoResort {
     vux::host::InstallMapViewLinks();
     vux::host::InstallGuiSteps();
     vux::host::InstallGameApi();
-    vux::host::InstallHarnessSteps();
     vux::game::WrapGameClockUpdate(FixedTick, &g_tick);
     const std::string root = dir_.string() + "/";
     if (vux::OpenGame(root) != 0) {
@@ -238,27 +233,5 @@ void BM_DemoResortWorldHash(benchmark::State& state) {
   state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
 }
 BENCHMARK(BM_DemoResortWorldHash)->Unit(benchmark::kMillisecond);
-
-// The harness's own world hash: one snapshot and one text kept from hash to
-// hash, so that after the first only the work is measured (target at most 30 ms).
-void BM_DemoResortHarnessHashWorld(benchmark::State& state) {
-  DemoResort& resort = Resort();
-  if (!resort.ready()) {
-    state.SkipWithError("the demo resort did not start");
-    return;
-  }
-  vux::test::WorldHash hash;
-  const char* reason = "";
-  for (auto _ : state) {
-    if (!vux::test::HashWorld(hash, reason)) {
-      state.SkipWithError(reason);
-      return;
-    }
-    benchmark::DoNotOptimize(hash.hash.data());
-  }
-  state.counters["entries"] = static_cast<double>(hash.fields);
-  state.counters["guests"] = static_cast<double>(resort.world()->object_manager->active_guests.size());
-}
-BENCHMARK(BM_DemoResortHarnessHashWorld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
