@@ -249,8 +249,10 @@ std::string Listed(const std::map<std::string, int>& sales) {
   return text;
 }
 
-// The digest of the three days, the same in Debug and Release builds.
-constexpr std::uint64_t kThreeDayDigest = 0x79cb8fea1c96404cull;
+// The digest of the three days, the same in Debug and Release builds. (The
+// ferry belongs to no building: its start-up no longer makes it the first
+// building's vehicle with a stop added to its route.)
+constexpr std::uint64_t kThreeDayDigest = 0xa6212482b0d48c5full;
 
 // Set for the second run, in a process of its own: the play prints its digest
 // and checks nothing. (Within one process a second game starts from the
