@@ -111,7 +111,7 @@ class Play:
 
     # ---- windows, input and pictures ----
 
-    def find_window(self, name, seconds=30):
+    def find_window(self, name, seconds=60):
         """The visible window of that title and its geometry (x, y, width,
         height), once it has settled: a window that goes away while it is
         asked about is looked for again."""
@@ -153,10 +153,10 @@ class Play:
 
     def shot(self, name):
         self.step += 1
-        picture = ImageGrab.grab(xdisplay=self.display).convert("RGB")
+        picture = self.grab()
         path = os.path.join(self.out, f"{self.step:02d}_{name}.png")
         picture.save(path)
-        print(f"xvfb-play: {path}")
+        print(f"xvfb-play: saved {path}")
         return picture
 
     def game_area(self, picture, box=(0, 0, GAME[0], MAP_HEIGHT)):
@@ -236,6 +236,34 @@ class Play:
         time.sleep(0.3)
         self.xdotool("click", 1)
 
+    def grab(self):
+        return ImageGrab.grab(xdisplay=self.display).convert("RGB")
+
+    def advance(self, point, name, change=0.001, seconds=40):
+        """Clicks the game point until the game's picture changes by more
+        than `change` (a slow start may miss the first click), then saves it."""
+        before = self.game_area(self.grab())
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            self.click(*point)
+            for _ in range(8):
+                if self.changed_share(before, self.game_area(self.grab())) > change:
+                    time.sleep(0.5)
+                    return self.shot(name)
+                time.sleep(0.5)
+        self.shot(name)
+        raise Failure(f"a click at {point} did not lead to the {name.replace('_', ' ')} in {seconds} s")
+
+    def wait_until(self, test, seconds, message):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if test():
+                self.check(True, message)
+                return True
+            time.sleep(0.3)
+        self.check(False, message)
+        return False
+
     def into_the_island(self):
         self.find_window("Mirta Vale")
         time.sleep(1.0)
@@ -243,34 +271,28 @@ class Play:
         self.check((width, height) == GAME, f"the game window is 800 x 600 ({width} x {height})")
         self.origin = (x, y)
         self.xdotool("windowfocus", window)
-        time.sleep(3.0)
+        self.wait_until(lambda: self.white_share(self.game_area(self.grab())) > 0.5, 60, "the intro shows")
         self.shot("intro")
-        self.click(400, 300)
-        self.shot("front_screen")
-        self.click(400, 300)
-        time.sleep(1.0)
-        menu = self.shot("main_menu")
-        self.click(*NEW_GAME)
-        scenarios = self.shot("scenario_screen")
-        self.check(self.changed_share(self.game_area(menu), self.game_area(scenarios)) > 0.001,
-                   "the main menu's button led to the scenario screen")
-        self.click(*START_SCENARIO)
-        time.sleep(4.0)
-        island = self.shot("island")
-        self.check(self.changed_share(self.game_area(scenarios), self.game_area(island)) > 0.5,
-                   "the scenario screen's button led to the island")
+        self.advance((400, 300), "front_screen")
+        self.advance((400, 300), "main_menu")
+        self.advance(NEW_GAME, "scenario_screen")
+        island = self.advance(START_SCENARIO, "island", change=0.5, seconds=60)
+        time.sleep(2.0)
         return island
 
     def build(self, island):
-        self.key("b")
-        panel = self.shot("build_panel_B")
-        self.check(self.white_share(self.game_area(panel, BUILD_PANEL)) > 0.6, "B opened the build panel")
+        del island
+        self.xdotool("key", "b")
+        self.wait_until(lambda: self.white_share(self.game_area(self.grab(), BUILD_PANEL)) > 0.6, 15,
+                        "B opened the build panel")
+        self.shot("build_panel_B")
         self.click(*THUMBNAIL)
         self.click(*PLACE_BUTTON)
         self.click(*FREE_LAND)
-        time.sleep(1.5)
+        self.wait_until(lambda: self.log_has("applied place-building"), 20,
+                        "a click on free land placed the building")
+        time.sleep(1.0)
         placed = self.shot("building_placed")
-        self.check(self.log_has("applied place-building"), "a click on free land placed the building")
         self.check(self.white_share(self.game_area(placed, BUILD_PANEL)) < 0.6, "the build panel closed")
         return placed
 
