@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Plays the demo resort in a real window: a virtual X server (Xvfb) on the
-first free display from :90 up, the synthetic demo installation imported as
-scripts/run.sh does, the Zandrovia program started on it, and real X input
-from xdotool. The settings window is left by a click on "Play", the intro and
-the menus by clicks, then on the island: the build panel opened with B, a
-building placed by clicks, the camera moved by the left arrow, the screen
-edge, a right-button drag and Page Down / Page Up. Each step saves a PNG of
-the screen in the output folder and checks that the screen changed as it
-should. Exit code 0 when every step passed.
+first free display from :90 up (or in VUX_XVFB_DISPLAYS, "first-last"), the
+synthetic demo installation imported as scripts/run.sh does, the Zandrovia
+program started on it, and real X input from xdotool. The settings window is
+left by a click on "Play", the intro and the menus by clicks, then on the
+island: the build panel opened with B, a building placed by clicks, the
+camera moved by the left arrow, the screen edge, a right-button drag and
+Page Down / Page Up. Each step saves a PNG of the screen in the output folder
+and checks that the screen changed as it should. Exit code 0 when every step
+passed.
 """
 import argparse
 import os
@@ -51,8 +52,25 @@ class Play:
 
     # ---- processes ----
 
+    @staticmethod
+    def display_range():
+        """The display numbers to try: VUX_XVFB_DISPLAYS as "first-last"
+        (a machine shared by several runs gives each its own), else 90-129."""
+        first, _, last = os.environ.get("VUX_XVFB_DISPLAYS", "90-129").partition("-")
+        first = int(first)
+        return range(first, int(last or first) + 1)
+
+    @staticmethod
+    def lock_owner(n):
+        try:
+            with open(f"/tmp/.X{n}-lock", encoding="ascii") as lock:
+                return int(lock.read().strip() or -1)
+        except (OSError, ValueError):
+            return None
+
     def start_xvfb(self):
-        for n in range(90, 130):
+        displays = self.display_range()
+        for n in displays:
             if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
                 continue
             xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
@@ -60,7 +78,9 @@ class Play:
             for _ in range(100):
                 if xvfb.poll() is not None:
                     break
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                # Ours only when its lock names our server: another run may
+                # have taken the same number a moment before.
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") and self.lock_owner(n) == xvfb.pid:
                     self.xvfb, self.display = xvfb, f":{n}"
                     print(f"xvfb-play: Xvfb on {self.display}")
                     return
@@ -68,7 +88,7 @@ class Play:
             if xvfb.poll() is None:
                 xvfb.kill()
                 xvfb.wait()
-        raise Failure("no free X display from :90 to :129")
+        raise Failure(f"no free X display from :{displays[0]} to :{displays[-1]}")
 
     def env(self):
         env = dict(os.environ)
