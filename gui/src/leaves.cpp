@@ -283,6 +283,9 @@ void GuiImageSetSprite(ui::GuiImage* image, const char* name) {
   const std::string wanted = name != nullptr ? name : "";
   if (wanted == image->sprite_name) return;
   image->sprite_name = wanted;
+  // A picture named now replaces one the pack lacked: it and its size come
+  // from the bank.
+  image->picture_missing = false;
   ui::Release(image->sprite);
   image->sprite = ui::ObservedInstance(image->sprite_name);
   ui::FitToSprite(*image);

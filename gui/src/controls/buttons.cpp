@@ -527,7 +527,16 @@ void SetVisibleIfAction(ui::GuiButton* button, const char* name, unsigned visibl
   if (Matches(button, name)) button->SetVisible(visible);
 }
 void SetGraphicByAction(ui::GuiButton* button, const char* name, const char* sprite) {
-  if (!Matches(button, name) || !button->sprite_name || sprite == nullptr) return;
+  if (!Matches(button, name) || (!button->sprite_name && !button->picture_missing) || sprite == nullptr) return;
+  // A button whose picture the pack lacks takes a picture the pack has; one
+  // it lacks keeps the outline of the button's rectangle.
+  button->picture_missing = controls::PictureMissing(sprite, *button);
+  button->dirty = 1;
+  if (button->picture_missing) {
+    button->sprite_name.reset();
+    controls::Release(button->sprite);
+    return;
+  }
   button->sprite_name = std::string(sprite);
   if (!button->IsVisible()) return;
   controls::Release(button->sprite);
