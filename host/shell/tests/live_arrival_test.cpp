@@ -143,8 +143,8 @@ TEST_F(LiveArrivalTest, ABoatLandsItsGuestsInTheRunningWorld) {
   EXPECT_EQ(std::string(bus->name), "BUS");
   EXPECT_EQ(bus->way_point_count, 2u);
   EXPECT_EQ(bus->unload_point, 1u);
-  // A coach belongs to no building: its start-up report reaches none.
-  EXPECT_EQ(bus->owner, -1);
+  // A coach belongs to the World: its start-up report makes it no building's vehicle.
+  EXPECT_EQ(bus->owner, vux::world::kWorldObject);
   for (const vux::object::Base* object : manager.active_buildings) {
     if (const auto* building = dynamic_cast<const vux::object::Building*>(object)) {
       EXPECT_EQ(building->vehicle_count, 0) << building->name;
