@@ -340,7 +340,8 @@ class Play:
         time.sleep(1.5)
         after = self.shot("right_button_drag")
         self.moved(before, after, "a right-button drag scrolled the view")
-        before = after
+        # A slow build still glides after the drag: zoom from a view at rest.
+        before = self.settled()
         self.key("Next")
         zoomed = self.shot("page_down_zoom_out")
         self.check(self.mean_difference(self.game_area(before), self.game_area(zoomed)) > 3.0, "Page Down zoomed out")
@@ -350,6 +351,22 @@ class Play:
         # Back where it was: the same view as before Page Down.
         self.check(self.mean_difference(self.game_area(before), self.game_area(after)) < 3.0,
                    "Page Down then Page Up came back to the same view")
+
+    def settled(self, seconds=30):
+        """The screen once the view has come to rest (two pictures half a
+        second apart alike but for the sea's animation), saved."""
+        previous = self.grab()
+        start = time.time()
+        difference = None
+        while time.time() < start + seconds:
+            time.sleep(0.5)
+            current = self.grab()
+            difference = self.mean_difference(self.game_area(previous), self.game_area(current))
+            if difference < 1.0:
+                break
+            previous = current
+        print(f"xvfb-play: the view after {time.time() - start:.1f} s (last change {difference:.2f})")
+        return self.shot("view_at_rest")
 
     def play(self):
         os.makedirs(self.out, exist_ok=True)
