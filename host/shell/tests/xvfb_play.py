@@ -73,8 +73,8 @@ class Play:
         for n in displays:
             if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
                 continue
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            server = ["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"]
+            xvfb = subprocess.Popen(server, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(100):
                 if xvfb.poll() is not None:
                     break
@@ -250,7 +250,8 @@ class Play:
         _, (x, y, width, height) = self.find_window("Zandrovia")
         scale = width / 432.0
         self.shot("settings_window")
-        self.check(abs(height - 316 * scale) <= 1, f"the settings window is 432 x 316 at {scale:g}x ({width} x {height})")
+        self.check(abs(height - 316 * scale) <= 1,
+                   f"the settings window is 432 x 316 at {scale:g}x ({width} x {height})")
         # "Play" at its centre in screen pixels.
         self.xdotool("mousemove", round(x + 364 * scale), round(y + 284 * scale))
         time.sleep(0.3)
