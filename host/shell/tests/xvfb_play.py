@@ -371,6 +371,11 @@ class Play:
 
     def play(self):
         os.makedirs(self.out, exist_ok=True)
+        # Only this run's pictures: a step numbered differently before would
+        # leave an older one beside them.
+        for name in os.listdir(self.out):
+            if name.endswith(".png"):
+                os.remove(os.path.join(self.out, name))
         self.start_xvfb()
         game_dir = self.make_demo()
         self.start_game(game_dir)
