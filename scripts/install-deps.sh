@@ -11,6 +11,8 @@ packages=(
   libsdl2-dev zlib1g-dev nlohmann-json3-dev libstb-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb ffmpeg python3-pil
+  # The play test in a window: real X input.
+  xdotool
   # Independent InstallShield reader the cabinet fixtures are held against.
   unshield
   # Benchmark peers only: OpenSSL's SHA-256 and libpng beside ours.

@@ -529,6 +529,18 @@ void FillSpriteEntries(object::BuildingView& v) {
     out[3] = a.height;
     return true;
   };
+  v.pick = [](const object::Building& b, std::int32_t x, std::int32_t y) {
+    const ui::MapView* view = game::GetContext().map_view;
+    LocalMain s(b, false);
+    if (view == nullptr || !s || s->sprite->anims.empty()) return false;
+    if (b.pick_offset != -1) SelectAnimation(s.s, b.pick_offset);
+    std::int32_t left = 0, top = 0;
+    FrameCorner(*view, s.s, b.position, left, top);
+    const std::int64_t lx = std::int64_t{x} - left, ly = std::int64_t{y} - top;
+    const ui::SpriteAnim& a = s->CurrentAnim();
+    if (lx < 0 || ly < 0 || lx >= a.width || ly >= a.height) return false;
+    return s->HitTest(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly), GameTime());
+  };
 }
 
 void FillMapViewEntries(object::BuildingView& v) {

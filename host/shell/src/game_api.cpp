@@ -351,14 +351,26 @@ void CreateTexts(Game& game, void* window) {
   if (!selection.Select(pack, language, notice, error, text_load::PackLanguage(pack))) FatalError("%s", error.c_str());
   settings.language_in_use = static_cast<std::int32_t>(language);
   if (!notice.empty()) {
-    log::Write("Texts: %s", notice.c_str());
-    if (!Headless() && std::getenv("VUX_SCRIPT") == nullptr) ShowNotice(window, notice.c_str(), "Zandrovia", true);
+    // The notice stands for a message box, which writes the log line itself:
+    // one line for the player either way.
+    if (!Headless() && std::getenv("VUX_SCRIPT") == nullptr) {
+      ShowNotice(window, notice.c_str(), "Zandrovia", true);
+    } else {
+      log::Write("Texts: %s", notice.c_str());
+    }
   }
   game.text_table.Reset(ui::text_table::Create(text_load::LanguageCode(language)), ReleaseTextTable);
 }
 
 void StartIntroMovie(void* window) {
-  if (!ParameterFlag("bPLAY_MOVIE")) return;
+  std::uint8_t play = 0;
+  const GameParameters* store = game_parameters::Current();
+  const bool known = store != nullptr && game_parameters::GetBool(store, &play, "bPLAY_MOVIE");
+  // The player asked for the movie (PlayMovie=1) and may wonder where it went.
+  if (!known || play == 0) {
+    log::Write("intro movie: skipped (the game parameter bPLAY_MOVIE is %s)", known ? "off" : "missing");
+    return;
+  }
   ui::InputHideSystemCursor();
   const std::string path = media_pack::IntroPath(pack_path::Selected()).string();
   ui::media_files::RequireWindowedFile(path);

@@ -256,6 +256,11 @@ struct BuildingView {
   // The frame rectangle of the main sprite's animation (-1: the current one)
   // at the building: x and y offsets, width, height; false without a frame.
   bool (*frame_rect)(const Building& b, std::int32_t animation, std::int32_t out[4]) = nullptr;
+  // Whether the map-area point lies on an opaque pixel of the building's
+  // pick mask (its main sprite's "pick" animation, else its first), drawn
+  // where the building stands. Buildings have no object sprite of their own:
+  // the cursor's hit tests ask this.
+  bool (*pick)(const Building& b, std::int32_t x, std::int32_t y) = nullptr;
   // The map view: its origin, its block size and the view rectangle (left,
   // top, width, height).
   void (*view_origin)(std::int32_t out[2]) = nullptr;
