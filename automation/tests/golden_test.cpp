@@ -71,7 +71,8 @@ TEST(PngWriter, WritesStoredBlocksThatLibpngReads) {
     const std::string path = (dir / "p.png").string();
     ASSERT_TRUE(WritePngRgb555(path.c_str(), pixels.data(), c.width, c.height, c.width + 3 > c.width ? c.width : 0));
     Bytes file;
-    ASSERT_TRUE(os::ReadWholeFile(path, file));
+    std::string read_error;
+    ASSERT_TRUE(os::ReadRegularFile(path, os::kPictureLimit, file, read_error)) << read_error;
     const Bytes idat = Idat(file);
     ASSERT_GE(idat.size(), 7u + c.raw_start.size());
     EXPECT_EQ(Bytes(idat.begin() + 7, idat.begin() + 7 + static_cast<long>(c.raw_start.size())), c.raw_start);

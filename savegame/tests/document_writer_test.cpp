@@ -214,8 +214,8 @@ TEST_F(WriteVuxSaveTest, ASaveLoadsBackAndRaisesTheWatchdogForItsDuration) {
 TEST_F(WriteVuxSaveTest, AFailedWriteKeepsThePreviousSaveByteForByte) {
   const fs::path file = dir.path() / "save2.vux.save";
   ASSERT_TRUE(game::WriteVuxSave(file, 1, error)) << error;
-  std::string before;
-  ASSERT_TRUE(os::ReadWholeFile(file, before));
+  std::string before, read_error;
+  ASSERT_TRUE(os::ReadRegularFile(file, os::kSaveLimit, before, read_error)) << read_error;
   world->game_day = 12;
   {
     // Room for a tenth of the document: the write fails part way.
@@ -224,7 +224,7 @@ TEST_F(WriteVuxSaveTest, AFailedWriteKeepsThePreviousSaveByteForByte) {
   }
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   std::string after;
-  ASSERT_TRUE(os::ReadWholeFile(file, after));
+  ASSERT_TRUE(os::ReadRegularFile(file, os::kSaveLimit, after, read_error)) << read_error;
   EXPECT_EQ(after, before);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());

@@ -31,14 +31,6 @@ namespace vux::ui {
 struct Renderer;
 }
 
-namespace vux {
-// Sets the watchdog's limit in milliseconds and returns the previous one;
-// installed by a platform layer that has a watchdog (none on this platform).
-// The dispatcher raises the limit to 120000 around "save-vux",
-// "convert-save" and "call-drive" when it is set.
-extern std::int32_t (*g_exchangeWatchdogLimit)(std::int32_t limit_ms);
-}  // namespace vux
-
 namespace vux::test {
 
 struct ScriptCommand {

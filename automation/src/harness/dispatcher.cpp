@@ -28,10 +28,7 @@
 #include "render/renderer.h"
 #include "script_state.h"
 #include "world/world.h"
-
-namespace vux {
-std::int32_t (*g_exchangeWatchdogLimit)(std::int32_t limit_ms) = nullptr;
-}  // namespace vux
+#include "world/world_links.h"
 
 namespace vux::test {
 namespace {

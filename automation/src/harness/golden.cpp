@@ -85,7 +85,8 @@ std::string Utf8Path(const std::u16string& directory, const std::string& name, c
 bool ReadGolden(const std::string& path, std::vector<std::uint32_t>& pixels, int& width, int& height,
                 std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!os::ReadWholeFile(path, bytes)) {
+  std::string refused;
+  if (!os::ReadRegularFile(path, os::kPictureLimit, bytes, refused)) {
     error = "cannot open " + path;
     return false;
   }

@@ -281,13 +281,14 @@ void RecordStart(Session& s, const std::vector<std::string>& args) {
 // The replay file: below the script's directory, else below the game's.
 bool ReadReplayFile(const std::string& text, fs::path& path, std::string& bytes) {
   const fs::path given(text);
+  std::string refused;
   if (given.has_root_directory()) {
     path = given;
-    return os::ReadWholeFile(path, bytes);
+    return os::ReadRegularFile(path, os::kDocumentLimit, bytes, refused);
   }
   for (const fs::path& base : {g_paths.script, g_paths.game}) {
     path = base / given;
-    if (os::ReadWholeFile(path, bytes)) return true;
+    if (os::ReadRegularFile(path, os::kDocumentLimit, bytes, refused)) return true;
   }
   return false;
 }

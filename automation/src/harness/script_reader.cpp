@@ -118,13 +118,15 @@ bool ReadBounded(const fs::path& path, std::string& text, std::string& why) {
     why = " (larger than " + std::to_string(kMaxScriptBytes) + " bytes)";
     return false;
   }
-  if (!os::ReadWholeFile(path, text)) return false;
-  if (text.size() > kMaxScriptBytes) {
-    text.clear();
-    why = " (larger than " + std::to_string(kMaxScriptBytes) + " bytes)";
-    return false;
+  std::string refused;
+  if (os::ReadRegularFile(path, kMaxScriptBytes, text, refused)) return true;
+  // A file that is there but no regular file, or grew past the limit, says
+  // so; an absent one keeps the plain "cannot open" line.
+  for (const char* reason : {" (not a regular file)", " (larger than "}) {
+    const std::size_t at = refused.rfind(reason);
+    if (at != std::string::npos) why = refused.substr(at);
   }
-  return true;
+  return false;
 }
 
 bool ReadScriptListFile(const fs::path& list, std::vector<fs::path>& scripts, std::string& why) {

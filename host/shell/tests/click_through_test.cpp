@@ -40,6 +40,7 @@
 namespace {
 
 using namespace vux::game;
+using vux::game::testing::kSettle;
 namespace ts = vux::testsupport;
 namespace ui = vux::ui;
 

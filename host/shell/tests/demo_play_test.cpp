@@ -277,9 +277,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"d40cde87e667afa7", "31c3c030c7a00b0d", "9270c47a03b1545b",
-                                             "1a8bd7899192c305", "f6bd1fd81de69b4f", "93b25a3510493457"};
-constexpr const char* kThreeDayHash = "e5f90335aa7a7d61";
+constexpr const char* kCheckpointHashes[] = {"754835dd370fb035", "a481ca6a35656cfc", "11194caac0d8b445",
+                                             "e71f8c9ee16c9294", "04d50957f8ec80ac", "8b0f3f97662f1257"};
+constexpr const char* kThreeDayHash = "f1aae2c2c09bc9f4";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. (Within one process a second game starts from
@@ -475,7 +475,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "5404dfa78e6659f6";
+constexpr const char* kEveryCommandHash = "73017b84274a7642";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

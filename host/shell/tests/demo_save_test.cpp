@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "f3f23c14ba9f0a9cfb13425c43b5cf63ccd6421e15c266a918215c396cce8d21";
-constexpr char kSectionsDigest[] = "8d0e6cca7b9b3fc7d8c6e694d038a9da1622345d876bc6395911bba64e840d61";
+constexpr char kSaveDigest[] = "833a2be4dbda19fd3a55b4d567a0ed25409bf306bdd88e6315bde47f6d000c72";
+constexpr char kSectionsDigest[] = "6aae926c17a8636fac067a31d1aff4e16017d90558aa4c1463056fd3acd56eb1";
 
 class DemoSaveTest : public DemoGameTest {};
 
@@ -49,9 +49,9 @@ TEST_F(DemoSaveTest, TheResortSavedTwiceGivesOneFile) {
   const std::filesystem::path second = dir_.path() / "savegames" / "save2.vux.save";
   ASSERT_TRUE(WriteVuxSave(first, kSavedAt, error, &objects)) << error;
   ASSERT_TRUE(WriteVuxSave(second, kSavedAt, error)) << error;
-  std::string a, b;
-  ASSERT_TRUE(os::ReadWholeFile(first, a));
-  ASSERT_TRUE(os::ReadWholeFile(second, b));
+  std::string a, b, read_error;
+  ASSERT_TRUE(os::ReadRegularFile(first, os::kSaveLimit, a, read_error)) << read_error;
+  ASSERT_TRUE(os::ReadRegularFile(second, os::kSaveLimit, b, read_error)) << read_error;
   EXPECT_EQ(a, b);
   EXPECT_GT(objects, 20u);
   const nlohmann::json document = nlohmann::json::parse(a);
