@@ -14,14 +14,25 @@
 //     memory; where page faults are slow, the work alone is measured with
 //     GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
 //     (the process then keeps the memory it frees).
+//   BM_DemoResortSave: the resort saved, the file written and synced
+//     (target within 100 ms); its CPU time counts the schema check's thread
+//     too, which on one core is the wall time of an idle machine.
+//   BM_DemoResortSections: the sections other than the objects written and
+//     read by the load's dry run on scratch records (target within 15 ms).
 // Both rates count the core's own time, which is the wall time on an idle
 // machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "base/pack_path.h"
 #include "commands/world_snapshot.h"
 #include "game/context.h"
 #include "game/rand.h"
@@ -29,11 +40,26 @@
 #include "host_testsupport/demo_resort.h"
 #include "objects/manager.h"
 #include "objects/object.h"
+#include "objects/providers.h"
 #include "objects/world_snapshot.h"
+#include "render/map_view.h"
+#include "savegame/vux_save.h"
+#include "savegame/world_save.h"
+#include "scripting/world_script.h"
+#include "world/cleaning.h"
+#include "world/construction.h"
+#include "world/events.h"
+#include "world/feedback.h"
+#include "world/ferry.h"
+#include "world/map.h"
+#include "world/messages.h"
+#include "world/repair.h"
+#include "world/weather.h"
 #include "world/world.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace api = vux::game::game_api;
 using vux::host::testing::DemoResort;
 
@@ -113,5 +139,94 @@ void BM_DemoResortWorldHash(benchmark::State& state) {
   state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
 }
 BENCHMARK(BM_DemoResortWorldHash)->Unit(benchmark::kMillisecond);
+
+void BM_DemoResortSave(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  std::string error;
+  std::uint64_t objects = 0;
+  const fs::path file = fs::current_path() / "savegames" / "save1.vux.save";
+  for (auto _ : state) {
+    if (!vux::game::WriteVuxSave(file, 1700000000u, error, &objects)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["guests"] = static_cast<double>(resort.world()->guests);
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+BENCHMARK(BM_DemoResortSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The sections but "objects" written, then read as the load's dry run reads
+// them: the plain JSON of each, into scratch records.
+bool WriteAndCheckSections(const vux::world::World& w, const vux::world_save::JsonContext& write,
+                           const vux::world_save::ReadContext& read, std::string& error) {
+  namespace ws = vux::world_save;
+  nlohmann::ordered_json world, player, map, repair, cleaning, weather, events, ferry, feedback, messages,
+      construction, view;
+  if (!ws::WriteWorldJson(w, w.world_script != nullptr ? w.world_script->current_state : 0, write, world, error) ||
+      !ws::WriteMapJson(*w.map_grid, map, error) || !ws::WriteRepairJson(*w.repair, repair, error) ||
+      !ws::WriteCleaningJson(*w.cleaning, cleaning, error) || !ws::WriteWeatherJson(*w.weather, weather, error) ||
+      !ws::WriteEventsJson(*w.events, events, error) || !ws::WriteFerryJson(*w.ferry, write, ferry, error) ||
+      !ws::WriteFeedbackJson(*w.feedback, write, feedback, error) ||
+      !ws::WriteMessagesJson(*w.message_handler, messages, error) ||
+      !ws::WriteConstructionJson(*w.construction, construction, error) || !ws::WriteViewJson(*w.map_view, view, error)) {
+    return false;
+  }
+  ws::WritePlayerJson(*w.player, player);
+  auto scratch = std::make_unique<vux::world::World>();
+  std::uint32_t state = 0;
+  vux::player::Player p;
+  vux::ferry::Manager f;
+  vux::repair::Manager r;
+  vux::feedback::Manager fb;
+  vux::messages::Handler h;
+  vux::cleaning::Manager c;
+  vux::ui::MapView v;
+  v.across = w.map_view->across;
+  v.down = w.map_view->down;
+  std::vector<std::int32_t> queue;
+  return ws::ReadWorldJson(nlohmann::json(world), read, *scratch, state, error) &&
+         ws::CheckMapJson(nlohmann::json(map), w.map_grid->beach_areas.size() + w.map_grid->sea_areas.size(), error) &&
+         ws::ReadPlayerJson(nlohmann::json(player), p, error) && ws::ReadFerryJson(nlohmann::json(ferry), read, f, error) &&
+         ws::CheckEventsJson(nlohmann::json(events), w.events->events.size(), error) &&
+         ws::ReadRepairJson(nlohmann::json(repair), r, error) &&
+         ws::ReadFeedbackJson(nlohmann::json(feedback), read, fb, error) &&
+         ws::ReadMessagesJson(nlohmann::json(messages), h, error) &&
+         ws::ReadViewJson(nlohmann::json(view), v, queue, error) &&
+         ws::ReadCleaningJson(nlohmann::json(cleaning), c, error) &&
+         ws::CheckConstructionJson(nlohmann::json(construction), error) &&
+         ws::CheckWeatherJson(nlohmann::json(weather), w.weather->schedule.size(), error);
+}
+
+void BM_DemoResortSections(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  vux::formats::SaveOrigin origin;
+  std::string error;
+  nlohmann::json catalog;
+  if (!vux::formats::ReadSavePackOrigin(vux::pack_path::Selected(), origin, error) ||
+      !vux::game::ReadJsonFile(vux::pack_path::Resolve(vux::pack_path::Selected(), "catalog/index.json"), catalog,
+                               error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const vux::world_save::JsonContext write = vux::world_save::MakeJsonContext(origin, catalog);
+  const vux::world_save::ReadContext read = vux::world_save::MakeReadContext(origin, catalog);
+  for (auto _ : state) {
+    if (!WriteAndCheckSections(*resort.world(), write, read, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_DemoResortSections)->Unit(benchmark::kMillisecond);
 
 }  // namespace

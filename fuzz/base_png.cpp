@@ -1,5 +1,6 @@
 // PNG reader on arbitrary bytes: every refusal has a message, and a decoded
-// picture has exactly the bytes its header describes.
+// picture has exactly the bytes its header describes. The chunk CRC check
+// walks the same bytes and names a chunk only in its fixed form.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -24,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (vux::png_read::DecodeSamples(bytes, width, height, samples, error) &&
       samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     std::abort();
+  const std::string mismatch = vux::png_read::ChunkCrcMismatch(bytes);
+  if (!mismatch.empty() && (mismatch.size() != 4 + 19 || !mismatch.ends_with(" chunk CRC mismatch"))) std::abort();
   return 0;
 }

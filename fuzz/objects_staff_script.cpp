@@ -9,10 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "objects/staff_save.h"
+#include "objects_testsupport/save_records.h"
 #include "objects_testsupport/staff_fixtures.h"
 #include "scripting/script_text.h"
 #include "testsupport/fuzz_input.h"
+#include "testsupport/fuzz_json.h"
 
 namespace {
 
@@ -109,42 +110,16 @@ void FuzzFields(object::Staff& s, FuzzInput& in) {
   }
 }
 
-nlohmann::json FuzzJsonValue(FuzzInput& in, int depth) {
-  switch (in.Take<std::uint8_t>() % (depth > 1 ? 6 : 8)) {
-    case 0: return in.Take<std::int32_t>();
-    case 1: return in.Take<std::uint64_t>();
-    case 2: return static_cast<double>(in.Take<float>());
-    case 3: return (in.Take<std::uint8_t>() & 1) != 0;
-    case 4: return std::string(in.Take<std::uint8_t>() % 300, static_cast<char>('a' + in.Take<std::uint8_t>() % 26));
-    case 5: return "f32:" + std::to_string(in.Take<std::uint32_t>());
-    case 6: {
-      nlohmann::json list = nlohmann::json::array();
-      for (unsigned n = in.Take<std::uint8_t>() % 9; n > 0 && in.More(); --n) list.push_back(FuzzJsonValue(in, depth + 1));
-      return list;
-    }
-    default: {
-      nlohmann::json object = nlohmann::json::object();
-      for (const char* axis : {"x", "y", "z"})
-        if (in.Take<std::uint8_t>() & 1) object[axis] = FuzzJsonValue(in, depth + 1);
-      return object;
-    }
-  }
-}
-
-// A saved document: the member's own fields, then fuzzed keys in fuzzed sections.
+// A saved record: the member's own fields, then fuzzed keys in fuzzed sections.
 void LoadFuzzedSave(object::Staff& s, FuzzInput& in) {
   nlohmann::json doc = nlohmann::json::object();
-  if (in.Take<std::uint8_t>() & 1) object::StaffSaveJson(s, doc);
+  if (in.Take<std::uint8_t>() & 1) doc = nlohmann::json(object_test::SavedRecord(s));
   for (unsigned n = in.Take<std::uint8_t>() % 8; n > 0 && in.More(); --n) {
     const char* section = kSections[in.Take<std::uint8_t>() % std::size(kSections)];
-    doc[section][kSaveKeys[in.Take<std::uint8_t>() % std::size(kSaveKeys)]] = FuzzJsonValue(in, 0);
+    doc[section][kSaveKeys[in.Take<std::uint8_t>() % std::size(kSaveKeys)]] = testsupport::FuzzJsonValue(in, 0);
   }
   std::string error;
-  object::StaffLoadJson(s, doc, error);
-  if (in.Take<std::uint8_t>() % 8 == 0) {
-    const std::int32_t whistling = object::BuildersWhistling();
-    if (object::StaffLoadGlobals(doc, error)) object::BuildersWhistling() = whistling;
-  }
+  object_test::ReadRecord(s, doc, error);
 }
 
 void Step(object::Staff& s, FuzzInput& in) {

@@ -10,20 +10,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${VUX_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$(nproc)"
+bash scripts/configure.sh "$build"
+# Only the programs this script runs; scripts/test.sh builds the rest.
+cmake --build "$build" --parallel "$(nproc)" \
+  --target Zandrovia vux-demo-run vux-convert vux-convert-demo vux-convert-demo-exes
 
 demo="$build/demo"
 echo
 echo "== demo installation (synthetic, no copy of the game needed)"
 "$build/convert_cli/vux-convert-demo" "$demo"
 # vux-convert-demo-exes is vux-convert built with the demo executable's digest
-# as its supported executable; it is built with the tests.
-if [ -x "$build/convert_cli/vux-convert-demo-exes" ]; then
-  echo
-  echo "== vux-convert import $demo/installation $demo/packs/base"
-  "$build/convert_cli/vux-convert-demo-exes" import "$demo/installation" "$demo/packs/base"
-fi
+# as its supported executable.
+echo
+echo "== vux-convert import $demo/installation $demo/packs/base"
+"$build/convert_cli/vux-convert-demo-exes" import "$demo/installation" "$demo/packs/base"
 
 echo
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -14,7 +14,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     -DVUX_SANITIZE=ON -DVUX_BENCH=OFF -DVUX_WERROR=ON
 else
   build=${VUX_BUILD_DIR:-build}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUX_WERROR=ON
+  bash scripts/configure.sh "$build"
 fi
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

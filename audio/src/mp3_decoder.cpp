@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "base/os.h"
 
 namespace vux::audio {
 namespace {
@@ -57,6 +60,9 @@ Mp3Decoder::~Mp3Decoder() { Close(); }
 bool Mp3Decoder::OpenFile(const char* path) {
   Close();
   if (!path) return false;
+  // mpg123 would wait on a FIFO and read a device without end.
+  std::string error;
+  if (!os::CheckRegularFile(path, os::kStreamLimit, error)) return false;
   handle_ = NewHandle();
   if (!handle_) return false;
   return Begin(mpg123_open(H(handle_), path) == MPG123_OK);

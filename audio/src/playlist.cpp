@@ -66,14 +66,13 @@ bool Playlist::AddTrack(const char* directory, const char* file, int night, int 
   track.directory = directory;
   track.file = file;
   const std::string path = TrackPath(track);
-  std::FILE* opened = path.empty() ? nullptr : os::OpenFile(path, "rb");
-  if (!opened) {
+  std::string error;
+  if (path.empty() || !os::CheckRegularFile(os::ResolvePath(path), os::kStreamLimit, error)) {
     if (track.directory == media_pack::kDefaultMusicDirectory && !path.empty()) {
       ui::media_files::RequireWindowedFile(path);
     }
     return false;
   }
-  std::fclose(opened);
   if (length_ms == -1) {
     mp3::Mp3Info info;
     mp3::Init(info);

@@ -135,9 +135,9 @@ void ScriptedSound::Construct() {
 void ScriptedSound::Load(const char*) {
   const std::string path = pack_path::Resolve(PackDirectory(), "sounds/sound_script.json").string();
   std::string text;
-  if (!os::ReadWholeFile(path, text)) game::FatalError("sound script: %s", ("cannot read " + path).c_str());
-  GameLoadHost host;
   std::string error;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error)) game::FatalError("sound script: %s", error.c_str());
+  GameLoadHost host;
   if (!scripted_sound::LoadDocument(tables, text, host, error)) {
     game::FatalError("sound script: %s", (path + ": " + error).c_str());
   }

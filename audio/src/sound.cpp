@@ -76,6 +76,9 @@ void Sound::Construct(unsigned char enabled_flag) {
         log::Write("sound: no SDL playback device");
       } else {
         enabled = true;
+        // One device for the whole game: the music's tracks and the samples
+        // come and go, the device stays.
+        as::KeepDeviceOpen();
       }
     }
   }
@@ -85,6 +88,7 @@ void Sound::Construct(unsigned char enabled_flag) {
 void Sound::Destruct() {
   CloseSamples(this);
   ShutdownMusic();
+  if (enabled) as::ReleaseDevice();
   ReleaseRecords();
   if (ScriptRun()) {
     const bool closed = !TheMusicStream().Stats().open;

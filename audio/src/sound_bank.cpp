@@ -1,14 +1,17 @@
 #include "audio/sound_bank.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <limits>
+#include <cstdio>
 #include <system_error>
 
 #include "base/ascii.h"
+#include "base/file_message.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
+#include "audio/wave.h"
 #include "game/fatal_error.h"
 
 namespace vux::audio {
@@ -28,42 +31,66 @@ Directories& TheDirectories() {
   return *directories;
 }
 
-// Appends the directory's ".wav" files whose names are not taken yet; false
-// on a listing error or an empty or unsizeable file.
-bool ScanDirectory(const fs::path& directory, std::vector<SoundBankEntry>& entries, std::map<std::string, std::size_t>& taken) {
-  std::error_code error;
-  if (!fs::is_directory(directory, error)) return true;
-  fs::directory_iterator it(directory, error);
-  if (error) return false;
-  for (const fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) return false;
+// Reports a wave whose layout the decoder would refuse: it stays in the
+// bank and is refused when played, as before, but the player learns of it.
+void CheckWave(const fs::path& path, std::uint64_t size) {
+  std::string error;
+  std::FILE* file = os::OpenRegularFile(path, os::kSoundLimit, error);
+  if (file == nullptr) return;  // the scan has said why
+  const WaveReader read = [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    return ::pread(::fileno(file), out.data(), out.size(), static_cast<off_t>(offset)) ==
+           static_cast<ssize_t>(out.size());
+  };
+  if (!CheckWaveLayout(size, read, error)) file_message::ReportPassedOver(file_message::Value(path, error));
+  std::fclose(file);
+}
+
+// Appends the directory's ".wav" files whose names are not taken yet; false,
+// with `error` naming the file or directory, on a listing error or an empty,
+// unsizeable or too large file. Entries that are not regular files are
+// reported and left out.
+bool ScanDirectory(const fs::path& directory, std::vector<SoundBankEntry>& entries,
+                   std::map<std::string, std::size_t>& taken, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(directory, ec)) return true;
+  fs::directory_iterator it(directory, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const fs::directory_entry& entry = *it;
-    const bool regular = entry.is_regular_file(error);  // follows symbolic links
-    if (error) return false;
-    if (!regular) continue;
     if (ascii::ToUpper(entry.path().extension().string()) != ".WAV") continue;
+    const bool regular = entry.is_regular_file(ec);  // follows symbolic links
+    if (ec) break;
+    if (!regular) {
+      file_message::ReportPassedOver(file_message::CannotOpen(entry.path(), "not a regular file"));
+      continue;
+    }
     std::string name = ascii::ToUpper(entry.path().filename().string());
     if (taken.count(name) != 0) continue;
-    const std::uintmax_t size = fs::file_size(entry.path(), error);
-    if (error || size == 0 || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+    const std::uintmax_t size = fs::file_size(entry.path(), ec);
+    if (ec) break;
+    if (size == 0 || size > os::kSoundLimit) {
+      error = file_message::CannotOpen(entry.path(), size == 0 ? std::string("empty")
+                                                               : "larger than " + std::to_string(os::kSoundLimit) +
+                                                                     " bytes");
       return false;
     }
+    CheckWave(entry.path(), size);
     taken.emplace(name, 0);
     entries.push_back(SoundBankEntry{std::move(name), entry.path(), static_cast<std::int32_t>(size), {}, 0, 0});
   }
-  return !error;
+  if (!ec) return true;
+  error = file_message::CannotRead(directory, ec.message());
+  return false;
 }
 
 bool ReadEntry(SoundBankEntry& entry) {
-  std::ifstream file(entry.path, std::ios::binary);
-  if (!file) return false;
-  entry.cached.resize(static_cast<std::size_t>(entry.size));
-  file.read(reinterpret_cast<char*>(entry.cached.data()), entry.size);
-  if (file.fail() || file.bad()) {
-    std::vector<std::uint8_t>().swap(entry.cached);
-    return false;
+  std::string error;
+  if (os::ReadRegularFile(entry.path, os::kSoundLimit, entry.cached, error) && !entry.cached.empty()) {
+    entry.size = static_cast<std::int32_t>(entry.cached.size());
+    return true;
   }
-  return true;
+  std::vector<std::uint8_t>().swap(entry.cached);
+  log::Write("samples: %s", error.empty() ? file_message::Value(entry.path, "empty").c_str() : error.c_str());
+  return false;
 }
 
 }  // namespace
@@ -85,10 +112,14 @@ bool SoundBank::Open(std::span<const fs::path> directories) {
   Close();
   std::vector<SoundBankEntry> entries;
   std::map<std::string, std::size_t> taken;
+  error_.clear();
   for (const fs::path& directory : directories) {
-    if (!ScanDirectory(directory, entries, taken)) return false;
+    if (!ScanDirectory(directory, entries, taken, error_)) return false;
   }
-  if (entries.empty()) return false;
+  if (entries.empty()) {
+    error_ = "no .wav file";
+    return false;
+  }
   std::sort(entries.begin(), entries.end(), [](const SoundBankEntry& a, const SoundBankEntry& b) { return a.name < b.name; });
   entries_ = std::move(entries);
   for (std::size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].name] = i;
@@ -153,7 +184,8 @@ void SoundBankRecord::Construct() {
 void SoundBankRecord::LoadHeader() {
   if (!bank) bank = std::make_unique<SoundBank>();
   if (!bank->Open(SoundDirectories())) {
-    game::FatalError("samples: cannot read the converted .wav files in %s", PackSoundsDirectory().string().c_str());
+    game::FatalError("samples: cannot read the converted .wav files in %s (%s)", PackSoundsDirectory().string().c_str(),
+                     bank->Error().c_str());
   }
   Mirror();
 }

@@ -263,7 +263,7 @@ TEST_F(PlaylistTest, MissingPackTrackEndsOnlyAWindowedRun) {
   EXPECT_FALSE(playlist_.AddTrack("packs/base/music/", "none.mp3", 0, 10));
   game::SetFatalErrorHeadless(false);
   EXPECT_THROW(playlist_.AddTrack("packs/base/music/", "none.mp3", 0, 10), std::runtime_error);
-  EXPECT_NE(g_fatal.find("none.mp3: cannot open (Import the game data again)"), std::string::npos) << g_fatal;
+  EXPECT_NE(g_fatal.find("none.mp3: cannot open (No such file or directory)"), std::string::npos) << g_fatal;
   game::SetFatalErrorTrap(nullptr);
   EXPECT_EQ(playlist_.GetCount(), 1);
 }

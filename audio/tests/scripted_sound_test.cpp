@@ -242,8 +242,8 @@ TEST(ScriptedSoundLoad, GameLoadEndsTheGameWithThePath) {
   audio::ScriptedSound script;
   script.Construct();
   EXPECT_THROW(script.Load(), std::runtime_error);
-  EXPECT_EQ(g_fatal.rfind("sound script: cannot read ", 0), 0u) << g_fatal;
-  EXPECT_NE(g_fatal.find("packs/base/sounds/sound_script.json"), std::string::npos) << g_fatal;
+  EXPECT_EQ(g_fatal, "sound script: " + (dir / "packs/base/sounds/sound_script.json").string() +
+                        ": cannot open (No such file or directory)");
   dir.Write("packs/base/sounds/sound_script.json", "{\"format\": \"x\", \"version\": 2}");
   EXPECT_THROW(script.Load(), std::runtime_error);
   EXPECT_NE(g_fatal.find("sound_script.json: not a sound script document"), std::string::npos) << g_fatal;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/os.h"
 #include "game/fatal_error.h"
 #include "testsupport/temp_dir.h"
 
@@ -95,23 +96,22 @@ TEST_F(SoundBankTest, UnreadableEntryGivesNullWithoutAUser) {
 
 TEST_F(SoundBankTest, OpenFailsOnNothingFoundEmptyOrUnsizeableFiles) {
   EXPECT_FALSE(OpenBoth());
+  EXPECT_EQ(bank_.Error(), "no .wav file");
   dir_.Write("packs/base/sounds/b.wav", "");
   dir_.Write("packs/base/sounds/a.wav", "abc");
   EXPECT_FALSE(OpenBoth());
   EXPECT_EQ(bank_.Count(), 0);
+  EXPECT_EQ(bank_.Error(), (Pack() / "b.wav").string() + ": cannot open (empty)");
   fs::remove(Pack() / "b.wav");
   ASSERT_TRUE(OpenBoth());
-  // 2^31 bytes do not fit the entry's size: the file counts as unsizeable.
-  {
-    std::error_code error;
-    dir_.Write("packs/base/sounds/huge.wav", "");
-    fs::resize_file(Pack() / "huge.wav", std::uintmax_t{1} << 31, error);
-    if (error) GTEST_SKIP() << "no sparse file here";
-  }
+  // More bytes than a sample may have: refused, and named.
+  dir_.Write("packs/base/sounds/huge.wav", "");
+  fs::resize_file(Pack() / "huge.wav", os::kSoundLimit + 1);
   EXPECT_FALSE(OpenBoth());
-  fs::resize_file(Pack() / "huge.wav", (std::uintmax_t{1} << 31) - 1);
+  EXPECT_EQ(bank_.Error(), (Pack() / "huge.wav").string() + ": cannot open (larger than 67108864 bytes)");
+  fs::resize_file(Pack() / "huge.wav", os::kSoundLimit);
   EXPECT_TRUE(OpenBoth());
-  EXPECT_EQ(bank_.Find("huge.wav")->size, 0x7FFFFFFF);
+  EXPECT_EQ(bank_.Find("huge.wav")->size, static_cast<std::int32_t>(os::kSoundLimit));
 }
 
 std::string g_fatal;
@@ -127,7 +127,8 @@ TEST_F(SoundBankTest, RecordOpensTheConfiguredDirectoriesOrEndsTheGame) {
   game::SetFatalErrorTrap(Throwing);
   SoundBankRecord record;
   EXPECT_THROW(record.Construct(), std::runtime_error);
-  EXPECT_EQ(g_fatal, "samples: cannot read the converted .wav files in " + PackSoundsDirectory().string());
+  EXPECT_EQ(g_fatal, "samples: cannot read the converted .wav files in " + PackSoundsDirectory().string() +
+                        " (no .wav file)");
   dir_.Write("mod/sounds/only.wav", "abcd");  // the mod layer alone is enough
   record.Construct();
   EXPECT_EQ(record.entries, 1);

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,16 @@ using audio_testsupport::Pcm16;
 using audio_testsupport::Riff;
 using testsupport::PutLE32;
 
+// CheckWaveLayout over the bytes in memory.
+bool Layout(const std::vector<std::uint8_t>& file, std::string& error) {
+  const WaveReader read = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    if (offset > file.size() || file.size() - offset < out.size()) return false;
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    return true;
+  };
+  return CheckWaveLayout(file.size(), read, error);
+}
+
 std::vector<std::int16_t> Ramp(std::size_t count) {
   std::vector<std::int16_t> samples(count);
   for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 300);
@@ -32,6 +44,7 @@ TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
     int channels;
     int rate;
     std::size_t samples;
+    std::int16_t second = -293;  // the ramp's second sample
   };
   const std::vector<Case> cases = {
       {"mono", Pcm16(1, 22050, Ramp(10)), 1, 22050, 10},
@@ -42,14 +55,18 @@ TEST(DecodeWave, AcceptsSixteenBitPcmAndHonoursTheFactFrames) {
       {"fact above the data keeps all", Riff({FormatChunk(1, 1, 8000, 16), FactChunk(90), DataChunk(Ramp(50))}), 1,
        8000, 50},
       {"odd chunk padded", Riff({FormatChunk(1, 1, 8000, 16), {"junk", {1, 2, 3}}, DataChunk(Ramp(4))}), 1, 8000, 4},
+      // SDL turns A-law into 16-bit samples; the layout check must not call it damaged.
+      {"A-law", Riff({FormatChunk(6, 1, 8000, 8), {"data", {0xD5, 0x55, 0xD5, 0x55}}}), 1, 8000, 4, -8},
   };
   for (const Case& c : cases) {
+    std::string error;
+    EXPECT_TRUE(Layout(c.file, error)) << c.name << ": " << error;
     Wave wave;
     ASSERT_TRUE(DecodeWave(c.file, wave)) << c.name;
     EXPECT_EQ(wave.channels, c.channels) << c.name;
     EXPECT_EQ(wave.rate, c.rate) << c.name;
     ASSERT_EQ(wave.samples.size(), c.samples) << c.name;
-    EXPECT_EQ(wave.samples[1], -293) << c.name;
+    EXPECT_EQ(wave.samples[1], c.second) << c.name;
   }
 }
 
@@ -68,22 +85,29 @@ TEST(DecodeWave, RefusesEverythingElseWithAnEmptyWave) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> file;
+    const char* layout;  // what CheckWaveLayout says, before any sample is read
   };
+  constexpr const char* kFormat =
+      "not a sample format the game plays (16-bit PCM, A-law, mu-law or ADPCM, mono or stereo, at 1 to 384000 Hz)";
   const std::vector<Case> cases = {
-      {"empty", {}},
-      {"eleven bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 11)},
-      {"not WAVE", not_wave},
-      {"shorter than its RIFF size", short_of_riff},
-      {"RIFF size near 2^32", huge_riff},
-      {"data past the RIFF size", data_past_riff},
-      {"chunk size near 2^32", wrapping_chunk},
-      {"8-bit", Riff({FormatChunk(1, 1, 22050, 8), {"data", std::vector<std::uint8_t>(10, 128)}})},
-      {"float", Riff({FormatChunk(3, 1, 22050, 32), {"data", std::vector<std::uint8_t>(16, 0)}})},
-      {"rate above 384000", Pcm16(1, 384001, Ramp(10))},
-      {"three channels", Pcm16(3, 22050, Ramp(9))},
-      {"no samples", Pcm16(1, 22050, {})},
+      {"empty", {}, "not a RIFF/WAVE file"},
+      {"eleven bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 11), "not a RIFF/WAVE file"},
+      {"not WAVE", not_wave, "not a RIFF/WAVE file"},
+      {"shorter than its RIFF size", short_of_riff, "truncated: 63 bytes where the RIFF header says 64"},
+      {"RIFF size near 2^32", huge_riff, "truncated: 64 bytes where the RIFF header says 4294967296"},
+      {"data past the RIFF size", data_past_riff, "the chunk \"data\" of 40 bytes runs past the RIFF data"},
+      {"chunk size near 2^32", wrapping_chunk, "the chunk \"junk\" of 4294967284 bytes runs past the RIFF data"},
+      {"8-bit", Riff({FormatChunk(1, 1, 22050, 8), {"data", std::vector<std::uint8_t>(10, 128)}}), kFormat},
+      {"float", Riff({FormatChunk(3, 1, 22050, 32), {"data", std::vector<std::uint8_t>(16, 0)}}), kFormat},
+      {"rate above 384000", Pcm16(1, 384001, Ramp(10)), kFormat},
+      {"three channels", Pcm16(3, 22050, Ramp(9)), kFormat},
+      {"no samples", Pcm16(1, 22050, {}), "no samples"},
+      {"no format", Riff({DataChunk(Ramp(4))}), "no \"fmt \" chunk"},
   };
   for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Layout(c.file, error)) << c.name;
+    EXPECT_EQ(error, c.layout) << c.name;
     Wave wave;
     wave.channels = 9;
     wave.samples = {1, 2};

@@ -25,15 +25,17 @@ float ToFloat(double value) {
 
 }  // namespace
 
-nlohmann::json Number(float value) {
+double ShortestDouble(float value) {
   // The shortest text that reads back to the same float, read as the double
-  // nearest to it: the JSON writer then prints that same short text.
+  // nearest to it.
   char text[64];
   const auto written = std::to_chars(text, text + sizeof(text), value);
   double parsed = 0.0;
   std::from_chars(text, written.ptr, parsed);
-  return nlohmann::json(parsed);
+  return parsed;
 }
+
+nlohmann::json Number(float value) { return nlohmann::json(ShortestDouble(value)); }
 
 nlohmann::json Bits(std::uint32_t bits) {
   if ((bits & 0x7f800000u) != 0x7f800000u) return Number(std::bit_cast<float>(bits));

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/ascii.h"
+#include "base/file_message.h"
 #include "base/os.h"
 #include "base/png_read.h"
 
@@ -374,15 +375,16 @@ bool DecodeTiff(const std::uint8_t* bytes, std::size_t size, Image& out) {
 
 bool LoadPng(const std::string& path, Image& out, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!os::ReadWholeFile(path, bytes)) {
-    error = "cannot open " + path;
-    return false;
-  }
+  if (!os::ReadRegularFile(path, os::kPictureLimit, bytes, error)) return false;
 
   png_read::Image png;
-  if (!png_read::Decode(bytes, png, error)) return false;
+  std::string decode_error;
+  if (!png_read::Decode(bytes, png, decode_error)) {
+    error = file_message::Value(path, decode_error);
+    return false;
+  }
   if (png.bit_depth != 8 || png.channels == 2 || (png.indexed && png.palette.empty())) {
-    error = "unsupported engine image";
+    error = file_message::Value(path, "unsupported engine image");
     return false;
   }
   Image img;

@@ -120,7 +120,8 @@ Location Locate(std::string_view text, const std::vector<Line>& lines, std::stri
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
   std::string text;
-  if (!vux::os::ReadWholeFile(file, text)) return std::nullopt;  // e.g. a directory of that name
+  std::string error;  // the callers say "cannot read" in their own words
+  if (!vux::os::ReadRegularFile(file, vux::os::kDocumentLimit, text, error)) return std::nullopt;
   return text;
 }
 

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/file_message.h"
+#include "base/os.h"
 
 namespace vux::json_text {
 namespace {
@@ -483,6 +485,15 @@ bool Parse(std::string_view text, json& document, std::string& error) {
 bool Parse(std::string_view text, json& document) {
   std::string error;
   return Parse(text, document, error);
+}
+
+bool ParseFile(const std::filesystem::path& path, std::uint64_t limit, json& document, std::string& error) {
+  std::string text;
+  if (!os::ReadRegularFile(path, limit, text, error)) return false;
+  std::string where;
+  if (Parse(text, document, where)) return true;
+  error = file_message::InvalidJson(path, where);
+  return false;
 }
 
 }  // namespace vux::json_text

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -21,6 +22,12 @@ void (*g_tap)(const char*) = nullptr;
 void (*g_sink)(const char*) = nullptr;
 EmergencyBackend g_backend;
 std::atomic<std::int64_t> g_emergency_descriptor{-1};
+std::atomic<int> g_write_failure{0};
+
+void NoteFailure(int error) {
+  int none = 0;
+  g_write_failure.compare_exchange_strong(none, error != 0 ? error : EIO);
+}
 
 thread_local bool t_thread_set = false;
 thread_local std::uint64_t t_thread_number = 0;
@@ -39,7 +46,10 @@ void Open(const std::filesystem::path& path) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_file) return;
   std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return;
+  if (!file) {
+    NoteFailure(errno);
+    return;
+  }
   // Unbuffered: a crash must not lose a line.
   std::setvbuf(file, nullptr, _IONBF, 0);
   g_file = file;
@@ -93,8 +103,14 @@ void Write(const char* format, ...) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_tap) g_tap(message);
   if (g_sink) g_sink(line);
-  if (g_file) std::fwrite(line, 1, std::strlen(line), g_file);
+  if (g_file) {
+    const std::size_t length = std::strlen(line);
+    errno = 0;
+    if (std::fwrite(line, 1, length, g_file) != length) NoteFailure(errno);
+  }
 }
+
+int WriteFailure() { return g_write_failure.load(); }
 
 void EmergencyWrite(const char* format, ...) {
   char message[kMessageBytes];

@@ -48,7 +48,8 @@ void Init(Mp3Info& info) {
 }
 
 bool ScanFile(Mp3Info& info, const std::string& directory, const std::string& name) {
-  std::FILE* file = vux::os::OpenFile(directory + "/" + name, "rb");
+  std::string error;
+  std::FILE* file = vux::os::OpenRegularFile(vux::os::ResolvePath(directory + "/" + name), vux::os::kStreamLimit, error);
   if (file == nullptr) return false;
   std::uint8_t chunk[kChunkBytes];
   for (;;) {
@@ -183,7 +184,8 @@ bool ParseTag(const std::uint8_t* block, Id3v1Text& out) {
 }
 
 bool ReadTag(const std::string& directory, const std::string& name, Id3v1Text& out) {
-  std::FILE* file = vux::os::OpenFile(directory + name, "rb");
+  std::string error;
+  std::FILE* file = vux::os::OpenRegularFile(vux::os::ResolvePath(directory + name), vux::os::kStreamLimit, error);
   if (file == nullptr) return false;
   std::uint8_t block[128];
   const bool read = std::fseek(file, -128, SEEK_END) == 0 && std::fread(block, 1, sizeof block, file) == sizeof block;

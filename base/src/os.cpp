@@ -18,6 +18,7 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "base/file_message.h"
 
 namespace vux::os {
 namespace {
@@ -56,26 +57,65 @@ bool ListingLess(const DirEntry& a, const DirEntry& b) {
   return a.name < b.name;  // names equal but for case: byte order, for a stable listing
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// Opens without waiting (an ordinary open of a FIFO waits for a writer), then
+// refuses what is not a regular file or is larger than `limit`. The
+// descriptor, or -1 with `error` set.
+int OpenChecked(const std::filesystem::path& path, std::uint64_t limit, std::uint64_t& size, std::string& error) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) {
+    error = file_message::CannotOpen(path, std::strerror(errno));
+    return -1;
+  }
+  struct stat info;
+  std::string reason;
+  if (::fstat(descriptor, &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = "not a regular file";
+  } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    reason = "larger than " + std::to_string(limit) + " bytes";
+  }
+  if (!reason.empty()) {
+    ::close(descriptor);
+    error = file_message::CannotOpen(path, reason);
+    return -1;
+  }
+  // A regular file never blocks; reads go back to the ordinary mode.
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags != -1) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  size = static_cast<std::uint64_t>(info.st_size);
+  return descriptor;
+}
 
 template <typename Buffer>
-bool ReadWhole(const std::filesystem::path& path, Buffer& out) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+bool ReadRegular(const std::filesystem::path& path, std::uint64_t limit, Buffer& out, std::string& error) {
+  std::uint64_t size = 0;
+  const int descriptor = OpenChecked(path, limit, size, error);
+  if (descriptor < 0) return false;
   Buffer data;
-  // Sized once for a regular file, rather than grown copy by copy; the loop
-  // still reads to the end should the file have grown.
-  struct stat info;
-  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  // Sized once rather than grown copy by copy; the loop still reads to the
+  // end should the file have grown, but never past the limit.
+  data.reserve(static_cast<std::size_t>(size));
   char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) data.insert(data.end(), chunk, chunk + n);
-  // A directory opens but cannot be read; so does a file on a failing disk.
-  if (std::ferror(file.get())) return false;
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(descriptor, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = file_message::CannotRead(path, std::strerror(errno));
+      ::close(descriptor);
+      return false;
+    }
+    total += static_cast<std::uint64_t>(n);
+    if (total > limit) {
+      error = file_message::CannotOpen(path, "larger than " + std::to_string(limit) + " bytes");
+      ::close(descriptor);
+      return false;
+    }
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  ::close(descriptor);
   out = std::move(data);
   return true;
 }
@@ -177,9 +217,34 @@ std::filesystem::path PathFromUtf16(std::u16string_view name) {
   return std::filesystem::path(bytes);
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) { return ReadWhole(path, out); }
+bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& out, std::string& error) {
+  return ReadRegular(path, limit, out, error);
+}
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out) { return ReadWhole(path, out); }
+bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out,
+                     std::string& error) {
+  return ReadRegular(path, limit, out, error);
+}
+
+bool CheckRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& error) {
+  std::uint64_t size = 0;
+  const int descriptor = OpenChecked(path, limit, size, error);
+  if (descriptor < 0) return false;
+  ::close(descriptor);
+  return true;
+}
+
+std::FILE* OpenRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& error) {
+  std::uint64_t size = 0;
+  const int descriptor = OpenChecked(path, limit, size, error);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    error = file_message::CannotOpen(path, std::strerror(errno));
+    ::close(descriptor);
+  }
+  return file;
+}
 
 namespace {
 
@@ -203,14 +268,16 @@ std::optional<long> TemporaryOwner(std::string_view tail) {
 // the process id in the name may have been reused by an unrelated process.
 // The file is unlinked while the lock is held, and a writer that finds its
 // freshly created file unlinked before it got the lock starts over.
-void RemoveIfStale(const std::string& file) {
+bool RemoveIfStale(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat info;
+  bool removed = false;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    ::unlink(file.c_str());
+    removed = ::unlink(file.c_str()) == 0;
   }
   ::close(fd);
+  return removed;
 }
 
 // Removes what writers of `path` that were killed mid-way left behind.
@@ -244,6 +311,10 @@ void SyncDirectoryOf(const std::filesystem::path& path) {
 bool IsAtomicWriteTemporary(std::string_view name) {
   const std::size_t mark = name.rfind(kTemporaryMark);
   return mark != std::string_view::npos && mark > 0 && TemporaryOwner(name.substr(mark + kTemporaryMark.size()));
+}
+
+bool RemoveStaleTemporary(const std::filesystem::path& file) {
+  return IsAtomicWriteTemporary(file.filename().string()) && RemoveIfStale(file.string());
 }
 
 namespace {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/os.h"
 #include "sha256_blocks.h"
 
 namespace vux::sha256 {
@@ -79,8 +82,10 @@ std::string Hex(std::span<const unsigned char> bytes) {
 }
 
 std::optional<std::string> OfFile(const std::filesystem::path& file) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"),
-                                                         &std::fclose);
+  // A regular file only: a FIFO or a device would never end.
+  std::string error;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+      os::OpenRegularFile(file, std::numeric_limits<std::uint64_t>::max(), error), &std::fclose);
   if (!stream) return std::nullopt;
   std::vector<unsigned char> buffer(65536);
   Hasher hasher;

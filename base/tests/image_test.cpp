@@ -47,12 +47,12 @@ TEST(ImageLoadPng, ConvertsEngineImagesAndRefusesOthers) {
     Image kept;
     kept.width = 5;
     EXPECT_FALSE(vux::image::LoadPng(path.string(), kept, error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(error, path.string() + ": " + c.error) << c.name;
     EXPECT_EQ(kept.width, 5) << c.name;
   }
   const std::string missing = (dir / "missing.png").string();
   EXPECT_FALSE(vux::image::LoadPng(missing, image, error));
-  EXPECT_EQ(error, "cannot open " + missing);
+  EXPECT_EQ(error, missing + ": cannot open (No such file or directory)");
 }
 
 TEST(ImagePackPath, MapsInstallationNames) {

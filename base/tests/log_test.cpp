@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -95,6 +96,15 @@ int Prefix(char* buffer, std::size_t size) {
   return std::snprintf(buffer, size, "[EMERGENCY][%5lu] ", static_cast<unsigned long>(pthread_self()));
 }
 int FailingPrefix(char*, std::size_t) { return -1; }
+
+// A full disk loses every line; the first failed write keeps the reason.
+TEST_F(LogTest, AFailedWriteKeepsTheSystemsReason) {
+  const int before = vux::log::WriteFailure();
+  vux::log::Open("/dev/full");
+  vux::log::Write("lost");
+  EXPECT_EQ(g_tapped, std::vector<std::string>{"lost"});
+  EXPECT_EQ(vux::log::WriteFailure(), before != 0 ? before : ENOSPC);
+}
 
 TEST(LogEmergency, WritesThroughTheDuplicateAfterClose) {
   vux::testsupport::TempDir dir;

@@ -180,16 +180,18 @@ TEST(WholeFiles, AtomicWriteReplacesOrKeepsTheOldFileAndReadsItBack) {
     std::string text = "untouched";
     std::vector<std::uint8_t> bytes{1};
     if (c.setup == Setup::kDirectory) {
-      EXPECT_FALSE(vux::os::ReadWholeFile(file, text));
-      EXPECT_FALSE(vux::os::ReadWholeFile(file, bytes));
+      std::string read_error;
+      EXPECT_FALSE(vux::os::ReadRegularFile(file, vux::os::kDocumentLimit, text, read_error));
+      EXPECT_FALSE(vux::os::ReadRegularFile(file, vux::os::kDocumentLimit, bytes, read_error));
       EXPECT_EQ(text, "untouched");
       EXPECT_EQ(bytes, std::vector<std::uint8_t>{1});
       EXPECT_EQ(vux::testsupport::ReadFile(dir / "f" / "keep"), old_text);
       continue;
     }
     const std::string& want = c.ok ? c.bytes : old_text;
-    ASSERT_TRUE(vux::os::ReadWholeFile(file, text));
-    ASSERT_TRUE(vux::os::ReadWholeFile(file, bytes));
+    std::string read_error;
+    ASSERT_TRUE(vux::os::ReadRegularFile(file, vux::os::kDocumentLimit, text, read_error)) << read_error;
+    ASSERT_TRUE(vux::os::ReadRegularFile(file, vux::os::kDocumentLimit, bytes, read_error)) << read_error;
     EXPECT_EQ(text, want);
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(want.begin(), want.end()));
     EXPECT_FALSE(fs::is_symlink(file));
@@ -203,7 +205,8 @@ TEST(WholeFiles, AtomicWriteReplacesOrKeepsTheOldFileAndReadsItBack) {
     }
   }
   std::string text;
-  EXPECT_FALSE(vux::os::ReadWholeFile("/nonexistent/vux/file", text));
+  std::string read_error;
+  EXPECT_FALSE(vux::os::ReadRegularFile("/nonexistent/vux/file", vux::os::kDocumentLimit, text, read_error));
   EXPECT_FALSE(vux::os::WriteFileAtomically("/nonexistent/vux/file", "x", text));
 }
 
@@ -262,6 +265,74 @@ TEST(WholeFiles, AtomicWriteTemporaryNames) {
       {"a.tmp-1-", false},           {"a.tmp-1-2x", false},     {"a.tmp-x-2", false},
   };
   for (const auto& c : cases) EXPECT_EQ(vux::os::IsAtomicWriteTemporary(c.name), c.temporary) << c.name;
+}
+
+// What a careless or hostile user may leave where a file is read: only a
+// regular file within the limit is read, everything else is refused at once,
+// with the path and the reason.
+TEST(RegularFiles, OnlyARegularFileWithinTheLimitIsRead) {
+  TempDir dir;
+  dir.Write("ok", "12345");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "device");
+  fs::create_symlink(dir / "ok", dir / "link");
+  vux::testsupport::WriteFile(dir / "sparse", "");
+  fs::resize_file(dir / "sparse", std::uint64_t{2} << 30);
+  const struct {
+    const char* name;
+    std::uint64_t limit;
+    const char* reason;  // null: read
+  } cases[] = {
+      {"ok", 5, nullptr},
+      {"link", 5, nullptr},
+      {"ok", 4, "cannot open (larger than 4 bytes)"},
+      {"missing", 5, "cannot open (No such file or directory)"},
+      {"folder", 5, "cannot open (not a regular file)"},
+      {"fifo", 5, "cannot open (not a regular file)"},
+      {"device", 5, "cannot open (not a regular file)"},
+      {"sparse", vux::os::kDocumentLimit, "cannot open (larger than 67108864 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = dir / c.name;
+    std::string text = "kept";
+    std::vector<std::uint8_t> bytes{7};
+    std::string error;
+    const bool read = vux::os::ReadRegularFile(file, c.limit, text, error);
+    EXPECT_EQ(vux::os::ReadRegularFile(file, c.limit, bytes, error), read) << c.name;
+    std::string checked;
+    EXPECT_EQ(vux::os::CheckRegularFile(file, c.limit, checked), read) << c.name;
+    std::FILE* stream = vux::os::OpenRegularFile(file, c.limit, checked);
+    EXPECT_EQ(stream != nullptr, read) << c.name;
+    if (stream != nullptr) std::fclose(stream);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(read) << c.name << ": " << error;
+      EXPECT_EQ(text, "12345");
+      EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'1', '2', '3', '4', '5'}));
+      continue;
+    }
+    EXPECT_FALSE(read) << c.name;
+    EXPECT_EQ(error, file.string() + ": " + c.reason) << c.name;
+    EXPECT_EQ(checked, error) << c.name;
+    EXPECT_EQ(text, "kept") << c.name;
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>{7}) << c.name;
+  }
+}
+
+TEST(RegularFiles, RemoveStaleTemporaryTakesOnlyUnlockedTemporaries) {
+  TempDir dir;
+  const std::string dead = std::to_string(DeadPid());
+  dir.Write("f.tmp-" + dead + "-1", "killed writer");
+  dir.Write("f.tmp-" + dead + "-2", "live writer");
+  dir.Write("f", "a target");
+  const int held = ::open((dir / ("f.tmp-" + dead + "-2")).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(vux::os::RemoveStaleTemporary(dir / ("f.tmp-" + dead + "-1")));
+  EXPECT_FALSE(vux::os::RemoveStaleTemporary(dir / ("f.tmp-" + dead + "-2")));
+  EXPECT_FALSE(vux::os::RemoveStaleTemporary(dir / "f"));
+  ::close(held);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"f", "f.tmp-" + dead + "-2"}));
 }
 
 int g_allocations = 0;

@@ -146,6 +146,12 @@ void WorldSnapshot::AddCount(const char* field, std::size_t count, unsigned char
   Add(field, type, &value, 4);
 }
 
+void WorldSnapshot::Clear() {
+  current_class_ = {};
+  values_.clear();
+  entries_.clear();
+}
+
 void WorldSnapshot::Reserve(std::size_t entries, std::size_t value_bytes) {
   entries_.reserve(entries);
   values_.reserve(value_bytes);
@@ -318,11 +324,17 @@ void WorldSnapshot::Normalize() {
 }
 
 std::string WorldSnapshot::Text() const {
+  std::string out;
+  Text(out);
+  return out;
+}
+
+void WorldSnapshot::Text(std::string& out) const {
   std::size_t size = kWorldSnapshotHeader.size() + 1;
   for (const SnapshotEntry& e : entries_) {
     size += e.class_name.size() + e.field.size() + 2 * static_cast<std::size_t>(e.value_length) + 8;
   }
-  std::string out;
+  out.clear();
   out.reserve(size);
   out += kWorldSnapshotHeader;
   out += '\n';
@@ -348,7 +360,6 @@ std::string WorldSnapshot::Text() const {
     }
     out += '\n';
   }
-  return out;
 }
 
 std::string WorldSnapshot::HashOf(std::string_view text) {

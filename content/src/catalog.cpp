@@ -14,6 +14,7 @@
 #include "building_def.h"
 #include "catalog_readers.h"
 #include "content_registry.h"
+#include "pack_file.h"
 
 namespace vux::catalog {
 namespace {
@@ -483,7 +484,7 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
     params = std::move(t);
     return true;
   } catch (const std::exception& e) {
-    error = context + ": " + e.what();
+    error = pack_file::Describe(context, e);
     return false;
   }
 }

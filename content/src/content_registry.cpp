@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/file_message.h"
 #include "base/json_schema.h"
 #include "content/embedded_schemas.h"
 #include "pack_file.h"
@@ -17,16 +18,10 @@ const json_schema::Registry& ContentRegistry() {
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
                                   const char* schema_id) {
   nlohmann::json doc;
-  switch (pack_file::ReadJson(path, doc)) {
-    case pack_file::JsonRead::kCannotOpen:
-      throw std::runtime_error("cannot open " + path.string());
-    case pack_file::JsonRead::kNotJson:
-      throw std::runtime_error(path.string() + ": invalid JSON");
-    case pack_file::JsonRead::kOk:
-      break;
-  }
+  std::string error;
+  if (!pack_file::ReadJson(path, doc, error)) throw pack_file::FileError(error);
   const std::vector<std::string> errors = registry.Validate(schema_id, doc);
-  if (!errors.empty()) throw std::runtime_error(path.string() + ": " + errors.front());
+  if (!errors.empty()) throw pack_file::FileError(file_message::Schema(path, errors.front()));
   return doc;
 }
 

@@ -16,8 +16,9 @@ namespace vux::content_detail {
 // with the registry's message when the schemas cannot be loaded.
 const json_schema::Registry& ContentRegistry();
 
-// Reads `path` and validates it against `schema_id`; throws std::runtime_error
-// with "cannot open <path>", "<path>: invalid JSON" or "<path>: <first error>".
+// Reads `path` and validates it against `schema_id`; throws
+// pack_file::FileError with pack_file::ReadJson's message or the first schema
+// error (file_message::Schema).
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
                                   const char* schema_id);
 

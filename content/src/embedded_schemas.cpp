@@ -75,8 +75,8 @@ bool LoadSchemaDirectory(const fs::path& directory, json_schema::Registry& regis
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     std::string text;
-    nlohmann::json value;
-    if (os::ReadWholeFile(file, text)) value = ParseQuiet(text);
+    if (!os::ReadRegularFile(file, os::kDocumentLimit, text, error)) return false;
+    const nlohmann::json value = ParseQuiet(text);
     if (value.is_discarded() || text.empty()) {
       error = file.string() + ": not valid JSON";
       return false;

@@ -11,6 +11,7 @@
 
 #include "base/pack_path.h"
 #include "content_registry.h"
+#include "pack_file.h"
 
 namespace vux::guest_set {
 namespace {
@@ -180,7 +181,7 @@ bool LoadPack(const std::filesystem::path& pack, const char* set, tables::WorldP
     params.surname_count = temp->surname_count;
     return true;
   } catch (const std::exception& e) {
-    error = path.string() + ": " + e.what();
+    error = pack_file::Describe(path, e);
     return false;
   }
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/ascii.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
 #include "pack_file.h"
@@ -37,10 +38,7 @@ bool ReadMapFile(const fs::path& pack, std::string_view grid_path, const char* f
     return false;
   }
   path = pack_path::Resolve(pack, fs::path("maps") / id / file_name);
-  if (!pack_file::ReadBytes(path, bytes)) {
-    error = pack_file::CannotOpen(path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(path, os::kPictureLimit, bytes, error)) return false;
   return true;
 }
 
@@ -103,10 +101,7 @@ template <typename Convert>
 bool ReadIslandPlane(const fs::path& path, std::int32_t channels, std::int32_t bit_depth, const char* wrong_format,
                      std::vector<std::uint16_t>& plane, Convert convert, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!pack_file::ReadBytes(path, bytes)) {
-    error = pack_file::CannotOpen(path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(path, os::kPictureLimit, bytes, error)) return false;
   png_read::Image header;
   const auto accepted = [&] {
     return header.width == kIslandSize && header.height == kIslandSize && header.channels == channels &&
@@ -229,10 +224,7 @@ bool ReadWaterSheet(const fs::path& pack, std::string_view water_path, std::vect
   const std::string key = name.substr(kPrefix.size());
   const fs::path path = pack_path::Resolve(pack, fs::path("maps/water") / (key + ".png"));
   std::vector<std::uint8_t> bytes;
-  if (!pack_file::ReadBytes(path, bytes)) {
-    error = pack_file::CannotOpen(path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(path, os::kPictureLimit, bytes, error)) return false;
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<std::uint8_t> sheet;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/os.h"
 #include "base/pack_path.h"
 
 namespace vux::media_pack {
@@ -33,13 +34,7 @@ std::string TrackPath(const fs::path& pack, const char* directory, const char* t
 }
 
 bool CheckReadable(const std::string& path, std::string& message) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    message = path + ": cannot open (Import the game data again)";
-    return false;
-  }
-  std::fclose(file);
-  return true;
+  return os::CheckRegularFile(path, os::kStreamLimit, message);
 }
 
 }  // namespace vux::media_pack

@@ -2,39 +2,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/file_message.h"
 #include "base/json_text.h"
 #include "base/os.h"
 
 namespace vux::pack_file {
 
-bool ReadBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-  return os::ReadWholeFile(path, bytes);
+bool ReadBytes(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
+               std::string& error) {
+  return os::ReadRegularFile(path, limit, bytes, error);
 }
 
-bool ReadText(const std::filesystem::path& path, std::string& text) { return os::ReadWholeFile(path, text); }
-
-JsonRead ReadJson(const std::filesystem::path& path, nlohmann::json& document) {
-  std::string text;
-  if (!os::ReadWholeFile(path, text)) return JsonRead::kCannotOpen;
-  return json_text::Parse(text, document) ? JsonRead::kOk : JsonRead::kNotJson;
+bool ReadText(const std::filesystem::path& path, std::uint64_t limit, std::string& text, std::string& error) {
+  return os::ReadRegularFile(path, limit, text, error);
 }
 
 bool ReadJson(const std::filesystem::path& path, nlohmann::json& document, std::string& error) {
-  switch (ReadJson(path, document)) {
-    case JsonRead::kCannotOpen:
-      error = "cannot open " + path.string();
-      return false;
-    case JsonRead::kNotJson:
-      error = "invalid JSON in " + path.string();
-      return false;
-    case JsonRead::kOk:
-      break;
-  }
-  return true;
+  return json_text::ParseFile(path, os::kDocumentLimit, document, error);
 }
 
-std::string CannotOpen(const std::filesystem::path& path) {
-  return path.string() + ": cannot open (Import the game data again)";
+std::string Describe(const std::filesystem::path& path, const std::exception& failure) {
+  if (dynamic_cast<const FileError*>(&failure) != nullptr) return failure.what();
+  return file_message::Value(path, failure.what());
 }
 
 }  // namespace vux::pack_file

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
 #include "pack_file.h"
@@ -26,10 +27,7 @@ void ConvertTables(const std::uint8_t* rgb, bool rgb565, std::uint16_t* tables) 
 bool LoadPack(const fs::path& pack, bool rgb565, std::uint16_t* tables, std::string& error) {
   const fs::path document_path = pack_path::Resolve(pack, "sprites/palette_modifiers.json");
   std::vector<std::uint8_t> bytes;
-  if (!pack_file::ReadBytes(document_path, bytes)) {
-    error = pack_file::CannotOpen(document_path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(document_path, os::kDocumentLimit, bytes, error)) return false;
   try {
     const nlohmann::json document = nlohmann::json::parse(bytes);
     // Stricter than the schema: the engine knows one picture of 12 tables.
@@ -39,15 +37,12 @@ bool LoadPack(const fs::path& pack, bool rgb565, std::uint16_t* tables, std::str
       throw std::runtime_error("invalid palette modifiers metadata");
     }
   } catch (const std::exception& e) {
-    error = document_path.string() + ": " + e.what();
+    error = pack_file::Describe(document_path, e);
     return false;
   }
 
   const fs::path image_path = pack_path::Resolve(pack, "sprites/palette_modifiers.png");
-  if (!pack_file::ReadBytes(image_path, bytes)) {
-    error = pack_file::CannotOpen(image_path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(image_path, os::kPictureLimit, bytes, error)) return false;
   png_read::Image image;
   std::string decode_error;
   if (!png_read::Decode(bytes, image, decode_error)) {

@@ -1,5 +1,6 @@
 #include "content/save_codec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,7 +35,8 @@ namespace {
 // cannot be opened, is not JSON or holds something else.
 bool ReadJsonObject(const fs::path& file, json& value) {
   std::string text;
-  if (!os::ReadWholeFile(file, text)) return false;
+  std::string error;
+  if (!os::ReadRegularFile(file, os::kDocumentLimit, text, error)) return false;
   value = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   return value.is_object();
 }
@@ -61,15 +63,17 @@ std::int32_t StateId(const json& element) {
 // Replaces `file` with `text` through a temporary file in the same directory,
 // so that a failure at any point leaves the previous file untouched.
 bool ReplaceFile(const fs::path& file, const std::string& text, std::string& error) {
-  error = "cannot write " + file.string();
+  // The messages keep the system's reason: "cannot write <file>: ...".
   std::error_code ec;
   const fs::path parent = file.parent_path();
   if (!parent.empty()) {
     fs::create_directories(parent, ec);
-    if (ec) return false;
+    if (ec) {
+      error = "cannot write " + file.string() + ": cannot create the folder " + parent.string() + ": " + ec.message();
+      return false;
+    }
   }
-  std::string write_error;
-  if (!os::WriteFileAtomically(file, text, write_error)) return false;
+  if (!os::WriteFileAtomically(file, text, error)) return false;
   error.clear();
   return true;
 }
@@ -217,7 +221,11 @@ bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::strin
   return true;
 }
 
-nlohmann::ordered_json SaveFloat(std::uint32_t bits) { return nlohmann::ordered_json(json_float::Bits(bits)); }
+nlohmann::ordered_json SaveFloat(std::uint32_t bits) {
+  // Built directly: saves hold hundreds of thousands of floats.
+  if ((bits & 0x7f800000u) != 0x7f800000u) return json_float::ShortestDouble(std::bit_cast<float>(bits));
+  return json_float::Bits(bits).get<std::string>();
+}
 
 std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_float::ParseBits(value); }
 
@@ -299,7 +307,7 @@ bool WriteSave(const nlohmann::ordered_json& document, const fs::path& file, con
     return false;
   }
   if (!written) {
-    error = "cannot write " + file.string();
+    error = write_error;
     return false;
   }
   error.clear();

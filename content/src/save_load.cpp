@@ -6,6 +6,7 @@
 
 #include "base/json_schema.h"
 #include "base/json_text.h"
+#include "base/os.h"
 #include "content/embedded_schemas.h"
 #include "content/save_check.h"
 #include "content/save_forms.h"
@@ -53,7 +54,7 @@ bool LoadVuxSaveText(std::string_view text, const SaveOrigin& origin, std::uint3
 bool LoadVuxSaveFile(const std::filesystem::path& file, const SaveOrigin& origin, std::uint32_t grid,
                      nlohmann::json& engine, std::vector<std::string>& warnings, std::string& error) {
   nlohmann::json document;
-  if (!pack_file::ReadJson(file, document, error)) return false;
+  if (!json_text::ParseFile(file, os::kSaveLimit, document, error)) return false;
   if (!LoadVuxSaveDocument(document, origin, grid, warnings, error)) return false;
   engine = std::move(document);
   return true;

@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "base/ascii.h"
+#include "base/file_message.h"
 #include "base/json_schema.h"
 #include "base/pack_path.h"
+#include "content/map_pack.h"
 #include "content_registry.h"
 #include "pack_file.h"
 
@@ -120,6 +122,16 @@ std::vector<std::int32_t> CampaignIndices(const json& keys, const std::vector<st
   return indices;
 }
 
+// "cells" is not read: the grid is always 128 x 128. A map that says
+// otherwise is damaged, which the player learns of.
+void ReportOtherGrid(const fs::path& path, const json& map) {
+  const json& cells = map.at("cells");
+  const json grid = json::array({map_pack::kGridSize, map_pack::kGridSize});
+  if (cells == grid) return;
+  file_message::ReportPassedOver(file_message::Value(
+      path, "cells " + cells.dump() + " is not the engine's 128 x 128 grid; the map is read as 128 x 128"));
+}
+
 }  // namespace
 
 std::string ScenarioId(int number, bool sandbox) { return (sandbox ? "sandbox" : "s") + std::to_string(number); }
@@ -139,11 +151,12 @@ bool LoadPack(const fs::path& pack, std::string_view id, Setup& setup, std::stri
     const json scenario = content_detail::ReadSchemaDocument(registry, path, "vux.scenario");
     const std::string map_key = scenario.at("map").get<std::string>();
     if (!ascii::IsKey(map_key)) throw std::runtime_error("map " + map_key + " is not a content key");
-    const json map = content_detail::ReadSchemaDocument(
-        registry, pack_path::Resolve(pack, fs::path("maps") / map_key / "map.json"), "vux.map");
+    const fs::path map_path = pack_path::Resolve(pack, fs::path("maps") / map_key / "map.json");
+    const json map = content_detail::ReadSchemaDocument(registry, map_path, "vux.map");
+    ReportOtherGrid(map_path, map);
     setup = Fill(id, scenario, map);
   } catch (const std::exception& e) {
-    error = path.string() + ": " + e.what();
+    error = pack_file::Describe(path, e);
     return false;
   }
   return true;
@@ -175,7 +188,7 @@ bool LoadCampaign(const fs::path& pack, Campaign& campaign, std::string& error) 
     }
     campaign = std::move(c);
   } catch (const std::exception& e) {
-    error = path.string() + ": " + e.what();
+    error = pack_file::Describe(path, e);
     return false;
   }
   return true;

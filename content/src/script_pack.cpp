@@ -1,8 +1,10 @@
 #include "content/script_pack.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "pack_file.h"
 
@@ -81,10 +83,7 @@ std::string PackPath(std::string_view reference, Kind kind) {
 
 bool ReadScript(const std::filesystem::path& file, Kind kind, std::string& text, std::string& error) {
   std::string content;
-  if (!pack_file::ReadText(file, content)) {
-    error = pack_file::CannotOpen(file);
-    return false;
-  }
+  if (!pack_file::ReadText(file, os::kDocumentLimit, content, error)) return false;
   const std::string_view header = Header(kind);
   if (!content.starts_with(header)) {
     error = file.string() + ": first line is not " + std::string(header.substr(0, header.size() - 1)) +
@@ -101,12 +100,25 @@ bool ReadScript(const std::filesystem::path& file, Kind kind, std::string& text,
 
 bool ReadPackScript(const std::filesystem::path& pack, std::string_view reference, Kind kind, std::string& text,
                     std::string& error) {
+  std::filesystem::path file;
+  return ReadPackScript(pack, reference, kind, text, error, file);
+}
+
+bool ReadPackScript(const std::filesystem::path& pack, std::string_view reference, Kind kind, std::string& text,
+                    std::string& error, std::filesystem::path& file) {
+  file.clear();
   const std::string path = PackPath(reference, kind);
   if (path.empty()) {
     error = std::string(reference) + ": not a script path of this kind";
     return false;
   }
-  return ReadScript(pack_path::Resolve(pack, path), kind, text, error);
+  file = pack_path::Resolve(pack, path);
+  return ReadScript(file, kind, text, error);
+}
+
+int FileLine(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return 2 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 }  // namespace vux::script_pack

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "base/ascii.h"
+#include "base/file_message.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
 #include "pack_file.h"
@@ -18,11 +20,14 @@ using nlohmann::json;
 
 namespace {
 
-// A failure whose message already names its file, reported without the
-// document path in front.
-struct FileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using pack_file::FileError;
+
+// The decoder does not check chunk CRCs, and a picture that decodes is used;
+// damaged bytes that still decode are reported all the same.
+void ReportCrcMismatch(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const std::string mismatch = png_read::ChunkCrcMismatch(bytes);
+  if (!mismatch.empty()) file_message::ReportPassedOver(file_message::Value(path, mismatch));
+}
 
 // The JSON number truncated toward zero; the library's type error for
 // anything else.
@@ -67,10 +72,12 @@ void ReadPalettes(const fs::path& dir, const json& document, int colors, bool rg
   if (!ascii::IsPackPath(name)) throw std::runtime_error("palettes " + name + " is not a pack path");
   const fs::path path = pack_path::ResolveIn(dir, name);
   std::vector<std::uint8_t> bytes;
-  if (!pack_file::ReadBytes(path, bytes)) throw FileError(pack_file::CannotOpen(path));
+  std::string read_error;
+  if (!pack_file::ReadBytes(path, os::kPictureLimit, bytes, read_error)) throw FileError(read_error);
   png_read::Image image;
   std::string decode_error;
   if (!png_read::Decode(bytes, image, decode_error)) throw FileError(path.string() + ": " + decode_error);
+  ReportCrcMismatch(path, bytes);
   if (image.channels != 3 || image.bit_depth != 8 || image.width != colors || image.height < 1 ||
       image.pixels.size() != static_cast<std::size_t>(colors) * 3 * static_cast<std::size_t>(image.height)) {
     throw std::runtime_error(path.string() + ": not an RGB palette of " + std::to_string(colors) + " colors");
@@ -227,17 +234,11 @@ bool ReadSprite(const fs::path& dir, std::string_view name, bool rgb555, Sprite&
   }
   const fs::path path = pack_path::ResolveIn(dir, std::string(name) + ".json");
   std::vector<std::uint8_t> bytes;
-  if (!pack_file::ReadBytes(path, bytes)) {
-    error = pack_file::CannotOpen(path);
-    return false;
-  }
+  if (!pack_file::ReadBytes(path, os::kDocumentLimit, bytes, error)) return false;
   try {
     ReadDocument(dir, json::parse(bytes), rgb555, sprite, mode);
-  } catch (const FileError& e) {
-    error = e.what();
-    return false;
   } catch (const std::exception& e) {
-    error = path.string() + ": " + e.what();
+    error = pack_file::Describe(path, e);
     return false;
   }
   return true;
@@ -283,15 +284,13 @@ bool EncodeFrames(const fs::path& dir, const Anim& anim, int first, int end, uns
       }
       const fs::path path = pack_path::ResolveIn(dir, name);
       std::vector<std::uint8_t> file;
-      if (!pack_file::ReadBytes(path, file)) {
-        error = pack_file::CannotOpen(path);
-        return false;
-      }
+      if (!pack_file::ReadBytes(path, os::kPictureLimit, file, error)) return false;
       std::string decode_error;
       if (!png_read::Decode(file, sheet, decode_error)) {
         error = path.string() + ": " + decode_error;
         return false;
       }
+      ReportCrcMismatch(path, file);
       const std::int64_t page_frames = std::min<std::int64_t>(anim.unique_frames - page * per_page, per_page);
       const std::int64_t page_rows = (page_frames + anim.columns - 1) / anim.columns;
       // The sheet must hold every frame of its page, so that no copy below

@@ -203,7 +203,8 @@ bool IsLanguageTag(std::string_view name) {
 
 std::string PackLanguage(const std::filesystem::path& pack_dir) {
   nlohmann::json doc;
-  if (pack_file::ReadJson(pack_dir / "pack.json", doc) != pack_file::JsonRead::kOk || !doc.is_object()) return {};
+  std::string error;
+  if (!pack_file::ReadJson(pack_dir / "pack.json", doc, error) || !doc.is_object()) return {};
   const auto it = doc.find("language");
   if (it == doc.end() || !it->is_string()) return {};
   // Only compared with the six codes by the language selection; never a path.
@@ -278,7 +279,7 @@ bool LoadPack(const std::filesystem::path& pack_dir, std::string_view name, std:
     return true;
   } catch (const std::exception& e) {
     entries.clear();
-    error = path.string() + ": " + e.what();
+    error = pack_file::Describe(path, e);
     return false;
   }
 }

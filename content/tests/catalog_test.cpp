@@ -217,21 +217,21 @@ TEST_F(CatalogLoad, FailuresLeaveTheRecordUnchanged) {
          return DocPath(p, kTables, 0) + ": chair walk point 99 is past the table's walk points";
        }},
       {"missing index", [](const FixturePack& p) { p.Write("catalog/other.json", "{}"); },
-       [](const FixturePack& p) { return IndexPath(p) + ": cannot open " + IndexPath(p); }},
+       [](const FixturePack& p) { return IndexPath(p) + ": cannot open (No such file or directory)"; }},
       {"definition is not JSON", [](const FixturePack& p) {
          WriteCatalog(p);
          p.Write(CatalogPath(kEvents, 1), "{\"format\": ");
        },
-       [](const FixturePack& p) { return IndexPath(p) + ": " + DocPath(p, kEvents, 1) + ": invalid JSON"; }},
+       [](const FixturePack& p) {
+         return DocPath(p, kEvents, 1) + ": invalid JSON (line 1, column 12: unexpected end of text)";
+       }},
       {"definition file missing", [](const FixturePack& p) {
          WriteCatalog(p);
          p.Remove(CatalogPath(kScenery, 1));
        },
-       [](const FixturePack& p) { return IndexPath(p) + ": cannot open " + DocPath(p, kScenery, 1); }},
+       [](const FixturePack& p) { return DocPath(p, kScenery, 1) + ": cannot open (No such file or directory)"; }},
       {"wrong version", edit(kHours, 0, [](ordered_json& d) { d["version"] = 3; }),
-       [](const FixturePack& p) {
-         return IndexPath(p) + ": " + DocPath(p, kHours, 0) + ": /version: expected 2, got 3";
-       }},
+       [](const FixturePack& p) { return DocPath(p, kHours, 0) + ": /version: expected 2, got 3"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -141,16 +141,16 @@ TEST_F(GuestSet, FailuresLeaveTheRecordUnchanged) {
 
 TEST_F(GuestSet, FileErrors) {
   ASSERT_FALSE(Load("missing"));
-  EXPECT_EQ(error_, Path("missing") + ": cannot open " + Path("missing"));
+  EXPECT_EQ(error_, Path("missing") + ": cannot open (No such file or directory)");
 
   pack_.Write("guests/broken.json", "{\"types\": [");
   ASSERT_FALSE(Load("broken"));
-  EXPECT_EQ(error_, Path("broken") + ": " + Path("broken") + ": invalid JSON");
+  EXPECT_EQ(error_, Path("broken") + ": invalid JSON (line 1, column 12: unexpected end of text)");
 
   WriteGuestSet(pack_, "old");
   pack_.EditJson("guests/old.json", [](ordered_json& d) { d["version"] = 1; });
   ASSERT_FALSE(Load("old"));
-  EXPECT_EQ(error_, Path("old") + ": " + Path("old") + ": /version: expected 2, got 1");
+  EXPECT_EQ(error_, Path("old") + ": /version: expected 2, got 1");
 
   // A mod layer copy wins.
   WriteGuestSet(pack_, "beach", {3, 4, 4, 6});

@@ -122,13 +122,13 @@ TEST(GuiContent, FileErrors) {
   std::string message;
   const std::string browser = (pack.dir() / "gui/object_browser.json").string();
   ASSERT_FALSE(gc::LoadPack(pack.dir(), content, message));
-  EXPECT_EQ(message, "cannot open " + browser);
+  EXPECT_EQ(message, browser + ": cannot open (No such file or directory)");
   pack.Write("gui/object_browser.json", "[1,");
   ASSERT_FALSE(gc::LoadPack(pack.dir(), content, message));
-  EXPECT_EQ(message, "invalid JSON in " + browser);
+  EXPECT_EQ(message, browser + ": invalid JSON (line 1, column 4: unexpected end of text)");
   pack.WriteJson("gui/object_browser.json", ObjectBrowserDocument());
   ASSERT_FALSE(gc::LoadPack(pack.dir(), content, message));
-  EXPECT_EQ(message, "cannot open " + (pack.dir() / "gui/credits.json").string());
+  EXPECT_EQ(message, (pack.dir() / "gui/credits.json").string() + ": cannot open (No such file or directory)");
 }
 
 TEST(GuiContent, FilterNames) {

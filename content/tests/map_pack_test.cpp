@@ -93,7 +93,7 @@ TEST_F(MapPackTest, GridPathsThatNameNoMapFailBeforeTheDisk) {
 TEST_F(MapPackTest, MissingFileNamesTheResolvedPath) {
   std::vector<std::uint32_t> words;
   EXPECT_FALSE(ReadTerrainWords(pack_.dir(), "data/Scenario/isle_b/isle_bgrid.dat", words, error_));
-  EXPECT_EQ(error_, (pack_ / "maps/isle_b/terrain.png").string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, (pack_ / "maps/isle_b/terrain.png").string() + ": cannot open (No such file or directory)");
 }
 
 TEST_F(MapPackTest, ModLayerWins) {
@@ -181,7 +181,7 @@ TEST_F(MapPackTest, WaterSheet) {
   EXPECT_FALSE(ReadWaterSheet(pack_.dir(), "data/wateranims/WaterAnim2.bin", sheet, error_));
   EXPECT_EQ(error_, (pack_ / "maps/water/2.png").string() + ": water sheet is not 1920 x 512 (Import the game data again)");
   EXPECT_FALSE(ReadWaterSheet(pack_.dir(), "data/wateranims/WaterAnim3.bin", sheet, error_));
-  EXPECT_EQ(error_, (pack_ / "maps/water/3.png").string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, (pack_ / "maps/water/3.png").string() + ": cannot open (No such file or directory)");
 }
 
 TEST_F(MapPackTest, IslandPlanes) {
@@ -211,7 +211,7 @@ TEST_F(MapPackTest, IslandPlaneFailures) {
 
   pack_.Write("maps/isle_a/color.png", ts::FixtureIslandColorPng());
   EXPECT_FALSE(ReadIslandPlanes(pack_.dir(), "isle_a", planes, error_));
-  EXPECT_EQ(error_, depth + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, depth + ": cannot open (No such file or directory)");
 
   pack_.Write("maps/isle_a/depth.png", ts::GrayPng(4096, 4096, [](int, int) { return 1; }));
   EXPECT_FALSE(ReadIslandPlanes(pack_.dir(), "isle_a", planes, error_));

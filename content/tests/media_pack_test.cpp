@@ -50,7 +50,7 @@ TEST_F(MediaPack, IntroAndReadability) {
   EXPECT_EQ(IntroPath(pack_.dir()), pack_ / "video/intro.mpg");
   std::string message;
   EXPECT_FALSE(CheckReadable(IntroPath(pack_.dir()).string(), message));
-  EXPECT_EQ(message, (pack_ / "video/intro.mpg").string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(message, (pack_ / "video/intro.mpg").string() + ": cannot open (No such file or directory)");
   pack_.WriteMod("video/intro.mpg", "mpeg");
   EXPECT_EQ(IntroPath(pack_.dir()), pack_.ModLayer() / "video/intro.mpg");
   message = "untouched";

@@ -74,7 +74,7 @@ TEST_F(PaletteModifiersPack, FailuresLeaveTheTablesUnchanged) {
       {"no colors", [&] { pack_.EditJson("sprites/palette_modifiers.json", [](ordered_json& d) { d.erase("colors"); }); },
        document + ": [json.exception.out_of_range.403] key 'colors' not found"},
       {"no document", [&] { pack_.Remove("sprites/palette_modifiers.json"); },
-       document + ": cannot open (Import the game data again)"},
+       document + ": cannot open (No such file or directory)"},
       {"64 x 13", [&] { pack_.Write("sprites/palette_modifiers.png", ts::EncodePng(64, 13, 2, 8, std::vector<std::uint8_t>(64 * 13 * 3))); },
        picture + ": palette modifiers image must be 64 x 12 RGB8"},
       {"alpha", [&] { pack_.Write("sprites/palette_modifiers.png", ts::EncodePng(64, 12, 6, 8, std::vector<std::uint8_t>(64 * 12 * 4))); },

@@ -4,10 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +15,7 @@
 #include "content/save_check.h"
 #include "save_fixture.h"
 #include "content_testsupport/fixture_pack.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::formats {
@@ -275,11 +274,12 @@ TEST(SaveWriteTest, RefusedDocumentsWriteNothing) {
   // A directory in the file's place: refused, not thrown.
   fs::create_directory(dir / "taken");
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), dir / "taken", EmbeddedSchemas(), error));
-  EXPECT_EQ(error, "cannot write " + (dir / "taken").string());
+  EXPECT_EQ(error, "cannot write " + (dir / "taken").string() + ": cannot rename the temporary file: Is a directory");
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"save1.vux.save", "taken"}));
   // A file where the parent directory should be: refused, not thrown.
   EXPECT_FALSE(WriteVuxSaveDocument(WritableSave(), file / "save1.vux.save", EmbeddedSchemas(), error));
-  EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string());
+  EXPECT_EQ(error, "cannot write " + (file / "save1.vux.save").string() + ": cannot create the folder " +
+                       file.string() + ": Not a directory");
   EXPECT_EQ(ReadFile(file), "previous save");
 }
 
@@ -388,26 +388,7 @@ TEST(SaveWriteTest, ChecksTheDocumentAsItsTextReadsBack) {
   }
 }
 
-// Limits the size of files this process writes; the write that crosses it fails
-// (as on a full disk) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   TempDir dir;
@@ -424,7 +405,7 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
     FileSizeLimit limit(8192);
     EXPECT_FALSE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error));
   }
-  EXPECT_EQ(error, "cannot write " + file.string());
+  EXPECT_EQ(error, "cannot write " + file.string() + ": write failed: File too large");
   EXPECT_EQ(ReadFile(file), previous);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save2.vux.save"});
 

@@ -39,8 +39,8 @@ TEST(SaveLoad, RefusalsLeaveTheOutputAlone) {
     std::string error;  // after the file's path where it starts with ':'
   };
   const Case cases[] = {
-      {"missing file", "", "cannot open "},
-      {"not JSON", "{\"format\": ", "invalid JSON in "},
+      {"missing file", "", ": cannot open (No such file or directory)"},
+      {"not JSON", "{\"format\": ", ": invalid JSON (line 1, column 12: unexpected end of text)"},
       {"schema refusal", wrong_version.dump(), "vux.save schema: /version: expected 2, got 3"},
       {"semantic refusal", other_pack.dump(), "header.packs: the save needs pack other, which is not installed (and 1 more)"},
   };
@@ -52,8 +52,8 @@ TEST(SaveLoad, RefusalsLeaveTheOutputAlone) {
     std::vector<std::string> warnings;
     std::string error;
     EXPECT_FALSE(LoadVuxSaveFile(file, BasePackOrigin(), 0, engine, warnings, error));
-    const bool names_file = c.error.ends_with(' ');
-    EXPECT_EQ(error, names_file ? c.error + file.string() : c.error);
+    const bool names_file = c.error.starts_with(':');
+    EXPECT_EQ(error, names_file ? file.string() + c.error : c.error);
     EXPECT_EQ(engine, "stale");
   }
 }

@@ -137,14 +137,15 @@ TEST_F(ScenarioLoad, FailuresLeaveTheSetupUnchanged) {
       {"huge start view", "scenarios/s12/scenario.json", [](ordered_json& d) { d["start_view"][1] = 4294967296LL; },
        scenario + ": start_view does not fit a 32-bit integer"},
       {"map version", "maps/isle_a/map.json", [](ordered_json& d) { d["version"] = 3; },
-       scenario + ": " + map + ": /version: expected 2, got 3"},
+       map + ": /version: expected 2, got 3"},
       {"scenario schema", "scenarios/s12/scenario.json", [](ordered_json& d) { d.erase("title"); d.erase("map"); },
-       scenario + ": " + scenario + ": : missing property \"title\""},
+       scenario + ": missing property \"title\""},
       {"map outside", "scenarios/s12/scenario.json", [](ordered_json& d) { d["map"] = "../../x"; },
-       scenario + ": " + scenario + ": /map: string \"../../x\" does not match ^[a-z0-9_]+$"},
+       scenario + ": /map: string \"../../x\" does not match ^[a-z0-9_]+$"},
       {"missing map", "scenarios/s12/scenario.json", [](ordered_json& d) { d["map"] = "isle_b"; },
-       scenario + ": cannot open " + (pack_ / "maps/isle_b/map.json").string()},
-      {"scenario syntax", "scenarios/s12/scenario.json", nullptr, scenario + ": " + scenario + ": invalid JSON"},
+       (pack_ / "maps/isle_b/map.json").string() + ": cannot open (No such file or directory)"},
+      {"scenario syntax", "scenarios/s12/scenario.json", nullptr,
+       scenario + ": invalid JSON (line 1, column 2: unexpected end of text)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,13 +246,13 @@ TEST_F(CampaignLoad, Failures) {
     Campaign campaign;
     campaign.campaign_scenarios = {"kept"};
     EXPECT_FALSE(LoadCampaign(pack_.dir(), campaign, error_));
-    const std::string expected = c.expected.starts_with(":") ? Path() + ": " + Path() + c.expected : Path() + ": " + c.expected;
+    const std::string expected = c.expected.starts_with(":") ? Path() + c.expected : Path() + ": " + c.expected;
     EXPECT_EQ(error_, expected);
     EXPECT_EQ(campaign.campaign_scenarios, std::vector<std::string>{"kept"});
   }
   pack_.Remove("scenarios/campaign.json");
   EXPECT_FALSE(LoadCampaign(pack_.dir(), campaign_, error_));
-  EXPECT_EQ(error_, Path() + ": cannot open " + Path());
+  EXPECT_EQ(error_, Path() + ": cannot open (No such file or directory)");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ScriptFiles, Failures) {
        file.string() + ": first line is not #vux-script 1 object (Import the game data again)"},
       {"#vux-script 1 object\nx", kWorld, file.string() + ": first line is not #vux-script 1 world (Import the game data again)"},
       {"#vux-script", kObject, file.string() + ": first line is not #vux-script 1 object (Import the game data again)"},
-      {nullptr, kObject, file.string() + ": cannot open (Import the game data again)"},
+      {nullptr, kObject, file.string() + ": cannot open (No such file or directory)"},
   };
   for (const auto& c : cases) {
     pack_.Remove("scripts/object/a.obs");

@@ -204,7 +204,7 @@ TEST_F(SpriteFiles, FileFailures) {
   ts::WriteSprite(pack_);
   const fs::path palettes = Dir() / "fixture_guy.palettes.png";
   EXPECT_FALSE(ReadSprite(Dir(), "nobody", false, sprite_, error_, kWithPalettes));
-  EXPECT_EQ(error_, Doc("nobody").string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, Doc("nobody").string() + ": cannot open (No such file or directory)");
 
   pack_.Write("sprites/fixture_guy.palettes.png", ts::EncodePng(256, 2, 2, 8, std::vector<std::uint8_t>(256 * 2 * 3)));
   EXPECT_FALSE(ReadSprite(Dir(), "fixture_guy", false, sprite_, error_, kWithPalettes));
@@ -216,7 +216,7 @@ TEST_F(SpriteFiles, FileFailures) {
 
   pack_.Remove("sprites/fixture_guy.palettes.png");
   EXPECT_FALSE(ReadSprite(Dir(), "fixture_guy", false, sprite_, error_, kWithPalettes));
-  EXPECT_EQ(error_, palettes.string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, palettes.string() + ": cannot open (No such file or directory)");
 
   for (const char* name : {"../packs/base/sprites/fixture_guy", "a/b", "", "..", "x\\y"}) {
     EXPECT_FALSE(ReadSprite(Dir(), name, false, sprite_, error_, kWithPalettes)) << name;
@@ -298,7 +298,7 @@ TEST_F(SpriteFiles, EncodeFailures) {
   EXPECT_EQ(error_, sheet.string() + ": not a gray + alpha sheet of 3 rows of 2 frames");
   pack_.Remove("sprites/fixture_guy.idle.0.png");
   EXPECT_FALSE(EncodeFrames(Dir(), anim, 0, 6, 0, bytes, offsets, error_));
-  EXPECT_EQ(error_, sheet.string() + ": cannot open (Import the game data again)");
+  EXPECT_EQ(error_, sheet.string() + ": cannot open (No such file or directory)");
 
   // Requests beyond the record or the caller's offsets.
   EXPECT_FALSE(EncodeFrames(Dir(), anim, 0, 7, 0, bytes, offsets, error_));

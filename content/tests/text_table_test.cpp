@@ -146,9 +146,9 @@ TEST_F(TextLanguages, LoadPackFailures) {
   const Case cases[] = {
       {"non-ASCII key", TextDocument("en", {{"OK", "v"}, {"CL\xC3\xA9", "v"}}).dump(),
        path + ": key CL\xC3\xA9 is not ASCII"},
-      {"not JSON", "{", path + ": " + path + ": invalid JSON"},
+      {"not JSON", "{", path + ": invalid JSON (line 1, column 2: unexpected end of text)"},
       {"three-element entry", R"({"format":"vux.text","version":1,"language":"en","entries":[["a","b","c"]]})",
-       path + ": " + path + ": /entries/0: more than 2 items"},
+       path + ": /entries/0: more than 2 items"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

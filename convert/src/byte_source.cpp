@@ -8,12 +8,20 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "base/os.h"
 
 namespace vux::convert {
 
 namespace fs = std::filesystem;
 
 std::string ByteSource::Describe(std::string_view path) const { return std::string(path); }
+
+std::string ByteSource::ReadFailure(std::string_view) const { return {}; }
+
+std::string CannotRead(const ByteSource& source, std::string_view path) {
+  const std::string reason = source.ReadFailure(path);
+  return "cannot read " + source.Describe(path) + (reason.empty() ? "" : " (" + reason + ")");
+}
 
 std::optional<std::vector<std::uint8_t>> ByteSource::ReadAll(std::string_view path) const {
   std::optional<std::uint64_t> size = Size(path);
@@ -118,6 +126,16 @@ class DirectorySource final : public ByteSource {
 
   std::string Describe(std::string_view path) const override { return FullPath(path).string(); }
 
+  std::string ReadFailure(std::string_view path) const override {
+    const fs::path full = FullPath(path);
+    std::string error;
+    if (os::CheckRegularFile(full, std::numeric_limits<std::uint64_t>::max(), error)) return {};
+    // The message names the file; the reason is what stands in its parentheses.
+    const std::string head = full.string() + ": cannot open (";
+    if (!error.starts_with(head) || !error.ends_with(")")) return error;
+    return error.substr(head.size(), error.size() - head.size() - 1);
+  }
+
  private:
   fs::path FullPath(std::string_view path) const { return path.empty() ? root_ : root_ / fs::path(path); }
 
@@ -171,37 +189,14 @@ bool ReadBoundedFile(const ByteSource& source, std::string_view path, std::uint6
     bytes.clear();
     bytes.shrink_to_fit();
   }
-  error = "cannot read " + source.Describe(path);
+  error = CannotRead(source, path);
   return false;
 }
 
 bool ReadBoundedFile(const fs::path& path, std::uint64_t cap, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
   bytes.clear();
-  // A directory opens like a file here, and then reads as empty or reports a
-  // size of its own; it is no file to read.
-  std::error_code ec;
-  std::ifstream in;
-  if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary | std::ios::ate);
-  if (!in.is_open()) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  std::streamoff end = in.tellg();
-  if (end < 0 || static_cast<std::uint64_t>(end) > cap) {
-    error = path.string() + ": larger than " + std::to_string(cap) + " bytes";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(end));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in || static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-    bytes.clear();
-    bytes.shrink_to_fit();
-    error = "cannot read " + path.string();
-    return false;
-  }
-  return true;
+  return os::ReadRegularFile(path, cap, bytes, error);
 }
 
 }  // namespace vux::convert

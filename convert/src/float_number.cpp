@@ -7,7 +7,7 @@
 namespace vux::convert {
 
 nlohmann::ordered_json FloatNumber(float value) {
-  return nlohmann::ordered_json(json_float::Number(value).get<double>());
+  return nlohmann::ordered_json(json_float::ShortestDouble(value));
 }
 
 }  // namespace vux::convert

@@ -49,7 +49,7 @@ bool ReadSpriteHeader(const ByteSource& source, SpriteHeader& header, std::strin
   if (std::optional<std::string> path = FindFile(source, kSpriteHeader)) {
     std::optional<std::vector<std::uint8_t>> bytes = source.ReadAll(*path);
     if (!bytes) {
-      error = "cannot read " + source.Describe(*path);
+      error = CannotRead(source, *path);
       return false;
     }
     header.bytes = std::move(*bytes);
@@ -109,7 +109,7 @@ bool IdentifySource(const ByteSource& source, Source& out, std::string& error, s
   }
   std::optional<std::vector<std::uint8_t>> exe = source.ReadAll(*exe_path);
   if (!exe) {
-    error = "cannot read " + source.Describe(*exe_path);
+    error = CannotRead(source, *exe_path);
     return false;
   }
   const std::string exe_digest = sha256::Hex(*exe);

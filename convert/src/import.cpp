@@ -51,7 +51,7 @@ bool GuiTablesStage(const ByteSource& source, PackSink& sink, std::string& error
   }
   std::optional<std::vector<std::uint8_t>> bytes = source.ReadAll(*path);
   if (!bytes) {
-    error = "cannot read " + source.Describe(*path);
+    error = CannotRead(source, *path);
     return false;
   }
   std::string message;
@@ -198,9 +198,12 @@ bool ImportPack(const ByteSource& source, PackSink& sink, const json_schema::Reg
   // A manifest left by an earlier import would make this pack look complete
   // until the last stage replaces it.
   if (!sink.Remove(kManifest)) {
-    error = "pack.json: cannot remove the manifest of an earlier import";
+    error = sink.Describe(kManifest) + ": cannot remove the manifest of an earlier import";
     return false;
   }
+  // Stages that find their output up to date write nothing, so what a killed
+  // import left beside their files is cleared here, for every stage.
+  sink.RemoveStaleTemporaries();
   return RunStages(in_use, sink, registry, options, language, error);
 }
 

@@ -1,12 +1,11 @@
 // The front door of old save conversion: slot file in, validated JSON save out.
 #include "convert/old_save_convert.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "content/save_forms.h"
 #include "convert/byte_source.h"
@@ -21,12 +20,11 @@ constexpr std::uint64_t kSlotCap = 67108864;
 
 bool ReadCatalogIndex(const fs::path& pack_dir, nlohmann::json& index, std::string& error) {
   const fs::path path = pack_path::Resolve(pack_dir, "catalog/index.json");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path.string() + " (convert the catalog first)";
+  std::string text;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error)) {
+    error += " (convert the catalog first)";
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   index = nlohmann::json::parse(text, nullptr, false, false);
   if (!index.is_object()) {
     error = path.string() + ": not JSON";
@@ -76,10 +74,7 @@ bool OldSaveBytesDocument(std::span<const std::uint8_t> bytes, const fs::path& p
 bool ConvertOldSave(const fs::path& slot, const fs::path& pack_dir, const fs::path& output,
                     const json_schema::Registry& registry, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadBoundedFile(slot, kSlotCap, bytes, error)) {
-    error = slot.string() + ": " + error;
-    return false;
-  }
+  if (!ReadBoundedFile(slot, kSlotCap, bytes, error)) return false;
   // A save written into the pack would change the pack's files under its manifest.
   if (IsInside(output, pack_dir)) {
     error = slot.string() + ": " + output.string() + ": inside the pack directory";

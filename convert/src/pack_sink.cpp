@@ -119,7 +119,8 @@ class DirectorySink final : public PackSink {
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    if (!os::ReadWholeFile(full, bytes)) return std::nullopt;
+    std::string error;
+    if (!os::ReadRegularFile(full, os::kStreamLimit, bytes, error)) return std::nullopt;
     return bytes;
   }
 
@@ -151,6 +152,15 @@ class DirectorySink final : public PackSink {
   }
 
   std::string Describe(std::string_view path) const override { return FullPath(path).string(); }
+
+  void RemoveStaleTemporaries() override {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+      if (os::IsAtomicWriteTemporary(it->path().filename().string())) stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale) os::RemoveStaleTemporary(file);
+  }
 
  private:
   fs::path FullPath(std::string_view path) const { return path.empty() ? root_ : root_ / fs::path(path); }

@@ -87,7 +87,7 @@ bool CopySamples(const ByteSource& source, PackSink& sink, int& count, std::stri
   if (!ReadBoundedFile(source, *index_path, kSampleIndexCap, index, error)) return false;
   const std::optional<std::uint64_t> bank_size = source.Size(*bank_path);
   if (!bank_size) {
-    error = "cannot read " + source.Describe(*bank_path);
+    error = CannotRead(source, *bank_path);
     return false;
   }
   std::vector<SoundSample> samples;

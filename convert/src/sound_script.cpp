@@ -285,7 +285,7 @@ bool ReadSoundNames(const ByteSource& source, const std::string& index_path, con
   if (!ReadBoundedFile(source, index_path, kSampleIndexCap, bytes, error)) return false;
   const std::optional<std::uint64_t> bank_size = source.Size(bank_path);
   if (!bank_size) {
-    error = "cannot read " + source.Describe(bank_path);
+    error = CannotRead(source, bank_path);
     return false;
   }
   std::vector<SoundSample> samples;

@@ -163,31 +163,44 @@ TEST(ReadBoundedFileTest, CapsAndMessagesForSourcesAndFiles) {
   memory.Add("sub/x.bin", Text("x"));
   std::unique_ptr<ByteSource> disk = OpenDirectorySource(dir.path());
 
+  // "<d>" stands for how the reader names the file: the memory source by its
+  // name, the directory source and the file system by the full path. A source
+  // says why it cannot read where the system told it.
   struct Case {
     const char* file;
     std::uint64_t cap;
     bool ok;
     std::size_t size;
-    const char* error_after_desc;  // message after the description, or "cannot read " before it
+    const char* memory_error;
+    const char* directory_error;
+    const char* file_error;
   } cases[] = {
-      {"ten.bin", 10, true, 10, ""},
-      {"ten.bin", 9, false, 0, ": larger than 9 bytes"},
-      {"empty.bin", 0, true, 0, ""},
-      {"missing.bin", 100, false, 0, "cannot read "},
-      {"sub", 1 << 20, false, 0, "cannot read "},  // a directory is no file, whatever size it reports
+      {"ten.bin", 10, true, 10, "", "", ""},
+      {"ten.bin", 9, false, 0, "<d>: larger than 9 bytes", "<d>: larger than 9 bytes",
+       "<d>: cannot open (larger than 9 bytes)"},
+      {"empty.bin", 0, true, 0, "", "", ""},
+      {"missing.bin", 100, false, 0, "cannot read <d>", "cannot read <d> (No such file or directory)",
+       "<d>: cannot open (No such file or directory)"},
+      // A directory is no file, whatever size it reports.
+      {"sub", 1 << 20, false, 0, "cannot read <d>", "cannot read <d> (not a regular file)",
+       "<d>: cannot open (not a regular file)"},
+  };
+  auto expected_error = [](std::string message, const std::string& desc) {
+    if (const std::size_t at = message.find("<d>"); at != std::string::npos) message.replace(at, 3, desc);
+    return message;
   };
   for (const Case& c : cases) {
-    auto expected_error = [&](const std::string& desc) {
-      std::string tail = c.error_after_desc;
-      return tail == "cannot read " ? tail + desc : desc + tail;
-    };
-    for (const ByteSource* source : std::vector<const ByteSource*>{&memory, disk.get()}) {
+    const struct {
+      const ByteSource* source;
+      const char* error;
+    } sources[] = {{&memory, c.memory_error}, {disk.get(), c.directory_error}};
+    for (const auto& s : sources) {
       std::vector<std::uint8_t> bytes = Bytes({1, 2, 3});
       std::string error = "stale";
-      EXPECT_EQ(ReadBoundedFile(*source, c.file, c.cap, bytes, error), c.ok) << c.file << " cap " << c.cap;
+      EXPECT_EQ(ReadBoundedFile(*s.source, c.file, c.cap, bytes, error), c.ok) << c.file << " cap " << c.cap;
       EXPECT_EQ(bytes.size(), c.size);
       if (!c.ok) {
-        EXPECT_EQ(error, expected_error(source->Describe(c.file)));
+        EXPECT_EQ(error, expected_error(s.error, s.source->Describe(c.file)));
       }
     }
     std::vector<std::uint8_t> bytes = Bytes({1, 2, 3});
@@ -196,7 +209,7 @@ TEST(ReadBoundedFileTest, CapsAndMessagesForSourcesAndFiles) {
     EXPECT_EQ(ReadBoundedFile(path, c.cap, bytes, error), c.ok) << c.file << " cap " << c.cap;
     EXPECT_EQ(bytes.size(), c.size);
     if (!c.ok) {
-      EXPECT_EQ(error, expected_error(path.string()));
+      EXPECT_EQ(error, expected_error(c.file_error, path.string()));
     }
   }
 }

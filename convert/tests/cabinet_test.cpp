@@ -197,7 +197,7 @@ TEST(CabinetTest, OpensFromAFileSystemPathAndKeepsItsSource) {
   EXPECT_EQ(bytes, install.files.at("Data/Script/GameParameters.pis"));
 
   EXPECT_FALSE(Cabinet::Open(dir / "cd" / "missing.hdr", error));
-  EXPECT_EQ(error, "cannot read " + (dir / "cd" / "missing.hdr").string());
+  EXPECT_EQ(error, "cannot read " + (dir / "cd" / "missing.hdr").string() + " (No such file or directory)");
 
   // A header named without a directory lies in the current one, and so do its volumes.
   struct RestoreCurrentPath {

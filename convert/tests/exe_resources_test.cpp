@@ -215,7 +215,7 @@ TEST(ExeResources, AnUnreadableExecutableIsReportedAsSuch) {
   int count = 0;
   std::string error;
   EXPECT_FALSE(ConvertResources(*source, sink, count, error));
-  EXPECT_EQ(error, "cannot read " + source->Describe("Mirtavale.exe"));
+  EXPECT_EQ(error, "cannot read " + source->Describe("Mirtavale.exe") + " (not a regular file)");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(GameExecutable, ReadsThroughTheCappedReader) {
   const std::vector<Case> cases = {
       {"any case", [](const auto& d) { d.Write("MIRTAVALE.EXE", "MZ"); }, true, ""},
       {"missing", [](const auto& d) { d.Write("other.exe", "MZ"); }, false, "Mirtavale.exe not found in <dir>"},
-      {"a directory", [](const auto& d) { d.Write("Mirtavale.exe/x", ""); }, false, "cannot read <dir>/Mirtavale.exe"},
+      {"a directory", [](const auto& d) { d.Write("Mirtavale.exe/x", ""); }, false,
+       "cannot read <dir>/Mirtavale.exe (not a regular file)"},
       {"one byte above the cap",
        [](const auto& d) {
          d.Write("Mirtavale.exe", "");

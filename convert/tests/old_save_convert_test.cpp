@@ -69,8 +69,8 @@ TEST_F(OldSaveConvertTest, MissingCatalogIndexLeavesNoOutput) {
   const fs::path out = temp_ / "out" / "slot.json";
   std::string error;
   EXPECT_FALSE(ConvertOldSave(slot, pack_.dir(), out, testsupport::EmbeddedSchemas(), error));
-  EXPECT_EQ(error, slot.string() + ": cannot read " + (pack_.dir() / "catalog/index.json").string() +
-                       " (convert the catalog first)");
+  EXPECT_EQ(error, slot.string() + ": " + (pack_.dir() / "catalog/index.json").string() +
+                       ": cannot open (No such file or directory) (convert the catalog first)");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(temp_ / "out"));
 }

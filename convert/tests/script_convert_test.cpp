@@ -186,7 +186,7 @@ TEST(ScriptConvert, AnUnreadableExecutableIsNotParsedAsEmpty) {
   int count = 0;
   std::string error;
   EXPECT_FALSE(ConvertScripts(*source, sink, count, error));
-  EXPECT_EQ(error, "cannot read " + source->Describe("MIRTAVALE.EXE"));
+  EXPECT_EQ(error, "cannot read " + source->Describe("MIRTAVALE.EXE") + " (not a regular file)");
 }
 
 TEST(ScriptConvert, FeedbackVocabulary) {

@@ -190,7 +190,10 @@ int AssetCommand(Io& io, const Args& args) {
   AssetOptions options;
   if (!ReadAssetOptions(info, args, options)) return Usage(io);
   std::string error;
-  if (!CheckInstallationFolder(args[1], error) || !CheckOutputFolder(args[2], error)) return Fail(io, error);
+  if (!CheckInstallationFolder(args[1], error) || !CheckSeparateFolders(args[1], args[2], error) ||
+      !CheckOutputFolder(args[2], error)) {
+    return Fail(io, error);
+  }
   json_schema::Registry registry;
   if (!LoadRegistry(options.schemas, registry, error)) return Fail(io, error);
   std::unique_ptr<ByteSource> directory = convert::OpenDirectorySource(args[1]);

@@ -77,6 +77,39 @@ bool CheckOutputFolder(const std::string& directory, std::string& error) {
   return true;
 }
 
+bool MakeOutputFolder(const std::string& directory, std::string& error) {
+  if (!CheckOutputFolder(directory, error)) return false;
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) {
+    error = directory + ": cannot create the folder (" + ec.message() + ")";
+    return false;
+  }
+  return true;
+}
+
+bool IsInside(const fs::path& path, const fs::path& directory) {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
+  if (ec) return false;
+  const fs::path root = fs::weakly_canonical(fs::absolute(directory), ec);
+  if (ec) return false;
+  const fs::path relative = target.lexically_relative(root);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+bool CheckSeparateFolders(const std::string& installation, const std::string& output, std::string& error) {
+  if (IsInside(output, installation)) {
+    error = output + ": the output folder is inside the installation folder " + installation + "; choose another";
+    return false;
+  }
+  if (IsInside(installation, output)) {
+    error = installation + ": the installation folder is inside the output folder " + output + "; choose another";
+    return false;
+  }
+  return true;
+}
+
 int DefaultJobs() {
   const unsigned threads = std::thread::hardware_concurrency();
   return threads > 1 ? static_cast<int>(threads) : 1;

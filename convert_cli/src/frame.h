@@ -54,6 +54,18 @@ bool CheckInstallationFolder(const std::string& directory, std::string& error);
 // A pack or output folder that exists as something else than a folder:
 // "<directory>: is a file, not a folder". A missing one is made later.
 bool CheckOutputFolder(const std::string& directory, std::string& error);
+// CheckOutputFolder, then the folder made with its parents, so that a path
+// that cannot be one is named with the system's reason before any work:
+// "<directory>: cannot create the folder (<reason>)".
+bool MakeOutputFolder(const std::string& directory, std::string& error);
+// A run that writes into the installation it reads, or reads an installation
+// inside the folder it writes, is refused:
+// "<output>: the output folder is inside the installation folder <installation>; choose another",
+// "<installation>: the installation folder is inside the output folder <output>; choose another".
+bool CheckSeparateFolders(const std::string& installation, const std::string& output, std::string& error);
+// Whether `path` names `directory` or something below it, links and ".."
+// resolved as far as the paths exist.
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& directory);
 
 // Fills the registry from `directory`, or from the embedded schemas.
 bool LoadRegistry(const std::optional<std::filesystem::path>& directory, json_schema::Registry& registry,

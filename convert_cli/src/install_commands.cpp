@@ -115,6 +115,8 @@ int GuiTablesCommand(Io& io, const std::string& executable, const std::string& o
 int PackCommand(Io& io, const Args& args) {
   std::map<std::string, std::string> options;
   if (!ReadOptionPairs(args, 3, {"--language", "--schemas"}, options)) return Usage(io);
+  std::string folder_error;
+  if (!CheckInstallationFolder(args[1], folder_error)) return Fail(io, folder_error);
   std::unique_ptr<convert::ByteSource> source = convert::OpenDirectorySource(args[1]);
   std::string language;
   if (auto it = options.find("--language"); it != options.end()) {
@@ -151,7 +153,10 @@ int Import(Io& io, const Args& args) {
   if (auto it = pairs.find("--language"); it != pairs.end()) options.language = it->second;
   if (auto it = pairs.find("--prefer-language"); it != pairs.end()) options.preferred_language = it->second;
   std::string error;
-  if (!CheckInstallationFolder(args[1], error) || !CheckOutputFolder(args[2], error)) return Fail(io, error);
+  if (!CheckInstallationFolder(args[1], error) || !CheckSeparateFolders(args[1], args[2], error) ||
+      !MakeOutputFolder(args[2], error)) {
+    return Fail(io, error);
+  }
   std::unique_ptr<SpoolBeside> spool = SpoolBeside::Open(args[2], error);
   if (!spool) return Fail(io, error);
   options.spool = &spool->spool();

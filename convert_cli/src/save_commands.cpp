@@ -16,18 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSlotCap = 67108864;
 
-// Whether `path` names the pack directory or something below it, links and
-// ".." resolved as far as the paths exist.
-bool IsInside(const fs::path& path, const fs::path& directory) {
-  std::error_code ec;
-  const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
-  if (ec) return false;
-  const fs::path root = fs::weakly_canonical(fs::absolute(directory), ec);
-  if (ec) return false;
-  const fs::path relative = target.lexically_relative(root);
-  return !relative.empty() && *relative.begin() != "..";
-}
-
 }  // namespace
 
 int SaveCommand(Io& io, const Args& args) {
@@ -53,7 +41,7 @@ int SaveCommand(Io& io, const Args& args) {
 int SaveInfoCommand(Io& io, const std::string& slot, bool objects) {
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!convert::ReadBoundedFile(fs::path(slot), kSlotCap, bytes, error)) return Fail(io, slot + ": " + error);
+  if (!convert::ReadBoundedFile(fs::path(slot), kSlotCap, bytes, error)) return Fail(io, error);
   std::string report;
   const bool described = objects ? convert::DescribeOldSaveObjects(bytes, report, error)
                                  : convert::DescribeOldSave(bytes, report, error);

@@ -328,10 +328,26 @@ TEST(ProgramTest, AnUnusableInstallationOrPackFolderIsNamed) {
   TempDir dir;
   testsupport::DefaultFixtureInstall().Write(dir / "inst");
   dir.Write("file", "not a folder");
+  fs::create_directories(dir / "outer/copy");
+  const std::string long_name(300, 'a');
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
+      // A run never writes into the copy of the game it reads, nor reads its own output.
+      {{"import", "inst", "inst"},
+       "error: inst: the output folder is inside the installation folder inst; choose another\n"},
+      {{"import", "inst", "inst/pack"},
+       "error: inst/pack: the output folder is inside the installation folder inst; choose another\n"},
+      {{"import", "outer/copy", "outer"},
+       "error: outer/copy: the installation folder is inside the output folder outer; choose another\n"},
+      {{"fonts", "inst", "./inst/../inst/out"},
+       "error: ./inst/../inst/out: the output folder is inside the installation folder inst; choose another\n"},
+      // An output folder that cannot be made is named with the system's reason.
+      {{"import", "inst", "file/pack"}, "error: file/pack: cannot create the folder (Not a directory)\n"},
+      {{"import", "inst", long_name}, "error: " + long_name + ": cannot create the folder (File name too long)\n"},
+      {{"pack", "/nonexistent", "out"},
+       "error: /nonexistent: cannot open the installation folder (No such file or directory)\n"},
       {{"import", "/nonexistent", "out"},
        "error: /nonexistent: cannot open the installation folder (No such file or directory)\n"},
       {{"import", "file", "out"}, "error: file: cannot open the installation folder (Not a directory)\n"},
@@ -350,6 +366,8 @@ TEST(ProgramTest, AnUnusableInstallationOrPackFolderIsNamed) {
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_FALSE(fs::exists(dir / "out.spool"));
   EXPECT_FALSE(fs::exists(dir / "file.spool"));
+  EXPECT_FALSE(fs::exists(dir / "inst/pack"));
+  EXPECT_FALSE(fs::exists(dir / "inst/out"));
 }
 
 #ifdef VUX_CONVERT_DEMO_EXES_PROGRAM
@@ -377,6 +395,33 @@ TEST(ProgramTest, TheDemoImportNeedsItsExecutableInTheSupportedFile) {
   r = RunProgram(dir, {"identify", "inst"}, VUX_CONVERT_DEMO_EXES_PROGRAM);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("exe  digital-2002-10\ndata ")) << r.out;
+
+  // What killed imports left beside files a rerun finds up to date goes;
+  // a temporary file a running import holds would stay (its lock decides).
+  const fs::path stale[] = {dir / "pack/maps/props.json.tmp-99999999-1", dir / "pack/sprites/x.json.tmp-99999999-2",
+                            dir / "pack/pack.json.tmp-99999999-3"};
+  for (const fs::path& file : stale) testsupport::WriteFile(file, "left by a killed import");
+  r = RunProgram(dir, {"import", "inst", "pack", "--jobs", "2"}, VUX_CONVERT_DEMO_EXES_PROGRAM);
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+}
+
+// A file-size limit makes a write fail with "File too large" instead of
+// killing the run: the import reports it and leaves no temporary file.
+TEST(ProgramTest, AFileSizeLimitIsAReportedWriteFailure) {
+  TempDir dir;
+  testsupport::DefaultFixtureInstall().Write(dir / "inst");
+  const std::string command = "cd " + Quote(dir.path().string()) + " && ulimit -f 64 && " +
+                              Quote(VUX_CONVERT_PROGRAM) + " import inst pack --jobs 1 >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = Slurp(dir / "err.txt");
+  EXPECT_TRUE(err.starts_with("error: ")) << err;
+  EXPECT_NE(err.find(": cannot write (write failed: File too large)"), std::string::npos) << err;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "pack")) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
 }
 #endif
 
@@ -396,7 +441,7 @@ TEST(ProgramTest, GuiTablesListOrWrite) {
   EXPECT_TRUE(fs::exists(dir / "out/gui/object_browser.json"));
   r = RunProgram(dir, {"gui-tables", "missing.exe"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "error: cannot read missing.exe\n");
+  EXPECT_EQ(r.err, "error: missing.exe: cannot open (No such file or directory)\n");
   dir.Write("bad.exe", "not an executable");
   r = RunProgram(dir, {"gui-tables", "bad.exe"});
   EXPECT_EQ(r.code, 1);
@@ -498,7 +543,7 @@ TEST(ProgramSaveTest, OldSaveCommands) {
     std::string err;
   };
   const Case cases[] = {
-      {{"save-info", "missing.dat"}, "error: missing.dat: cannot read missing.dat\n"},
+      {{"save-info", "missing.dat"}, "error: missing.dat: cannot open (No such file or directory)\n"},
       {{"save-info", "empty.dat"}, "error: empty.dat: offset 0: missing Binary Serial Stream\n"},
       {{"save-info", "empty.dat", "--objects"}, "error: empty.dat: offset 0: missing Binary Serial Stream\n"},
       {{"save", "slot.dat", "pack", "pack/out.json"},

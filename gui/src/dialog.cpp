@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/ascii.h"
+#include "controls/control_common.h"
 #include "counters.h"
 #include "gui/live_canvas.h"
 #include "gui/services.h"
@@ -35,7 +36,9 @@ GuiDialogData::GuiDialogData(const char* dialog_name, int left, int top, int rig
   const std::string_view background_text = background_name != nullptr ? background_name : "";
   if (ascii::EqualsNoCase(background_text, "clear")) {
     clear = 1;
-  } else if (!ascii::EqualsNoCase(background_text, "none")) {
+  } else if (!ascii::EqualsNoCase(background_text, "none") &&
+             !gui::controls::PictureMissing(std::string(background_text).c_str(), *this)) {
+    // A background the pack lacks leaves the plain filled dialog.
     if (SpriteBank* bank = GetSpriteBank())
       background = bank->CreateObservedInstance(std::string(background_text).c_str());
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "controls/control_common.h"
 #include "counters.h"
 #include "game/context.h"
 #include "gui/live_canvas.h"
@@ -76,8 +77,11 @@ GuiImage::GuiImage(int left, int top, int right, int bottom, const char* sprite_
     : GuiLeaf<GuiImageData>(left, top, right, bottom) {
   gui::counters::image.Count();
   sprite_name = sprite_text != nullptr ? sprite_text : "";
-  sprite = ObservedInstance(sprite_name);
-  FitToSprite(*this);
+  picture_missing = gui::controls::PictureMissing(sprite_name.c_str(), *this);
+  if (!picture_missing) {
+    sprite = ObservedInstance(sprite_name);
+    FitToSprite(*this);
+  }
   base[2] = rect[2];
   base[3] = rect[3];
   kind = kGuiImage;
@@ -93,9 +97,13 @@ GuiImage::~GuiImage() {
 void GuiImage::Draw() {
   gui::counters::image.Count();
   if (dirty == 0) return;
-  gui::LiveCanvas canvas;
-  const int id = canvas.BorrowSprite(sprite);
-  canvas.DrawClippedAt(id, rect[0], rect[1], 0, kSpriteTime);
+  if (picture_missing) {
+    gui::controls::DrawMissingPicture(*this, false);
+  } else {
+    gui::LiveCanvas canvas;
+    const int id = canvas.BorrowSprite(sprite);
+    canvas.DrawClippedAt(id, rect[0], rect[1], 0, kSpriteTime);
+  }
   dirty = 0;
 }
 
@@ -277,6 +285,9 @@ void GuiImageSetSprite(ui::GuiImage* image, const char* name) {
   const std::string wanted = name != nullptr ? name : "";
   if (wanted == image->sprite_name) return;
   image->sprite_name = wanted;
+  // A picture named now replaces one the pack lacked: it and its size come
+  // from the bank.
+  image->picture_missing = false;
   ui::Release(image->sprite);
   image->sprite = ui::ObservedInstance(image->sprite_name);
   ui::FitToSprite(*image);

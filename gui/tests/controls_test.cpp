@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "controls_fixture.h"
 #include "gui/leaves.h"
 #include "render/font_text.h"
@@ -281,6 +284,65 @@ TEST_F(BoxTest, RadioGroupFollowsItsVariableAndStatusAndWritesTheClickedValue) {
   EXPECT_EQ(g_game_writes[0], (std::pair<std::string, int>{"SPEED", 2}));
   fast.Draw();
   EXPECT_EQ(fast.sprite->anim_type, 3);
+}
+
+// An item whose picture the pack lacks keeps the rectangle its layout
+// declares, answers on all of it and shows its outline (filled when checked
+// or selected) instead of vanishing behind an 8 x 8 stand-in; the name is
+// logged once, and a picture the pack has, named later, takes over.
+std::vector<std::string> g_log;
+void TapLog(const char* message) { g_log.emplace_back(message); }
+
+TEST_F(ButtonTest, AnItemWhosePictureThePackLacksKeepsItsDeclaredRectangle) {
+  LoadOpaqueBank({{"btn", 8, 8, 4}});
+  g_log.clear();
+  vux::log::SetTap(TapLog);
+  const int surface = UseSurface(200, 100);
+  GuiButton button(10, 10, 60, 40, "lost_button", "none", "pause", "none");
+  GuiButton again(70, 10, 90, 30, "lost_button", "none", "pause", "none");
+  vux::ui::GuiCheckBox box(10, 50, 30, 70, "lost_box", "SHOW_GRID");
+  vux::ui::GuiRadioButton radio(40, 50, 60, 70, "lost_radio", "none", 0, 1);
+  vux::ui::GuiImage image(100, 10, 150, 40, "lost_image");
+  vux::ui::GuiImage undeclared(100, 50, 0, 0, "lost_image");  // no rectangle: the stand-in's size
+  vux::log::SetTap(nullptr);
+  for (const char* name : {"lost_button", "lost_box", "lost_radio", "lost_image"}) {
+    const std::string line =
+        std::string("gui: picture \"") + name + "\" is not in the pack, its item shows its declared rectangle";
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), line), 1) << name;
+  }
+  EXPECT_FALSE(undeclared.picture_missing);
+  ASSERT_NE(undeclared.sprite, nullptr);
+  EXPECT_EQ(undeclared.sprite->name, "dummy");
+
+  box.checked = 1;
+  radio.flags = vux::ui::kRadioSelected;
+  struct Case {
+    vux::ui::GuiWidget* widget;
+    bool filled;
+  };
+  for (const Case& c : {Case{&button, false}, Case{&box, true}, Case{&radio, true}, Case{&image, false}}) {
+    vux::ui::GuiWidget& w = *c.widget;
+    const int l = w.rect[0], t = w.rect[1], r = w.rect[2], b = w.rect[3];
+    w.SetVisible(1);
+    w.dirty = 1;
+    w.Draw();
+    EXPECT_NE(Pixel(surface, l, t), 0) << l << "," << t;
+    EXPECT_NE(Pixel(surface, r - 1, b - 1), 0) << l << "," << t;
+    EXPECT_EQ(Pixel(surface, (l + r) / 2, (t + b) / 2) != 0, c.filled) << l << "," << t;
+    if (&w == &image) continue;  // an image answers on its rectangle anyway
+    EXPECT_TRUE(w.HitTest(r - 1, b - 1)) << l << "," << t;
+    EXPECT_FALSE(w.HitTest(r + 1, t)) << l << "," << t;
+  }
+  EXPECT_EQ((std::vector<int>{button.rect[0], button.rect[1], button.rect[2], button.rect[3]}),
+            (std::vector<int>{10, 10, 60, 40}));
+
+  vux::gui::button_action_facade::SetGraphicByAction(&button, "PAUSE", "btn");
+  EXPECT_FALSE(button.picture_missing);
+  ASSERT_NE(button.sprite, nullptr);
+  EXPECT_EQ(button.sprite->name, "btn");
+  vux::gui::GuiImageSetSprite(&image, "btn");
+  EXPECT_FALSE(image.picture_missing);
+  EXPECT_EQ(image.Right(), 108);
 }
 
 }  // namespace

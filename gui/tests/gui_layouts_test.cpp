@@ -85,7 +85,7 @@ TEST_F(GuiLayoutsTest, UnloadedLayoutsEndTheGameWithTheStoredError) {
   dir.Write("gui/layouts.json", "{");
   EXPECT_FALSE(gui_layouts::LoadPack(dir.path()));
   const std::string expected = "Cannot load remaster GUI layouts (" + (dir / "gui/layouts.json").string() +
-                               ": invalid JSON).\r\nImport the game data again";
+                               ": invalid JSON (line 1, column 2: unexpected end of text)).\r\nImport the game data again";
   EXPECT_EQ(FatalOf([] { gui_layouts::ReadScript("main_menu.gui"); }), expected);
 }
 
@@ -95,7 +95,7 @@ TEST_F(GuiLayoutsTest, DocumentsAndFilesAreCheckedWithTheirPath) {
   std::string error;
   testsupport::TempDir empty;
   EXPECT_FALSE(vux::gui_layouts::LoadLayouts(empty.path(), layouts, error));
-  EXPECT_EQ(error, "cannot open " + (empty / "gui/layouts.json").string());
+  EXPECT_EQ(error, (empty / "gui/layouts.json").string() + ": cannot open (No such file or directory)");
   dir.Write("gui/layouts.json", R"({"format": "vux.gui_layouts", "version": 1, "layouts": {"a": {"fr": "a.gui"}}})");
   EXPECT_FALSE(vux::gui_layouts::LoadLayouts(dir.path(), layouts, error));
   EXPECT_EQ(error.rfind(index + ": ", 0), 0u) << error;

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "base/fatal.h"
+#include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "objects/object_queries.h"
@@ -18,19 +20,38 @@ float ZoomScale() { return Services().zoom_scale ? Services().zoom_scale() : 1.0
 
 bool InView(const Base& o) { return Services().object_in_view ? Services().object_in_view(o) : true; }
 
+// The cursor in map-area pixels at the renderer's zoom.
+void CursorPoint(std::int64_t& cx, std::int64_t& cy) {
+  std::int32_t cursor[2] = {0, 0};
+  if (Services().cursor_position) Services().cursor_position(cursor);
+  const float zoom = ZoomScale();
+  cx = static_cast<std::int64_t>(static_cast<float>(cursor[0]) / zoom);
+  cy = static_cast<std::int64_t>(static_cast<float>(cursor[1]) / zoom);
+}
+
+// A building draws from the sprite bank through the view, without an object
+// sprite: the view answers for its pick mask.
+bool BuildingPick(Base& o) {
+  const auto* b = dynamic_cast<const Building*>(&o);
+  const BuildingView& view = GetBuildingView();
+  if (b == nullptr || view.pick == nullptr) return false;
+  std::int64_t cx = 0, cy = 0;
+  CursorPoint(cx, cy);
+  constexpr std::int64_t kFar = std::int64_t{1} << 30;
+  return view.pick(*b, static_cast<std::int32_t>(std::clamp(cx, -kFar, kFar)),
+                   static_cast<std::int32_t>(std::clamp(cy, -kFar, kFar)));
+}
+
 // The cursor on an opaque pixel of the current frame. An object without a
-// sprite or animation has nothing to hit.
+// sprite or animation has nothing to hit, but a building.
 bool PixelTest(Base& o) {
-  if (!o.sprite) return false;
+  if (!o.sprite) return o.type == kBuilding && BuildingPick(o);
   ObjectSprite::Animation anim;
   if (!o.sprite->CurrentAnimation(anim)) return false;
   std::int32_t s[2];
   ScreenPointOf(o, s);
-  std::int32_t cursor[2] = {0, 0};
-  if (Services().cursor_position) Services().cursor_position(cursor);
-  const float zoom = ZoomScale();
-  const auto cx = static_cast<std::int64_t>(static_cast<float>(cursor[0]) / zoom);
-  const auto cy = static_cast<std::int64_t>(static_cast<float>(cursor[1]) / zoom);
+  std::int64_t cx = 0, cy = 0;
+  CursorPoint(cx, cy);
   const std::int64_t lx = cx - (std::int64_t{s[0]} + o.sprite->DrawOffsetX());
   if (lx < 0 || lx >= anim.width) return false;
   const std::int64_t ly = cy - (std::int64_t{s[1]} + anim.anchor_y);
@@ -42,6 +63,8 @@ bool PixelTest(Base& o) {
 
 bool HitTestCursor(Base* o) {
   if (!o->IsSelectable()) return false;
+  // A building is on screen when its pick mask is under the cursor.
+  if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
   if (!InView(*o) || !o->visible) return false;
   if (o->type == kBuilding && o->sprite) {
     ObjectSprite::Animation anim;
@@ -52,6 +75,7 @@ bool HitTestCursor(Base* o) {
 }
 
 bool HitTestCursorUnselectable(Base* o) {
+  if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
   if (!InView(*o) || !o->visible) return false;
   return PixelTest(*o);
 }

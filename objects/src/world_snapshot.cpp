@@ -28,11 +28,16 @@ void EmitWorld(WorldSnapshot& s, const world::World& w) {
 WorldSnapshot CaptureWorld(const world::World& w, std::uint64_t rand_calls, std::size_t reserve_hint) {
   WorldSnapshot s;
   if (reserve_hint != 0) s.Reserve(reserve_hint, 8 * reserve_hint);
+  CaptureWorldInto(s, w, rand_calls);
+  return s;
+}
+
+void CaptureWorldInto(WorldSnapshot& s, const world::World& w, std::uint64_t rand_calls) {
+  s.Clear();
   EmitWorld(s, w);
   s.Normalize();
   s.Class("RNG");
   s.AddValue("rand-calls", snapshot_type::kCounter64, rand_calls);
-  return s;
 }
 
 }  // namespace vux::world_snapshot

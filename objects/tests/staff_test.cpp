@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "objects/staff.h"
-#include "objects/staff_save.h"
+#include "objects_testsupport/save_records.h"
 #include "objects_testsupport/staff_fixtures.h"
 #include "world/placement.h"
 #include "world/world_links.h"
@@ -732,9 +732,7 @@ std::uint64_t RunStaffDay(GuestWorld& world, std::uint32_t seed) {
       d.Add(s->salary_expectation), d.Add(s->idle_time_per_hour), d.Add(s->feedback_messages), d.Add(s->position);
       d.Bytes(s->thoughts, sizeof s->thoughts);
       d.Bytes(s->display_name.data(), s->display_name.size() * sizeof(char16_t));
-      nlohmann::json saved = nlohmann::json::object();
-      object::StaffSaveJson(*s, saved);
-      const std::string text = saved.dump();
+      const std::string text = SavedRecord(*s).dump();
       d.Bytes(text.data(), text.size());
     }
     for (object::Staff* s : staff) world.manager->DeleteObject(s->id);
@@ -749,7 +747,7 @@ TEST_F(StaffTest, AFixedSeedGivesTheSameStaffDigest) {
   const std::uint64_t b = RunStaffDay(world, 11);
   EXPECT_EQ(a, b);
   // The same in every build (Debug, Release, sanitized, gcc and clang).
-  EXPECT_EQ(a, 15641083820744463977ull);
+  EXPECT_EQ(a, 17602771086495476656ull);
   EXPECT_NE(a, RunStaffDay(world, 12));
   EXPECT_EQ(object::StaffClassCount(object::kRep), 0);
 }

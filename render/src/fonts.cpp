@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,8 @@
 #include "base/ascii.h"
 #include "base/call_counter.h"
 #include "base/codepage.h"
+#include "base/file_message.h"
+#include "base/json_text.h"
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
@@ -23,10 +26,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr char kCannotOpen[] = "cannot open (Import the game data again)";
-
-bool Fail(std::string& error, const char* message) {
-  error = message;
+bool Fail(std::string& error, std::string message) {
+  error = std::move(message);
   return false;
 }
 
@@ -132,8 +133,9 @@ bool GlyphsInsideAtlas(const Font& font) {
 }
 
 bool ParseDocument(std::string_view name, std::string_view document, Font& font, std::string& error) {
-  const json doc = json::parse(document, nullptr, false);
-  if (doc.is_discarded()) return Fail(error, "invalid JSON");
+  json doc;
+  std::string where;
+  if (!json_text::Parse(document, doc, where)) return Fail(error, "invalid JSON (" + where + ")");
   font = Font{};
   if (!ReadMetadata(name, doc, font, error)) return false;
   const bool cp1250 = name.find("pol") != std::string_view::npos;
@@ -159,14 +161,17 @@ bool ReadFont(const std::filesystem::path& pack_dir, std::string_view name, Font
   const std::string lower = ascii::ToLower(name);
   if (lower.empty() || !std::all_of(lower.begin(), lower.end(), [](char c) { return ascii::IsAlnum(c) || c == '_'; }))
     return Fail(error, "invalid font name");
+  // Each failure names the file it was found in.
+  const std::filesystem::path document_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".json");
   std::string document;
-  if (!os::ReadWholeFile(pack_path::Resolve(pack_dir, "fonts/" + lower + ".json"), document))
-    return Fail(error, kCannotOpen);
-  if (!ParseDocument(lower, document, font, error)) return false;
+  if (!os::ReadRegularFile(document_path, os::kDocumentLimit, document, error)) return false;
+  if (!ParseDocument(lower, document, font, error)) return Fail(error, file_message::Value(document_path, error));
+  const std::filesystem::path atlas_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".png");
   std::vector<std::uint8_t> atlas;
-  if (!os::ReadWholeFile(pack_path::Resolve(pack_dir, "fonts/" + lower + ".png"), atlas))
-    return Fail(error, kCannotOpen);
-  return ParseAtlas(atlas, font, error);
+  if (!os::ReadRegularFile(atlas_path, os::kPictureLimit, atlas, error)) return false;
+  if (!ReadAtlas(atlas, font, error)) return Fail(error, file_message::Value(atlas_path, error));
+  if (!GlyphsInsideAtlas(font)) return Fail(error, file_message::Value(document_path, "glyph outside atlas"));
+  return true;
 }
 
 }  // namespace vux::font_pack

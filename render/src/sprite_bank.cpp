@@ -57,11 +57,7 @@ Sprite BuildSprite(sprite_pack::Sprite&& doc, bool with_palettes) {
   return sprite;
 }
 
-Sprite* FindSprite(SpriteBank& bank, const char* name) {
-  for (Sprite& sprite : bank.sprites)
-    if (ascii::EqualsNoCase(sprite.name, name)) return &sprite;
-  return nullptr;
-}
+Sprite* FindSprite(SpriteBank& bank, const char* name) { return const_cast<Sprite*>(bank.Find(name)); }
 
 SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool observed) {
   Count();
@@ -170,12 +166,12 @@ void BankDriver(int) {
 void RegisterSpriteBankDrivers() { test::SetCallDriver("ui.sprite-bank", BankDriver); }
 
 void BankFailure(const char* message) {
-  log::Write("FatalError: sprite bank: %s", message);
+  game::ReportFatalLine("FatalError: sprite bank: %s", message);
   std::exit(1);
 }
 
 void AnimationFailure(const char* message) {
-  log::Write("FatalError: sprite animation: %s", message);
+  game::ReportFatalLine("FatalError: sprite animation: %s", message);
   std::exit(1);
 }
 
@@ -203,6 +199,13 @@ int SpriteBank::Load(bool rgb555, bool headless) {
     sprites.push_back(BuildSprite(std::move(doc), with_palettes));
   }
   return 0;
+}
+
+const Sprite* SpriteBank::Find(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const Sprite& sprite : sprites)
+    if (ascii::EqualsNoCase(sprite.name, name)) return &sprite;
+  return nullptr;
 }
 
 SpriteInstance* SpriteBank::CreateInstance(const char* name) { return NewSpriteInstance(*this, name, false); }

@@ -55,8 +55,9 @@ std::unique_ptr<UiImage> LoadFromPack(const std::string& pack_file) {
   const fs::path resolved = pack_path::Resolve(pack_path::Selected(), relative);
   image::Image picture;
   std::string error;
+  // The loader's messages name the file.
   if (!image::LoadPng(resolved.string(), picture, error))
-    game::FatalError("Cannot load %s: %s. Import the game data again", resolved.string().c_str(), error.c_str());
+    game::FatalError("Cannot load %s. Import the game data again", error.c_str());
   auto out = FromPicture(picture);
   if (out == nullptr)
     game::FatalError("Cannot load %s: %s. Import the game data again", resolved.string().c_str(),
@@ -72,7 +73,9 @@ std::unique_ptr<UiImage> LoadImage(const char* path, Decoder decode) {
   std::vector<std::uint8_t> bytes;
   image::Image picture;
   std::unique_ptr<UiImage> out;
-  if (!file.empty() && os::ReadWholeFile(file, bytes) && !bytes.empty() && decode(bytes.data(), bytes.size(), picture))
+  std::string error;  // the line below says it
+  if (!file.empty() && os::ReadRegularFile(file, os::kPictureLimit, bytes, error) && !bytes.empty() &&
+      decode(bytes.data(), bytes.size(), picture))
     out = FromPicture(picture);
   if (out == nullptr) {
     log::Write("image: cannot load %s", path);

@@ -102,9 +102,10 @@ TEST_F(FontsTest, EveryFaultHasItsMessage) {
       {"outside", [](ordered_json& d) { d["glyphs"]["0041"] = {0, 0, 11, 3}; }, "glyph outside atlas"},
       {"reversed", [](ordered_json& d) { d["glyphs"]["0041"] = {3, 0, 2, 3}; }, "glyph outside atlas"},
   };
+  const std::string document = (pack.dir() / "fonts/body.json").string();
   for (const Case& c : cases) {
     WriteFont("body", c.edit);
-    EXPECT_EQ(ReadError("body"), c.error) << c.what;
+    EXPECT_EQ(ReadError("body"), document + ": " + c.error) << c.what;
   }
   // A glyph whose right edge is the atlas width is accepted.
   WriteFont("body", [](ordered_json& d) { d["glyphs"]["0041"] = {8, 0, 10, 3}; });
@@ -113,20 +114,22 @@ TEST_F(FontsTest, EveryFaultHasItsMessage) {
 }
 
 TEST_F(FontsTest, NameFileAndAtlasFaults) {
+  const std::string document = (pack.dir() / "fonts/body.json").string();
+  const std::string atlas = (pack.dir() / "fonts/body.png").string();
   EXPECT_EQ(ReadError("../x"), "invalid font name");
-  EXPECT_EQ(ReadError("body"), "cannot open (Import the game data again)");
+  EXPECT_EQ(ReadError("body"), document + ": cannot open (No such file or directory)");
   WriteFont("body");
   pack.Write("fonts/body.png", ts::EncodePng(10, 3, 0, 8, std::vector<std::uint8_t>(30, 0)));
-  EXPECT_EQ(ReadError("body"), "font atlas must be gray+alpha8");
+  EXPECT_EQ(ReadError("body"), atlas + ": font atlas must be gray+alpha8");
   std::vector<std::uint8_t> pixels(60, 0);
   pixels[8] = 2;    // gray 2 ...
   pixels[9] = 128;  // ... with alpha 128
   pack.Write("fonts/body.png", ts::EncodePng(10, 3, 4, 8, pixels));
-  EXPECT_EQ(ReadError("body"), "invalid font pixel bits");
+  EXPECT_EQ(ReadError("body"), atlas + ": invalid font pixel bits");
   pack.Write("fonts/body.png", std::string("no png"));
-  EXPECT_EQ(ReadError("body"), "not a PNG file");
+  EXPECT_EQ(ReadError("body"), atlas + ": not a PNG file");
   pack.Remove("fonts/body.png");
-  EXPECT_EQ(ReadError("body"), "cannot open (Import the game data again)");
+  EXPECT_EQ(ReadError("body"), atlas + ": cannot open (No such file or directory)");
 }
 
 std::string g_fatal;
@@ -142,7 +145,7 @@ TEST_F(FontsTest, ConstructReportsEveryFailureAsFontError) {
   EXPECT_EQ(g_fatal, "Font: invalid font name");
   WriteFont("body", [](ordered_json& d) { d["size"] = 0; });
   EXPECT_THROW(vux::ui::ConstructBitmapFont(bitmap, "body", pack.dir()), std::runtime_error);
-  EXPECT_EQ(g_fatal, "Font: invalid font size");
+  EXPECT_EQ(g_fatal, "Font: " + (pack.dir() / "fonts/body.json").string() + ": invalid font size");
   vux::game::SetFatalErrorTrap(nullptr);
 }
 

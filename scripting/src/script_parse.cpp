@@ -1,5 +1,6 @@
 #include "scripting/script_parse.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ class Parser {
   }
 
   void Run() {
+    try {
+      ParseAll();
+    } catch (const ParseError& failure) {
+      throw ParseError(failure.what(), std::min<std::size_t>(pos_, length_));
+    }
+  }
+
+ private:
+  void ParseAll() {
     for (;;) {
       SkipBlanks();
       if (pos_ >= length_) return;
@@ -46,7 +56,6 @@ class Parser {
     }
   }
 
- private:
   // ---- words ----
   void SkipBlanks() {
     while (pos_ < buffer_.size()) {

@@ -1,9 +1,11 @@
 #include "scripting/script_runtime.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "base/call_counter.h"
+#include "base/file_message.h"
 #include "content/script_pack.h"
 #include "game/fatal_error.h"
 #include "script_module.h"
@@ -88,7 +90,8 @@ void ScriptProgramLoad(ScriptProgram& program, const char* path) {
   }
   std::string text;
   std::string error;
-  if (!script_pack::ReadPackScript(module.pack_directory, path, script_pack::kObject, text, error)) {
+  std::filesystem::path file;
+  if (!script_pack::ReadPackScript(module.pack_directory, path, script_pack::kObject, text, error, file)) {
     game::FatalError("%s (%s)", error.c_str(), path);
   }
   const unsigned long length = text.size();
@@ -97,10 +100,13 @@ void ScriptProgramLoad(ScriptProgram& program, const char* path) {
   try {
     script_program::Parse(program, text.data(), length, module.vocabulary, script_program::GameMemory());
     return;
+  } catch (const script_program::ParseError& e) {
+    // The pack file and its line, where the player can look.
+    reason = file_message::AtLine(file, script_pack::FileLine(text, e.offset()), e.what());
   } catch (const std::exception& e) {
-    reason = e.what();
+    reason = file_message::Value(file, e.what());
   }
-  game::FatalError("%s (%s)", reason.c_str(), path);
+  game::FatalError("%s", reason.c_str());
 }
 
 void ScriptProgramRunOnEntry(ScriptProgram& program, ScriptObject* object, int state) {

@@ -83,9 +83,8 @@ bool LoadScriptProgramVocabulary(const std::u16string& game_directory) {
   module.pack_directory = std::filesystem::path(game_directory) / pack_path::Selected();
   const std::filesystem::path file = pack_path::Resolve(module.pack_directory, kVocabularyPath);
   std::string text;
-  if (!os::ReadWholeFile(file, text)) {
+  if (!os::ReadRegularFile(file, os::kDocumentLimit, text, module.error)) {
     module.vocabulary = Vocabulary{};
-    module.error = "file not found";
     module.loaded = false;
   } else {
     module.loaded = ParseScriptIds(text, module.vocabulary, module.error);

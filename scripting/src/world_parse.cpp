@@ -64,6 +64,10 @@ void Parser::Run(std::unordered_map<const void*, std::uint32_t>& flags) {
   const WorldScript saved = script_;
   try {
     ParseAll();
+  } catch (const ParseError& failure) {
+    Rollback();
+    script_ = saved;
+    throw ParseError(failure.what(), std::min(pos_, text_.size()));
   } catch (...) {
     Rollback();
     script_ = saved;

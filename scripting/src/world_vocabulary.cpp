@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "base/file_message.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -95,9 +96,15 @@ bool ParseWorldScriptIds(std::string_view text, Vocabulary& vocabulary, std::str
 bool LoadWorldScriptVocabulary(const std::u16string& game_directory) {
   detail::WorldModule& module = detail::Module();
   module.pack_root = std::filesystem::path(game_directory) / pack_path::Selected();
+  const std::filesystem::path file = pack_path::Resolve(module.pack_root, kVocabularyPath);
   std::string text;
-  if (!os::ReadWholeFile(pack_path::Resolve(module.pack_root, kVocabularyPath), text)) text.clear();
-  module.loaded = ParseWorldScriptIds(text, module.vocabulary, module.error);
+  if (!os::ReadRegularFile(file, os::kDocumentLimit, text, module.error)) {
+    module.vocabulary = Vocabulary{};
+    module.loaded = false;
+  } else {
+    module.loaded = ParseWorldScriptIds(text, module.vocabulary, module.error);
+    if (!module.loaded) module.error = file_message::Value(file, module.error);
+  }
   log::Write("world script parser: vocabulary %s (%s)", module.loaded ? "loaded" : "unavailable",
              module.error.c_str());
   return true;

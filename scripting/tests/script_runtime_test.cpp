@@ -414,8 +414,9 @@ constexpr const char* kGuestPath = "data\\Script\\Object\\GuestLogic.lgc";
 
 TEST_F(ScriptLoadTest, WithoutVocabularyTheGameStops) {
   vux::object::LoadScriptProgramVocabulary(dir.path().u16string());
-  EXPECT_EQ(LoadError(kGuestPath),
-            "Cannot load scripts/object_vocabulary.json (file not found).\r\nImport the game data again");
+  EXPECT_EQ(LoadError(kGuestPath), "Cannot load scripts/object_vocabulary.json (" +
+                                       (pack / "scripts/object_vocabulary.json").string() +
+                                       ": cannot open (No such file or directory)).\r\nImport the game data again");
 }
 
 TEST_F(ScriptLoadTest, FatalErrorIsLogged) {
@@ -430,7 +431,9 @@ TEST_F(ScriptLoadTest, FatalErrorIsLogged) {
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_NE(vux::testsupport::ReadFile(log_file).find(
-                "FatalError: Cannot load scripts/object_vocabulary.json (file not found).\r\nImport the game data again"),
+                "FatalError: Cannot load scripts/object_vocabulary.json (" +
+                (pack / "scripts/object_vocabulary.json").string() +
+                ": cannot open (No such file or directory)).\r\nImport the game data again"),
             std::string::npos);
 }
 
@@ -441,11 +444,16 @@ TEST_F(ScriptLoadTest, LoadsAndReportsBadScripts) {
   ASSERT_EQ(LoadError(kGuestPath), "(loaded)");
   EXPECT_EQ(program->state_count, 1u);
 
+  // A parse error names the pack file and its line (line 1 is the header).
+  vux::testsupport::WriteObjectScript(pack, "guestlogic", "State Idle\n  OnEntry\n    Set Cash 1 ;\n  Bogus\nEnd\n");
+  EXPECT_EQ(LoadError(kGuestPath), (pack / "scripts/object/guestlogic.obs").string() +
+                                       ", line 5: unrecognized command: Bogus");
   vux::testsupport::WriteObjectScript(pack, "guestlogic", "State Idle End");
-  EXPECT_EQ(LoadError(kGuestPath), std::string("script ends inside a command (") + kGuestPath + ")");
+  EXPECT_EQ(LoadError(kGuestPath),
+            (pack / "scripts/object/guestlogic.obs").string() + ", line 2: script ends inside a command");
   EXPECT_EQ(LoadError("data\\Script\\Object\\Missing.lgc"),
             (pack / "scripts/object/missing.obs").string() +
-                ": cannot open (Import the game data again) (data\\Script\\Object\\Missing.lgc)");
+                ": cannot open (No such file or directory) (data\\Script\\Object\\Missing.lgc)");
   EXPECT_EQ(LoadError("../etc/passwd"), "../etc/passwd: not a script path of this kind (../etc/passwd)");
 }
 

@@ -85,7 +85,9 @@ TEST_F(ScriptVocabularyLoadTest, LogsWhatWasLoaded) {
     const char* document;  // null: no file
     std::string line;
   } cases[] = {
-      {nullptr, "object script: scripts/object_vocabulary.json not usable (file not found) - the script parser cannot run"},
+      {nullptr, "object script: scripts/object_vocabulary.json not usable (" +
+                    (pack / "scripts/object_vocabulary.json").string() +
+                    ": cannot open (No such file or directory)) - the script parser cannot run"},
       {"99", "object script: scripts/object_vocabulary.json not usable (messages: expected at least 100 entries) - the "
              "script parser cannot run"},
       {"ok", "object script: 3 states, 108 messages, 179 functions, 223 values loaded"},

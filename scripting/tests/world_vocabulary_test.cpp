@@ -71,12 +71,13 @@ TEST(WorldVocabulary, CatalogModifiersSkipUnnamedSlots) {
 TEST(WorldVocabulary, LoadLogsTheOutcome) {
   vux::testsupport::TempDir dir;
   vux::testsupport::FixturePack pack(dir.path());
+  const std::string file = (pack / "scripts/world_vocabulary.json").string();
   const struct {
     int messages;  // 0: no file
-    const char* line;
+    std::string line;
   } cases[] = {
-      {0, "world script parser: vocabulary unavailable (not valid JSON)"},
-      {107, "world script parser: vocabulary unavailable (incomplete or invalid vocabulary tables)"},
+      {0, "world script parser: vocabulary unavailable (" + file + ": cannot open (No such file or directory))"},
+      {107, "world script parser: vocabulary unavailable (" + file + ": incomplete or invalid vocabulary tables)"},
       {108, "world script parser: vocabulary loaded ()"},
   };
   for (const auto& c : cases) {

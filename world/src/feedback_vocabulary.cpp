@@ -1,13 +1,12 @@
 #include "world/feedback_vocabulary.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "base/file_message.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -167,17 +166,15 @@ bool ParseVocabulary(std::string_view text, Vocabulary& out, std::string& error)
 bool LoadFeedbackVocabulary(const std::u16string& game_directory) {
   const std::filesystem::path pack = os::PathFromUtf16(game_directory) / pack_path::Selected();
   const std::filesystem::path path = pack_path::Resolve(pack, "scripts/feedback_vocabulary.json");
-  std::ifstream file(path, std::ios::binary);
   std::string text;
-  if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!file.is_open() || file.bad()) {
-    log::Write("feedback vocabulary %s (%s)", "unavailable", "cannot open");
+  std::string error;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error)) {
+    log::Write("feedback vocabulary %s (%s)", "unavailable", error.c_str());
     return false;
   }
   Vocabulary vocabulary;
-  std::string error;
   if (!ParseVocabulary(text, vocabulary, error)) {
-    log::Write("feedback vocabulary %s (%s)", "unavailable", error.c_str());
+    log::Write("feedback vocabulary %s (%s)", "unavailable", file_message::Value(path, error).c_str());
     return false;
   }
   SetVocabulary(std::move(vocabulary));

@@ -188,7 +188,8 @@ bool LoadSheet(ui::WaterAnim& anim, std::span<const std::uint8_t> sheet, const A
 }
 
 bool Load(ui::WaterAnim& anim, const char* path, const Allocator& allocator, std::uint32_t* length) {
-  std::unique_ptr<std::FILE, FileCloser> file(os::OpenFile(path, "rb"));
+  std::string error;  // the callers report a failed load in their own words
+  std::unique_ptr<std::FILE, FileCloser> file(os::OpenRegularFile(os::ResolvePath(path), os::kPictureLimit, error));
   if (!file) {
     anim.loaded = 0;
     return false;

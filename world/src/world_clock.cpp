@@ -52,7 +52,8 @@ std::int32_t DayLength() {
   const game::GameParameters* store = game::game_parameters::Current();
   if (store == nullptr || !game::game_parameters::GetInt(store, &length, "iDAY_LENGTH_IN_SECONDS") || length <= 0) {
     game::FatalError(
-        "The game parameter \"iDAY_LENGTH_IN_SECONDS\" is missing or not positive. Import the game data again");
+        "The game parameter \"iDAY_LENGTH_IN_SECONDS\" (\"day_length_in_seconds\" of rules/game_parameters.json) is "
+        "missing or not positive. Import the game data again");
   }
   return length;
 }

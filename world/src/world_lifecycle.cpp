@@ -273,7 +273,7 @@ World* Create(ui::SoftwareCursor* cursor, ui::Input* input, const char* scenario
 void LoadFromSave(World& w) {
   g_load.Count();
   const HostLinks& host = Host();
-  const int old_limit = host.set_watchdog_limit ? host.set_watchdog_limit(kSaveWatchdogMs) : 0;
+  const int old_limit = g_exchangeWatchdogLimit != nullptr ? g_exchangeWatchdogLimit(kSaveWatchdogMs) : 0;
   if (host.read_world) {
     const std::uint32_t state = host.read_world(w);
     // The state machine indexes its table with it on the next tick.
@@ -297,7 +297,7 @@ void LoadFromSave(World& w) {
     for (const char* name : {"CleaningManager", "ConstructionManager", "Weather"}) host.read_manager(name, w);
   }
   if (host.loading_bar) host.loading_bar(1.0f);
-  if (host.set_watchdog_limit) host.set_watchdog_limit(old_limit);
+  if (g_exchangeWatchdogLimit != nullptr) g_exchangeWatchdogLimit(old_limit);
 }
 
 void Destroy(World* w) {

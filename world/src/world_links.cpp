@@ -21,3 +21,9 @@ void SetHostLinks(const HostLinks& links) { Host() = links; }
 const HostLinks& GetHostLinks() { return Host(); }
 
 }  // namespace vux::world
+
+namespace vux {
+
+int (*g_exchangeWatchdogLimit)(int milliseconds) = nullptr;
+
+}  // namespace vux

@@ -31,7 +31,7 @@ TEST_F(ConstructionSaveTest, ProblemsAreNamedAndTheFirstWins) {
   fifty_one += "]}";
   const std::pair<std::string, const char*> cases[] = {
       {fifty_one, "ConstructionManager.builders: 51 over 50"},
-      {R"({"builders": [{"status": "busy"}]})", "ConstructionManager.status: no state busy"},
+      {R"({"builders": [{"status": "busy"}]})", "ConstructionManager.status: no state \"busy\""},
       {R"([])", "ConstructionManager.section is not an object"},
       {R"({"jobs": {}})", "ConstructionManager.jobs: not a list"},
       {R"({"builders": 3})", "ConstructionManager.builders: not a list"},

@@ -369,12 +369,12 @@ TEST_F(WeatherTest, LoadJsonRefusesWhatTheWeatherCannotRun) {
   };
   const Case cases[] = {
       {R"({"light_index": 2.0})", "Weather.light_index: not an integer"},
-      {R"({"light_index": 24})", "Weather.light_index: out of range"},
-      {R"({"light_previous_index": -1})", "Weather.light_previous_index: out of range"},
-      {R"({"state": 14})", "Weather.state: out of range"},
+      {R"({"light_index": 24})", "Weather.light_index: 24 outside 0 to 23"},
+      {R"({"light_previous_index": -1})", "Weather.light_previous_index: 4294967295 outside 0 to 23"},
+      {R"({"state": 14})", "Weather.state: 14 outside 0 to 13"},
       {R"({"state": "sunny"})", "Weather.state: no state \"sunny\""},
       {R"({"desire_modifiers": [1,2,3]})", "Weather.desire_modifiers: not a list of 26"},
-      {R"({"event_count": 3})", "Weather.event_count: out of range"},
+      {R"({"event_count": 3})", "Weather.event_count: 3 outside 0 to 2"},
       {R"({"event_count": 2, "next_event": 3})", "Weather.next_event: beyond the schedule"},
       {R"({"time": "soon"})", "Weather.time: not a float"},
       {R"({"strike_area": {"left": 1.5}})", "Weather.strike_area.left: not an integer"},

@@ -172,7 +172,8 @@ TEST_F(WorldCreateTest, CreationStopsWithTheMessagesOfItsInputs) {
   world::SetHostLinks(HostWithServices(true));
   testsupport::SetDayLength(0);
   EXPECT_EQ(FatalOf("s1"),
-            "The game parameter \"iDAY_LENGTH_IN_SECONDS\" is missing or not positive. Import the game data again");
+            "The game parameter \"iDAY_LENGTH_IN_SECONDS\" (\"day_length_in_seconds\" of rules/game_parameters.json) is "
+            "missing or not positive. Import the game data again");
   testsupport::SetDayLength(600);
   pack_.EditJson("scenarios/s1/scenario.json",
                  [](nlohmann::ordered_json& doc) { doc["available_buildings"] = {"building_0", "castle"}; });

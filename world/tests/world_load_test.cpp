@@ -17,7 +17,7 @@ TEST(WorldLoad, SectionsAreReadInTheirOrderUnderARaisedWatchdog) {
   TrapFatalErrors trap;
   testsupport::InstallFakeObjectLinks();
   world::HostLinks h;
-  h.set_watchdog_limit = [](int ms) {
+  g_exchangeWatchdogLimit = [](int ms) {
     Calls().push_back("watchdog " + std::to_string(ms));
     return ms == 120000 ? 30000 : 0;
   };
@@ -51,6 +51,7 @@ TEST(WorldLoad, SectionsAreReadInTheirOrderUnderARaisedWatchdog) {
   world::Destroy(w);
   world::SetHostLinks({});
   world::SetObjectLinks({});
+  g_exchangeWatchdogLimit = nullptr;
 }
 
 }  // namespace

@@ -261,12 +261,18 @@ TEST_F(WorldScriptHostTest, LoadFailuresAreFatal) {
     }
     return std::string("(loaded)");
   };
-  EXPECT_EQ(fatal_of(), "Cannot load scripts/world_vocabulary.json (not valid JSON). Import the game data again");
+  EXPECT_EQ(fatal_of(),
+            "Cannot load scripts/world_vocabulary.json (/nonexistent/packs/base/scripts/world_vocabulary.json: cannot "
+            "open (No such file or directory)). Import the game data again");
   world::LoadWorldScriptVocabulary(dir_.path().u16string());
+  // The pack file and its line, not the installation's name of the script.
+  const std::string world = (pack_ / "scenarios/s12/world.wsc").string();
   WriteWorld("State A OnEntry Wobble End");
-  EXPECT_EQ(fatal_of(), "script ends inside a command (data/Scenario/Scenario12/Scenario12.lgc)");
+  EXPECT_EQ(fatal_of(), world + ", line 2: script ends inside a command");
+  WriteWorld("State A\nOnEntry\n\nWobble\nEnd");
+  EXPECT_EQ(fatal_of(), world + ", line 6: script ends inside a command");
   std::filesystem::remove(pack_ / "scenarios/s12/world.wsc");
-  EXPECT_NE(fatal_of().find("(data/Scenario/Scenario12/Scenario12.lgc)"), std::string::npos);
+  EXPECT_NE(fatal_of().find(world + ": cannot open (No such file or directory)"), std::string::npos) << fatal_of();
   world_script_parse::Destruct(fresh, script_program::GameMemory());
 }
 

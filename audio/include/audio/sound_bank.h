@@ -33,8 +33,11 @@ class SoundBank {
  public:
   // Lists the ".wav" files (extension in any case) of the directories in
   // order; a name already taken by an earlier directory is skipped. A
-  // missing directory is skipped. False, with the bank closed, when no file
-  // is found, a file is empty or unsizeable, or a listing fails.
+  // missing directory is skipped. False, with the bank closed and Error()
+  // saying why, when no file is found, a file is empty, unsizeable or larger
+  // than os::kSoundLimit, or a listing fails. A ".wav" entry that is not a
+  // regular file, and a wave whose layout the decoder would refuse, are
+  // reported (file_message::ReportPassedOver); the wave stays in the bank.
   bool Open(std::span<const std::filesystem::path> directories);
   bool Open(const std::filesystem::path& directory);
   void Close();
@@ -47,11 +50,14 @@ class SoundBank {
   void Update(float seconds);
   std::int64_t CachedBytes() const;
   std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
+  // Why the last Open failed: the file or directory and the reason.
+  const std::string& Error() const { return error_; }
 
  private:
   SoundBankEntry* FindMutable(const char* name);
   std::vector<SoundBankEntry> entries_;
   std::map<std::string, std::size_t> index_;
+  std::string error_;
 };
 
 // The sound object's handle to its bank; mirrors the entry count and the
@@ -64,7 +70,8 @@ struct SoundBankRecord {
   // Zeroes the record and opens its bank (LoadHeader).
   void Construct();
   // Opens the bank over the sound directories; ends the game with "samples:
-  // cannot read the converted .wav files in <pack sounds>" when it cannot.
+  // cannot read the converted .wav files in <pack sounds> (<the bank's
+  // Error()>)" when it cannot.
   void LoadHeader();
   const std::uint8_t* GetSample(const char* name, unsigned* size);
   bool HasSample(const char* name) const;

@@ -11,6 +11,10 @@
 
 namespace vux::json_float {
 
+// The double nearest to the shortest decimal text of the float: the JSON
+// writers print that same short text for it.
+double ShortestDouble(float value);
+
 // A JSON number (held as a double) equal to the shortest decimal text of the
 // float. Non-finite values get no special treatment.
 nlohmann::json Number(float value);

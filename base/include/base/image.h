@@ -54,7 +54,8 @@ void DestroyImage(Image& image);
 bool DecodeTga(const std::uint8_t* bytes, std::size_t size, Image& out);
 bool DecodeTiff(const std::uint8_t* bytes, std::size_t size, Image& out);
 // A pack PNG: 8-bit samples, not grey + alpha, indexed only with a palette.
-// Errors: "cannot open <path>", the PNG decoder's message, "unsupported engine image".
+// Errors name the file: os::ReadRegularFile's, "<path>: <the PNG decoder's
+// message>", "<path>: unsupported engine image".
 bool LoadPng(const std::string& path, Image& out, std::string& error);
 
 // The base pack's PNG (relative to the game directory) for an image name of

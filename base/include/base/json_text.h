@@ -2,6 +2,8 @@
 // Reading JSON text into the JSON library's document type, for large
 // documents such as saves.
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,10 @@ bool Parse(std::string_view text, nlohmann::json& document, std::string& error);
 
 // The same without the message.
 bool Parse(std::string_view text, nlohmann::json& document);
+
+// Reads a JSON file of outside data: the file through os::ReadRegularFile (at
+// most `limit` bytes), then Parse. False with `error` naming the file: the
+// read's message, or "<path>: invalid JSON (line <n>, column <n>: <what>)".
+bool ParseFile(const std::filesystem::path& path, std::uint64_t limit, nlohmann::json& document, std::string& error);
 
 }  // namespace vux::json_text

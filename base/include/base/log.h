@@ -26,8 +26,13 @@ inline constexpr std::size_t kMessageBytes = 2048;
 inline constexpr std::size_t kLineBytes = 2200;
 
 // Opens `path` for appending when no file is open; a second Open does nothing.
-// A failed open leaves the log without a file and reports nothing.
+// A failed open leaves the log without a file and reports nothing but
+// WriteFailure.
 void Open(const std::filesystem::path& path);
+// The system's error number (errno) of the first failed open or write of the
+// log file, 0 while none failed: a full disk otherwise loses every line
+// without a trace.
+int WriteFailure();
 // Closes the file; the emergency descriptor stays valid.
 void Close();
 // Must be called before Open: the emergency descriptor is taken when a file opens.

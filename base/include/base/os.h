@@ -44,11 +44,33 @@ void CreateDirectoryIfMissing(const char* path);
 // UTF-16 name to a UTF-8 path with every '\' turned into '/'; no case resolution.
 std::filesystem::path PathFromUtf16(std::u16string_view name);
 
-// The whole file, read to its end (no case resolution). False when it cannot
-// be opened or a read fails (a directory opens but cannot be read); `out` is
-// then left as it was.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+// Files of outside data (the pack, the mod layer, saves, settings) are read
+// only when they are regular files (symbolic links followed) no larger than a
+// limit fitting their kind, so that a FIFO, a device or a huge file named in
+// their place is refused at once instead of blocking or filling the memory.
+inline constexpr std::uint64_t kDocumentLimit = std::uint64_t{64} << 20;   // JSON documents, scripts, texts, settings
+inline constexpr std::uint64_t kPictureLimit = std::uint64_t{256} << 20;   // PNG pictures, cursors, icons
+inline constexpr std::uint64_t kSoundLimit = std::uint64_t{64} << 20;      // samples, read whole
+inline constexpr std::uint64_t kSaveLimit = std::uint64_t{256} << 20;      // saved games
+inline constexpr std::uint64_t kStreamLimit = std::uint64_t{1} << 30;      // music and movies, read piece by piece
+
+// The whole file (no case resolution). False, with `out` left as it was and
+// `error` set to a file_message text naming the path, when it cannot be
+// opened ("<path>: cannot open (<strerror>)"), is not a regular file
+// ("... (not a regular file)"), holds more than `limit` bytes ("... (larger
+// than <limit> bytes)", also when it grows past the limit while being read)
+// or a read fails ("<path>: cannot read (<strerror>)"). Opening never waits.
+bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& out, std::string& error);
+bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out,
+                     std::string& error);
+
+// The same checks for a file read piece by piece: an open stream ("rb"),
+// which the caller closes, or null with `error` set as above.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& error);
+
+// The same checks for a file that a library opens by its path: true when
+// OpenRegularFile would give a stream.
+bool CheckRegularFile(const std::filesystem::path& path, std::uint64_t limit, std::string& error);
 
 // Replaces the file at `path` with `bytes` so that no reader ever sees a
 // partial file: the bytes go to a new temporary file in the same directory,
@@ -82,6 +104,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, const PieceProducer&
 // target ("<target name>.tmp-<process>-<number>"): listings of written
 // directories leave such files out.
 bool IsAtomicWriteTemporary(std::string_view name);
+
+// Removes `file` when it is such a temporary file that no live writer holds
+// (a writer killed mid-way left it); true when it was removed.
+bool RemoveStaleTemporary(const std::filesystem::path& file);
 
 }  // namespace vux::os
 

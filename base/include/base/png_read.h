@@ -53,6 +53,13 @@ bool DecodeRows(std::span<const std::uint8_t> bytes, Image& out, const RowSink& 
 bool DecodeSamples(std::span<const std::uint8_t> bytes, std::int32_t& width, std::int32_t& height,
                    std::vector<std::uint8_t>& samples, std::string& error);
 
+// Decode does not check chunk CRCs. A reader that goes on with a picture
+// whose bytes were damaged can learn of it here: "<type> chunk CRC mismatch"
+// for the first chunk whose stored CRC-32 differs from that of its type and
+// data, empty when every chunk up to IEND matches (or the chunk walk fails,
+// which Decode reports).
+std::string ChunkCrcMismatch(std::span<const std::uint8_t> bytes);
+
 }  // namespace vux::png_read
 
 namespace vux::image {

@@ -88,6 +88,8 @@ class WorldSnapshot {
   // "VUX-world-v3\n", then per entry: class, tab, field, tab, type code, tab,
   // lower-case hex value bytes, newline.
   std::string Text() const;
+  // The same text into `out`, replacing what it held; its buffer is reused.
+  void Text(std::string& out) const;
 
   // "" for equal texts, else "line N left_name=[...] right_name=[...]".
   static std::string FirstDifference(std::string_view left, std::string_view right, std::string_view left_name,
@@ -96,6 +98,10 @@ class WorldSnapshot {
   // on (names never count), as 16 lower-case hex digits.
   static std::string HashOf(std::string_view text);
 
+  // Empties the snapshot for the next one, keeping its buffers and the
+  // interned names, so that a snapshot taken again and again touches no new
+  // memory once it has grown to the world's size.
+  void Clear();
   // Room for the next snapshot, sized from the previous one.
   void Reserve(std::size_t entries, std::size_t value_bytes);
   const std::vector<SnapshotEntry>& Entries() const { return entries_; }

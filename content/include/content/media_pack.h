@@ -22,8 +22,9 @@ std::string TrackDirectory(const std::filesystem::path& pack, const char* direct
 // reach outside its directory.
 std::string TrackPath(const std::filesystem::path& pack, const char* directory, const char* track);
 
-// True when the file opens for binary reading; otherwise false with
-// "<path>: cannot open (Import the game data again)".
+// True when the file is a regular file of at most os::kStreamLimit bytes
+// that opens for reading; otherwise false with os::CheckRegularFile's message
+// ("<path>: cannot open (<reason>)").
 bool CheckReadable(const std::string& path, std::string& message);
 
 }  // namespace vux::media_pack

@@ -3,6 +3,7 @@
 // object scripts "scripts/object/<name>.obs", each a header line naming its
 // kind followed by the decoded ASCII script text. Scripts and scenarios name
 // scripts by Mirtavale's Windows-style paths, which are mapped to the pack here.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,5 +32,13 @@ bool ReadScript(const std::filesystem::path& file, Kind kind, std::string& text,
 // PackPath, resolved in `pack` through the mod layer, then ReadScript.
 bool ReadPackScript(const std::filesystem::path& pack, std::string_view reference, Kind kind, std::string& text,
                     std::string& error);
+// The same, giving the file it read (empty when the reference names none), so
+// that a parse error can name the file and its line.
+bool ReadPackScript(const std::filesystem::path& pack, std::string_view reference, Kind kind, std::string& text,
+                    std::string& error, std::filesystem::path& file);
+
+// The line of the script file that holds byte `offset` of the text ReadScript
+// gave: 2 for its first line, as line 1 is the header.
+int FileLine(std::string_view text, std::size_t offset);
 
 }  // namespace vux::script_pack

@@ -34,6 +34,9 @@ class ByteSource {
   virtual bool Read(std::string_view path, std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
   // How messages name `path`.
   virtual std::string Describe(std::string_view path) const;
+  // Why a Read of `path` failed, in the system's words; empty when the
+  // source cannot tell.
+  virtual std::string ReadFailure(std::string_view path) const;
 
   // The whole file; nothing when it is missing, cannot be read, or is larger
   // than kReadAllCap (a size from a cabinet header must not decide an
@@ -62,15 +65,21 @@ class MemorySource : public ByteSource {
 // the source uses; nothing when a component is absent.
 std::optional<std::string> FindFile(const ByteSource& source, std::string_view path);
 
+// "cannot read <Describe(path)> (<ReadFailure(path)>)", without the
+// parentheses when the source cannot tell why.
+std::string CannotRead(const ByteSource& source, std::string_view path);
+
 // A source over a directory; a missing root simply holds nothing.
 // Reads are serialised (one stream stays open on the last file read).
 std::unique_ptr<ByteSource> OpenDirectorySource(const std::filesystem::path& root);
 
 // The whole file, refused when larger than `cap` bytes ("<desc>: larger than
-// <cap> bytes") or unreadable ("cannot read <desc>"). `bytes` is empty on failure.
+// <cap> bytes") or unreadable (CannotRead). `bytes` is empty on failure.
 bool ReadBoundedFile(const ByteSource& source, std::string_view path, std::uint64_t cap,
                      std::vector<std::uint8_t>& bytes, std::string& error);
-// The same for a file of the file system.
+// The same for a file of the file system, through os::ReadRegularFile (its
+// messages name the file: a FIFO, a device or a file larger than `cap` is
+// refused at once).
 bool ReadBoundedFile(const std::filesystem::path& path, std::uint64_t cap, std::vector<std::uint8_t>& bytes,
                      std::string& error);
 

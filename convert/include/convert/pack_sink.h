@@ -29,6 +29,10 @@ class PackSink {
   virtual std::vector<std::string> Files() const = 0;
   // How messages name `path`.
   virtual std::string Describe(std::string_view path) const;
+  // Removes the temporary files that writes killed mid-way left anywhere in
+  // the pack, whatever stage wrote them; one that a live writer holds stays.
+  // The default has none to remove.
+  virtual void RemoveStaleTemporaries() {}
 
   // Write of the text's bytes, unchanged.
   bool WriteText(std::string_view path, std::string_view text, std::string& error);
@@ -59,7 +63,8 @@ class MemorySink : public PackSink {
 // whose components are neither empty, "." nor "..", without backslashes, are
 // accepted ("unsafe pack path: <path>"); each file is written to a temporary
 // file beside it and renamed into place ("<full path>: cannot write"). Files
-// lists no such temporary file, even one a killed write left behind.
+// lists no such temporary file, even one a killed write left behind, and
+// RemoveStaleTemporaries removes those.
 std::unique_ptr<PackSink> OpenDirectorySink(const std::filesystem::path& root);
 
 }  // namespace vux::convert

@@ -180,6 +180,24 @@ std::vector<std::uint8_t> WaveFile(std::size_t data_bytes, std::uint8_t fill) {
   return w;
 }
 
+std::vector<std::uint8_t> PcmWaveFile(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
+  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<std::uint8_t> w = {'R', 'I', 'F', 'F'};
+  Put32(w, 36 + data_bytes);
+  w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put32(w, 16);
+  Put16(w, 1);         // PCM
+  Put16(w, 1);         // mono
+  Put32(w, rate);      // rate
+  Put32(w, rate * 2);  // bytes per second
+  Put16(w, 2);         // block align
+  Put16(w, 16);        // bits
+  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  Put32(w, data_bytes);
+  for (const std::int16_t sample : samples) Put16(w, static_cast<std::uint16_t>(sample));
+  return w;
+}
+
 std::vector<std::uint8_t> SampleRecord(std::uint32_t offset, std::uint32_t size, const std::string& name) {
   std::vector<std::uint8_t> r;
   Put32(r, offset);

@@ -39,6 +39,9 @@ class GuiButtonData : public GuiWidget {
   float repeat_delay = 0.75f;
   std::optional<std::string> sprite_name;
   SpriteInstance* sprite = nullptr;
+  // The pack lacks the named picture: the button keeps its declared
+  // rectangle, answers on it and draws its outline.
+  bool picture_missing = false;
   std::int32_t text_kind = 0;  // 1: the text is a variable
   bool flashing = false;
   bool right_click = false;
@@ -46,7 +49,8 @@ class GuiButtonData : public GuiWidget {
 
 class GuiButton : public GuiLeaf<GuiButtonData> {
  public:
-  // With a sprite the size follows its current frame.
+  // With a sprite the size follows its current frame; a sprite the pack
+  // lacks leaves the declared size.
   GuiButton(int left, int top, int right, int bottom, const char* sprite, const char* text, const char* left_action,
             const char* right_action);
   ~GuiButton() override;
@@ -67,6 +71,7 @@ class GuiCheckBoxData : public GuiWidget {
   std::string variable;
   SpriteInstance* sprite = nullptr;
   std::uint32_t checked = 0;
+  bool picture_missing = false;  // as for a button; checked shows filled
 };
 
 class GuiCheckBox : public GuiLeaf<GuiCheckBoxData> {
@@ -89,6 +94,7 @@ class GuiRadioButtonData : public GuiWidget {
   std::int32_t flags = kRadioNotSelected;
   std::int32_t value = 0;
   SpriteInstance* sprite = nullptr;
+  bool picture_missing = false;  // as for a button; selected shows filled
   std::optional<std::string> text_key;
   std::int32_t text_slot = 0;
 };

@@ -31,11 +31,13 @@ class GuiImageData : public GuiWidget {
   using GuiWidget::GuiWidget;
   SpriteInstance* sprite = nullptr;
   std::string sprite_name;
+  bool picture_missing = false;  // the declared rectangle stays and shows its outline
 };
 
 class GuiImage : public GuiLeaf<GuiImageData> {
  public:
-  // The rectangle's right and bottom come from the sprite's size.
+  // The rectangle's right and bottom come from the sprite's size, unless the
+  // pack lacks the sprite.
   GuiImage(int left, int top, int right, int bottom, const char* sprite);
   ~GuiImage() override;
   void SetVisible(unsigned v) override { VisibleInvalidate(v); }

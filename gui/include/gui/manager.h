@@ -188,6 +188,8 @@ class GuiManager : public gui::Manager {
   void ToggleLoadGameMenu();
   void ToggleSaveGameMenu();
   void ToggleInGameOptions();
+  // Opens or closes "MP3Panel" and tells the music player whether it shows.
+  void ToggleMusicPanel();
   void ToggleBuildPanel();
   void ToggleSceneryPanel();
   bool IsDialogOpen(const char* name) const;

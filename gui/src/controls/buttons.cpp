@@ -62,6 +62,10 @@ GuiButton::GuiButton(int left, int top, int right, int bottom, const char* sprit
   right_action = gui::FindAction(right_name);
   ReadTextName(*this, text);
   sprite_name = gui::controls::NameOrNone(sprite_text);
+  if (sprite_name && gui::controls::PictureMissing(sprite_name->c_str(), *this)) {
+    sprite_name.reset();
+    picture_missing = true;
+  }
   if (sprite_name) {
     SpriteInstance* probe = gui::controls::Observe(sprite_name->c_str());
     rect[2] = rect[0] + gui::controls::FrameWidth(probe);
@@ -97,6 +101,7 @@ void GuiButton::Draw() {
   if (!IsVisible() || (state == drawn_state && dirty == 0)) return;
   if (sprite != nullptr)
     gui::controls::DrawSprite(sprite, DrawnDirection(), -1, rect[0], rect[1], gui::controls::kButtonSpriteTime);
+  if (picture_missing) gui::controls::DrawMissingPicture(*this, false);
   if (text_name && state_variable_mode != 2) {
     char16_t variable[gui::kVariableTextUnits] = {};
     const char16_t* text = nullptr;
@@ -235,7 +240,8 @@ GuiCheckBox::GuiCheckBox(int left, int top, int right, int bottom, const char* s
     : GuiLeaf<GuiCheckBoxData>(left, top, right, bottom) {
   counter.Count();
   variable = name != nullptr ? name : "";
-  sprite = gui::controls::Observe(sprite_text);
+  picture_missing = gui::controls::PictureMissing(sprite_text, *this);
+  if (!picture_missing) sprite = gui::controls::Observe(sprite_text);
   kind = kGuiCheckBox;
 }
 
@@ -254,16 +260,20 @@ void GuiCheckBox::Update(float) {
 void GuiCheckBox::Draw() {
   counter.Count();
   if (dirty == 0) return;
-  int dir = static_cast<int>(checked);
-  const int last = gui::controls::FrameDirections(sprite) - 1;
-  if (dir > last) dir = last < 0 ? 0 : last;
-  gui::controls::DrawSprite(sprite, dir, -1, rect[0], rect[1], gui::controls::kCheckBoxSpriteTime);
+  if (picture_missing) {
+    gui::controls::DrawMissingPicture(*this, checked != 0);
+  } else {
+    int dir = static_cast<int>(checked);
+    const int last = gui::controls::FrameDirections(sprite) - 1;
+    if (dir > last) dir = last < 0 ? 0 : last;
+    gui::controls::DrawSprite(sprite, dir, -1, rect[0], rect[1], gui::controls::kCheckBoxSpriteTime);
+  }
   dirty = 0;
 }
 
 bool GuiCheckBox::HitTest(int x, int y) {
   counter.Count();
-  hovered = gui::controls::PixelHit(sprite, *this, x, y) ? 1 : 0;
+  hovered = (picture_missing ? HitTestBase(x, y) : gui::controls::PixelHit(sprite, *this, x, y)) ? 1 : 0;
   return hovered != 0;
 }
 
@@ -285,7 +295,8 @@ GuiRadioButton::GuiRadioButton(int left, int top, int right, int bottom, const c
     : GuiLeaf<GuiRadioButtonData>(left, top, right, bottom) {
   counter.Count();
   value = button_value;
-  sprite = gui::controls::Observe(sprite_text);
+  picture_missing = gui::controls::PictureMissing(sprite_text, *this);
+  if (!picture_missing) sprite = gui::controls::Observe(sprite_text);
   if (sprite != nullptr) sprite->anim_type = 3;  // the widget picks the frames
   text_key = gui::controls::NameOrNone(key);
   text_slot = slot;
@@ -319,7 +330,7 @@ void GuiRadioButton::Update(float) {
 
 bool GuiRadioButton::HitTest(int x, int y) {
   counter.Count();
-  hovered = gui::controls::PixelHit(sprite, *this, x, y) ? 1 : 0;
+  hovered = (picture_missing ? HitTestBase(x, y) : gui::controls::PixelHit(sprite, *this, x, y)) ? 1 : 0;
   return hovered != 0;
 }
 
@@ -343,7 +354,11 @@ bool GuiRadioButton::MouseLeft(int x, int y, int mouse) {
 void GuiRadioButton::Draw() {
   counter.Count();
   if (dirty == 0) return;
-  gui::controls::DrawSprite(sprite, -1, Frame(), rect[0], rect[1], gui::controls::kButtonSpriteTime);
+  if (picture_missing) {
+    gui::controls::DrawMissingPicture(*this, (flags & kRadioSelected) != 0);
+  } else {
+    gui::controls::DrawSprite(sprite, -1, Frame(), rect[0], rect[1], gui::controls::kButtonSpriteTime);
+  }
   dirty = 0;
 }
 
@@ -512,7 +527,16 @@ void SetVisibleIfAction(ui::GuiButton* button, const char* name, unsigned visibl
   if (Matches(button, name)) button->SetVisible(visible);
 }
 void SetGraphicByAction(ui::GuiButton* button, const char* name, const char* sprite) {
-  if (!Matches(button, name) || !button->sprite_name || sprite == nullptr) return;
+  if (!Matches(button, name) || (!button->sprite_name && !button->picture_missing) || sprite == nullptr) return;
+  // A button whose picture the pack lacks takes a picture the pack has; one
+  // it lacks keeps the outline of the button's rectangle.
+  button->picture_missing = controls::PictureMissing(sprite, *button);
+  button->dirty = 1;
+  if (button->picture_missing) {
+    button->sprite_name.reset();
+    controls::Release(button->sprite);
+    return;
+  }
   button->sprite_name = std::string(sprite);
   if (!button->IsVisible()) return;
   controls::Release(button->sprite);

@@ -1,10 +1,16 @@
 #include "control_common.h"
 
+#include <set>
+#include <string>
+
 #include "base/ascii.h"
+#include "base/log.h"
+#include "game/context.h"
 #include "gui/control_values.h"
 #include "gui/live_canvas.h"
 #include "gui/services.h"
 #include "gui/widget.h"
+#include "render/renderer.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
 #include "render/text_table.h"
@@ -19,6 +25,31 @@ bool IsNone(const char* name) { return name == nullptr || ascii::EqualsNoCase(na
 std::optional<std::string> NameOrNone(const char* name) {
   if (IsNone(name)) return std::nullopt;
   return std::string(name);
+}
+
+bool PictureMissing(const char* name, const ui::GuiWidget& widget) {
+  const ui::SpriteBank* bank = ui::GetSpriteBank();
+  const bool declared = widget.rect[2] > widget.rect[0] && widget.rect[3] > widget.rect[1];
+  if (!declared || IsNone(name) || *name == '\0' || bank == nullptr || bank->Find(name) != nullptr) return false;
+  static std::set<std::string> logged;
+  if (logged.insert(ascii::ToLower(name)).second)
+    log::Write("gui: picture \"%s\" is not in the pack, its item shows its declared rectangle", name);
+  return true;
+}
+
+void DrawMissingPicture(const ui::GuiWidget& widget, bool filled) {
+  const ui::Renderer* renderer = game::GetContext().renderer;
+  if (renderer == nullptr) return;
+  const std::uint16_t colour = ui::renderer::PackColor(*renderer, 120, 120, 120);
+  // Right and bottom are exclusive, as the renderer fills.
+  const int l = widget.rect[0], t = widget.rect[1], r = widget.rect[2], b = widget.rect[3];
+  if (r <= l || b <= t) return;
+  LiveCanvas canvas;
+  canvas.FillRect(l, t, r, t + 1, colour);
+  canvas.FillRect(l, b - 1, r, b, colour);
+  canvas.FillRect(l, t, l + 1, b, colour);
+  canvas.FillRect(r - 1, t, r, b, colour);
+  if (filled && r - l > 4 && b - t > 4) canvas.FillRect(l + 2, t + 2, r - 2, b - 2, colour);
 }
 
 ui::SpriteInstance* Observe(const char* name) {

@@ -25,6 +25,17 @@ inline constexpr const char* kButtonClickSound = "ButtonClick";
 bool IsNone(const char* name);
 std::optional<std::string> NameOrNone(const char* name);
 
+// True when the widget declares a rectangle (right past left, bottom past
+// top) and a sprite bank exists that holds no sprite of the name ("none" is
+// never missing); logs "gui: picture \"%s\" is not in the pack, its item
+// shows its declared rectangle" once per name. The item then keeps the
+// rectangle the layout gave it instead of the "dummy" stand-in's size; a
+// layout that declares none leaves the size to the stand-in.
+bool PictureMissing(const char* name, const ui::GuiWidget& widget);
+// The outline of the widget's rectangle, its inside filled when `filled`:
+// an item whose picture is missing.
+void DrawMissingPicture(const ui::GuiWidget& widget, bool filled);
+
 ui::SpriteInstance* Observe(const char* name);
 void Release(ui::SpriteInstance*& instance);
 int FrameWidth(const ui::SpriteInstance* instance);

@@ -10,6 +10,7 @@
 #include "gui/leaves.h"
 #include "gui/list_box.h"
 #include "gui/manager.h"
+#include "gui/music_player.h"
 #include "render/font_text.h"
 #include "render/renderer.h"
 #include "render/text_table.h"
@@ -202,6 +203,13 @@ void GuiManager::ToggleInGameOptions() {
   if (CloseDialogByName("InGameOptions")) return;
   ShowDialog("InGameOptions", nullptr, false);
   SelectDialogTab("InGameOptions", 0);
+}
+
+void GuiManager::ToggleMusicPanel() {
+  gui::counters::manager_dialogs.Count();
+  if (RefuseToggle()) return;
+  const bool opened = !CloseDialogByName("MP3Panel") && ShowDialog("MP3Panel", nullptr, false);
+  if (music_ != nullptr) music_->OnPanelVisibilityChanged(opened ? 1 : 0);
 }
 
 void GuiManager::ToggleBuildPanel() {

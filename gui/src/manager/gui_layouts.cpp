@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/codepage.h"
+#include "base/file_message.h"
 #include "base/json_schema.h"
+#include "base/json_text.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -24,16 +26,8 @@ const char* LanguageCode(int index) {
 bool LoadLayouts(const std::filesystem::path& pack, Map& layouts, std::string& error) {
   error.clear();
   const std::filesystem::path path = pack_path::Resolve(pack, "gui/layouts.json");
-  std::string bytes;
-  if (!os::ReadWholeFile(path, bytes)) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  const nlohmann::ordered_json document = nlohmann::ordered_json::parse(bytes, nullptr, false);
-  if (document.is_discarded()) {
-    error = path.string() + ": invalid JSON";
-    return false;
-  }
+  nlohmann::json document;
+  if (!json_text::ParseFile(path, os::kDocumentLimit, document, error)) return false;
   std::string registry_error;
   const json_schema::Registry* registry = formats::EmbeddedRegistry(registry_error);
   if (registry == nullptr) {
@@ -42,7 +36,7 @@ bool LoadLayouts(const std::filesystem::path& pack, Map& layouts, std::string& e
   }
   const std::vector<std::string> errors = registry->Validate("vux.gui_layouts", document);
   if (!errors.empty()) {
-    error = path.string() + ": " + errors.front();
+    error = file_message::Schema(path, errors.front());
     return false;
   }
   Map read;
@@ -77,10 +71,7 @@ bool ReadText(const std::filesystem::path& pack, const Choice& choice, std::stri
   text.clear();
   const std::filesystem::path path = pack_path::Resolve(pack, "gui/" + choice.file);
   std::string bytes;
-  if (!os::ReadWholeFile(path, bytes)) {
-    error = "cannot open " + path.string();
-    return false;
-  }
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, bytes, error)) return false;
   if (bytes.size() < kHeader.size() || std::string_view(bytes).substr(0, kHeader.size()) != kHeader) {
     error = path.string() + ": not a converted GUI layout (missing #vux-gui 1)";
     return false;

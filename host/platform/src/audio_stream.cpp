@@ -49,6 +49,7 @@ Device& Dev() {
   return *device;
 }
 bool g_held = false;  // tests and benchmarks drain the streams themselves
+bool g_kept = false;  // the device stays open without streams
 
 std::int32_t DeviceFrameBytes() { return static_cast<std::int32_t>(Dev().have.channels) * 2; }
 
@@ -181,7 +182,7 @@ Stream* OpenDeviceStream(const Spec& source, GetCallback callback, void* user) {
                                             AUDIO_S16SYS, Dev().have.channels, Dev().have.freq);
   if (!sdl) {
     log::Write("audio: cannot create a stream: %s", SDL_GetError());
-    if (Dev().streams.empty()) CloseDevice();
+    if (Dev().streams.empty() && !g_kept) CloseDevice();
     return nullptr;
   }
   auto* stream = new Stream;
@@ -295,6 +296,18 @@ void Destroy(Stream* stream) {
   UnlockDevice();
   SDL_FreeAudioStream(stream->sdl);
   delete stream;
+  if (Dev().streams.empty() && !g_kept) CloseDevice();
+}
+
+bool KeepDeviceOpen() {
+  std::lock_guard<std::mutex> guard(OpenMutex());
+  g_kept = true;
+  return OpenDevice();
+}
+
+void ReleaseDevice() {
+  std::lock_guard<std::mutex> guard(OpenMutex());
+  g_kept = false;
   if (Dev().streams.empty()) CloseDevice();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/call_counter.h"
+#include "base/json_text.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -165,14 +166,15 @@ constexpr const char* kDocument = "rules/game_parameters.json";
 
 bool Load(GameParameters& store, std::string& error) {
   const std::filesystem::path file = pack_path::Resolve(pack_path::Selected(), kDocument);
+  // The messages go inside "Cannot load rules/game_parameters.json (...)":
+  // only a failure to read names the file, as its resolved path may be the
+  // mod layer's.
   std::string text;
-  if (!os::ReadWholeFile(file, text)) {
-    error = "cannot open";
-    return false;
-  }
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
-    error = "invalid JSON";
+  if (!os::ReadRegularFile(file, os::kDocumentLimit, text, error)) return false;
+  nlohmann::json document;
+  std::string where;
+  if (!json_text::Parse(text, document, where)) {
+    error = "invalid JSON (" + where + ")";
     return false;
   }
   return game_parameters_construct::FromJson(store, document, game_parameters_construct::GameEnv(), error);

@@ -34,13 +34,8 @@ int CursorId(int shape) {
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = os::OpenFile(path, "rb");
-  if (file == nullptr) return false;
-  std::uint8_t buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(file);
-  return !bytes.empty();
+  std::string error;  // the caller's line says the cursor was not loaded
+  return os::ReadRegularFile(os::ResolvePath(path), os::kPictureLimit, bytes, error) && !bytes.empty();
 }
 
 SDL_Cursor* MakeCursor(int id) {

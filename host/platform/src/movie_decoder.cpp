@@ -14,7 +14,10 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
+
+#include "base/os.h"
 
 namespace vux::platform::movie {
 
@@ -350,7 +353,9 @@ void ReadPackets(Decoder& d) {
 }  // namespace
 
 Decoder* OpenFile(const char* path) {
-  if (path == nullptr) return nullptr;
+  // FFmpeg would wait on a FIFO and read a device without end.
+  std::string error;
+  if (path == nullptr || !os::CheckRegularFile(path, os::kStreamLimit, error)) return nullptr;
   return OpenOrClose(new Decoder, path);
 }
 

@@ -26,7 +26,7 @@ TEST(MediaFiles, RequireWindowedFileStopsOnlyAWindowedRunWithoutTheFile) {
   EXPECT_NO_THROW(vux::ui::media_files::RequireWindowedFile(present));
   g_fatal.clear();
   EXPECT_THROW(vux::ui::media_files::RequireWindowedFile(missing), std::runtime_error);
-  EXPECT_EQ(g_fatal, missing + ": cannot open (Import the game data again)");
+  EXPECT_EQ(g_fatal, missing + ": cannot open (No such file or directory)");
   vux::game::SetFatalErrorHeadless(true);
   EXPECT_NO_THROW(vux::ui::media_files::RequireWindowedFile(missing));
   vux::game::SetFatalErrorHeadless(false);

@@ -5,8 +5,9 @@
 // of a fixed 40 ms each. Prints one line on standard output:
 //   demo: <state reached>, <F> frames, <G> guests arrived, <L> guests left, digest <16 hex digits>
 // the digest being the world hash of the last frame (everything the start-up
-// prints goes to standard error). Exit code 0 when
-// the run reached the in-world state, 3 when it did not, 2 for bad arguments.
+// prints goes to standard error). Exit code 0 when the run reached the
+// in-world state, 3 when it did not (also when the game stopped on a fatal
+// error, whose line the terminal shows), 2 for bad arguments.
 //
 // "--window" opens the game's window on the display instead; "--photo" has
 // the player's camera take a photo of the resort near the end of the run
@@ -58,6 +59,7 @@ struct Run {
   long long departures = 0;
   std::string digest = std::string(16, '0');
   std::uint64_t seeded_draws = 0;  // the generator's draws before the seed
+  int saved_stdout = -1;            // standard output while the start-up's goes to standard error
 };
 Run g_run;
 
@@ -130,11 +132,32 @@ bool OnFrame(Game* game) {
   return false;
 }
 
-// A fatal error of the game ends the process: say where it stopped.
+void PrintResult() {
+  std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %s\n", g_run.state.c_str(),
+              g_run.frames, g_run.guests, g_run.departures, g_run.digest.c_str());
+}
+
+void RestoreStdout() {
+  std::fflush(stdout);
+  if (g_run.saved_stdout < 0) return;
+  dup2(g_run.saved_stdout, STDOUT_FILENO);
+  close(g_run.saved_stdout);
+  g_run.saved_stdout = -1;
+}
+
+// A fatal error ends the game through exit(), whose handlers run this one
+// last (it is registered first): the fatal line is on the terminal already;
+// say where the game stopped, print the demo line and end with 3, as any run
+// that does not reach the resort does.
 void ReportStop() {
   if (g_run.reported) return;
+  g_run.reported = true;
   std::fprintf(stderr, "vux-demo-run: the game stopped after %d frames in state %s; see zandrovia.log in the game "
                "directory\n", g_run.frames, g_run.state.c_str());
+  RestoreStdout();
+  PrintResult();
+  std::fflush(nullptr);
+  _exit(3);
 }
 
 bool ParseFrames(const char* text, int& out) {
@@ -180,6 +203,7 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
+  std::atexit(ReportStop);
   if (!g_run.window) setenv("VUX_HIDDEN", "1", 1);
   setenv("VUX_KEEP_SAVES", "1", 1);
   // The frames' game time is fixed, so nothing is gained by pacing them.
@@ -188,21 +212,17 @@ int main(int argc, char** argv) {
   vux::host::InstallSdlHost();
   vux::host::SetFrameObserver(OnFrame);
   vux::game::WrapGameClockUpdate(FixedTick, &g_tick);
-  std::atexit(ReportStop);
 
   // The start-up's own report goes to standard error; standard output holds
   // only the demo's line.
   std::fflush(stdout);
-  const int saved_stdout = dup(STDOUT_FILENO);
+  g_run.saved_stdout = dup(STDOUT_FILENO);
   dup2(STDERR_FILENO, STDOUT_FILENO);
   const int result = vux::standalone::Launch(vux::launcher::AbsolutePath(argv[1]), "", true, true);
-  std::fflush(stdout);
-  dup2(saved_stdout, STDOUT_FILENO);
-  close(saved_stdout);
+  RestoreStdout();
   g_run.reported = true;
 
-  std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %s\n", g_run.state.c_str(),
-              g_run.frames, g_run.guests, g_run.departures, g_run.digest.c_str());
+  PrintResult();
   if (g_run.photo)
     std::printf("photo: %s, %d guests drawn\n", NewestPhoto(vux::launcher::AbsolutePath(argv[1])).c_str(),
                 g_run.guests_drawn);

@@ -303,6 +303,32 @@ void TurnAnimations(std::int32_t id, int rotation) {
     states[i].dir = Facing(BankSprite(b->def->animations[i].sprite.c_str()), states[i].anim, rotation);
 }
 
+// What a save keeps of an animation sprite: the sprite of its entry and the
+// state drawn from between frames (the frame rate is the instances' own).
+bool AnimationSprite(std::int32_t id, int index, world_save::SavedSprite& out) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr || index < 0) return false;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  if (static_cast<std::size_t>(index) >= states.size()) return false;
+  const AnimationState& state = states[static_cast<std::size_t>(index)];
+  out = world_save::SavedSprite{b->def->animations[static_cast<std::size_t>(index)].sprite};
+  out.start_time = state.start;
+  out.fps = static_cast<std::uint32_t>(ui::SpriteInstance{}.fps);
+  out.anim = static_cast<std::uint32_t>(state.anim);
+  out.frame = static_cast<std::uint32_t>(state.frame);
+  out.dir = static_cast<std::uint32_t>(state.dir);
+  return true;
+}
+
+void RestoreAnimationSprite(std::int32_t id, int index, const world_save::SavedSprite& in) {
+  const object::Building* b = BuildingOf(id);
+  if (b == nullptr || b->def == nullptr || index < 0) return;
+  std::vector<AnimationState>& states = AnimationsOf(*b);
+  if (static_cast<std::size_t>(index) >= states.size()) return;
+  states[static_cast<std::size_t>(index)] = {static_cast<std::int32_t>(in.anim), static_cast<std::int32_t>(in.frame),
+                                             static_cast<std::int32_t>(in.dir), in.start_time};
+}
+
 void DrawAnimations(object::Building& b, float time) {
   ui::Renderer* r = game::GetContext().renderer;
   const ui::MapView* view = game::GetContext().map_view;
@@ -422,6 +448,8 @@ object::BuildingLinks Links() {
     return -1;
   };
   l.turn_animations = TurnAnimations;
+  l.animation_sprite = AnimationSprite;
+  l.restore_animation_sprite = RestoreAnimationSprite;
   return l;
 }
 
@@ -500,6 +528,18 @@ void FillSpriteEntries(object::BuildingView& v) {
     out[2] = a.width;
     out[3] = a.height;
     return true;
+  };
+  v.pick = [](const object::Building& b, std::int32_t x, std::int32_t y) {
+    const ui::MapView* view = game::GetContext().map_view;
+    LocalMain s(b, false);
+    if (view == nullptr || !s || s->sprite->anims.empty()) return false;
+    if (b.pick_offset != -1) SelectAnimation(s.s, b.pick_offset);
+    std::int32_t left = 0, top = 0;
+    FrameCorner(*view, s.s, b.position, left, top);
+    const std::int64_t lx = std::int64_t{x} - left, ly = std::int64_t{y} - top;
+    const ui::SpriteAnim& a = s->CurrentAnim();
+    if (lx < 0 || ly < 0 || lx >= a.width || ly >= a.height) return false;
+    return s->HitTest(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly), GameTime());
   };
 }
 

@@ -1,9 +1,12 @@
 #include "debug_font.h"
 
+#include <array>
+
 namespace vux::launcher::debug_font {
 namespace {
 
-const std::uint8_t kGlyphs[95][7] = {
+// Printable ASCII, 32 to 126: rows 0 to 6 of the cell.
+const std::uint8_t kAscii[95][7] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  //   !
     {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00},  // " #
     {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03},  // $ %
@@ -54,11 +57,121 @@ const std::uint8_t kGlyphs[95][7] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},                                                // ~
 };
 
+// The marks over a letter, two rows each: in rows 0 and 1 of a small letter,
+// in the two rows above the cell for a capital.
+enum Mark { kNoMark, kAcute, kGrave, kCircumflex, kDiaeresis, kTilde, kCaron, kDotAbove };
+constexpr std::uint8_t kMarkRows[][2] = {
+    {0x00, 0x00}, {0x02, 0x04}, {0x08, 0x04}, {0x04, 0x0A}, {0x00, 0x0A}, {0x0D, 0x16}, {0x0A, 0x04}, {0x00, 0x04},
+};
+// Below the letter, in row 7.
+enum Tail { kNoTail, kCedilla, kOgonek };
+constexpr std::uint8_t kTailRow[] = {0x00, 0x04, 0x02};
+
+// An accented letter of the six languages' code pages: its base letter, the
+// mark over it and the tail under it.
+struct Accented {
+  char16_t code;
+  char base;
+  Mark mark;
+  Tail tail;
+};
+constexpr Accented kAccented[] = {
+    {u'\u00C0', 'A', kGrave, kNoTail},      {u'\u00C1', 'A', kAcute, kNoTail},      {u'\u00C2', 'A', kCircumflex, kNoTail},
+    {u'\u00C3', 'A', kTilde, kNoTail},      {u'\u00C4', 'A', kDiaeresis, kNoTail},  {u'\u00C7', 'C', kNoMark, kCedilla},
+    {u'\u00C8', 'E', kGrave, kNoTail},      {u'\u00C9', 'E', kAcute, kNoTail},      {u'\u00CA', 'E', kCircumflex, kNoTail},
+    {u'\u00CB', 'E', kDiaeresis, kNoTail},  {u'\u00CC', 'I', kGrave, kNoTail},      {u'\u00CD', 'I', kAcute, kNoTail},
+    {u'\u00CE', 'I', kCircumflex, kNoTail}, {u'\u00CF', 'I', kDiaeresis, kNoTail},  {u'\u00D1', 'N', kTilde, kNoTail},
+    {u'\u00D2', 'O', kGrave, kNoTail},      {u'\u00D3', 'O', kAcute, kNoTail},      {u'\u00D4', 'O', kCircumflex, kNoTail},
+    {u'\u00D5', 'O', kTilde, kNoTail},      {u'\u00D6', 'O', kDiaeresis, kNoTail},  {u'\u00D9', 'U', kGrave, kNoTail},
+    {u'\u00DA', 'U', kAcute, kNoTail},      {u'\u00DB', 'U', kCircumflex, kNoTail}, {u'\u00DC', 'U', kDiaeresis, kNoTail},
+    {u'\u00DD', 'Y', kAcute, kNoTail},      {u'\u00E0', 'a', kGrave, kNoTail},      {u'\u00E1', 'a', kAcute, kNoTail},
+    {u'\u00E2', 'a', kCircumflex, kNoTail}, {u'\u00E3', 'a', kTilde, kNoTail},      {u'\u00E4', 'a', kDiaeresis, kNoTail},
+    {u'\u00E7', 'c', kNoMark, kCedilla},    {u'\u00E8', 'e', kGrave, kNoTail},      {u'\u00E9', 'e', kAcute, kNoTail},
+    {u'\u00EA', 'e', kCircumflex, kNoTail}, {u'\u00EB', 'e', kDiaeresis, kNoTail},  {u'\u00EC', 'i', kGrave, kNoTail},
+    {u'\u00ED', 'i', kAcute, kNoTail},      {u'\u00EE', 'i', kCircumflex, kNoTail}, {u'\u00EF', 'i', kDiaeresis, kNoTail},
+    {u'\u00F1', 'n', kTilde, kNoTail},      {u'\u00F2', 'o', kGrave, kNoTail},      {u'\u00F3', 'o', kAcute, kNoTail},
+    {u'\u00F4', 'o', kCircumflex, kNoTail}, {u'\u00F5', 'o', kTilde, kNoTail},      {u'\u00F6', 'o', kDiaeresis, kNoTail},
+    {u'\u00F9', 'u', kGrave, kNoTail},      {u'\u00FA', 'u', kAcute, kNoTail},      {u'\u00FB', 'u', kCircumflex, kNoTail},
+    {u'\u00FC', 'u', kDiaeresis, kNoTail},  {u'\u00FD', 'y', kAcute, kNoTail},      {u'\u00FF', 'y', kDiaeresis, kNoTail},
+    {u'\u0104', 'A', kNoMark, kOgonek},     {u'\u0105', 'a', kNoMark, kOgonek},     {u'\u0106', 'C', kAcute, kNoTail},
+    {u'\u0107', 'c', kAcute, kNoTail},      {u'\u010C', 'C', kCaron, kNoTail},      {u'\u010D', 'c', kCaron, kNoTail},
+    {u'\u0118', 'E', kNoMark, kOgonek},     {u'\u0119', 'e', kNoMark, kOgonek},     {u'\u011A', 'E', kCaron, kNoTail},
+    {u'\u011B', 'e', kCaron, kNoTail},      {u'\u0143', 'N', kAcute, kNoTail},      {u'\u0144', 'n', kAcute, kNoTail},
+    {u'\u0147', 'N', kCaron, kNoTail},      {u'\u0148', 'n', kCaron, kNoTail},      {u'\u0158', 'R', kCaron, kNoTail},
+    {u'\u0159', 'r', kCaron, kNoTail},      {u'\u015A', 'S', kAcute, kNoTail},      {u'\u015B', 's', kAcute, kNoTail},
+    {u'\u0160', 'S', kCaron, kNoTail},      {u'\u0161', 's', kCaron, kNoTail},      {u'\u0178', 'Y', kDiaeresis, kNoTail},
+    {u'\u0179', 'Z', kAcute, kNoTail},      {u'\u017A', 'z', kAcute, kNoTail},      {u'\u017B', 'Z', kDotAbove, kNoTail},
+    {u'\u017C', 'z', kDotAbove, kNoTail},   {u'\u017D', 'Z', kCaron, kNoTail},      {u'\u017E', 'z', kCaron, kNoTail},
+};
+
+// Letters with a shape of their own, rows 0 to 6.
+struct Drawn {
+  char16_t code;
+  std::uint8_t rows[7];
+};
+constexpr Drawn kDrawn[] = {
+    {u'\u00A1', {0x04, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04}},  // inverted exclamation mark
+    {u'\u00BF', {0x04, 0x00, 0x04, 0x08, 0x10, 0x11, 0x0E}},  // inverted question mark
+    {u'\u00C6', {0x0F, 0x14, 0x14, 0x1F, 0x14, 0x14, 0x17}},  // AE
+    {u'\u00DF', {0x0C, 0x12, 0x12, 0x16, 0x11, 0x11, 0x16}},  // sharp s
+    {u'\u00E6', {0x00, 0x00, 0x1A, 0x05, 0x1F, 0x14, 0x1B}},  // ae
+    {u'\u0141', {0x08, 0x08, 0x0A, 0x0C, 0x18, 0x08, 0x0F}},  // L with stroke
+    {u'\u0142', {0x0C, 0x04, 0x04, 0x06, 0x0C, 0x04, 0x0E}},  // l with stroke
+    {u'\u0152', {0x0F, 0x14, 0x14, 0x17, 0x14, 0x14, 0x0F}},  // OE
+    {u'\u0153', {0x00, 0x00, 0x1A, 0x15, 0x17, 0x14, 0x1B}},  // oe
+};
+
+Glyph FromCell(const std::uint8_t (&cell)[7]) {
+  Glyph g{};
+  for (int row = 0; row < 7; ++row) g.rows[row - kTop] = cell[row];
+  return g;
+}
+
+Glyph Compose(const Accented& a) {
+  const auto& base = kAscii[static_cast<unsigned char>(a.base) - 32];
+  Glyph g = FromCell(base);
+  const bool capital = a.base >= 'A' && a.base <= 'Z';
+  // A small i loses its dot under a mark.
+  if (a.base == 'i' && a.mark != kNoMark) g.rows[0 - kTop] = 0;
+  const int mark_row = capital ? kTop : 0;
+  g.rows[mark_row - kTop] |= kMarkRows[a.mark][0];
+  g.rows[mark_row + 1 - kTop] |= kMarkRows[a.mark][1];
+  g.rows[7 - kTop] |= kTailRow[a.tail];
+  return g;
+}
+
+struct Entry {
+  char16_t code;
+  Glyph glyph;
+};
+
+const std::array<Entry, std::size(kAccented) + std::size(kDrawn)>& Extra() {
+  static const auto table = [] {
+    std::array<Entry, std::size(kAccented) + std::size(kDrawn)> t{};
+    std::size_t n = 0;
+    for (const Accented& a : kAccented) t[n++] = {a.code, Compose(a)};
+    for (const Drawn& d : kDrawn) t[n++] = {d.code, FromCell(d.rows)};
+    return t;
+  }();
+  return table;
+}
+
+const std::array<Glyph, 95>& Ascii() {
+  static const auto table = [] {
+    std::array<Glyph, 95> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = FromCell(kAscii[i]);
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
-const std::uint8_t* Glyph(char c) {
-  const int index = static_cast<unsigned char>(c) - 32;
-  return kGlyphs[index >= 0 && index < 95 ? index : 0];
+const Glyph* Find(char16_t c) {
+  if (c >= 32 && c <= 126) return &Ascii()[c - 32];
+  for (const Entry& e : Extra())
+    if (e.code == c) return &e.glyph;
+  return nullptr;
 }
 
 }  // namespace vux::launcher::debug_font

@@ -11,6 +11,7 @@
 #include "audio/loop_sounds.h"
 #include "audio/sound.h"
 #include "base/call_counter.h"
+#include "base/file_message.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -93,17 +94,29 @@ bool ParameterFlag(const char* name) {
   return store != nullptr && game_parameters::GetBool(store, &value, name) && value != 0;
 }
 
-std::string ReadWholeFile(const char* path, bool& opened) {
-  std::string bytes;
-  FILE* file = os::OpenFile(path, "rb");
-  opened = file != nullptr;
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  std::size_t got = 0;
-  // A progress file is tiny; a huge one is foreign and not read whole.
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (1u << 20)) bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
+// A progress file is tiny; a huge one is foreign and not read.
+constexpr std::uint64_t kProgressLimit = std::uint64_t{1} << 20;
+
+// False when nothing is there; a file that cannot be read is reported and
+// counts as none.
+bool ReadProgressFile(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+  std::string error;
+  if (os::ReadRegularFile(path, kProgressLimit, bytes, error)) return true;
+  file_message::ReportPassedOver(error);
+  return false;
+}
+
+// The campaign then starts from its rules; the damaged file is kept, not
+// overwritten by the next save.
+void KeepDamagedProgress(const std::string& path) {
+  const std::string aside = path + ".bad";
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  const std::string what = "not a vux.progress document of 12 scenario words; the campaign starts from its rules";
+  file_message::ReportPassedOver(file_message::Value(path, ec ? what + " (" + ec.message() + ")"
+                                                              : what + ", the file kept as " + aside));
 }
 
 // ---- Frame -------------------------------------------------------------------
@@ -338,14 +351,26 @@ void CreateTexts(Game& game, void* window) {
   if (!selection.Select(pack, language, notice, error, text_load::PackLanguage(pack))) FatalError("%s", error.c_str());
   settings.language_in_use = static_cast<std::int32_t>(language);
   if (!notice.empty()) {
-    log::Write("Texts: %s", notice.c_str());
-    if (!Headless() && std::getenv("VUX_SCRIPT") == nullptr) ShowNotice(window, notice.c_str(), "Zandrovia", true);
+    // The notice stands for a message box, which writes the log line itself:
+    // one line for the player either way.
+    if (!Headless() && std::getenv("VUX_SCRIPT") == nullptr) {
+      ShowNotice(window, notice.c_str(), "Zandrovia", true);
+    } else {
+      log::Write("Texts: %s", notice.c_str());
+    }
   }
   game.text_table.Reset(ui::text_table::Create(text_load::LanguageCode(language)), ReleaseTextTable);
 }
 
 void StartIntroMovie(void* window) {
-  if (!ParameterFlag("bPLAY_MOVIE")) return;
+  std::uint8_t play = 0;
+  const GameParameters* store = game_parameters::Current();
+  const bool known = store != nullptr && game_parameters::GetBool(store, &play, "bPLAY_MOVIE");
+  // The player asked for the movie (PlayMovie=1) and may wonder where it went.
+  if (!known || play == 0) {
+    log::Write("intro movie: skipped (the game parameter bPLAY_MOVIE is %s)", known ? "off" : "missing");
+    return;
+  }
   ui::InputHideSystemCursor();
   const std::string path = media_pack::IntroPath(pack_path::Selected()).string();
   ui::media_files::RequireWindowedFile(path);
@@ -726,13 +751,12 @@ void LoadScenarioProgress() {
   Game* game = CurrentGame();
   if (game == nullptr) return;
   RebuildFromRules(*game);
-  bool opened = false;
-  const std::string json = ReadWholeFile(kProgressFile, opened);
-  if (opened) {
-    progress::ParseProgressJson(json, game->progress);
-  } else {
-    const std::string old = ReadWholeFile(kOldProgressFile, opened);
-    if (opened) progress::ParseSpBin(old, game->progress);
+  const std::string path = os::ResolvePath(kProgressFile);
+  std::string bytes;
+  if (ReadProgressFile(path, bytes)) {
+    if (!progress::ParseProgressJson(bytes, game->progress)) KeepDamagedProgress(path);
+  } else if (ReadProgressFile(os::ResolvePath(kOldProgressFile), bytes)) {
+    progress::ParseSpBin(bytes, game->progress);
   }
   const scenario_load::Campaign campaign = LoadCampaignOrFatal();
   game->selected_scenario =

@@ -4,9 +4,11 @@
 
 #include "game/context.h"
 #include "host/bootstrap.h"
+#include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
 #include "platform/services.h"
+#include "savegame/vux_save.h"
 #include "live_services.h"
 
 namespace vux::host {
@@ -27,6 +29,16 @@ void InstallGameApi() {
   game::SetServices(&game::LiveServices());
   game::InstallGuiManagerHost();
   game::InstallGuiLinks();
+  game::SaveGameLinks save;
+  save.scenario = [] {
+    const game::Game* game = game::GetContext().game;
+    return game != nullptr ? game->selected_scenario : 0;
+  };
+  save.sandbox = [] {
+    const game::Game* game = game::GetContext().game;
+    return game != nullptr && game->sandbox_mode;
+  };
+  game::SetSaveGameLinks(save);
   SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
 }
 

@@ -27,6 +27,7 @@
 #include "host/game_api.h"
 #include "host/settings_store.h"
 #include "live_services.h"
+#include "world_gui_links.h"
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/object_queries.h"
@@ -121,10 +122,7 @@ const audio::MusicPlayerHost& MusicHost() {
 }
 
 void ToggleMusicPanel() {
-  ui::GuiManager* gui = Gui();
-  if (gui == nullptr) return;
-  const bool opened = gui->ToggleDialog("MP3Panel", nullptr, false) && gui->IsDialogOpen("MP3Panel");
-  gui->Music().OnPanelVisibilityChanged(opened ? 1 : 0);
+  if (ui::GuiManager* gui = Gui()) gui->ToggleMusicPanel();
 }
 
 // ---- Objects ------------------------------------------------------------------
@@ -591,6 +589,7 @@ void InstallGuiLinks() {
   FillControlHooks();
   FillImageListSources();
   FillListSources();
+  InstallWorldGuiLinks();
 }
 
 }  // namespace vux::game

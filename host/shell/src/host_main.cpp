@@ -8,12 +8,14 @@
 #include <string>
 #include <system_error>
 
+#include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
 #include "host/building_links.h"
 #include "host/map_view_links.h"
 #include "host/game_install.h"
+#include "host/harness_steps.h"
 #include "host/guest_links.h"
 #include "host/gui_steps.h"
 #include "host/launcher.h"
@@ -88,21 +90,36 @@ void CheckLogCanBeCreated(const fs::path& log_file) {
 
 // Echoes the failure, fatal error and ready lines this start-up wrote, so the
 // terminal shows why it failed; false unless the ready line was there and no
-// failure line.
+// failure line. A start-up that stopped without such a line ends its log with
+// the failed step's own report: that last line is echoed instead.
 bool CleanStartUp(const fs::path& log_file, std::uintmax_t offset) {
-  std::ifstream log(log_file, std::ios::binary);
   bool ready = false;
   int failures = 0;
+  int echoed = 0;
+  std::string last;
+  // Only a regular file is read back: a device in its place never ends.
+  std::error_code ec;
+  std::ifstream log;
+  if (fs::is_regular_file(log_file, ec)) log.open(log_file, std::ios::binary);
   if (log && log.seekg(static_cast<std::streamoff>(offset))) {
     for (std::string line; std::getline(log, line);) {
+      last = line;
       const bool failure = line.find("FAILED") != std::string::npos;
       const bool init_done = line.find("init done") != std::string::npos;
       const bool fatal = line.find("FatalError") != std::string::npos;
       if (!failure && !init_done && !fatal) continue;
       std::printf("standalone host: log: %s\n", line.c_str());
+      ++echoed;
       failures += failure ? 1 : 0;
       ready = ready || init_done;
     }
+  }
+  if (!ready && echoed == 0 && !last.empty()) std::printf("standalone host: log: %s\n", last.c_str());
+  // The errors below follow the lines above on a terminal that shows both streams.
+  std::fflush(stdout);
+  if (const int failure = log::WriteFailure(); failure != 0) {
+    std::fprintf(stderr, "error: standalone host: cannot write the log %s: %s\n", log_file.c_str(),
+                 std::strerror(failure));
   }
   if (!ready) std::fprintf(stderr, "error: standalone host: no \"init done\" in %s\n", log_file.c_str());
   return ready && failures == 0;
@@ -145,6 +162,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   host::InstallMapViewLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
+  host::InstallHarnessSteps();
   const int result = OpenGame(root);
   std::printf("standalone host: start-up returned %d\n", result);
   const bool clean = CleanStartUp(log_file, offset);

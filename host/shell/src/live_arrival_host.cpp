@@ -105,9 +105,11 @@ int LiveArrivalHost::CreateVehicle(const char* name) {
     return made != nullptr ? static_cast<int>(made->id) : -1;
   }
   vehicle->SetType(object::kVehicle);
-  // The World owns the ferry and the coach: what they report to their owner
-  // (free for boarding, guests gone) reaches the stops through it.
-  vehicle->owner = messages::kWorldReceiver;
+  // A ferry or coach belongs to the World, which passes its reports on to the
+  // stops: left at 0 its start-up report would reach object 0 (the first
+  // building) as that building's own vehicle, every boat again until the
+  // building's list is full.
+  vehicle->owner = world::kWorldObject;
   vehicle->SetState(1);
   vehicle->Teleport(kVehicleStart[0], kVehicleStart[1], kVehicleStart[2]);
   CopyRoute(world_, *vehicle);

@@ -228,8 +228,7 @@ ui::MapViewServices Services() {
     return CurrentWorld() != nullptr && CurrentWorld()->startup;
   };
   s.set_watchdog = [](std::int32_t limit) -> std::int32_t {
-    const auto watchdog = world::GetHostLinks().set_watchdog_limit;
-    return watchdog != nullptr ? watchdog(limit) : 0;
+    return g_exchangeWatchdogLimit != nullptr ? g_exchangeWatchdogLimit(limit) : 0;
   };
   s.loading_bar = LoadingBar;
   s.object_type = [](const ui::MapObject* o) -> std::int32_t { return AsObject(o)->type; };

@@ -44,6 +44,7 @@ void SetWindowHost(int (*run)()) { g_window_host = run; }
 int RunGame() {
   if (!AcquireInstanceLock()) {
     log::Write("platform-main: WinMain quits (another instance holds the lock)");
+    std::fprintf(stderr, "note: another instance of the game runs on this game directory\n");
     return 0;
   }
   game::RunStartup(AtExit);

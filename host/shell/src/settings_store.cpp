@@ -176,7 +176,8 @@ void Destroy(Settings* settings) { delete settings; }
 
 void Load(Settings& settings, const std::filesystem::path& ini_path) {
   std::string text;
-  if (!os::ReadWholeFile(ini_path, text)) text.clear();
+  std::string error;  // an unreadable file gives the defaults
+  if (!os::ReadRegularFile(ini_path, os::kDocumentLimit, text, error)) text.clear();
   SetDefaults(settings, ini_path.string());
   ReadText(settings, text);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/codepage.h"
 #include "base/pack_path.h"
 #include "debug_font.h"
 #include "host/settings_view.h"
@@ -39,14 +40,19 @@ void Outline(SDL_Renderer* r, float x, float y, float w, float h, Colour c) {
   SDL_RenderDrawRectF(r, &rect);
 }
 
+// One 8-pixel column a UTF-16 unit, as CountColumns measures; a unit the font
+// does not draw leaves its column blank.
 void Text(SDL_Renderer* r, float x, float y, const std::string& text, Colour c, float f = 1) {
   std::vector<SDL_FRect> pixels;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t* glyph = debug_font::Glyph(text[i]);
-    for (int row = 0; row < 7; ++row)
+  const std::u16string units = code_page::Utf8ToUtf16(text);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const debug_font::Glyph* glyph = debug_font::Find(units[i]);
+    if (glyph == nullptr) continue;
+    for (int row = 0; row < debug_font::kRows; ++row)
       for (int column = 0; column < 5; ++column)
-        if ((glyph[row] >> (4 - column)) & 1)
-          pixels.push_back(SDL_FRect{x + (8 * static_cast<float>(i) + column + 1) * f, y + row * f, f, f});
+        if ((glyph->rows[row] >> (4 - column)) & 1)
+          pixels.push_back(SDL_FRect{x + (8 * static_cast<float>(i) + column + 1) * f,
+                                     y + static_cast<float>(row + debug_font::kTop) * f, f, f});
   }
   if (pixels.empty()) return;
   SetColour(r, c);
@@ -110,8 +116,10 @@ void Present(SDL_Renderer* renderer, SDL_Texture* texture, const Model& model, i
   SDL_SetRenderTarget(renderer, texture);
   SDL_RenderSetScale(renderer, static_cast<float>(tw) / kLayoutWidth, static_cast<float>(th) / kLayoutHeight);
   Draw(renderer, model, focus);
+  // Back on the window SDL restores the window's own scale: the logical
+  // presentation's, by which it also maps the mouse into the layout. Setting
+  // a scale of 1 here would leave the clicks in window pixels.
   SDL_SetRenderTarget(renderer, nullptr);
-  SDL_RenderSetScale(renderer, 1, 1);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -191,8 +199,8 @@ float PrimaryWindowScale() {
   return WindowScale(content, usable.w, usable.h);
 }
 
-bool Open(Opened& o) {
-  const float scale = PrimaryWindowScale();
+bool Open(Opened& o, float wanted_scale) {
+  const float scale = wanted_scale > 0 ? wanted_scale : PrimaryWindowScale();
   o.window = SDL_CreateWindow("Zandrovia", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               static_cast<int>(std::lround(kLayoutWidth * scale)),
                               static_cast<int>(std::lround(kLayoutHeight * scale)),
@@ -251,7 +259,9 @@ bool ShouldShowSettings(const std::string& game_dir, bool force) {
   return force || game::start_settings::Load(game_dir, pack).show_settings != 0;
 }
 
-bool RunSettingsWindow(const std::string& game_dir) {
+bool RunSettingsWindow(const std::string& game_dir) { return RunSettingsWindow(game_dir, settings_view::WindowOptions{}); }
+
+bool RunSettingsWindow(const std::string& game_dir, const settings_view::WindowOptions& options) {
   using namespace settings_view;
   const std::filesystem::path pack = PackDirectory(game_dir);
   const game::start_settings::Values loaded = game::start_settings::Load(game_dir, pack);
@@ -264,10 +274,11 @@ bool RunSettingsWindow(const std::string& game_dir) {
   Window window{Model(loaded), kPlay};
   {
     Opened opened;
-    if (!Open(opened)) {
+    if (!Open(opened, options.scale)) {
       std::fprintf(stderr, "settings window: cannot open (%s), starting the game\n", SDL_GetError());
     } else {
       Present(opened.renderer, opened.texture, window.model, window.focus);
+      if (options.shown) options.shown(opened.window);
       SDL_Event event;
       while (outcome == Outcome::kNone) {
         if (SDL_WaitEvent(&event) == 0) {

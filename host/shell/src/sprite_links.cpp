@@ -21,7 +21,10 @@
 namespace vux::host {
 namespace {
 
-class BankSprite final : public object::ThingSprite, public object::ShowSprite, public object::GuestSprite {
+class BankSprite final : public object::ThingSprite,
+                         public object::ShowSprite,
+                         public object::GuestSprite,
+                         public object::SpriteState {
  public:
   BankSprite(ui::SpriteBank& bank, ui::SpriteInstance* instance) : bank_(&bank), s_(instance) {}
   // A bank that has left the context is being torn down (or gone): its
@@ -140,6 +143,33 @@ class BankSprite final : public object::ThingSprite, public object::ShowSprite, 
     s_->DrawClipped(*renderer, x, y, static_cast<std::uint32_t>(depth), time);
   }
   void SetLit(bool on) override { s_->lit = on ? 1 : 0; }
+
+  // ---- SpriteState ----
+  void SaveState(world_save::SavedSprite& out) const override {
+    out.name = s_->name;
+    out.start_time = s_->start_time;
+    out.anim_type = static_cast<std::uint32_t>(s_->anim_type);
+    out.fps = static_cast<std::uint32_t>(s_->fps);
+    out.anim = static_cast<std::uint32_t>(s_->anim);
+    out.frame = static_cast<std::uint32_t>(s_->frame);
+    out.dir = static_cast<std::uint32_t>(s_->dir);
+    out.palette = static_cast<std::uint32_t>(s_->palette);
+    out.lit = s_->lit;
+    out.keyline = s_->keyline;
+    out.triggered_sound = s_->triggered_sound;
+  }
+  void LoadState(const world_save::SavedSprite& in) override {
+    s_->start_time = in.start_time;
+    s_->anim_type = static_cast<std::int32_t>(in.anim_type);
+    s_->fps = static_cast<std::int32_t>(in.fps);
+    s_->anim = static_cast<std::int32_t>(in.anim);
+    s_->frame = static_cast<std::int32_t>(in.frame);
+    s_->dir = static_cast<std::int32_t>(in.dir);
+    s_->palette = static_cast<std::int32_t>(in.palette);
+    s_->lit = in.lit;
+    s_->keyline = in.keyline;
+    s_->triggered_sound = in.triggered_sound;
+  }
 
   ui::SpriteInstance* Instance() const { return s_; }
 

@@ -42,95 +42,12 @@
 namespace {
 
 using namespace vux::game;
+using vux::game::testing::kSettle;
 namespace ts = vux::testsupport;
 namespace ui = vux::ui;
 
-constexpr int kSettle = 6;
-
 class ClickThroughTest : public vux::game::testing::DemoGameTest {
  protected:
-  // A left click at a screen point: the pointer rests there for a frame (a
-  // button fires only from hover), goes down, and comes up a frame later.
-  void ClickAt(int x, int y) {
-    vux::platform::SetSyntheticCursor(x, y);
-    Frames(1);
-    vux::platform::InjectMouseButton(false, true);
-    Frames(1);
-    vux::platform::InjectMouseButton(false, false);
-    Frames(kSettle);  // the press fires 0.05 s after it; dialogs open and close
-  }
-  // The shown button bound to an action, clicked at its middle.
-  void ClickButton(const char* action) {
-    const ui::GuiButton* button = ShownButton(action);
-    ASSERT_NE(button, nullptr) << "no shown button for " << action;
-    ClickAt((button->Left() + button->Right()) / 2, (button->Top() + button->Bottom()) / 2);
-  }
-  const ui::GuiButton* ShownButton(const char* action) const {
-    const int entry = vux::gui::FindAction(action);
-    for (ui::GuiWidget* widget : gui_->Widgets()) {
-      const auto* button = dynamic_cast<const ui::GuiButton*>(widget);
-      if (button != nullptr && button->left_action == entry && button->IsVisible()) return button;
-    }
-    return nullptr;
-  }
-
-  // The index of a building definition of the running World, by key.
-  int DefIndex(const char* key) const {
-    const auto& defs = GetContext().world->world_params->buildings;
-    for (std::size_t i = 0; i < defs.size(); ++i)
-      if (vux::ascii::EqualsNoCase(defs[i].key, key)) return static_cast<int>(i);
-    return -1;
-  }
-  // The image lists of the shown tab windows' tabs, the hidden tabs' too.
-  std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> TabbedLists() const {
-    std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> lists;
-    for (ui::GuiWidget* widget : gui_->Widgets()) {
-      const auto* window = dynamic_cast<const ui::GuiTabWindow*>(widget);
-      if (window == nullptr || !window->IsVisible()) continue;
-      for (const ui::GuiTab* tab : window->tabs)
-        for (const ui::GuiWidget* child : tab->children)
-          if (const auto* list = dynamic_cast<const ui::GuiImageList*>(child)) lists.emplace_back(tab, list);
-    }
-    return lists;
-  }
-  // The thumbnail of a catalog entry, clicked at its middle: the tabs are
-  // chosen one by one by clicks on their buttons (a list fills when shown)
-  // until one shows it.
-  void ClickThumbnail(int catalog_index) {
-    for (const auto& [tab, list] : TabbedLists()) {
-      if (!list->IsVisible()) ClickAt((tab->Left() + tab->Right()) / 2, (tab->Top() + tab->Bottom()) / 2);
-      ASSERT_TRUE(list->IsVisible()) << "a click on its tab did not show the list";
-      for (std::size_t i = 0; i < list->entries.size() && i < list->thumbnails.size(); ++i) {
-        if (list->entries[i].catalog_index != catalog_index) continue;
-        const ui::GuiImage& image = *list->thumbnails[i];
-        ClickAt((image.Left() + image.Right()) / 2, (image.Top() + image.Bottom()) / 2);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no thumbnail of building " << catalog_index;
-  }
-  // A screen point of the island, away from the dialogs, where the building
-  // anchored under the pointer fits: found through the map view, as the
-  // building mode looks.
-  bool FreeLandPoint(const vux::tables::BuildingDef& def, int& sx, int& sy) const {
-    vux::world::World& world = *GetContext().world;
-    const vux::gui::GuiModeServices& services = vux::gui::GetGuiModeServices();
-    for (int y = 120; y < 420; y += 8) {
-      for (int x = 60; x < 600; x += 8) {
-        vux::map::Tile cursor;
-        float point[3] = {};
-        if (!services.screen_to_tile(x, y, cursor, point)) return false;
-        const vux::map::Tile anchor =
-            vux::gui::SceneryAnchorTile(*GetContext().map_grid, cursor, def.width, def.height, 0);
-        if (!vux::gui::BuildingFits(world, def, anchor.column, anchor.row, 0)) continue;
-        sx = x;
-        sy = y;
-        return true;
-      }
-    }
-    return false;
-  }
-
   // From the intro, by clicks alone, into the demo island.
   void ClickIntoTheResort() {
     ClickAt(400, 300);  // the logo

@@ -12,8 +12,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/ascii.h"
 #include "base/pack_path.h"
+#include "content/world_params.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_install.h"
 #include "audio/sound_bank.h"
@@ -22,13 +26,16 @@
 #include "game/game_hooks.h"
 #include "game/game_parameters.h"
 #include "gui/actions.h"
+#include "gui/containers.h"
 #include "gui/control_values.h"
+#include "gui/controls.h"
 #include "gui/gui_layouts.h"
 #include "gui/drop_down.h"
 #include "gui/gui_content.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
+#include "gui/placement.h"
 #include "host/building_links.h"
 #include "host/game.h"
 #include "host/game_api.h"
@@ -37,6 +44,7 @@
 #include "host/map_view_links.h"
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
+#include "host/startup_tables.h"
 #include "host/world_steps.h"
 #include "host_testsupport/demo_resort.h"
 #include "platform/input.h"
@@ -47,6 +55,7 @@
 #include "render/map_view.h"
 #include "world/feedback_vocabulary.h"
 #include "world/map.h"
+#include "world/world.h"
 #include "world/world_links.h"
 
 namespace vux::game::testing {
@@ -65,6 +74,8 @@ inline void WriteDemoSettings(const std::filesystem::path& game_dir) {
 }
 
 inline constexpr std::int32_t kDemoFrameMs = 40;
+// Frames after a click: its press fires 0.05 s later; dialogs open and close.
+inline constexpr int kSettle = 6;
 
 inline ClockTickFn& DemoClockTick() {
   static ClockTickFn tick = nullptr;
@@ -93,6 +104,7 @@ class DemoGameTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(imported_, nullptr) << "the demo did not import";
     std::filesystem::copy(imported_->path(), dir_.path(), std::filesystem::copy_options::recursive);
+    AdjustPack(dir_.path() / pack_path::Selected());
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     unsetenv("VUX_PACK");
@@ -118,6 +130,7 @@ class DemoGameTest : public ::testing::Test {
     controls_ = gui::GetControlHooks();
     saved_host_ = world::GetHostLinks();
     saved_view_ = ui::GetMapViewServices();
+    InitStartupTables();  // the game's speed table: without it the World's time stands still
     host::InstallWorldSteps();
     host::InstallGuestLinks();
     host::InstallSpriteLinks();
@@ -158,6 +171,9 @@ class DemoGameTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
+  // Called with this game's copy of the pack before anything reads it.
+  virtual void AdjustPack(const std::filesystem::path& pack) { (void)pack; }
+
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       game_api::Update(game_);
@@ -173,6 +189,87 @@ class DemoGameTest : public ::testing::Test {
     Frames(2);
     ASSERT_TRUE(InState(kInWorld));
     ASSERT_NE(GetContext().world, nullptr);
+  }
+
+  // A left click at a screen point: the pointer rests there for a frame (a
+  // button fires only from hover), goes down, and comes up a frame later.
+  void ClickAt(int x, int y) {
+    platform::SetSyntheticCursor(x, y);
+    Frames(1);
+    platform::InjectMouseButton(false, true);
+    Frames(1);
+    platform::InjectMouseButton(false, false);
+    Frames(kSettle);  // the press fires 0.05 s after it; dialogs open and close
+  }
+  // The shown button bound to an action, clicked at its middle.
+  void ClickButton(const char* action) {
+    const ui::GuiButton* button = ShownButton(action);
+    ASSERT_NE(button, nullptr) << "no shown button for " << action;
+    ClickAt((button->Left() + button->Right()) / 2, (button->Top() + button->Bottom()) / 2);
+  }
+  const ui::GuiButton* ShownButton(const char* action) const {
+    const int entry = vux::gui::FindAction(action);
+    for (ui::GuiWidget* widget : gui_->Widgets()) {
+      const auto* button = dynamic_cast<const ui::GuiButton*>(widget);
+      if (button != nullptr && button->left_action == entry && button->IsVisible()) return button;
+    }
+    return nullptr;
+  }
+
+  // The index of a building definition of the running World, by key.
+  int DefIndex(const char* key) const {
+    const auto& defs = GetContext().world->world_params->buildings;
+    for (std::size_t i = 0; i < defs.size(); ++i)
+      if (vux::ascii::EqualsNoCase(defs[i].key, key)) return static_cast<int>(i);
+    return -1;
+  }
+  // The image lists of the shown tab windows' tabs, the hidden tabs' too.
+  std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> TabbedLists() const {
+    std::vector<std::pair<const ui::GuiTab*, const ui::GuiImageList*>> lists;
+    for (ui::GuiWidget* widget : gui_->Widgets()) {
+      const auto* window = dynamic_cast<const ui::GuiTabWindow*>(widget);
+      if (window == nullptr || !window->IsVisible()) continue;
+      for (const ui::GuiTab* tab : window->tabs)
+        for (const ui::GuiWidget* child : tab->children)
+          if (const auto* list = dynamic_cast<const ui::GuiImageList*>(child)) lists.emplace_back(tab, list);
+    }
+    return lists;
+  }
+  // The thumbnail of a catalog entry, clicked at its middle: the tabs are
+  // chosen one by one by clicks on their buttons (a list fills when shown)
+  // until one shows it.
+  void ClickThumbnail(int catalog_index) {
+    for (const auto& [tab, list] : TabbedLists()) {
+      if (!list->IsVisible()) ClickAt((tab->Left() + tab->Right()) / 2, (tab->Top() + tab->Bottom()) / 2);
+      ASSERT_TRUE(list->IsVisible()) << "a click on its tab did not show the list";
+      for (std::size_t i = 0; i < list->entries.size() && i < list->thumbnails.size(); ++i) {
+        if (list->entries[i].catalog_index != catalog_index) continue;
+        const ui::GuiImage& image = *list->thumbnails[i];
+        ClickAt((image.Left() + image.Right()) / 2, (image.Top() + image.Bottom()) / 2);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no thumbnail of building " << catalog_index;
+  }
+  // A screen point of the island, away from the dialogs, where the building
+  // anchored under the pointer fits: found through the map view, as the
+  // building mode looks.
+  bool FreeLandPoint(const vux::tables::BuildingDef& def, int& sx, int& sy) const {
+    vux::world::World& world = *GetContext().world;
+    const vux::gui::GuiModeServices& services = vux::gui::GetGuiModeServices();
+    for (int y = 120; y < 420; y += 8) {
+      for (int x = 60; x < 600; x += 8) {
+        vux::map::Tile cursor;
+        float point[3] = {};
+        if (!services.screen_to_tile(x, y, cursor, point)) return false;
+        const vux::map::Tile anchor = vux::gui::SceneryAnchorTile(*GetContext().map_grid, cursor, def.width, def.height, 0);
+        if (!vux::gui::BuildingFits(world, def, anchor.column, anchor.row, 0)) continue;
+        sx = x;
+        sy = y;
+        return true;
+      }
+    }
+    return false;
   }
 
   static inline testsupport::TempDir* imported_ = nullptr;

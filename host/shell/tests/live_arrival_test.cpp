@@ -36,6 +36,7 @@
 #include "host/game_services.h"
 #include "host/world_steps.h"
 #include "host/world_test_state.h"
+#include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
@@ -143,6 +144,13 @@ TEST_F(LiveArrivalTest, ABoatLandsItsGuestsInTheRunningWorld) {
   EXPECT_EQ(std::string(bus->name), "BUS");
   EXPECT_EQ(bus->way_point_count, 2u);
   EXPECT_EQ(bus->unload_point, 1u);
+  // A coach belongs to the World: its start-up report makes it no building's vehicle.
+  EXPECT_EQ(bus->owner, vux::world::kWorldObject);
+  for (const vux::object::Base* object : manager.active_buildings) {
+    if (const auto* building = dynamic_cast<const vux::object::Building*>(object)) {
+      EXPECT_EQ(building->vehicle_count, 0) << building->name;
+    }
+  }
   ASSERT_EQ(bus->current_capacity, 5);
   for (int i = 0; i < 5; ++i) {
     auto* guest = dynamic_cast<vux::object::Guest*>(

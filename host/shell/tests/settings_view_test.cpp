@@ -174,7 +174,10 @@ TEST(SettingsView, RenderImageDrawsTheLayoutAtItsScale) {
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "base/pack_path.h"
 #include "content_testsupport/fixture_pack.h"
 #include "testsupport/temp_dir.h"
 
@@ -233,6 +236,85 @@ TEST_F(SettingsWindowTest, ReturnPlaysAndStoresWhatChanged) {
   PushKey(SDLK_RETURN);  // plays all the same
   EXPECT_FALSE(RunSettingsWindow(game_));
   EXPECT_NE(Ini().find("Windowed=0"), std::string::npos) << Ini();
+}
+
+}  // namespace
+}  // namespace vux::launcher
+
+// The window as the player meets it: on SDL's offscreen driver at three
+// sizes, clicks posted in window pixels, as the window system reports them.
+namespace vux::launcher {
+namespace {
+
+class SettingsWindowClickTest : public SettingsWindowTest {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SettingsWindowTest::SetUp();
+    testsupport::WriteStandardPack(testsupport::FixturePack(dir_.path()));
+  }
+  void TearDown() override {
+    SettingsWindowTest::TearDown();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  }
+  // Left clicks at layout points, each posted at the window pixel that shows
+  // it at the scale, after the pointer moved there.
+  static settings_view::WindowOptions Clicks(float scale, std::vector<std::pair<int, int>> points) {
+    settings_view::WindowOptions options;
+    options.scale = scale;
+    options.shown = [scale, points](SDL_Window* window) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window, &w, &h);
+      EXPECT_EQ(w, static_cast<int>(std::lround(settings_view::kLayoutWidth * scale)));
+      EXPECT_EQ(h, static_cast<int>(std::lround(settings_view::kLayoutHeight * scale)));
+      for (const auto& [x, y] : points) {
+        const int wx = static_cast<int>(std::lround(x * scale)), wy = static_cast<int>(std::lround(y * scale));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(window);
+        motion.motion.x = wx;
+        motion.motion.y = wy;
+        SDL_PushEvent(&motion);
+        for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+          SDL_Event click{};
+          click.type = type;
+          click.button.windowID = SDL_GetWindowID(window);
+          click.button.button = SDL_BUTTON_LEFT;
+          click.button.x = wx;
+          click.button.y = wy;
+          SDL_PushEvent(&click);
+        }
+      }
+    };
+    return options;
+  }
+};
+
+constexpr std::pair<int, int> kPlayCentre{316 + 48, 270 + 14};
+constexpr std::pair<int, int> kQuitCentre{222 + 42, 270 + 14};
+// The right half of the frame-rate row's value box: one step up.
+constexpr std::pair<int, int> kFpsUp{236 + 150, 60 + 28 * 4 + 14};
+
+TEST_F(SettingsWindowClickTest, PlayAndQuitAnswerAtTheirPlaceAtEveryWindowSize) {
+  for (const float scale : {1.0f, 1.5f, 2.0f}) {
+    EXPECT_FALSE(RunSettingsWindow(game_, Clicks(scale, {kPlayCentre}))) << scale;
+    EXPECT_TRUE(RunSettingsWindow(game_, Clicks(scale, {kQuitCentre}))) << scale;
+  }
+  EXPECT_EQ(Ini().find("MaxFps"), std::string::npos) << "nothing was changed";
+}
+
+TEST_F(SettingsWindowClickTest, AClickOnARowChangesThatRowOnly) {
+  const game::start_settings::Values before = game::start_settings::Load(game_, dir_.path() / pack_path::Selected());
+  ASSERT_EQ(before.max_fps, 60);
+  EXPECT_FALSE(RunSettingsWindow(game_, Clicks(1.5f, {kFpsUp, kPlayCentre})));
+  const game::start_settings::Values after = game::start_settings::Load(game_, dir_.path() / pack_path::Selected());
+  EXPECT_EQ(after.max_fps, 75);
+  EXPECT_EQ(after.windowed, before.windowed);
+  EXPECT_EQ(after.scale, before.scale);
+  EXPECT_EQ(after.confine_mouse, before.confine_mouse);
+  EXPECT_EQ(after.play_movie, before.play_movie);
+  EXPECT_EQ(after.show_settings, before.show_settings);
+  EXPECT_EQ(after.language, before.language);
 }
 
 }  // namespace

@@ -219,6 +219,12 @@ struct BuildingLinks {
   std::int32_t (*animation_index)(std::int32_t id, const char* name) = nullptr;
   // Turns the definition's animation sprites to the building's rotation.
   void (*turn_animations)(std::int32_t id, int rotation) = nullptr;
+  // The saved state of animation sprite `index` (below the definition's
+  // count, or 8 for the extra sprite, which few buildings have), and putting
+  // one back; missing: a record of zeros with the definition's sprite name
+  // (no extra sprite), and nothing.
+  bool (*animation_sprite)(std::int32_t id, int index, world_save::SavedSprite& out) = nullptr;
+  void (*restore_animation_sprite)(std::int32_t id, int index, const world_save::SavedSprite& in) = nullptr;
 };
 void SetBuildingLinks(const BuildingLinks& links);
 const BuildingLinks& GetBuildingLinks();
@@ -250,6 +256,11 @@ struct BuildingView {
   // The frame rectangle of the main sprite's animation (-1: the current one)
   // at the building: x and y offsets, width, height; false without a frame.
   bool (*frame_rect)(const Building& b, std::int32_t animation, std::int32_t out[4]) = nullptr;
+  // Whether the map-area point lies on an opaque pixel of the building's
+  // pick mask (its main sprite's "pick" animation, else its first), drawn
+  // where the building stands. Buildings have no object sprite of their own:
+  // the cursor's hit tests ask this.
+  bool (*pick)(const Building& b, std::int32_t x, std::int32_t y) = nullptr;
   // The map view: its origin, its block size and the view rectangle (left,
   // top, width, height).
   void (*view_origin)(std::int32_t out[2]) = nullptr;

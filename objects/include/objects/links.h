@@ -9,6 +9,8 @@
 // sprite; destroying the sprite releases it to the bank.
 #include <cstdint>
 
+#include "content/save_fields.h"
+
 namespace vux::tables { struct WorldParams; }
 
 namespace vux::object {
@@ -46,6 +48,17 @@ class ObjectSprite {
   virtual bool HitTest(std::int32_t x, std::int32_t y) const = 0;
   // First opaque pixel of the current frame; false when none.
   virtual bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const = 0;
+};
+
+// What a save keeps of a sprite instance: the sprite bank's adapter
+// implements it beside the interfaces the objects use (a sprite without it
+// is saved as a record of zeros).
+class SpriteState {
+ public:
+  virtual ~SpriteState() = default;
+  virtual void SaveState(world_save::SavedSprite& out) const = 0;
+  // Every field but the name.
+  virtual void LoadState(const world_save::SavedSprite& in) = 0;
 };
 
 struct ObjectServices {

@@ -75,6 +75,10 @@ class SnootyStaff : public Staff {
   void SetHome(int building) override;
 
   ShowSprite* Look() const;
+
+  // Carried through saves ("service.action_state"); the waiter's own states
+  // do not use it.
+  std::int32_t action_state = 0;
 };
 
 }  // namespace vux::object

@@ -39,5 +39,8 @@ namespace vux::world_snapshot {
 void EmitObjects(WorldSnapshot& snapshot, const object::Manager& manager);
 void EmitWorld(WorldSnapshot& snapshot, const world::World& world);
 WorldSnapshot CaptureWorld(const world::World& world, std::uint64_t rand_calls, std::size_t reserve_hint = 0);
+// The same into `snapshot`, which is cleared first and keeps its buffers, so a
+// caller that hashes again and again reuses one snapshot's memory.
+void CaptureWorldInto(WorldSnapshot& snapshot, const world::World& world, std::uint64_t rand_calls);
 
 }  // namespace vux::world_snapshot

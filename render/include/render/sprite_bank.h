@@ -109,6 +109,9 @@ struct SpriteBank {
   // observed.
   SpriteInstance* CreateInstance(const char* name);
   SpriteInstance* CreateObservedInstance(const char* name);
+  // The sprite whose name equals `name` ignoring ASCII case; null when the
+  // bank has none (no "dummy" stand-in).
+  const Sprite* Find(const char* name) const;
   // Lowers the use count and frees the instance. Null is ignored.
   void ReleaseInstance(SpriteInstance* instance);
   // Looks at up to ten sprites from the game context's sprite cycle on and

@@ -3,7 +3,9 @@
 // OnEntry/OnExit/OnUpdate command lists and "Message <name>" handlers with
 // OnReceipt/OnSend lists. Every name is resolved against the vocabulary here,
 // so the runtime works with numbers only.
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "scripting/script_program.h"
 #include "scripting/script_vocabulary.h"
@@ -14,7 +16,14 @@ namespace vux::script_program {
 // states", "unrecognized If operator: >=10" or "script ends inside a command".
 class ParseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ParseError(const std::string& reason, std::size_t offset = 0)
+      : std::runtime_error(reason), offset_(offset) {}
+  // Where the parse stopped, as a byte offset into the text: just behind the
+  // word it could not take, so that its line can be named.
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
 };
 
 // The deepest nesting of If and Switch blocks a script may use.

@@ -4,6 +4,7 @@
 // is transactional: a failed parse leaves the program exactly as it was and
 // releases everything it had built.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -174,7 +175,14 @@ struct ParseDetails {
 
 class ParseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ParseError(const std::string& reason, std::size_t offset = 0)
+      : std::runtime_error(reason), offset_(offset) {}
+  // Where the parse stopped, as a byte offset into the text: just behind the
+  // word it could not take, so that its line can be named.
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
 };
 
 inline constexpr int kMaxNesting = 64;

@@ -150,11 +150,15 @@ std::int64_t GetBuilderLocation(Manager* manager, std::int32_t builder);
 void SetBuilderLocation(Manager* manager, std::int32_t builder, std::uint32_t value);
 void DeleteJob(Manager* manager, std::int32_t building);
 
-// Rebuilds jobs and roster from the save's "construction" manager section.
-// True on success; else `error` holds the first problem, prefixed
-// "ConstructionManager.": "section is not an object", "<key>: not a list",
-// "<key>: not an integer", "<key>: not a float", "<key>: no state <name>",
-// "builders: <n> over 50". What was read before the problem stays.
+// Reads the save's "construction" manager section into `manager` through its
+// field table (world/save_fields.h): the job list and roster are rebuilt,
+// the work-point owners of every job left -1, nothing else touched. True on
+// success; else `error` holds the first problem, prefixed
+// "ConstructionManager." (content/section_codec.h; "builders: <n> over 50"
+// for a roster past 50). What was read before the problem stays.
+bool ReadJson(Manager& manager, const nlohmann::json& section, std::string& error);
+// ReadJson into the World's manager, then each job's footprint (work points
+// of a building without one are zero) and the fences owed by the last job.
 bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& error);
 const LoadedFences& LastLoadedFences();
 

@@ -71,9 +71,16 @@ void SetCurrent(Manager* manager);
 // cursor and the running indices with them.
 void AddEvent(Manager* manager, Event event);
 void Update(Manager* manager);
-// Restores the save section "EventManager"; messages "EventManager.<key>: ...".
-// Refuses a count that differs from the rebuilt table's, a cursor or running
-// index outside it and a running count other than the list's length.
+// Reads the save section "EventManager" into the manager through its field
+// table (world/save_fields.h), nothing else touched; messages
+// "EventManager.<key>: ..." (content/section_codec.h). Refuses a count that
+// differs from the manager's table, a cursor or running index outside it and
+// a running count other than the list's length. The load's dry run reads
+// into a scratch manager whose table has the scenario's length.
+bool ReadJson(Manager* manager, const nlohmann::json& section, std::string& error);
+// Restores the section: ReadJson, then the beers of running shortages are
+// marked unavailable and the table's days move on by "current_day_offset".
+// Nothing is applied when reading fails.
 bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& error);
 
 }  // namespace vux::disaster::event_facade

@@ -163,9 +163,18 @@ Weather* Create();
 // Builds a weather from checked parameters against `world` (tests, the fuzz target).
 std::unique_ptr<Weather> CreateFrom(const Parameters& parameters, const world::World& world);
 void Destroy(Weather* weather);
-// Restores the save section "Weather"; messages "Weather.<key>: <problem>".
-// Refuses light indices above 23, states above 13 and cursors or counts past
-// the re-inserted schedule.
+// Reads the save section "Weather" into `weather` through its field table
+// (world/save_fields.h), nothing else touched; messages "Weather.<key>:
+// <problem>" (content/section_codec.h). Refuses light indices above 23,
+// states above 13 ("<key>: <n> outside <low> to <high>"), an event count past
+// the weather's schedule and a cursor past the count ("next_event: beyond
+// the schedule"). `has_lightmap` receives "lightning_lightmap". The load's
+// dry run reads into a scratch weather whose schedule has the scenario's
+// length.
+bool ReadJson(Weather& weather, const nlohmann::json& section, std::uint8_t& has_lightmap, std::string& error);
+// Restores the section: ReadJson, then the lightning light map when the save
+// had one and the first "event_count" schedule entries moved on by
+// "current_day_offset". Nothing is applied when reading fails.
 bool LoadJson(Weather* weather, const nlohmann::json& section, std::string& error);
 
 extern void (*g_scheduleProbe)(Weather*);

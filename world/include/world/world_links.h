@@ -249,8 +249,6 @@ struct HostLinks {
   void (*read_player)(player::Player& player) = nullptr;
   void (*read_manager)(const char* class_name, World& world) = nullptr;
   void (*read_view)(ui::MapView* view) = nullptr;
-  // The watchdog limit in milliseconds: returns the old one.
-  int (*set_watchdog_limit)(int milliseconds) = nullptr;
   // The map view's re-baking of a screen rectangle (left, top, width, height).
   void (*queue_block_rebuild)(ui::MapView& view, std::int32_t x, std::int32_t y, std::int32_t width,
                               std::int32_t height) = nullptr;
@@ -262,3 +260,13 @@ void SetHostLinks(const HostLinks& links);
 const HostLinks& GetHostLinks();
 
 }  // namespace vux::world
+
+namespace vux {
+
+// The hook of a host that watches the game for hangs: sets the time limit in
+// milliseconds and returns the previous one. Null unless such a host sets it
+// (nothing in the game does). Writing a save and both load phases set 120000
+// for their duration and put the previous limit back on every way out.
+extern int (*g_exchangeWatchdogLimit)(int milliseconds);
+
+}  // namespace vux

@@ -10,12 +10,13 @@
 
 #include "base/call_counter.h"
 #include "base/log.h"
-#include "content/save_states.h"
+#include "content/section_codec.h"
 #include "events_internal.h"
 #include "game/context.h"
 #include "game/rand.h"
 #include "world/messages.h"
 #include "world/placement.h"
+#include "world/save_fields.h"
 #include "world/weather.h"
 #include "world/world.h"
 #include "world/world_links.h"
@@ -292,91 +293,38 @@ void Update(Manager* manager) {
   Repeat(*manager);
 }
 
-namespace {
-
-class SectionReader {
- public:
-  SectionReader(const nlohmann::json& section, std::string& error) : section_(section), error_(error) {}
-  void Fail(const std::string& key, const std::string& problem) {
-    if (error_.empty()) error_ = "EventManager." + key + ": " + problem;
+bool ReadJson(Manager* manager, const nlohmann::json& section, std::string& error) {
+  world_save::SectionReader reader("EventManager", nullptr, section, error);
+  if (!manager || reader.Failed()) return false;
+  Manager& m = *manager;
+  const std::int32_t table = static_cast<std::int32_t>(m.events.size());
+  const std::int32_t event_count = m.event_count;
+  world_save::FieldReader fields(reader, world_save::ReadRules::kSection);
+  EventsSaveFields(m, fields);
+  // Every count and index must fit the table the scenario rebuilt.
+  if (m.event_count != table) {
+    reader.Fail("event_count: differs from the " + std::to_string(table) + " scripted events");
+    m.event_count = event_count;
   }
-  std::int64_t IntOf(const nlohmann::json* v, const std::string& key) {
-    if (!v) return 0;
-    if (v->is_number_integer()) {
-      return v->is_number_unsigned() ? static_cast<std::int32_t>(v->get<std::uint64_t>())
-                                     : static_cast<std::int32_t>(v->get<std::int64_t>());
-    }
-    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_array()) return static_cast<std::int64_t>(v->size());
-    if (v->is_string()) {
-      const auto n = formats::SaveStateNumber(formats::SaveStateSetOf("EventManager." + key), *v, nullptr);
-      if (n) return *n;
-      Fail(key, "no state " + v->dump());
-      return 0;
-    }
-    Fail(key, "not an integer");
-    return 0;
+  if (m.next_event < 0 || m.next_event > m.event_count) {
+    reader.Fail("next_event: outside the timetable");
+    m.next_event = 0;
   }
-  const nlohmann::json* Find(const char* key) const {
-    if (!section_.is_object()) return nullptr;
-    auto it = section_.find(key);
-    return it == section_.end() ? nullptr : &*it;
+  const std::size_t listed = m.current_events.size();
+  std::erase_if(m.current_events, [&m](std::int32_t index) { return index < 0 || index >= m.event_count; });
+  if (m.current_events.size() != listed) reader.Fail("current_events[]: outside the timetable");
+  if (m.current_event_count != static_cast<std::int32_t>(listed)) {
+    reader.Fail("current_event_count: differs from the list's length");
   }
-  std::int64_t Int(const char* key) { return IntOf(Find(key), key); }
-
- private:
-  const nlohmann::json& section_;
-  std::string& error_;
-};
-
-}  // namespace
+  m.current_event_count = static_cast<std::int32_t>(m.current_events.size());
+  return !reader.Failed();
+}
 
 bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& error) {
   g_load.Count();
   error.clear();
-  if (!manager) return false;
-  if (!section.is_object()) {
-    error = "EventManager.section is not an object";
-    return false;
-  }
+  if (!manager || !ReadJson(manager, section, error)) return false;
   Manager& m = *manager;
-  SectionReader in(section, error);
-  m.current_events.clear();
-  m.current_event_count = 0;
-  const std::int64_t table = static_cast<std::int64_t>(m.events.size());
-  const std::int64_t next_event = in.Int("next_event");
-  const std::int64_t event_count = in.Int("event_count");
-  const std::int64_t running = in.Int("current_event_count");
-  if (event_count != table) {
-    in.Fail("event_count", "differs from the " + std::to_string(table) + " scripted events");
-  } else {
-    m.event_count = static_cast<std::int32_t>(event_count);
-  }
-  if (next_event < 0 || next_event > m.event_count) {
-    in.Fail("next_event", "outside the timetable");
-  } else {
-    m.next_event = static_cast<std::int32_t>(next_event);
-  }
-  if (const nlohmann::json* list = in.Find("current_events")) {
-    if (!list->is_array()) {
-      in.Fail("current_events", "not a list");
-    } else {
-      for (const auto& item : *list) {
-        const std::int64_t index = in.IntOf(&item, "current_events[]");
-        if (index < 0 || index >= m.event_count) {
-          in.Fail("current_events[]", "outside the timetable");
-          continue;
-        }
-        m.current_events.push_back(static_cast<std::int32_t>(index));
-      }
-    }
-  }
-  if (running != static_cast<std::int64_t>(m.current_events.size())) {
-    in.Fail("current_event_count", "differs from the list's length");
-  }
-  m.current_event_count = static_cast<std::int32_t>(m.current_events.size());
-  m.day_offset = static_cast<std::int32_t>(in.Int("day_offset"));
-  m.current_day_offset = static_cast<std::int32_t>(in.Int("current_day_offset"));
   for (std::int32_t index : m.current_events) {
     const Event& e = m.events[static_cast<std::size_t>(index)];
     if (e.kind == kBeerShortage) SetBeerAvailable(e.beer, false);
@@ -384,7 +332,7 @@ bool LoadJson(Manager* manager, const nlohmann::json& section, std::string& erro
   for (std::int32_t i = 0; i < m.event_count; ++i) {
     m.events[static_cast<std::size_t>(i)].day += static_cast<std::uint32_t>(m.current_day_offset);
   }
-  return error.empty();
+  return true;
 }
 
 namespace {

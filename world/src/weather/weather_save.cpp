@@ -2,19 +2,20 @@
 // "Weather" and the colour overrides.
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "base/exact_float.h"
+#include "base/file_message.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "content/embedded_schemas.h"
-#include "content/save_states.h"
+#include "content/section_codec.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "weather_internal.h"
+#include "world/save_fields.h"
 #include "world/world.h"
 
 namespace vux::weather {
@@ -45,114 +46,19 @@ namespace {
 
 constexpr const char* kParametersPath = "rules/weather_parameters.json";
 
-nlohmann::ordered_json ReadDocument() {
+// The parameters document, or false with `error` saying why it cannot be
+// read or is not JSON (where the text goes wrong).
+bool ReadDocument(nlohmann::ordered_json& document, std::string& error) {
   const std::filesystem::path path = pack_path::Resolve(pack_path::Selected(), kParametersPath);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return nlohmann::ordered_json::parse(text, nullptr, false);
-}
-
-// The save reader: the first message wins, later keys are still read.
-class SectionReader {
- public:
-  SectionReader(const nlohmann::json& section, std::string& error) : section_(section), error_(error) {}
-
-  void Fail(const std::string& key, const std::string& problem) {
-    if (error_.empty()) error_ = "Weather." + key + ": " + problem;
+  std::string text;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error)) return false;
+  try {
+    document = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::json::exception& failure) {
+    error = file_message::InvalidJson(path, failure.what());
+    return false;
   }
-
-  const nlohmann::json* Find(const nlohmann::json& object, const char* key) const {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-  }
-
-  std::int64_t Int(const char* key) { return IntOf(Find(section_, key), key); }
-
-  std::int64_t IntOf(const nlohmann::json* v, const std::string& key) {
-    if (!v) return 0;
-    if (v->is_number_integer()) {
-      return v->is_number_unsigned() ? static_cast<std::int32_t>(v->get<std::uint64_t>())
-                                     : static_cast<std::int32_t>(v->get<std::int64_t>());
-    }
-    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_array()) return static_cast<std::int64_t>(v->size());
-    if (v->is_string()) {
-      const auto number =
-          formats::SaveStateNumber(formats::SaveStateSetOf("Weather." + key), *v, nullptr);
-      if (number) return *number;
-      Fail(key, "no state " + v->dump());
-      return 0;
-    }
-    Fail(key, "not an integer");
-    return 0;
-  }
-
-  float FloatOf(const nlohmann::json* v, const std::string& key) {
-    if (!v) return 0.0f;
-    const auto bits = json_float::ParseBits(*v);
-    if (!bits) {
-      Fail(key, "not a float");
-      return 0.0f;
-    }
-    float out;
-    std::memcpy(&out, &*bits, sizeof out);
-    return out;
-  }
-
-  float Float(const char* key) { return FloatOf(Find(section_, key), key); }
-
-  // A value that the running weather cannot use is refused and the field kept.
-  template <typename T>
-  void Bounded(const char* key, T& field, std::int64_t max) {
-    const std::int64_t v = Int(key);
-    if (v < 0 || v > max) {
-      Fail(key, "out of range");
-      return;
-    }
-    field = static_cast<T>(v);
-  }
-
-  const nlohmann::json& section() const { return section_; }
-
- private:
-  const nlohmann::json& section_;
-  std::string& error_;
-};
-
-void ReadModifiers(SectionReader& in, Weather& w) {
-  const nlohmann::json* list = in.Find(in.section(), "desire_modifiers");
-  if (!list) {
-    w.desire_modifiers.fill(0.0f);
-    return;
-  }
-  if (!list->is_array() || list->size() != kDesireCount) {
-    in.Fail("desire_modifiers", "not a list of " + std::to_string(kDesireCount));
-    return;
-  }
-  for (int i = 0; i < kDesireCount; ++i) w.desire_modifiers[i] = in.FloatOf(&(*list)[i], "desire_modifiers");
-}
-
-void ReadStrikeArea(SectionReader& in, Weather& w) {
-  const nlohmann::json* area = in.Find(in.section(), "strike_area");
-  const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& a = area && area->is_object() ? *area : empty;
-  if (area && !area->is_object()) in.Fail("strike_area", "not an object");
-  w.strike_area.top = static_cast<std::int32_t>(in.IntOf(in.Find(a, "top"), "strike_area.top"));
-  w.strike_area.bottom = static_cast<std::int32_t>(in.IntOf(in.Find(a, "bottom"), "strike_area.bottom"));
-  w.strike_area.left = static_cast<std::int32_t>(in.IntOf(in.Find(a, "left"), "strike_area.left"));
-  w.strike_area.right = static_cast<std::int32_t>(in.IntOf(in.Find(a, "right"), "strike_area.right"));
-}
-
-void ReadStrikePoint(SectionReader& in, Weather& w) {
-  const nlohmann::json* point = in.Find(in.section(), "strike_point");
-  const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& p = point && point->is_object() ? *point : empty;
-  if (point && !point->is_object()) in.Fail("strike_point", "not an object");
-  const char* names[3] = {"x", "y", "z"};
-  for (int i = 0; i < 3; ++i) {
-    w.strike_point[i] = in.FloatOf(in.Find(p, names[i]), std::string("strike_point.") + names[i]);
-  }
+  return true;
 }
 
 std::uint32_t ChannelByte(float value) {
@@ -175,7 +81,8 @@ Weather* Create() {
   counters::construct.Count();
   Parameters parameters;
   std::string error;
-  if (!ReadParameters(ReadDocument(), parameters, error)) {
+  nlohmann::ordered_json document;
+  if (!ReadDocument(document, error) || !ReadParameters(document, parameters, error)) {
     game::FatalError("Cannot load %s (%s). Import the game data again", kParametersPath, error.c_str());
   }
   static const world::World kNoWorld{};
@@ -193,48 +100,36 @@ void Destroy(Weather* weather) {
   delete weather;
 }
 
+bool ReadJson(Weather& w, const nlohmann::json& section, std::uint8_t& has_lightmap, std::string& error) {
+  world_save::SectionReader reader("Weather", nullptr, section, error);
+  if (reader.Failed()) return false;
+  world_save::FieldReader fields(reader, world_save::ReadRules::kSection);
+  const std::uint32_t event_count = w.event_count;
+  WeatherSaveFields(w, has_lightmap, fields);
+  // The cursor and the count index the schedule the scenario rebuilt.
+  if (w.event_count > w.schedule.size()) {
+    reader.Fail("event_count: " + std::to_string(w.event_count) + " outside 0 to " +
+                std::to_string(w.schedule.size()));
+    w.event_count = event_count;
+  }
+  if (w.next_event > w.event_count) {
+    reader.Fail("next_event: beyond the schedule");
+    w.next_event = 0;
+  }
+  return !reader.Failed();
+}
+
 bool LoadJson(Weather* weather, const nlohmann::json& section, std::string& error) {
   error.clear();
   if (!weather) return false;
-  if (!section.is_object()) {
-    error = "Weather.section is not an object";
-    return false;
-  }
   Weather& w = *weather;
-  SectionReader in(section, error);
-  in.Bounded("light_index", w.light_index, kLightKeyCount - 1);
-  in.Bounded("light_previous_index", w.light_previous_index, kLightKeyCount - 1);
-  w.time = in.Float("time");
-  ReadModifiers(in, w);
-  const std::uint32_t next_event = static_cast<std::uint32_t>(in.Int("next_event"));
-  in.Bounded("event_count", w.event_count, static_cast<std::int64_t>(w.schedule.size()));
-  if (next_event > w.event_count) {
-    in.Fail("next_event", "beyond the schedule");
-  } else {
-    w.next_event = next_event;
-  }
-  w.light_flash = static_cast<std::uint8_t>(in.Int("light_flash"));
-  w.light_colour = static_cast<std::uint32_t>(in.Int("light_colour"));
-  w.flash_time = in.Float("flash_time");
-  w.manual = static_cast<std::uint8_t>(in.Int("manual"));
-  w.manual_colour = static_cast<std::uint32_t>(in.Int("manual_colour"));
-  w.strike_time = in.Float("strike_time");
-  w.strike_level = static_cast<std::uint32_t>(in.Int("strike_level"));
-  w.strike_building = static_cast<std::int32_t>(in.Int("strike_building"));
-  w.striking_building = static_cast<std::uint8_t>(in.Int("striking_building"));
-  ReadStrikeArea(in, w);
-  ReadStrikePoint(in, w);
-  w.strikes = static_cast<std::uint8_t>(in.Int("strikes"));
-  if (in.Int("lightning_lightmap") != 0) CreateLightningBolt(&w);
-  in.Bounded("previous_state", w.previous_state, kStateCount - 1);
-  in.Bounded("state", w.state, kStateCount - 1);
-  w.last_colour = static_cast<std::uint32_t>(in.Int("last_colour"));
-  w.day_offset = static_cast<std::int32_t>(in.Int("day_offset"));
-  w.current_day_offset = static_cast<std::int32_t>(in.Int("current_day_offset"));
+  std::uint8_t has_lightmap = 0;
+  if (!ReadJson(w, section, has_lightmap, error)) return false;
+  if (has_lightmap != 0) CreateLightningBolt(&w);
   for (std::uint32_t i = 0; i < w.event_count && i < w.schedule.size(); ++i) {
     w.schedule[i]->day += static_cast<std::uint32_t>(w.current_day_offset);
   }
-  return error.empty();
+  return true;
 }
 
 void SetOverrideRed(Weather* weather, float value) {

@@ -1,9 +1,11 @@
 // The world-script host and the world-script loader.
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "base/call_counter.h"
+#include "base/file_message.h"
 #include "content/script_pack.h"
 #include "content/world_params.h"
 #include "game/context.h"
@@ -119,7 +121,8 @@ std::uint32_t WorldScriptLoad(world_script::WorldScript& script, const char* pat
   const char* reference = path ? path : "";
   std::string text;
   std::string error;
-  if (!script_pack::ReadPackScript(WorldScriptPackRoot(), reference, script_pack::kWorld, text, error)) {
+  std::filesystem::path file;
+  if (!script_pack::ReadPackScript(WorldScriptPackRoot(), reference, script_pack::kWorld, text, error, file)) {
     game::FatalError("%s (%s)", error.c_str(), reference);
   }
   const world_script_parse::Vocabulary vocabulary = WorkingVocabulary();
@@ -128,12 +131,16 @@ std::uint32_t WorldScriptLoad(world_script::WorldScript& script, const char* pat
   try {
     world_script_parse::Parse(script, text.data(), text.size(), vocabulary, script_program::GameMemory(), ResolveBeer,
                               nullptr);
+  } catch (const world_script_parse::ParseError& e) {
+    // The pack file and its line, where the player can look.
+    failed = true;
+    failure = file_message::AtLine(file, script_pack::FileLine(text, e.offset()), e.what());
   } catch (const std::exception& e) {
     failed = true;
-    failure = e.what();
+    failure = file_message::Value(file, e.what());
   }
   // Outside the handler: the fatal path may itself throw (tests trap it).
-  if (failed) game::FatalError("%s (%s)", failure.c_str(), reference);
+  if (failed) game::FatalError("%s", failure.c_str());
   LastLoad().size = static_cast<unsigned>(text.size());
   LastLoad().loaded = true;
   return static_cast<std::uint32_t>(text.size());

@@ -54,6 +54,9 @@ std::vector<std::uint8_t> FontAtlas();
 
 // A RIFF/WAVE file of `data_bytes` sample bytes (8-bit mono 11025 Hz).
 std::vector<std::uint8_t> WaveFile(std::size_t data_bytes, std::uint8_t fill = 0x80);
+// A RIFF/WAVE file of signed 16-bit mono samples at `rate` Hz, the one sample
+// format the game plays.
+std::vector<std::uint8_t> PcmWaveFile(const std::vector<std::int16_t>& samples, std::uint32_t rate);
 struct SoundBankFixture {
   std::vector<std::uint8_t> index;  // "mvsnd.hdr"
   std::vector<std::uint8_t> bank;   // "mvsnd.spf"

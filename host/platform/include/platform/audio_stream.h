@@ -52,8 +52,16 @@ void SetGain(Stream* stream, float gain);  // negative and NaN give 0
 float Gain(Stream* stream);               // 0 for null
 std::uint32_t DeviceId(Stream* stream);   // the SDL device id; 0 for null
 // Detaches the callback (waiting for a running one) and frees the stream;
-// closes the device when the last stream goes. Null is ignored.
+// closes the device when the last stream goes, unless it is kept open. Null
+// is ignored.
 void Destroy(Stream* stream);
+// Keeps the playback device open (opening it now) until released, whether
+// streams come and go: a music track that ends and the next that starts play
+// on one device, which a device that records what it plays (SDL's disk
+// driver) needs. Release closes it when no stream is left. False when the
+// device cannot be opened (logged as OpenDeviceStream does).
+bool KeepDeviceOpen();
+void ReleaseDevice();
 Spec DeviceSpec();  // the opened device's format; {0,0} when none is open
 
 // What the device callback does for one period, run on the calling thread:

@@ -1,8 +1,10 @@
 #pragma once
 // The settings window shown before the game: its model (the start-up settings
 // with the choice lists), its texts in six languages, its layout, drawing and
-// the window itself. Drawn with SDL's renderer and an 8 x 8 font of our own.
+// the window itself. Drawn with SDL's renderer and an 8 x 8 font of our own
+// that has the accented letters of the six languages.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_FRect;
+struct SDL_Window;
 
 namespace vux::launcher {
 
@@ -21,6 +24,15 @@ namespace vux::launcher {
 bool ShouldShowSettings(const std::string& game_dir, bool force);
 // True when the user quit, false when the game is to start.
 bool RunSettingsWindow(const std::string& game_dir);
+
+namespace settings_view {
+struct WindowOptions {
+  float scale = 0;  // the window's size factor; 0 or less: from the primary display
+  // Called once the window shows, before its first event (tests post theirs).
+  std::function<void(SDL_Window* window)> shown;
+};
+}  // namespace settings_view
+bool RunSettingsWindow(const std::string& game_dir, const settings_view::WindowOptions& options);
 
 }  // namespace vux::launcher
 
@@ -32,7 +44,8 @@ const char* const* ForLanguage(unsigned index);
 const char* LanguageName(unsigned index);
 // UTF-16 units of the text: its width in 8-pixel columns.
 int CountColumns(std::string_view utf8);
-// Printable ASCII only (32 to 126).
+// Valid UTF-8 whose every character the window's font draws: printable ASCII
+// and the accented letters of the six languages.
 bool IsDrawable(std::string_view text);
 
 }  // namespace vux::launcher::settings_text

@@ -36,7 +36,19 @@ inline Clock& TheClock() {
   return clock;
 }
 
-class FakeSprite : public object::ObjectSprite {
+// What a fake sprite keeps for the save's sprite record.
+class FakeSpriteState : public object::SpriteState {
+ public:
+  void SaveState(world_save::SavedSprite& out) const override { out = saved; }
+  void LoadState(const world_save::SavedSprite& in) override {
+    const std::string name = saved.name;
+    saved = in;
+    saved.name = name;
+  }
+  world_save::SavedSprite saved{"fake"};
+};
+
+class FakeSprite : public object::ObjectSprite, public FakeSpriteState {
  public:
   std::int32_t Direction() const override { return direction; }
   void SetDirectionFromVector(float x, float y) override {

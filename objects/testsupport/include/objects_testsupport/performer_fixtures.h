@@ -33,7 +33,7 @@ inline ShowLog& Shows() {
   return log;
 }
 
-class FakeShowSprite : public object::ShowSprite {
+class FakeShowSprite : public object::ShowSprite, public FakeSpriteState {
  public:
   explicit FakeShowSprite(std::string sprite_key) : key(std::move(sprite_key)) {}
   int Dir() const override { return dir; }

@@ -17,7 +17,7 @@ namespace vux::object_test {
 
 using object::Staff;
 
-class FakeStaffSprite : public object::StaffSprite {
+class FakeStaffSprite : public object::StaffSprite, public FakeSpriteState {
  public:
   int Dir() const override { return dir; }
   void SetDir(int d) override { dir = d; }

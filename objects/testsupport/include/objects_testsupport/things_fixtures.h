@@ -15,7 +15,7 @@
 
 namespace vux::object_test {
 
-class FakeThingSprite : public object::ThingSprite {
+class FakeThingSprite : public object::ThingSprite, public FakeSpriteState {
  public:
   explicit FakeThingSprite(const char* sprite_name = "") : sprite_name(sprite_name) {}
   std::int32_t Direction() const override { return direction; }

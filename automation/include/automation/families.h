@@ -1,0 +1,102 @@
+#pragma once
+// The harness's command families and probe readers, each one table in its
+// fixed order. A family takes a command's name and its substituted arguments
+// and returns true when the name is its own, whatever the outcome of the
+// check it ran (it logs that itself); a probe reader returns true when it
+// knows the name and wrote the value. Families and readers of harness parts
+// that are not in this build answer false.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vux::test {
+
+using CommandFamily = bool (*)(const std::string& name, const std::vector<std::string>& args);
+using ProbeReader = bool (*)(const std::string& name, double& value);
+
+struct FamilyEntry {
+  const char* name;
+  CommandFamily execute;
+};
+struct ProbeReaderEntry {
+  const char* name;
+  ProbeReader read;
+};
+
+// The 38 families in the order the dispatcher offers a command to them.
+std::span<const FamilyEntry> CommandFamilies();
+// The 7 readers ReadValue asks after its own table, in order.
+std::span<const ProbeReaderEntry> ProbeReaders();
+// Offers the command to the families in order; false when none took it.
+bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string>& args);
+
+// ---- families (in table order) ----
+bool ExecuteCommandLayerCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteWorldStateCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteWorldCreatePropsCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteWorldCreateBuildingCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteProfileCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteWorldParamsCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteGuiDumpCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteGuiControlCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteGuiCaptureCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteWorldDumpCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteBinarySerialCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteSavegameManagersCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteBuildingEventCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteGuestDesireCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteCommodityProviderCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteMp3ScanCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteImageLoadCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteMusicCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteSamplesCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecutePowerStartupCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteBreakdownCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteBuildingUpdateCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteRepairCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteCleaningCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteFeedbackCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecutePresenterCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteDisplayCommand(const std::string& name, const std::vector<std::string>& args);
+bool ExecuteCursorCommand(const std::string& name);
+bool ExecuteCrashCommand(const std::string& name);
+bool ExecuteExpectedExitCommand(const std::string& name, const std::vector<std::string>& args);
+
+// ---- probe readers (in table order) ----
+bool ReadBreakdownProbe(const std::string& name, double& value);
+bool ReadBuildingUpdateProbe(const std::string& name, double& value);
+bool ReadWorldStateProbe(const std::string& name, double& value);
+bool ReadPresenterProbe(const std::string& name, double& value);
+bool ReadMusicProbe(const std::string& name, double& value);
+bool ReadSamplesProbe(const std::string& name, double& value);
+bool ReadGuiProbe(const std::string& name, double& value);
+
+// ---- what the core calls of the other harness parts ----
+// Start-up steps; a false result fails the harness's start-up.
+void InitWorldParamsDump(const std::u16string& game_directory);
+void InitGuiDump(const std::u16string& game_directory);
+void InitWorldDump(const std::u16string& game_directory);
+void InstallMusicPanelDriver();
+bool RegisterBuildingEventTrace();
+bool RegisterGuestDesireTrace();
+bool RegisterCommodityProviderTrace();
+bool RegisterGuiImageBarFrame();
+// Per-script resets.
+void ResetBinarySerial();
+void ResetBreakdowns();
+void ResetBuildingEvents();
+void ResetWorldStateCommands();
+// Tells the platform watchdog that the loop is alive.
+void WatchdogBeat();
+// The blocking "event-await": 0 keep waiting, non-zero go on.
+int AwaitBuildingEventState(const std::vector<std::string>& args);
+// Saves: a save slot loaded as the save panel does ("last" for the
+// harness's slot), and a save file started from.
+bool LoadSaveSlot(const std::string& slot, bool keep_captured);
+bool IsVuxSaveFile(const std::filesystem::path& path);
+bool LoadVuxSave(const std::filesystem::path& path);
+bool LoadOldSaveFile(const std::filesystem::path& path);
+
+}  // namespace vux::test

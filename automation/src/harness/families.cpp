@@ -1,0 +1,155 @@
+// The command families and probe readers in their fixed order, and the
+// entries of harness parts that this build does not hold yet: those answer
+// false (a command or probe they would own is then reported as unknown), and
+// their start-up and reset steps do nothing.
+#include "automation/families.h"
+
+#include <array>
+
+#include "automation/assertions.h"
+#include "automation/determinism.h"
+#include "automation/flow.h"
+#include "automation/replay.h"
+#include "automation/world_hash.h"
+#include "base/call_counter.h"
+#include "base/log.h"
+#include "render/map_view.h"
+#include "world/weather.h"
+
+namespace vux::test {
+namespace {
+
+bool CursorFamily(const std::string& name, const std::vector<std::string>&) { return ExecuteCursorCommand(name); }
+bool CrashFamily(const std::string& name, const std::vector<std::string>&) { return ExecuteCrashCommand(name); }
+
+constexpr std::array<FamilyEntry, 38> kFamilies = {{
+    {"determinism", ExecuteDeterminismCommand},
+    {"flow", ExecuteFlowCommand},
+    {"assertion", ExecuteAssertionCommand},
+    {"command-layer", ExecuteCommandLayerCommand},
+    {"world-state", ExecuteWorldStateCommand},
+    {"world-create-props", ExecuteWorldCreatePropsCommand},
+    {"world-create-building", ExecuteWorldCreateBuildingCommand},
+    {"profile", ExecuteProfileCommand},
+    {"world-hash", ExecuteWorldHashCommand},
+    {"record", ExecuteRecordCommand},
+    {"world-params", ExecuteWorldParamsCommand},
+    {"gui-dump", ExecuteGuiDumpCommand},
+    {"gui-control", ExecuteGuiControlCommand},
+    {"gui-capture", ExecuteGuiCaptureCommand},
+    {"world-dump", ExecuteWorldDumpCommand},
+    {"binary-serial", ExecuteBinarySerialCommand},
+    {"savegame-managers", ExecuteSavegameManagersCommand},
+    {"building-event", ExecuteBuildingEventCommand},
+    {"guest-desire", ExecuteGuestDesireCommand},
+    {"commodity-provider", ExecuteCommodityProviderCommand},
+    {"mp3-scan", ExecuteMp3ScanCommand},
+    {"image-load", ExecuteImageLoadCommand},
+    {"music", ExecuteMusicCommand},
+    {"samples", ExecuteSamplesCommand},
+    {"call-counter", ExecuteCallCounterCommand},
+    {"power-startup", ExecutePowerStartupCommand},
+    {"breakdown", ExecuteBreakdownCommand},
+    {"building-update", ExecuteBuildingUpdateCommand},
+    {"repair", ExecuteRepairCommand},
+    {"cleaning", ExecuteCleaningCommand},
+    {"feedback", ExecuteFeedbackCommand},
+    {"presenter", ExecutePresenterCommand},
+    {"display", ExecuteDisplayCommand},
+    {"cursor", CursorFamily},
+    {"crash", CrashFamily},
+    {"expected-exit", ExecuteExpectedExitCommand},
+    {"weather", weather::ExecuteCommand},
+    {"map-restore", ui::ExecuteMapRestoreCommand},
+}};
+
+constexpr std::array<ProbeReaderEntry, 7> kProbeReaders = {{
+    {"breakdown", ReadBreakdownProbe},
+    {"building-update", ReadBuildingUpdateProbe},
+    {"world-state", ReadWorldStateProbe},
+    {"presenter", ReadPresenterProbe},
+    {"music", ReadMusicProbe},
+    {"samples", ReadSamplesProbe},
+    {"gui", ReadGuiProbe},
+}};
+
+}  // namespace
+
+std::span<const FamilyEntry> CommandFamilies() { return kFamilies; }
+std::span<const ProbeReaderEntry> ProbeReaders() { return kProbeReaders; }
+
+bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string>& args) {
+  for (const FamilyEntry& family : kFamilies) {
+    if (family.execute(name, args)) return true;
+  }
+  return false;
+}
+
+// ---- parts not in this build: every family answers false ----
+#define VUX_ABSENT_FAMILY(fn) \
+  bool fn(const std::string&, const std::vector<std::string>&) { return false; }
+VUX_ABSENT_FAMILY(ExecuteWorldStateCommand)
+VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
+VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
+VUX_ABSENT_FAMILY(ExecuteProfileCommand)
+VUX_ABSENT_FAMILY(ExecuteWorldParamsCommand)
+VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
+VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
+VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
+VUX_ABSENT_FAMILY(ExecuteWorldDumpCommand)
+VUX_ABSENT_FAMILY(ExecuteBinarySerialCommand)
+VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
+VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
+VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
+VUX_ABSENT_FAMILY(ExecuteCommodityProviderCommand)
+VUX_ABSENT_FAMILY(ExecuteMp3ScanCommand)
+VUX_ABSENT_FAMILY(ExecuteImageLoadCommand)
+VUX_ABSENT_FAMILY(ExecuteMusicCommand)
+VUX_ABSENT_FAMILY(ExecuteSamplesCommand)
+VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
+VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
+VUX_ABSENT_FAMILY(ExecuteBuildingUpdateCommand)
+VUX_ABSENT_FAMILY(ExecuteRepairCommand)
+VUX_ABSENT_FAMILY(ExecuteCleaningCommand)
+VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
+VUX_ABSENT_FAMILY(ExecutePresenterCommand)
+VUX_ABSENT_FAMILY(ExecuteDisplayCommand)
+VUX_ABSENT_FAMILY(ExecuteExpectedExitCommand)
+#undef VUX_ABSENT_FAMILY
+bool ExecuteCursorCommand(const std::string&) { return false; }
+bool ExecuteCrashCommand(const std::string&) { return false; }
+
+#define VUX_ABSENT_READER(fn) \
+  bool fn(const std::string&, double&) { return false; }
+VUX_ABSENT_READER(ReadBreakdownProbe)
+VUX_ABSENT_READER(ReadBuildingUpdateProbe)
+VUX_ABSENT_READER(ReadWorldStateProbe)
+VUX_ABSENT_READER(ReadPresenterProbe)
+VUX_ABSENT_READER(ReadMusicProbe)
+VUX_ABSENT_READER(ReadSamplesProbe)
+VUX_ABSENT_READER(ReadGuiProbe)
+#undef VUX_ABSENT_READER
+
+void InitWorldParamsDump(const std::u16string&) {}
+void InitGuiDump(const std::u16string&) {}
+void InitWorldDump(const std::u16string&) {}
+void InstallMusicPanelDriver() {}
+bool RegisterBuildingEventTrace() { return true; }
+bool RegisterGuestDesireTrace() { return true; }
+bool RegisterCommodityProviderTrace() { return true; }
+bool RegisterGuiImageBarFrame() { return true; }
+void ResetBinarySerial() {}
+void ResetBreakdowns() {}
+void ResetBuildingEvents() {}
+void ResetWorldStateCommands() {}
+void WatchdogBeat() {}
+int AwaitBuildingEventState(const std::vector<std::string>&) {
+  log::Write("autotest: FAILED event-await (stage events are not in this build)");
+  return 1;
+}
+bool LoadSaveSlot(const std::string&, bool) { return false; }
+bool IsVuxSaveFile(const std::filesystem::path&) { return false; }
+bool LoadVuxSave(const std::filesystem::path&) { return false; }
+bool LoadOldSaveFile(const std::filesystem::path&) { return false; }
+
+}  // namespace vux::test

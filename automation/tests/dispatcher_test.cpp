@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/determinism.h"
+#include "automation/flow.h"
+#include "automation/game_links.h"
+#include "automation/harness.h"
+#include "game/context.h"
+#include "harness_fixture.h"
+#include "world/world.h"
+
+namespace vux::test {
+namespace {
+
+// A stand-in game: any non-null pointer, in the state the test sets.
+int g_state = 0;
+int g_next_state = 0;
+int g_updates = 0;
+int g_scenario_index = -1;
+bool g_sandbox = true;
+game::Game* FakeGame() { return reinterpret_cast<game::Game*>(&g_state); }
+int CurrentState() { return g_state; }
+int NextState() { return g_next_state; }
+void CountUpdate(game::Game*) { ++g_updates; }
+void SetNext(int state) { g_next_state = state; }
+void SetIndex(int index) { g_scenario_index = index; }
+void SetSandbox(bool sandbox) { g_sandbox = sandbox; }
+
+class DispatcherTest : public HarnessTest {
+ protected:
+  void SetUp() override {
+    HarnessTest::SetUp();
+    g_state = g_next_state = 1;
+    g_updates = 0;
+    GameLinks links;
+    links.game = FakeGame;
+    links.current_state = CurrentState;
+    links.next_state = NextState;
+    links.set_next_state = SetNext;
+    links.set_scenario_index = SetIndex;
+    links.set_sandbox_mode = SetSandbox;
+    SetGameLinks(links);
+    Script().previous_update = CountUpdate;
+  }
+};
+
+TEST_F(DispatcherTest, AHiddenRunLogsSeedSelfTestAndSummary) {
+  ASSERT_TRUE(InitDeterminism());
+  EXPECT_TRUE(InitDeterminism());  // a second start-up keeps its own wrappers
+  RunFrame("log a b\nseed 0x10\nrand-test\nquit\nlog after\n");
+  const std::vector<std::string> expected = {"autotest: a b ",
+                                             "autotest: seed seed=16",
+                                             "autotest: PASS rand-test values/count/next-CRT rand-calls=5",
+                                             "autotest: summary passed=1 failed=0",
+                                             "autotest: completed",
+                                             "autotest: after "};
+  EXPECT_EQ(LinesStarting("autotest: "), expected);
+  EXPECT_TRUE(ScriptCompleted());
+  EXPECT_TRUE(ScriptCloseRequested());
+  EXPECT_EQ(g_updates, 1);
+  EXPECT_EQ(GameRandTape().draws, 5u);
+}
+
+TEST_F(DispatcherTest, AnAwaitWithoutConditionAbortsTheScript) {
+  RunFrame("await\nlog never\n");
+  EXPECT_EQ(LinesStarting("autotest: "), (std::vector<std::string>{"autotest: FAILED await (missing condition)",
+                                                                   "autotest: aborted summary passed=0 failed=1"}));
+  EXPECT_TRUE(ScriptCloseRequested());
+  EXPECT_FALSE(ScriptCompleted());
+}
+
+TEST_F(DispatcherTest, WaitsHoldByFramesAndNegativeTimesWaitForNothing) {
+  RunFrame("wait -1 2\nlog one\n");
+  EXPECT_FALSE(Logged("autotest: one "));
+  RunScriptFrame(nullptr);
+  EXPECT_FALSE(Logged("autotest: one "));
+  RunScriptFrame(nullptr);
+  EXPECT_TRUE(Logged("autotest: one "));
+  EXPECT_EQ(g_updates, 3);
+}
+
+TEST_F(DispatcherTest, StepRunsFramesAtTheFixedStepAndSkipsTheFrameUpdate) {
+  RunFrame("step 10\n");
+  EXPECT_EQ(g_updates, 10);
+  const auto step = LinesStarting("autotest: step steps=");
+  ASSERT_EQ(step.size(), 1u);
+  EXPECT_EQ(step[0].rfind("autotest: step steps=10 dt=0.0166667 game-dt=0.0166667 game-seconds=0.166667 renders=0", 0),
+            0u);
+  EXPECT_EQ(FixedDt(), 0.0);
+  Lines().clear();
+  RunFrame("step 0\nstep 5 -1\n");
+  RunScriptFrame(nullptr);  // a step ends the frame's run even when it fails
+  EXPECT_EQ(LinesStarting("autotest: FAILED step"),
+            (std::vector<std::string>{"autotest: FAILED step 0 0.0166667 (needs a game state and positive count/dt)",
+                                      "autotest: FAILED step 5 -1 (needs a game state and positive count/dt)"}));
+  EXPECT_EQ(g_updates, 12);
+}
+
+TEST_F(DispatcherTest, UnknownCommandsMissingValuesAndBadShotNamesFailOnce) {
+  RunFrame("frobnicate\nlog $nothing\nshot ../x\nshot\nrand-test extra\n");
+  EXPECT_EQ(
+      LinesStarting("autotest: FAILED"),
+      (std::vector<std::string>{
+          "autotest: FAILED unrecognized command 'frobnicate'", "autotest: FAILED log: no value for $nothing",
+          "autotest: FAILED shot ../x: not a plain file name", "autotest: FAILED unrecognized command 'rand-test'"}));
+  EXPECT_EQ(Script().pending_shot, "shot");
+}
+
+TEST_F(DispatcherTest, BootGameplayAndNextState) {
+  RunFrame("boot-gameplay scenario 3\nnext-state 7\nnext-state 1\n");
+  EXPECT_EQ(g_scenario_index, 2);
+  EXPECT_FALSE(g_sandbox);
+  EXPECT_EQ(LastScenarioBoot(), 3u);
+  EXPECT_TRUE(Logged("autotest: boot-gameplay scenario island=3"));
+  EXPECT_TRUE(Logged("autotest: FAILED next-state (needs a game and one state index 0..6)"));
+  EXPECT_EQ(g_next_state, 1);
+  RunFrame("boot-gameplay\n");
+  EXPECT_TRUE(g_sandbox);
+  EXPECT_EQ(g_scenario_index, 0);
+  EXPECT_EQ(g_next_state, 5);
+  EXPECT_EQ(LastScenarioBoot(), 0u);
+}
+
+TEST_F(DispatcherTest, HourAwaitTargetsTheNextSuchHour) {
+  world::World world;
+  world.game_day = 0;
+  world.day_time = 14.5f;
+  game::GetContext().world = &world;
+  EXPECT_EQ(StepAwait({"hour", "9"}, 0), 1);
+  world.day_time = 23.9f;
+  EXPECT_EQ(StepAwait({"hour", "9"}, 10), 1);
+  world.game_day = 1;
+  world.day_time = 9.0f;
+  EXPECT_EQ(StepAwait({"hour", "9"}, 20), 0);
+  EXPECT_TRUE(Logged("autotest: await hour 9 met after 20 ms, 0 frames"));
+  EXPECT_EQ(StepAwait({"hour", "16"}, 30), 1);
+  world.day_time = 16.0f;
+  EXPECT_EQ(StepAwait({"hour", "16"}, 40), 0);
+  EXPECT_EQ(StepAwait({"frames-x", ">"}, 50), 2);
+  EXPECT_TRUE(Logged("autotest: FAILED await frames-x (unrecognized condition)"));
+  EXPECT_EQ(StepAwait({"no-probe", ">", "1", "5"}, 0), 1);
+  EXPECT_EQ(StepAwait({"no-probe", ">", "1", "5"}, 6), 2);
+  EXPECT_TRUE(Logged("autotest: FAILED await no-probe > 1 (timeout after 6 ms, 0 frames)"));
+  game::GetContext().world = nullptr;
+}
+
+TEST_F(DispatcherTest, SeedFixedDtAndFpReport) {
+  ASSERT_TRUE(ExecuteDeterminismCommand("seed", {"nope"}));
+  EXPECT_TRUE(Logged("autotest: seed seed=0"));
+  ExecuteDeterminismCommand("seed", {});
+  EXPECT_TRUE(Logged("autotest: FAILED seed (needs one number)"));
+  ExecuteDeterminismCommand("fixed-dt", {"0.05"});
+  EXPECT_EQ(FixedDt(), 0.05);
+  ExecuteDeterminismCommand("fixed-dt", {"off"});
+  EXPECT_EQ(FixedDt(), 0.0);
+  ExecuteDeterminismCommand("fp-report", {});
+  const auto report = LinesStarting("autotest: fp-report ");
+  ASSERT_EQ(report.size(), 1u);
+  // The Linux defaults: x87 extended precision, SSE with every exception masked.
+  // (The SSE control word also carries the sticky exception flags.)
+  EXPECT_NE(report[0].find("x87-control=895 x87-masks=63 x87-precision=3 x87-rounding=0 sse-control="),
+            std::string::npos)
+      << report[0];
+  EXPECT_NE(report[0].find(" sse-masks=63 sse-rounding=0 sse-ftz=0 sse-daz=0"), std::string::npos) << report[0];
+  ExecuteDeterminismCommand("fp-report", {"x"});
+  EXPECT_TRUE(Logged("autotest: FAILED fp-report (takes no arguments)"));
+}
+
+}  // namespace
+}  // namespace vux::test

@@ -1,0 +1,561 @@
+#include "content/section_codec.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/codepage.h"
+#include "content/save_codec.h"
+#include "content/save_states.h"
+
+namespace vux::world_save {
+namespace {
+
+using nlohmann::json;
+
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string text;
+  text.reserve(a.size() + b.size());
+  text += a;
+  text += b;
+  return text;
+}
+
+constexpr const char* kAxes[3] = {".x", ".y", ".z"};
+constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
+
+}  // namespace
+
+// ---- SectionReader ----
+
+SectionReader::SectionReader(const char* name, const ReadContext* context, const json& value, std::string& error,
+                             bool nested_members)
+    : name_(name), context_(context), section_(&value), current_(&value), error_(error),
+      nested_members_(nested_members) {
+  error_.clear();
+  if (!value.is_object()) Fail("section is not an object");
+}
+
+void SectionReader::Fail(std::string_view message) {
+  if (!error_.empty()) return;
+  error_ = name_;
+  error_ += '.';
+  error_ += message;
+}
+
+const json* SectionReader::Member(const json& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(name);
+  return it == value.end() ? nullptr : &*it;
+}
+
+const json* SectionReader::Resolve(std::string_view path, std::size_t index) const {
+  const json* at = current_;
+  while (true) {
+    const std::size_t dot = path.find('.');
+    const std::size_t brackets = path.find("[]");
+    if (dot == std::string_view::npos || (brackets != std::string_view::npos && brackets < dot)) break;
+    at = Member(*at, path.substr(0, dot));
+    if (at == nullptr) return nullptr;
+    path.remove_prefix(dot + 1);
+  }
+  const std::size_t brackets = path.find("[]");
+  if (brackets == std::string_view::npos) return Member(*at, path);
+  const json* list = Member(*at, path.substr(0, brackets));
+  if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
+  const json* element = &(*list)[index];
+  std::string_view rest = path.substr(brackets + 2);
+  if (rest.empty()) return element;
+  rest.remove_prefix(1);
+  if (!nested_members_) return Member(*element, rest);
+  while (element != nullptr) {
+    const std::size_t dot = rest.find('.');
+    element = Member(*element, rest.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+  }
+  return element;
+}
+
+const json* SectionReader::Find(std::string_view path) {
+  if (path.find("[]") == std::string_view::npos) return Resolve(path, 0);
+  auto it = visits_.find(path);
+  if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
+  return Resolve(path, it->second++);
+}
+
+std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number_unsigned()) return static_cast<std::int32_t>(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return static_cast<std::int32_t>(value.get<std::int64_t>());
+  Fail(Joined(name, ": not an integer"));
+  return 0;
+}
+
+std::int32_t SectionReader::ReadState(std::string_view name) {
+  const json* value = Find(name);
+  if (value == nullptr) return 0;
+  if (value->is_array()) return static_cast<std::int32_t>(value->size());
+  if (value->is_string()) {
+    const formats::SaveStateSet set = formats::SaveStateSetOf(Joined(Joined(name_, "."), name));
+    if (const auto number = formats::SaveStateNumber(set, *value, nullptr)) return *number;
+    Fail(Joined(name, ": no state ") + value->dump());
+    return 0;
+  }
+  return ReadInt(name, *value);
+}
+
+SectionReader::Position SectionReader::Enter(const json& element) {
+  Position previous{current_, std::move(visits_)};
+  current_ = &element;
+  visits_.clear();
+  return previous;
+}
+
+void SectionReader::Restore(Position&& position) {
+  current_ = position.value;
+  visits_ = std::move(position.visits);
+}
+
+void SectionReader::ReadList(std::string_view name, const json* list, const std::function<void()>& sink) {
+  if (list == nullptr) return;
+  if (!list->is_array()) {
+    Fail(Joined(name, ": not a list"));
+    return;
+  }
+  Position saved = Enter(*list);
+  for (const json& element : *list) {
+    if (Failed()) break;
+    current_ = &element;
+    visits_.clear();
+    sink();
+  }
+  Restore(std::move(saved));
+}
+
+void SectionReader::ReadList(std::string_view name, const json* list, std::vector<std::int32_t>& out,
+                             std::string_view item) {
+  ReadList(name, list, [&] { out.push_back(ReadInt(item, *current_)); });
+}
+
+// ---- the codec's reading operations ----
+
+float ReadFloatField(SectionReader& reader, std::string_view key, const json* value) {
+  if (value == nullptr) return 0.0f;
+  if (const auto bits = formats::SaveFloatBits(*value)) return std::bit_cast<float>(*bits);
+  reader.Fail(Joined(key, ": not a float"));
+  return 0.0f;
+}
+
+std::string ReadTextField(SectionReader& reader, std::string_view key, const json* value) {
+  if (value == nullptr) return {};
+  if (value->is_string()) return value->get<std::string>();
+  reader.Fail(Joined(key, ": not a text"));
+  return {};
+}
+
+bool ToPackCodePage(SectionReader& reader, std::string_view key, std::string_view text, std::string& out) {
+  const ReadContext* context = reader.context();
+  if (context != nullptr && context->encode_text && context->encode_text(text, out)) return true;
+  reader.Fail(Joined(key, ": text outside the pack's code page"));
+  return false;
+}
+
+void ReadIntArray(SectionReader& reader, std::string_view key, std::size_t n, std::int32_t* out) {
+  const json* value = reader.Find(key);
+  if (value == nullptr) {
+    std::fill(out, out + n, 0);
+    return;
+  }
+  if (!value->is_array() || value->size() != n) {
+    reader.Fail(Joined(key, ": not a list of ") + std::to_string(n));
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = reader.ReadInt(key, (*value)[i]);
+}
+
+void ReadFloatArray(SectionReader& reader, std::string_view key, std::size_t n, float* out) {
+  const json* value = reader.Find(key);
+  if (value == nullptr) {
+    std::fill(out, out + n, 0.0f);
+    return;
+  }
+  if (!value->is_array() || value->size() != n) {
+    reader.Fail(Joined(key, ": not a list of ") + std::to_string(n));
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = ReadFloatField(reader, key, &(*value)[i]);
+}
+
+void ReadPackKeyword(SectionReader& reader, std::string_view key, char* out, std::size_t width) {
+  const std::string text = ReadTextField(reader, key, reader.Find(key));
+  std::string bytes;
+  if (!ToPackCodePage(reader, key, text, bytes)) return;
+  if (bytes.size() + 1 > width) {
+    reader.Fail(Joined(key, ": text of ") + std::to_string(bytes.size()) + " bytes");
+    return;
+  }
+  std::memcpy(out, bytes.data(), bytes.size());
+  out[bytes.size()] = 0;
+}
+
+void ReadRecordList(SectionReader& reader, std::string_view key, const json* value,
+                    const std::function<void()>& item) {
+  reader.ReadList(key, value, item);
+}
+
+// ---- FieldReader ----
+
+std::int32_t FieldReader::IntegerOf(std::string_view key, const json& value) {
+  switch (rules_) {
+    case ReadRules::kSection: {
+      if (value.is_array()) return static_cast<std::int32_t>(value.size());
+      if (value.is_string()) {
+        const formats::SaveStateSet set = formats::SaveStateSetOf(Joined(Joined(reader_.name(), "."), key));
+        if (const auto number = formats::SaveStateNumber(set, value, nullptr)) return *number;
+        reader_.Fail(Joined(key, ": no state ") + value.dump());
+        return 0;
+      }
+      return reader_.ReadInt(key, value);
+    }
+    case ReadRules::kObject: {
+      if (value.is_null()) return 0;
+      const formats::SaveStateSet set = formats::SaveStateSetOf(key);
+      if (value.is_string() && set != formats::SaveStateSet::kNoStateSet) {
+        const ReadContext* context = reader_.context();
+        if (const auto number =
+                formats::SaveStateNumber(set, value, context != nullptr ? &context->state_names : nullptr))
+          return *number;
+        reader_.Fail(Joined(key, ": no state ") + value.get<std::string>());
+        return 0;
+      }
+      return reader_.ReadInt(key, value);
+    }
+    case ReadRules::kRecord:
+      break;
+  }
+  return reader_.ReadInt(key, value);
+}
+
+std::int32_t FieldReader::IntegerAt(std::string_view key, bool& found) {
+  const json* value = reader_.Find(key);
+  found = value != nullptr;
+  return found ? IntegerOf(key, *value) : 0;
+}
+
+void FieldReader::Float(std::string_view key, float& value) {
+  const json* found = reader_.Find(key);
+  if (rules_ == ReadRules::kObject && found != nullptr && found->is_null()) found = nullptr;
+  value = ReadFloatField(reader_, key, found);
+}
+
+void FieldReader::Flag(std::string_view key, std::uint8_t& value) {
+  if (rules_ == ReadRules::kObject) return Byte(key, value);
+  bool found = false;
+  value = static_cast<std::uint8_t>(IntegerAt(key, found));
+}
+
+bool FieldReader::InRange(std::string_view key, std::int64_t value, IntRange range) {
+  if (value >= range.low && value <= range.high) return true;
+  reader_.Fail(std::string(key) + ": " + std::to_string(value) + " outside " + std::to_string(range.low) + " to " +
+               std::to_string(range.high));
+  return false;
+}
+
+void FieldReader::Int(std::string_view key, std::int32_t& value, IntRange range) {
+  bool found = false;
+  const std::int32_t read = IntegerAt(key, found);
+  if (!found || InRange(key, read, range)) value = read;
+}
+
+void FieldReader::Unsigned(std::string_view key, std::uint32_t& value, IntRange range) {
+  bool found = false;
+  const auto read = static_cast<std::uint32_t>(IntegerAt(key, found));
+  if (!found || InRange(key, read, range)) value = read;
+}
+
+void FieldReader::Byte(std::string_view key, std::uint8_t& value) {
+  bool found = false;
+  const std::int32_t read = IntegerAt(key, found);
+  if (rules_ == ReadRules::kObject && static_cast<std::uint32_t>(read) > 255) {
+    reader_.Fail(Joined(key, ": not a byte"));
+  }
+  value = static_cast<std::uint8_t>(read);
+}
+
+void FieldReader::CatalogKey(std::string_view key, std::int32_t& index, CatalogTable table) {
+  const json* value = reader_.Find(key);
+  index = -1;
+  if (value == nullptr || value->is_null()) return;
+  const ReadContext* context = reader_.context();
+  if (value->is_string() && context != nullptr) {
+    const auto& lookup = table == CatalogTable::kBuildings ? context->building_index
+                         : table == CatalogTable::kBeers   ? context->beer_index
+                                                           : context->event_index;
+    if (lookup) index = lookup(value->get_ref<const std::string&>());
+    if (index >= 0) return;
+  }
+  index = -1;
+  reader_.Fail(std::string(key) + ": no catalog " + CatalogTableName(table) + " entry " + value->dump());
+}
+
+void FieldReader::Name(std::string_view key, char* bytes, std::size_t width) {
+  if (width == 0) return;
+  if (rules_ == ReadRules::kSection) return ReadPackKeyword(reader_, key, bytes, width);
+  const json* value = reader_.Find(key);
+  if (value == nullptr) {
+    bytes[0] = 0;
+    return;
+  }
+  std::string encoded;
+  if (!value->is_string()) {
+    reader_.Fail(Joined(key, ": text outside the pack's code page"));
+    return;
+  }
+  if (!ToPackCodePage(reader_, key, value->get_ref<const std::string&>(), encoded)) return;
+  if (encoded.size() + 1 > width) {
+    reader_.Fail(Joined(key, ": text of ") + std::to_string(encoded.size()) + " bytes");
+    return;
+  }
+  std::memcpy(bytes, encoded.data(), encoded.size());
+  bytes[encoded.size()] = 0;
+}
+
+void FieldReader::Text(std::string_view key, std::u16string& text, std::size_t limit) {
+  const json* value = reader_.Find(key);
+  text.clear();
+  if (value == nullptr) return;
+  if (!value->is_string()) {
+    reader_.Fail(Joined(key, ": not a text"));
+    return;
+  }
+  std::u16string units = code_page::Utf8ToUtf16(value->get_ref<const std::string&>());
+  if (const std::size_t end = units.find(u'\0'); end != std::u16string::npos) units.resize(end);
+  if (units.size() > limit) {
+    if (rules_ != ReadRules::kRecord) {
+      reader_.Fail(Joined(key, ": text of ") + std::to_string(units.size()) + " units");
+      return;
+    }
+    units.resize(limit);
+  }
+  text = std::move(units);
+}
+
+void FieldReader::Counter(std::string_view key, std::int32_t& value) {
+  bool found = false;
+  value = IntegerAt(key, found);
+}
+
+void FieldReader::JobFlag(std::string_view, std::int32_t, bool) {}
+
+void FieldReader::Ints(std::string_view key, std::int32_t* values, std::size_t count) {
+  if (pairs_ && count == 2) {
+    const json* value = reader_.Find(key);
+    values[0] = values[1] = 0;
+    if (value == nullptr) return;
+    if (!value->is_array() || value->size() != 2) return reader_.Fail(Joined(key, ": not a pair"));
+    for (std::size_t i = 0; i < 2; ++i) values[i] = reader_.ReadInt(key, (*value)[i]);
+    return;
+  }
+  if (rules_ != ReadRules::kObject) return ReadIntArray(reader_, key, count, values);
+  const json* value = reader_.Find(key);
+  std::fill(values, values + count, 0);
+  if (value == nullptr || value->is_null()) return;
+  if (!value->is_array() || value->size() != count) {
+    return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
+  }
+  for (std::size_t i = 0; i < count; ++i) values[i] = IntegerOf(key, (*value)[i]);
+}
+
+void FieldReader::Unsigneds(std::string_view key, std::uint32_t* values, std::size_t count) {
+  if (rules_ != ReadRules::kRecord) return Ints(key, reinterpret_cast<std::int32_t*>(values), count);
+  const json* value = reader_.Find(key);
+  for (std::size_t i = 0; i < count; ++i) {
+    values[i] = 0;
+    if (value == nullptr) continue;
+    if (!value->is_array() || value->size() <= i) {
+      reader_.Fail(Joined(key, ": no element ") + std::to_string(i));
+      continue;
+    }
+    values[i] = static_cast<std::uint32_t>(reader_.ReadInt(key, (*value)[i]));
+  }
+}
+
+void FieldReader::Bytes(std::string_view key, std::uint8_t* values, std::size_t count) {
+  std::vector<std::int32_t> ints(count);
+  for (std::size_t i = 0; i < count; ++i) ints[i] = values[i];
+  Ints(key, ints.data(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rules_ == ReadRules::kObject && static_cast<std::uint32_t>(ints[i]) > 255)
+      reader_.Fail(Joined(key, ": not a byte"));
+    values[i] = static_cast<std::uint8_t>(ints[i]);
+  }
+}
+
+void FieldReader::Floats(std::string_view key, float* values, std::size_t count) {
+  if (pairs_ && count == 2) {
+    const json* value = reader_.Find(key);
+    values[0] = values[1] = 0.0f;
+    if (value == nullptr) return;
+    if (!value->is_array() || value->size() != 2) return reader_.Fail(Joined(key, ": not a pair"));
+    for (std::size_t i = 0; i < 2; ++i) values[i] = ReadFloatField(reader_, key, &(*value)[i]);
+    return;
+  }
+  if (rules_ != ReadRules::kObject) return ReadFloatArray(reader_, key, count, values);
+  const json* value = reader_.Find(key);
+  std::fill(values, values + count, 0.0f);
+  if (value == nullptr || value->is_null()) return;
+  if (!value->is_array() || value->size() != count) {
+    return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!(*value)[i].is_null()) values[i] = ReadFloatField(reader_, key, &(*value)[i]);
+  }
+}
+
+void FieldReader::Point(std::string_view key, float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < 3; ++i) Float(Joined(key, kAxes[i]), values[i]);
+}
+
+void FieldReader::Rect(std::string_view key, std::int32_t* values) {
+  const json* value = reader_.Find(key);
+  if (value == nullptr || value->is_null()) {
+    std::fill(values, values + 4, 0);
+    return;
+  }
+  if (!value->is_object()) return reader_.Fail(Joined(key, ": not a rectangle"));
+  for (int i = 0; i < 4; ++i) {
+    const json* side = SectionReader::Member(*value, kSides[i]);
+    values[i] = side != nullptr ? reader_.ReadInt(key, *side) : 0;
+  }
+}
+
+void FieldReader::ReadSpriteMembers(const json& record, SavedSprite& s) {
+  s.start_time = ReadFloatField(reader_, "sprite.start_time", SectionReader::Member(record, "start_time"));
+  const std::pair<const char*, std::uint32_t*> ints[6] = {{"anim_type", &s.anim_type}, {"fps", &s.fps},
+                                                           {"anim", &s.anim},           {"frame", &s.frame},
+                                                           {"dir", &s.dir},             {"palette", &s.palette}};
+  for (const auto& [name, field] : ints) {
+    const json* member = SectionReader::Member(record, name);
+    *field = member != nullptr ? static_cast<std::uint32_t>(reader_.ReadInt(name, *member)) : 0;
+  }
+  const std::pair<const char*, std::uint8_t*> bytes[3] = {
+      {"lit", &s.lit}, {"keyline", &s.keyline}, {"triggered_sound", &s.triggered_sound}};
+  for (const auto& [name, field] : bytes) {
+    const json* member = SectionReader::Member(record, name);
+    *field = member != nullptr ? static_cast<std::uint8_t>(reader_.ReadInt(name, *member)) : 0;
+  }
+}
+
+void FieldReader::Sprite(std::string_view key, SavedSprite& sprite) {
+  const json* value = reader_.Find(key);
+  if (value == nullptr) {
+    sprite = SavedSprite{sprite.name};
+    return;
+  }
+  if (!value->is_object()) return reader_.Fail(Joined(key, ": not an object"));
+  ReadSpriteMembers(*value, sprite);
+}
+
+bool FieldReader::Attached(std::string_view key, SavedSprite& sprite, bool) {
+  const json* value = reader_.Find(key);
+  if (value == nullptr || value->is_null()) return false;
+  if (!value->is_object()) {
+    reader_.Fail(Joined(key, ": not an object"));
+    return false;
+  }
+  const json* name = SectionReader::Member(*value, "sprite");
+  sprite.name.clear();
+  if (name != nullptr) {
+    if (!name->is_string()) {
+      reader_.Fail(Joined(key, ": text outside the pack's code page"));
+    } else if (ToPackCodePage(reader_, key, name->get_ref<const std::string&>(), sprite.name) &&
+               sprite.name.size() >= 128) {
+      reader_.Fail(Joined(key, ": text of ") + std::to_string(sprite.name.size()) + " bytes");
+    }
+  }
+  ReadSpriteMembers(*value, sprite);
+  return true;
+}
+
+void FieldReader::CatalogKeyList(std::string_view key, std::string_view, std::int32_t& count, std::int32_t* table,
+                                 std::size_t capacity, CatalogTable catalog) {
+  const json* value = reader_.Find(key);
+  // Elements of an object are its members' values; any other single value is one element.
+  std::vector<const json*> elements;
+  if (value != nullptr && !value->is_null()) {
+    if (value->is_array() || value->is_object()) {
+      for (const json& element : *value) elements.push_back(&element);
+    } else {
+      elements.push_back(value);
+    }
+  }
+  if (elements.size() > capacity) {
+    reader_.Fail(std::string(key) + ": " + std::to_string(elements.size()) + " over " + std::to_string(capacity));
+    return;
+  }
+  count = static_cast<std::int32_t>(elements.size());
+  const ReadContext* context = reader_.context();
+  const std::function<int(std::string_view)>* lookup = nullptr;
+  if (context != nullptr) {
+    lookup = catalog == CatalogTable::kBuildings ? &context->building_index
+             : catalog == CatalogTable::kBeers   ? &context->beer_index
+                                                 : &context->event_index;
+  }
+  for (std::size_t i = 0; i < capacity; ++i) {
+    if (i >= elements.size()) {
+      table[i] = 0;
+      continue;
+    }
+    const json& element = *elements[i];
+    int index = -1;
+    if (element.is_string() && lookup != nullptr && *lookup) index = (*lookup)(element.get_ref<const std::string&>());
+    if (index < 0) reader_.Fail(std::string(key) + ": building " + element.dump() + " not in the catalog");
+    table[i] = index;
+  }
+}
+
+void FieldReader::IntList(std::string_view key, std::vector<std::int32_t>& values) {
+  values.clear();
+  const json* value = reader_.Find(key);
+  if (rules_ == ReadRules::kSection) return reader_.ReadList(key, value, values, Joined(key, "[]"));
+  if (value == nullptr || value->is_null()) return;
+  if (!value->is_array()) return reader_.Fail(Joined(key, ": not a list"));
+  for (const json& element : *value) values.push_back(reader_.ReadInt(key, element));
+}
+
+std::size_t FieldReader::BeginList(std::string_view key, std::size_t) {
+  const json* value = reader_.Find(key);
+  lists_.push_back(ListFrame{nullptr, 0, SectionReader::Position{}});
+  if (value == nullptr) return 0;
+  if (!value->is_array()) {
+    reader_.Fail(Joined(key, ": not a list"));
+    return 0;
+  }
+  lists_.back().list = value;
+  lists_.back().saved = reader_.Enter(*value);
+  return value->size();
+}
+
+bool FieldReader::NextElement() {
+  if (lists_.empty() || reader_.Failed()) return false;
+  ListFrame& frame = lists_.back();
+  if (frame.list == nullptr || frame.next >= frame.list->size()) return false;
+  reader_.Enter((*frame.list)[frame.next++]);
+  return true;
+}
+
+void FieldReader::EndList() {
+  if (lists_.empty()) return;
+  if (lists_.back().list != nullptr) reader_.Restore(std::move(lists_.back().saved));
+  lists_.pop_back();
+}
+
+bool FieldReader::Present(std::string_view key, bool) {
+  const json* value = reader_.Find(key);
+  return value != nullptr && !value->is_null();
+}
+
+}  // namespace vux::world_save

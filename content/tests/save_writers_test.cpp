@@ -1,0 +1,299 @@
+#include "content/save_writers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "content/section_codec.h"
+
+namespace vux::world_save {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+JsonContext Context() {
+  formats::SaveOrigin origin;
+  origin.language = "en";
+  origin.states = {{3, "STATE_WALK"}};
+  return MakeJsonContext(origin, json{{"buildings", {"bar", "hut"}}, {"beers", {"lager"}}});
+}
+
+TEST(SaveWriters, TypeKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Beach Hut", "beach_hut"}, {"  Bar!", "bar"}, {"a_ b", "a__b"}, {"!!", ""},
+      {"TREE-tall 2", "tree_tall_2"}, {"", ""},     {"x__", "x__"},
+  };
+  for (const auto& [name, key] : cases) EXPECT_EQ(ObjectTypeKey(name), key) << name;
+}
+
+TEST(SaveWriters, ObjectKindsAndTheFirstError) {
+  const JsonContext context = Context();
+  ordered_json record = ordered_json::object();
+  std::string error;
+  ObjectWriter w("guest 7", context, record, error);
+  float nan = std::bit_cast<float>(0x7FC00000u);
+  float tenth = 0.1f;
+  std::uint8_t two = 2, three = 3, one = 1;
+  std::int32_t state = 3, other_state = 9, minus = -1, beer = 0, unknown = 5, none = -1;
+  std::uint32_t wear = 2, big = 0xFFFFFFFFu, type = 9;
+  w.Float("guest.nan", nan);
+  w.Float("guest.tenth", tenth);
+  w.Flag("guest.activity", two);
+  w.Flag("guest.ill", three);
+  w.Flag("guest.fidget", one);
+  w.Int("base.state", state);
+  w.Int("base.other_state", other_state);
+  w.Unsigned("building.repair_state", wear);
+  w.Unsigned("vehicle.vehicle_type", type);
+  w.Unsigned("guest.offence_state", big);
+  w.Int("guest.minus", minus);
+  w.CatalogKey("building.beer", beer, CatalogTable::kBeers);
+  w.CatalogKey("guest.best_type", none, CatalogTable::kBuildings);
+  w.CatalogKey("guest.worst_type", unknown, CatalogTable::kBuildings);
+  EXPECT_EQ(error, "guest 7.guest.activity: bool value 2");  // the first only
+  const ordered_json& guest = record["guest"];
+  EXPECT_EQ(guest["nan"], "f32:7fc00000");
+  EXPECT_EQ(guest["tenth"].dump(), "0.1");
+  EXPECT_EQ(guest["activity"], true);
+  EXPECT_EQ(guest["ill"], true);
+  EXPECT_EQ(guest["fidget"], true);
+  EXPECT_EQ(guest["offence_state"], 4294967295u);
+  EXPECT_EQ(guest["minus"], -1);
+  EXPECT_TRUE(guest["best_type"].is_null());
+  EXPECT_EQ(guest["worst_type"], "");
+  EXPECT_EQ(record["base"]["state"], "STATE_WALK");
+  EXPECT_EQ(record["base"]["other_state"], 9);
+  EXPECT_EQ(record["building"]["repair_state"], "very_worn");
+  EXPECT_EQ(record["building"]["beer"], "lager");
+  EXPECT_EQ(record["vehicle"]["vehicle_type"], 9);  // outside the set: the signed number
+  std::string catalog_error;
+  ordered_json other = ordered_json::object();
+  ObjectWriter w2("guest 8", context, other, catalog_error);
+  w2.CatalogKey("guest.worst_type", unknown, CatalogTable::kBuildings);
+  EXPECT_EQ(catalog_error, "guest 8.guest.worst_type: no catalog buildings entry 5");
+}
+
+TEST(SaveWriters, RepeatedKeysBuildArrays) {
+  const JsonContext context = Context();
+  ordered_json record = ordered_json::object();
+  std::string error;
+  ObjectWriter w("rep 9", context, record, error);
+  std::int32_t row[5] = {1, 2, 3, 4, 5};
+  for (int i = 0; i < 7; ++i) w.Ints("rep.counters[]", row, 5);
+  float p[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    w.Float("guest.walk_points[].x", p[0]);
+    w.Float("guest.walk_points[].y", p[1]);
+    w.Float("guest.walk_points[].z", p[2]);
+  }
+  ASSERT_EQ(record["rep"]["counters"].size(), 7u);
+  EXPECT_EQ(record["rep"]["counters"][6].dump(), "[1,2,3,4,5]");
+  ASSERT_EQ(record["guest"]["walk_points"].size(), 3u);
+  EXPECT_EQ(record["guest"]["walk_points"][2].dump(), R"({"x":1.0,"y":2.0,"z":3.0})");
+  EXPECT_TRUE(error.empty());
+}
+
+TEST(SaveWriters, SectionRecordsAndStates) {
+  ordered_json out;
+  std::string error;
+  SectionWriter w("Weather", nullptr, out, error);
+  std::int32_t thunder = 5, nine = 9;
+  w.Int("state", thunder);
+  w.Int("previous_state", nine);
+  std::vector<std::int32_t> points(2);
+  const std::size_t n = w.BeginList("jobs", points.size());
+  ASSERT_EQ(n, 2u);
+  for (std::size_t j = 0; j < n && w.NextElement(); ++j) {
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      std::uint32_t x = i, y = i + 1;
+      std::int32_t dir = -1;
+      w.Unsigned("work_points[].x", x);
+      w.Unsigned("work_points[].y", y);
+      w.Int("work_points[].dir", dir);
+    }
+  }
+  w.EndList();
+  std::vector<std::int32_t> running = {0, 2};
+  w.IntList("current_events", running);
+  std::uint8_t two = 2;
+  w.Flag("manual", two);
+  EXPECT_EQ(out["state"], "thunderstorm");
+  EXPECT_EQ(out["previous_state"], 9);
+  ASSERT_EQ(out["jobs"].size(), 2u);
+  for (const auto& job : out["jobs"]) {
+    ASSERT_EQ(job["work_points"].size(), 10u);
+    EXPECT_EQ(job["work_points"][9].dump(), R"({"x":9,"y":10,"dir":-1})");
+  }
+  EXPECT_EQ(out["current_events"].dump(), "[0,2]");
+  EXPECT_EQ(error, "Weather.manual: bool value 2");
+}
+
+TEST(SaveWriters, AStoppingSectionLeavesTheBadFlagNullAndWritesNothingAfter) {
+  ordered_json out;
+  std::string error;
+  SectionWriter w("Quorbix", nullptr, out, error);
+  w.StopAtFirstError();
+  std::uint8_t two = 2, zero = 0;
+  float f = 1.0f;
+  w.Flag("locked", two);
+  w.Flag("moving", zero);
+  w.Float("move_duration", f);
+  EXPECT_EQ(error, "Quorbix.locked: bool value 2");
+  EXPECT_EQ(out.dump(), R"({"locked":null})");
+}
+
+// ---- reading ----
+
+class SectionReading : public ::testing::Test {
+ protected:
+  std::string error;
+};
+
+TEST_F(SectionReading, ASectionThatIsNoObject) {
+  const json array = json::array();
+  SectionReader r("EventManager", nullptr, array, error);
+  EXPECT_EQ(error, "EventManager.section is not an object");
+}
+
+TEST_F(SectionReading, StatesIntegersAndMissingMembers) {
+  const json section = {{"current_event_count", "2"}, {"a", 3.5}, {"b", true}, {"state", "thunderstorm"},
+                        {"c", {1, 2, 3}}, {"d", 4294967295u}, {"e", nullptr}};
+  SectionReader r("EventManager", nullptr, section, error);
+  EXPECT_EQ(r.ReadState("missing"), 0);
+  EXPECT_EQ(r.ReadState("b"), 1);
+  EXPECT_EQ(r.ReadState("c"), 3);
+  EXPECT_EQ(r.ReadState("d"), -1);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(r.ReadState("current_event_count"), 0);
+  EXPECT_EQ(error, "EventManager.current_event_count: no state \"2\"");
+  error.clear();
+  EXPECT_EQ(r.ReadState("a"), 0);
+  EXPECT_EQ(error, "EventManager.a: not an integer");
+  error.clear();
+  EXPECT_EQ(r.ReadState("e"), 0);
+  EXPECT_EQ(error, "EventManager.e: not an integer");
+  error.clear();
+  SectionReader weather("Weather", nullptr, section, error);
+  EXPECT_EQ(weather.ReadState("state"), 5);
+}
+
+TEST_F(SectionReading, LookupsOfAListKeyStepThroughItsElements) {
+  const json section = {{"current_events", {4, 6}}, {"jobs", {{{"builders", 1}}, {{"builders", 2}}}}};
+  SectionReader r("EventManager", nullptr, section, error);
+  const json* a = r.Find("current_events[]");
+  const json* b = r.Find("current_events[]");
+  const json* c = r.Find("current_events[]");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(*a, 4);
+  EXPECT_EQ(*b, 6);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(*r.Find("jobs[].builders"), 1);
+  EXPECT_EQ(*r.Find("jobs[].builders"), 2);
+}
+
+TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
+  const json section = {{"current_events", {"x", "y", 3}}};
+  SectionReader r("EventManager", nullptr, section, error);
+  std::vector<std::int32_t> out;
+  r.ReadList("current_events", r.Find("current_events"), out, "current_events[]");
+  EXPECT_EQ(error, "EventManager.current_events[]: not an integer");
+  EXPECT_EQ(out.size(), 1u);
+}
+
+TEST_F(SectionReading, FloatsAndKeywords) {
+  formats::SaveOrigin origin;
+  origin.language = "en";
+  const ReadContext context = MakeReadContext(origin, json::object());
+  const json section = {{"upper", "f32:7FC00000"}, {"prefix", "F32:7fc00000"}, {"flag", true},
+                        {"k63", std::string(63, 'k')}, {"k64", std::string(64, 'k')}, {"han", "\xE4\xB8\x80"}};
+  SectionReader r("FerryManager", &context, section, error);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(ReadFloatField(r, "upper", r.Find("upper"))), 0x7FC00000u);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(ReadFloatField(r, "prefix", r.Find("prefix")), 0.0f);
+  EXPECT_EQ(error, "FerryManager.prefix: not a float");
+  error.clear();
+  ReadFloatField(r, "flag", r.Find("flag"));
+  EXPECT_EQ(error, "FerryManager.flag: not a float");
+  error.clear();
+  char field[64] = "old";
+  ReadPackKeyword(r, "k63", field, sizeof field);
+  EXPECT_EQ(std::string(field), std::string(63, 'k'));
+  ReadPackKeyword(r, "k64", field, sizeof field);
+  EXPECT_EQ(error, "FerryManager.k64: text of 64 bytes");
+  EXPECT_EQ(std::string(field), std::string(63, 'k'));
+  error.clear();
+  ReadPackKeyword(r, "han", field, sizeof field);
+  EXPECT_EQ(error, "FerryManager.han: text outside the pack's code page");
+}
+
+// What a writer writes, a reader of the same table reads back.
+void Fields(FieldVisitor& v, float& f, std::uint8_t& flag, std::int32_t& state, std::uint32_t& u, char* name,
+            std::u16string& text, std::vector<std::int32_t>& list, std::int32_t (&ints)[3]) {
+  v.Float("f", f);
+  v.Flag("flag", flag);
+  v.Int("state", state);
+  v.Unsigned("u", u);
+  v.Name("name", name, 8);
+  v.Text("text", text, 5);
+  v.IntList("list", list);
+  v.Ints("ints", ints, 3);
+}
+
+TEST_F(SectionReading, AFieldTableReadsBackWhatItWrote) {
+  formats::SaveOrigin origin;
+  origin.language = "en";
+  const JsonContext write = MakeJsonContext(origin, json::object());
+  const ReadContext read = MakeReadContext(origin, json::object());
+  float f = std::numeric_limits<float>::infinity();
+  std::uint8_t flag = 1;
+  std::int32_t state = 4, ints[3] = {-1, 0, 1};
+  std::uint32_t u = 0x80000000u;
+  char name[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no zero byte: cut to 7
+  std::u16string text = u"abcdefg";                      // over its limit of 5
+  std::vector<std::int32_t> list = {7, 8};
+  ordered_json out;
+  SectionWriter w("Weather", &write, out, error);
+  Fields(w, f, flag, state, u, name, text, list, ints);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(out.dump(),
+            R"({"f":"f32:7f800000","flag":true,"state":"heavy_rain","u":2147483648,"name":"abcdefg","text":"abcde",)"
+            R"("list":[7,8],"ints":[-1,0,1]})");
+  const json plain = out;
+  float f2 = 0;
+  std::uint8_t flag2 = 0;
+  std::int32_t state2 = 0, ints2[3] = {};
+  std::uint32_t u2 = 0;
+  char name2[8] = {};
+  std::u16string text2;
+  std::vector<std::int32_t> list2;
+  SectionReader r("Weather", &read, plain, error);
+  FieldReader reader(r, ReadRules::kSection);
+  Fields(reader, f2, flag2, state2, u2, name2, text2, list2, ints2);
+  ASSERT_TRUE(error.empty()) << error;
+  ordered_json again;
+  SectionWriter w2("Weather", &write, again, error);
+  Fields(w2, f2, flag2, state2, u2, name2, text2, list2, ints2);
+  EXPECT_EQ(again, out);
+}
+
+TEST_F(SectionReading, RangesRefuseAndKeepTheField) {
+  const json section = {{"light_index", 24}, {"level", 1}};
+  SectionReader r("Weather", nullptr, section, error);
+  FieldReader reader(r, ReadRules::kSection);
+  std::int32_t light = 7, level = 0, missing = 3;
+  reader.Int("level", level, {0, 2});
+  reader.Int("missing", missing, {1, 2});
+  reader.Int("light_index", light, {0, 23});
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(light, 7);
+  EXPECT_EQ(error, "Weather.light_index: 24 outside 0 to 23");
+}
+
+}  // namespace
+}  // namespace vux::world_save

@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Plays the demo resort in a real window: a virtual X server (Xvfb) on the
+first free display from :90 up (or in VUX_XVFB_DISPLAYS, "first-last"), the
+synthetic demo installation imported as scripts/run.sh does, the Zandrovia
+program started on it, and real X input from xdotool. The settings window is
+left by a click on "Play", the intro and the menus by clicks, then on the
+island: the build panel opened with B, a building placed by clicks, the
+camera moved by the left arrow, the screen edge, a right-button drag and
+Page Down / Page Up. Each step saves a PNG of the screen in the output folder
+and checks that the screen changed as it should. Exit code 0 when every step
+passed.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from PIL import ImageChops, ImageGrab, ImageStat
+
+SCREEN = (1024, 768)
+GAME = (800, 600)
+MAP_HEIGHT = 500  # the map area above the GUI bar
+BUILD_PANEL = (440, 100, 800, 400)
+# Game points of the demo's layouts: the main menu's and the scenario
+# screen's buttons, a build-panel thumbnail, its place button, and free land
+# of the first view of the island.
+NEW_GAME = (400, 220)
+START_SCENARIO = (600, 510)
+THUMBNAIL = (456, 176)
+PLACE_BUTTON = (500, 370)
+FREE_LAND = (200, 250)
+
+
+class Failure(Exception):
+    pass
+
+
+class Play:
+    def __init__(self, args):
+        for name in ("zandrovia", "demo", "importer"):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+        self.args = args
+        self.out = os.path.abspath(args.out)
+        self.display = None
+        self.xvfb = None
+        self.game = None
+        self.step = 0
+        self.failures = []
+        self.origin = (0, 0)
+
+    # ---- processes ----
+
+    @staticmethod
+    def display_range():
+        """The display numbers to try: VUX_XVFB_DISPLAYS as "first-last"
+        (a machine shared by several runs gives each its own), else 90-129."""
+        first, _, last = os.environ.get("VUX_XVFB_DISPLAYS", "90-129").partition("-")
+        first = int(first)
+        return range(first, int(last or first) + 1)
+
+    @staticmethod
+    def lock_owner(n):
+        try:
+            with open(f"/tmp/.X{n}-lock", encoding="ascii") as lock:
+                return int(lock.read().strip() or -1)
+        except (OSError, ValueError):
+            return None
+
+    def start_xvfb(self):
+        displays = self.display_range()
+        for n in displays:
+            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                continue
+            server = ["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"]
+            xvfb = subprocess.Popen(server, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if xvfb.poll() is not None:
+                    break
+                # Ours only when its lock names our server: another run may
+                # have taken the same number a moment before.
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") and self.lock_owner(n) == xvfb.pid:
+                    self.xvfb, self.display = xvfb, f":{n}"
+                    print(f"xvfb-play: Xvfb on {self.display}")
+                    return
+                time.sleep(0.1)
+            if xvfb.poll() is None:
+                xvfb.kill()
+                xvfb.wait()
+        raise Failure(f"no free X display from :{displays[0]} to :{displays[-1]}")
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["SDL_VIDEODRIVER"] = "x11"
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        return env
+
+    def run(self, *command):
+        return subprocess.run(list(command), env=self.env(), check=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True).stdout
+
+    def xdotool(self, *arguments):
+        return self.run("xdotool", *[str(a) for a in arguments])
+
+    def make_demo(self):
+        game_dir = os.path.join(self.out, "demo")
+        shutil.rmtree(game_dir, ignore_errors=True)
+        self.run(self.args.demo, game_dir)
+        self.run(self.args.importer, "import", os.path.join(game_dir, "installation"),
+                 os.path.join(game_dir, "packs", "base"))
+        return game_dir
+
+    def start_game(self, game_dir):
+        self.log_path = os.path.join(game_dir, "zandrovia.log")
+        self.game = subprocess.Popen([self.args.zandrovia, "--game-dir", game_dir, "--keep-saves"], env=self.env(),
+                                     cwd=game_dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.game is not None and self.game.poll() is None:
+            self.game.terminate()
+            try:
+                self.game.wait(10)
+            except subprocess.TimeoutExpired:
+                self.game.kill()
+                self.game.wait()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+
+    # ---- windows, input and pictures ----
+
+    def find_window(self, name, seconds=60):
+        """The visible window of that title and its geometry (x, y, width,
+        height), once it has settled: a window that goes away while it is
+        asked about is looked for again."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.game.poll() is not None:
+                raise Failure(f"the game ended with {self.game.returncode} while waiting for the window '{name}'")
+            try:
+                found = self.xdotool("search", "--onlyvisible", "--name", f"^{name}$").split()
+                if found:
+                    return found[0], self.geometry(found[0])
+            except subprocess.CalledProcessError:
+                pass
+            time.sleep(0.2)
+        raise Failure(f"no window '{name}' after {seconds} s")
+
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def click(self, x, y, button=1):
+        """A click at a game point, after the pointer rested there."""
+        self.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y)
+        time.sleep(0.4)
+        self.xdotool("click", button)
+        time.sleep(0.8)
+
+    def key(self, name, hold=0.0):
+        if hold > 0:
+            self.xdotool("keydown", name)
+            time.sleep(hold)
+            self.xdotool("keyup", name)
+        else:
+            self.xdotool("key", name)
+        time.sleep(1.0)
+
+    def shot(self, name):
+        self.step += 1
+        picture = self.grab()
+        path = os.path.join(self.out, f"{self.step:02d}_{name}.png")
+        picture.save(path)
+        print(f"xvfb-play: saved {path}")
+        return picture
+
+    def game_area(self, picture, box=(0, 0, GAME[0], MAP_HEIGHT)):
+        x, y = self.origin
+        return picture.crop((x + box[0], y + box[1], x + box[2], y + box[3]))
+
+    @staticmethod
+    def mean_difference(a, b):
+        return ImageStat.Stat(ImageChops.difference(a, b)).mean[0]
+
+    @classmethod
+    def shift(cls, a, b):
+        """How far the picture moved from a to b, in quarter-size pixels, and
+        whether that explains the change: the difference at the best shift
+        is well below the difference in place."""
+        small_a = a.convert("L").resize((a.width // 4, a.height // 4))
+        small_b = b.convert("L").resize((b.width // 4, b.height // 4))
+        w, h = small_a.size
+        best, best_shift = None, (0, 0)
+        for dy in range(-30, 31):
+            for dx in range(-50, 51):
+                box_a = (max(0, dx), max(0, dy), min(w, w + dx), min(h, h + dy))
+                box_b = (max(0, -dx), max(0, -dy), min(w, w - dx), min(h, h - dy))
+                if box_a[2] - box_a[0] < w // 2 or box_a[3] - box_a[1] < h // 2:
+                    continue
+                d = cls.mean_difference(small_a.crop(box_a), small_b.crop(box_b))
+                if best is None or d < best:
+                    best, best_shift = d, (dx, dy)
+        in_place = cls.mean_difference(small_a, small_b)
+        return best_shift, best_shift != (0, 0) and in_place > 1.5 * best + 1.0
+
+    def moved(self, before, after, message):
+        """The view moved: by a shift that explains the change, or so far
+        that most of the picture is new."""
+        a, b = self.game_area(before), self.game_area(after)
+        changed = self.changed_share(a, b)
+        if changed > 0.4:
+            self.check(True, f"{message} ({changed:.0%} of the picture changed)")
+            return
+        shift, ok = self.shift(a, b)
+        self.check(ok, f"{message} (the picture moved by {shift[0] * 4}, {shift[1] * 4})")
+
+    @staticmethod
+    def changed_share(a, b):
+        difference = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 24 else 0)
+        histogram = difference.histogram()
+        return histogram[255] / max(1, sum(histogram))
+
+    @staticmethod
+    def white_share(picture):
+        grey = picture.convert("L").point(lambda v: 255 if v > 235 else 0)
+        histogram = grey.histogram()
+        return histogram[255] / max(1, sum(histogram))
+
+    def check(self, ok, message):
+        print(f"xvfb-play: {'ok' if ok else 'FAILED'}: {message}")
+        if not ok:
+            self.failures.append(message)
+
+    def log_has(self, text):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                return text in log.read()
+        except OSError:
+            return False
+
+    # ---- the play ----
+
+    def settings_window(self):
+        time.sleep(1.0)
+        _, (x, y, width, height) = self.find_window("Zandrovia")
+        scale = width / 432.0
+        self.shot("settings_window")
+        self.check(abs(height - 316 * scale) <= 1,
+                   f"the settings window is 432 x 316 at {scale:g}x ({width} x {height})")
+        # "Play" at its centre in screen pixels.
+        self.xdotool("mousemove", round(x + 364 * scale), round(y + 284 * scale))
+        time.sleep(0.3)
+        self.xdotool("click", 1)
+
+    def grab(self):
+        return ImageGrab.grab(xdisplay=self.display).convert("RGB")
+
+    def advance(self, point, name, change=0.001, seconds=40):
+        """Clicks the game point until the game's picture changes by more
+        than `change` (a slow start may miss the first click), then saves it."""
+        before = self.game_area(self.grab())
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            self.click(*point)
+            for _ in range(8):
+                if self.changed_share(before, self.game_area(self.grab())) > change:
+                    time.sleep(0.5)
+                    return self.shot(name)
+                time.sleep(0.5)
+        self.shot(name)
+        raise Failure(f"a click at {point} did not lead to the {name.replace('_', ' ')} in {seconds} s")
+
+    def wait_until(self, test, seconds, message):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if test():
+                self.check(True, message)
+                return True
+            time.sleep(0.3)
+        self.check(False, message)
+        return False
+
+    def into_the_island(self):
+        self.find_window("Mirta Vale")
+        time.sleep(1.0)
+        window, (x, y, width, height) = self.find_window("Mirta Vale")
+        self.check((width, height) == GAME, f"the game window is 800 x 600 ({width} x {height})")
+        self.origin = (x, y)
+        self.xdotool("windowfocus", window)
+        self.wait_until(lambda: self.white_share(self.game_area(self.grab())) > 0.5, 60, "the intro shows")
+        self.shot("intro")
+        self.advance((400, 300), "front_screen")
+        self.advance((400, 300), "main_menu")
+        self.advance(NEW_GAME, "scenario_screen")
+        island = self.advance(START_SCENARIO, "island", change=0.5, seconds=60)
+        time.sleep(2.0)
+        return island
+
+    def build(self, island):
+        del island
+        self.xdotool("key", "b")
+        self.wait_until(lambda: self.white_share(self.game_area(self.grab(), BUILD_PANEL)) > 0.6, 15,
+                        "B opened the build panel")
+        self.shot("build_panel_B")
+        self.click(*THUMBNAIL)
+        self.click(*PLACE_BUTTON)
+        self.click(*FREE_LAND)
+        self.wait_until(lambda: self.log_has("applied place-building"), 20,
+                        "a click on free land placed the building")
+        time.sleep(1.0)
+        placed = self.shot("building_placed")
+        self.check(self.white_share(self.game_area(placed, BUILD_PANEL)) < 0.6, "the build panel closed")
+        return placed
+
+    def camera(self, before):
+        centre = (400, 250)
+        self.xdotool("mousemove", self.origin[0] + centre[0], self.origin[1] + centre[1])
+        # Held for 2 s the view runs to the map's left end; the edge and the
+        # drag then have room to move it back.
+        self.key("Left", hold=2.0)
+        after = self.shot("left_arrow_held")
+        self.moved(before, after, "the left arrow held for 2 s moved the view")
+        before = after
+        self.xdotool("mousemove", self.origin[0] + GAME[0] - 1, self.origin[1] + 250)
+        time.sleep(0.6)
+        self.xdotool("mousemove", self.origin[0] + centre[0], self.origin[1] + centre[1])
+        time.sleep(1.0)
+        after = self.shot("screen_edge")
+        self.moved(before, after, "the pointer at the right edge scrolled the view")
+        before = after
+        self.xdotool("mousedown", 3)
+        for _ in range(20):
+            self.xdotool("mousemove_relative", "--", -12, -6)
+            time.sleep(0.05)
+        self.xdotool("mouseup", 3)
+        time.sleep(1.5)
+        after = self.shot("right_button_drag")
+        self.moved(before, after, "a right-button drag scrolled the view")
+        # A slow build still glides after the drag: zoom from a view at rest.
+        before = self.settled()
+        self.key("Next")
+        zoomed = self.shot("page_down_zoom_out")
+        self.check(self.mean_difference(self.game_area(before), self.game_area(zoomed)) > 3.0, "Page Down zoomed out")
+        self.key("Prior")
+        after = self.shot("page_up_zoom_in")
+        self.check(self.mean_difference(self.game_area(zoomed), self.game_area(after)) > 3.0, "Page Up zoomed in")
+        # Back where it was: the same view as before Page Down.
+        self.check(self.mean_difference(self.game_area(before), self.game_area(after)) < 3.0,
+                   "Page Down then Page Up came back to the same view")
+
+    def settled(self, seconds=30):
+        """The screen once the view has come to rest (two pictures half a
+        second apart alike but for the sea's animation), saved."""
+        previous = self.grab()
+        start = time.time()
+        difference = None
+        while time.time() < start + seconds:
+            time.sleep(0.5)
+            current = self.grab()
+            difference = self.mean_difference(self.game_area(previous), self.game_area(current))
+            if difference < 1.0:
+                break
+            previous = current
+        print(f"xvfb-play: the view after {time.time() - start:.1f} s (last change {difference:.2f})")
+        return self.shot("view_at_rest")
+
+    def play(self):
+        os.makedirs(self.out, exist_ok=True)
+        # Only this run's pictures: a step numbered differently before would
+        # leave an older one beside them.
+        for name in os.listdir(self.out):
+            if name.endswith(".png"):
+                os.remove(os.path.join(self.out, name))
+        self.start_xvfb()
+        game_dir = self.make_demo()
+        self.start_game(game_dir)
+        self.settings_window()
+        island = self.into_the_island()
+        placed = self.build(island)
+        self.camera(placed)
+        self.check(self.game.poll() is None, "the game is still running")
+        self.check(not self.log_has("FatalError"), "no fatal error in zandrovia.log")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--zandrovia", required=True)
+    parser.add_argument("--demo", required=True, help="vux-convert-demo")
+    parser.add_argument("--importer", required=True, help="vux-convert built with the demo executable's digest")
+    parser.add_argument("--out", required=True, help="folder for the demo and the pictures")
+    play = Play(parser.parse_args())
+    try:
+        play.play()
+    except (Failure, subprocess.CalledProcessError, OSError) as failure:
+        play.failures.append(str(failure))
+        print(f"xvfb-play: FAILED: {failure}")
+    finally:
+        play.stop()
+    if play.failures:
+        print(f"xvfb-play: {len(play.failures)} step(s) failed; pictures in {play.out}")
+        return 1
+    print(f"xvfb-play: every step passed; pictures in {play.out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,257 @@
+// The save document: its top level and header, the sections in document
+// order, and the store through the save codec.
+#include "savegame/vux_save.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <span>
+
+#include <nlohmann/json.hpp>
+
+#include "base/pack_path.h"
+#include "content/embedded_schemas.h"
+#include "content/save_contexts.h"
+#include "content/save_forms.h"
+#include "game/context.h"
+#include "objects/manager.h"
+#include "objects/providers.h"
+#include "render/map_view.h"
+#include "savegame/world_save.h"
+#include "scripting/world_script.h"
+#include "world/cleaning.h"
+#include "world/construction.h"
+#include "world/events.h"
+#include "world/feedback.h"
+#include "world/ferry.h"
+#include "world/map.h"
+#include "world/messages.h"
+#include "world/repair.h"
+#include "world/weather.h"
+#include "world/world.h"
+#include "world/world_links.h"
+
+namespace vux::game {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr int kSaveWatchdogMs = 120000;
+constexpr std::size_t kDocumentMembers = 9;
+constexpr std::size_t kManagerMembers = 11;
+
+SaveGameLinks& Links() {
+  static SaveGameLinks links;
+  return links;
+}
+
+// Sets the watchdog hook's limit for the save and puts the old one back.
+class WatchdogLimit {
+ public:
+  WatchdogLimit() {
+    if (g_exchangeWatchdogLimit != nullptr) previous_ = g_exchangeWatchdogLimit(kSaveWatchdogMs);
+  }
+  ~WatchdogLimit() {
+    if (g_exchangeWatchdogLimit != nullptr) g_exchangeWatchdogLimit(previous_);
+  }
+  WatchdogLimit(const WatchdogLimit&) = delete;
+  WatchdogLimit& operator=(const WatchdogLimit&) = delete;
+
+ private:
+  int previous_ = 0;
+};
+
+// A service the World lacks is saved as a new, empty one.
+template <class T>
+const T& OrEmpty(const T* record) {
+  static const T empty{};
+  return record != nullptr ? *record : empty;
+}
+
+bool IsKeyByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_';
+}
+
+// "title" (a text key only) and "title_text".
+void WriteTitle(const SaveSource& source, const formats::SaveOrigin& origin,
+                const world_save::JsonContext& context, ordered_json& header) {
+  std::string title;
+  if (source.sandbox) {
+    char text[128];
+    std::snprintf(text, sizeof text, "MAINSS_SANDBOX%d_TITLE", source.scenario + 1);
+    title = text;
+  } else {
+    title = source.world->texts.title;
+  }
+  if (const std::size_t end = title.find('\0'); end != std::string::npos) title.resize(end);
+  const bool key = !title.empty() && std::all_of(title.begin(), title.end(), IsKeyByte);
+  if (!key) {
+    header["title_text"] = context.decode_text(title);
+    return;
+  }
+  header["title"] = title;
+  const auto text = origin.texts.find(title);
+  header["title_text"] = text != origin.texts.end() ? text->second : context.decode_text(title);
+}
+
+bool WriteHeader(const SaveSource& source, const formats::SaveOrigin& origin, const world_save::JsonContext& context,
+                 std::uint32_t saved_at, ordered_json& header, std::string& error) {
+  const world::World& w = *source.world;
+  header["saved_at"] = saved_at;
+  header["scenario"] = (source.sandbox ? "sandbox" : "s") + std::to_string(source.scenario + 1);
+  header["sandbox"] = source.sandbox;
+  WriteTitle(source, origin, context, header);
+  if (w.guests < 0) {
+    error = "header: negative guest count " + std::to_string(w.guests);
+    return false;
+  }
+  header["day"] = w.game_day;
+  header["day_time"] = formats::SaveFloat(std::bit_cast<std::uint32_t>(w.day_time));
+  header["cash"] = formats::SaveFloat(std::bit_cast<std::uint32_t>(w.player != nullptr ? w.player->cash : 0.0f));
+  header["guests"] = w.guests;
+  header["packs"] = ordered_json::array(
+      {{{"id", origin.id}, {"content_version", origin.content_version}, {"pack_hash", origin.pack_hash}}});
+  header["converted_from"] = nullptr;
+  return true;
+}
+
+bool WriteObjects(const object::Manager* manager, const world_save::JsonContext& context, ordered_json& objects,
+                  std::uint64_t& count, std::string& error) {
+  objects = ordered_json::array();
+  count = 0;
+  if (manager == nullptr) return true;
+  objects.get_ref<ordered_json::array_t&>().reserve(manager->active_buildings.size() + manager->active_guests.size() +
+                                                    manager->active_others.size());
+  for (const auto* list : {&manager->active_buildings, &manager->active_guests, &manager->active_others}) {
+    for (const object::Base* o : *list) {
+      if (o == nullptr) continue;
+      ordered_json record;
+      if (!world_save::WriteObjectJson(*o, context, record, error)) return false;
+      objects.push_back(std::move(record));
+      ++count;
+    }
+  }
+  return true;
+}
+
+bool WriteManagers(const world::World& w, const world_save::JsonContext& context, ordered_json& managers,
+                   std::string& error) {
+  using namespace world_save;
+  const object::Manager* objects = w.object_manager;
+  const std::uint32_t next_id = objects != nullptr ? objects->next_id : 0;
+  const std::uint8_t keyline = objects != nullptr ? objects->keyline : 0;
+  // A weather is large; only an absent one costs a fresh record.
+  std::unique_ptr<weather::Weather> no_weather;
+  if (w.weather == nullptr) no_weather = std::make_unique<weather::Weather>();
+  return WriteObjectManagerJson(next_id, keyline, managers["objects"], error) &&
+         WriteRepairJson(OrEmpty(w.repair), managers["repair"], error) &&
+         WriteCleaningJson(OrEmpty(w.cleaning), managers["cleaning"], error) &&
+         WriteWeatherJson(w.weather != nullptr ? *w.weather : *no_weather, managers["weather"], error) &&
+         WriteEventsJson(OrEmpty(w.events), managers["events"], error) &&
+         WriteFerryJson(OrEmpty(w.ferry), context, managers["ferry"], error) &&
+         WriteFeedbackJson(OrEmpty(w.feedback), context, managers["feedback"], error) &&
+         WriteMessagesJson(OrEmpty(w.message_handler), managers["messages"], error) &&
+         WriteConstructionJson(OrEmpty(w.construction), managers["construction"], error);
+}
+
+void WriteCounters(const SaveSource& source, ordered_json& managers) {
+  std::uint32_t complaints[26] = {};
+  if (const commodity::Providers* providers = source.world->providers) {
+    for (int i = 0; i < 26; ++i) complaints[i] = static_cast<std::uint32_t>(providers->failed_searches[i]);
+  }
+  world_save::WriteCommoditiesJson(std::span<const std::uint32_t, 26>(complaints), managers["commodities"]);
+  world_save::WriteBeerJson(source.beer_served, managers["beer"]);
+}
+
+std::uint32_t ScriptState(const world::World& w) { return w.world_script != nullptr ? w.world_script->current_state : 0; }
+
+}  // namespace
+
+void SetSaveGameLinks(const SaveGameLinks& links) { Links() = links; }
+const SaveGameLinks& GetSaveGameLinks() { return Links(); }
+
+bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& origin, const json& catalog_index,
+                       std::uint32_t saved_at, ordered_json& document, std::uint64_t* object_count,
+                       std::string& error) {
+  error.clear();
+  if (source.world == nullptr) {
+    error = "no world";
+    return false;
+  }
+  const world::World& w = *source.world;
+  world_save::JsonContext context = world_save::MakeJsonContext(origin, catalog_index);
+  construction::Manager* jobs = w.construction;
+  context.is_being_built = [jobs](int id) { return construction::runtime::IsBuilding(jobs, id); };
+  context.is_being_demolished = [jobs](int id) { return construction::runtime::IsDemolishing(jobs, id); };
+
+  // Room for every member at once: a growing object copies its members.
+  document = ordered_json::object();
+  document.get_ref<ordered_json::object_t&>().reserve(kDocumentMembers);
+  document["format"] = "vux.save";
+  document["version"] = 2;
+  if (!WriteHeader(source, origin, context, saved_at, document["header"], error)) return false;
+  if (!world_save::WriteWorldJson(w, ScriptState(w), context, document["world"], error)) return false;
+  world_save::WritePlayerJson(OrEmpty(w.player), document["player"]);
+  if (w.map_grid == nullptr) {
+    error = "no map grid";
+    return false;
+  }
+  if (!world_save::WriteMapJson(*w.map_grid, document["map"], error)) return false;
+  std::uint64_t count = 0;
+  if (!WriteObjects(w.object_manager, context, document["objects"], count, error)) return false;
+  document["managers"] = ordered_json::object();
+  document["managers"].get_ref<ordered_json::object_t&>().reserve(kManagerMembers);
+  if (!WriteManagers(w, context, document["managers"], error)) return false;
+  if (!world_save::WriteViewJson(OrEmpty(w.map_view), document["view"], error)) return false;
+  // The last two members of "managers" come after "view".
+  WriteCounters(source, document["managers"]);
+  if (object_count != nullptr) *object_count = count;
+  return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& path, json& value, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return false;
+  }
+  json parsed = json::parse(in, nullptr, false, false);
+  if (parsed.is_discarded()) {
+    error = "invalid JSON in " + path.string();
+    return false;
+  }
+  value = std::move(parsed);
+  return true;
+}
+
+bool WriteDocument(const formats::SaveOrigin& origin, std::uint32_t saved_at, ordered_json& document,
+                   std::uint64_t* object_count, std::string& error) {
+  json catalog;
+  if (!ReadJsonFile(pack_path::Resolve(pack_path::Selected(), "catalog/index.json"), catalog, error)) return false;
+  SaveSource source;
+  source.world = GetContext().world;
+  source.scenario = Links().scenario != nullptr ? Links().scenario() : 0;
+  source.sandbox = Links().sandbox != nullptr && Links().sandbox();
+  source.beer_served = GetContext().serving_counter;
+  return BuildSaveDocument(source, origin, catalog, saved_at, document, object_count, error);
+}
+
+bool WriteVuxSave(const std::filesystem::path& path, std::uint32_t saved_at, std::string& error,
+                  std::uint64_t* object_count) {
+  error.clear();
+  WatchdogLimit watchdog;
+  const json_schema::Registry* registry = formats::EmbeddedRegistry(error);
+  if (registry == nullptr) return false;
+  formats::SaveOrigin origin;
+  if (!formats::ReadSavePackOrigin(pack_path::Selected(), origin, error)) return false;
+  ordered_json document;
+  if (!WriteDocument(origin, saved_at, document, object_count, error)) return false;
+  formats::SlotsToRecords(document);
+  return formats::WriteVuxSaveDocument(std::move(document), path, *registry, error);
+}
+
+}  // namespace vux::game

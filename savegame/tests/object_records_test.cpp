@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "convert/old_save_keys.h"
+#include "objects/performers.h"
+#include "objects/save_fields.h"
+#include "objects/scenery.h"
+#include "objects/service_staff.h"
+#include "objects/shark.h"
+#include "objects/table.h"
+#include "objects/vehicle.h"
+#include "objects_testsupport/performer_fixtures.h"
+#include "objects_testsupport/save_records.h"
+#include "objects_testsupport/things_fixtures.h"
+#include "save_test_support.h"
+#include "savegame/world_save.h"
+
+namespace vux::save_test {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+using object_test::FakeSpriteState;
+
+ordered_json Record(const object::Base& o, std::string& error) {
+  ordered_json record;
+  world_save::WriteObjectJson(o, WriteContext(), record, error);
+  return record;
+}
+
+std::vector<std::string> MemberNames(const ordered_json& object) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : object.items()) names.push_back(name);
+  return names;
+}
+
+FakeSpriteState& StateOf(object::Base& o) { return dynamic_cast<FakeSpriteState&>(*o.sprite); }
+
+// Objects of the types the staff and show fixtures make: buildings, guests,
+// staff of every kind and the performers.
+class PeopleRecords : public ::testing::Test {
+ protected:
+  object_test::PerformerWorld world;
+
+  object::Building* Bar() { return world.Build("BAR"); }
+  template <typename T>
+  T* Make(const char* name, unsigned char type) {
+    return static_cast<T*>(world.Create(name, type));
+  }
+};
+
+TEST_F(PeopleRecords, HeadersNameKindAndClass) {
+  struct Case {
+    unsigned char type;
+    const char* name;
+    const char* kind;
+    const char* klass;  // null: none
+  } cases[] = {
+      {object::kBuilding, "BAR", "building", nullptr},   {object::kGuest, "tourist", "guest", nullptr},
+      {object::kServiceStaff, "barman", "staff", "service"}, {object::kLifeguard, "lifeguard", "staff", "lifeguard"},
+      {object::kMechanic, "mechanic", "staff", "mechanic"}, {object::kRep, "rep", "staff", "rep"},
+      {object::kBuilder, "builder", "staff", "builder"},   {object::kCleaner, "cleaner", "staff", "cleaner"},
+      {object::kSecurityGuard, "security", "staff", "security"}, {object::kSnootyStaff, "barman", "staff", "waiter"},
+      {object::kCabaret, "Cabaret", "performer", "cabaret"}, {object::kSinger, "Singer", "performer", "singer"},
+      {object::kWeightLifter, "WeightLifter", "performer", "weightlifter"},
+      {object::kCatwalk, "Catwalk", "performer", "catwalk"}, {object::kWetTShirt, "WetTShirt", "performer", "wettshirt"},
+      {object::kAerobic, "Aerobic", "performer", "aerobic"},
+  };
+  for (const Case& c : cases) {
+    object::Base* o = world.Create(c.name, c.type);
+    std::string error;
+    const ordered_json record = Record(*o, error);
+    EXPECT_TRUE(error.empty()) << c.name << ": " << error;
+    EXPECT_EQ(record["id"], o->id);
+    EXPECT_EQ(record["kind"], c.kind) << c.name;
+    EXPECT_EQ(record["type"], world_save::ObjectTypeKey(c.name));
+    EXPECT_EQ(record.contains("class"), c.klass != nullptr) << c.name;
+    if (c.klass != nullptr) {
+      EXPECT_EQ(record["class"], c.klass) << c.name;
+    }
+    EXPECT_EQ(record["pos"].size(), 3u);
+    const std::vector<std::string> names = MemberNames(record);
+    // The body ends with "moving" or "static", then "base" and "sprite" (and a building's "dir").
+    const std::size_t end = names.size() - (c.type == object::kBuilding ? 1 : 0);
+    ASSERT_GE(end, 3u);
+    EXPECT_EQ(names[end - 2], "base") << c.name;
+    EXPECT_EQ(names[end - 1], "sprite") << c.name;
+    EXPECT_EQ(names[end - 3], c.type == object::kBuilding ? "static" : "moving") << c.name;
+  }
+}
+
+TEST_F(PeopleRecords, ATypeWithoutAWriterOrABadRotationFailsTheRecord) {
+  object::Building* b = Bar();
+  b->sprite = std::make_unique<object_test::FakeSprite>();
+  b->id = 7;
+  StateOf(*b).saved.dir = 4;
+  std::string error;
+  ordered_json record = Record(*b, error);
+  EXPECT_EQ(error, "building 7: building rotation out of range");
+  EXPECT_FALSE(record.contains("dir"));
+  StateOf(*b).saved.dir = 3;
+  record = Record(*b, error);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(record["dir"], "w");
+  EXPECT_FALSE(record["sprite"].contains("dir"));
+  EXPECT_EQ(MemberNames(record).back(), "dir");
+
+  object::Base* guest = world.AddGuest();
+  guest->id = 7;
+  guest->type = 21;
+  ordered_json untouched = {{"left", "as it was"}};
+  EXPECT_FALSE(world_save::WriteObjectJson(*guest, WriteContext(), untouched, error));
+  EXPECT_EQ(error, "staff 7: no writer for object type 21");
+  EXPECT_EQ(untouched, (ordered_json{{"left", "as it was"}}));
+  EXPECT_FALSE(world_save::HasObjectWriter(*guest));
+  guest->type = object::kGuest;
+}
+
+TEST_F(PeopleRecords, OnlyTheFirstBadFlagIsReportedAndTheRecordIsWhole) {
+  object::Guest* g = world.AddGuest();
+  g->activity = 2;
+  g->ill = 3;
+  std::string error;
+  const ordered_json record = Record(*g, error);
+  EXPECT_EQ(error, "guest " + std::to_string(g->id) + ".guest.activity: bool value 2");
+  EXPECT_EQ(record["guest"]["activity"], true);
+  EXPECT_EQ(record["guest"]["ill"], true);
+  EXPECT_TRUE(record.contains("sprite"));
+}
+
+TEST_F(PeopleRecords, GuestSection) {
+  object::Guest* g = world.AddGuest();
+  g->display_name.clear();
+  g->best_type = -1;
+  g->worst_type = 0;
+  g->current_type = 2;
+  std::string error;
+  ordered_json record = Record(*g, error);
+  ASSERT_TRUE(error.empty()) << error;
+  const ordered_json& guest = record["guest"];
+  EXPECT_EQ(guest["name"], "");
+  EXPECT_TRUE(guest["best_type"].is_null());
+  EXPECT_EQ(guest["worst_type"], "bar");
+  EXPECT_EQ(guest["current_type"], "hirehut");
+  EXPECT_EQ(guest["walk_points"].size(), 3u);
+  EXPECT_FALSE(guest.contains("attached"));
+  const std::vector<std::string> names = MemberNames(guest);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"topless", "times_blocked", "mood_icon_time", "worst"}));
+  g->best_type = 9;  // not in the catalog
+  Record(*g, error);
+  EXPECT_EQ(error, "guest " + std::to_string(g->id) + ".guest.best_type: no catalog buildings entry 9");
+}
+
+TEST_F(PeopleRecords, StaffSections) {
+  auto* m = Make<object::Mechanic>("mechanic", object::kMechanic);
+  auto* other = Make<object::Mechanic>("mechanic", object::kMechanic);
+  m->switches = 6;
+  std::string error;
+  const ordered_json record = Record(*m, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(record["mechanic"]["vandalism"], true);
+  EXPECT_EQ(record["mechanic"]["breakdown"], false);
+  EXPECT_EQ(record["mechanic"]["watering"], true);
+  EXPECT_EQ(record["mechanic"]["class_count"], Record(*other, error)["mechanic"]["class_count"]);
+  EXPECT_EQ(MemberNames(record["mechanic"]).front(), "class_count");
+  const std::vector<std::string> names = MemberNames(record["staff"]);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"gone_past_shift", "target_happiness", "happiness_rate", "happiness_changing"}));
+  EXPECT_EQ(record["staff"]["thoughts"].size(), 3u);
+  EXPECT_FALSE(record.contains("schedule"));
+  EXPECT_FALSE(record.contains("events"));
+
+  auto* rep = Make<object::Rep>("rep", object::kRep);
+  const ordered_json rep_record = Record(*rep, error);
+  ASSERT_EQ(rep_record["rep"]["counters"].size(), 7u);
+  for (const auto& row : rep_record["rep"]["counters"]) EXPECT_EQ(row.size(), 5u);
+
+  auto* waiter = Make<object::SnootyStaff>("barman", object::kSnootyStaff);
+  waiter->action_state = 4;
+  EXPECT_EQ(Record(*waiter, error)["service"], (ordered_json{{"action_state", 4}}));
+}
+
+TEST_F(PeopleRecords, BuildingSection) {
+  object::Building* b = world.Working(Bar());
+  for (int i = 0; i < 5; ++i) {
+    b->commodity_intensity[i][0] = static_cast<float>(2 * i + 1);
+    b->commodity_intensity[i][1] = static_cast<float>(2 * i + 2);
+  }
+  b->beer = 1;
+  std::string error;
+  ordered_json record = Record(*b, error);
+  ASSERT_TRUE(error.empty()) << error;
+  const ordered_json& building = record["building"];
+  EXPECT_EQ(building["commodity_intensity_male"].dump(), "[1.0,3.0,5.0,7.0,9.0]");
+  EXPECT_EQ(building["commodity_intensity_female"].dump(), "[2.0,4.0,6.0,8.0,10.0]");
+  EXPECT_EQ(building["beer"], "stout");
+  EXPECT_FALSE(building.contains("events"));
+  EXPECT_EQ(building["thoughts"], ordered_json::array());
+  EXPECT_FALSE(building.contains("sprites"));  // the definition has none
+  // The fixture's queue holds three places and its standing points.
+  ASSERT_TRUE(building.contains("queue"));
+  EXPECT_EQ(building["queue"]["max_length"], 3);
+  EXPECT_EQ(building["queue"]["points"].size(), 4u);
+  for (const std::uint32_t limit : {0u, 11u}) {
+    b->queue->max_length = limit;
+    EXPECT_FALSE(Record(*b, error)["building"]["queue"].contains("points")) << limit;
+  }
+}
+
+TEST_F(PeopleRecords, BuildingSpritesFollowTheDefinitionThenTheExtraOne) {
+  object::Building* b = Bar();
+  auto& def = const_cast<tables::BuildingDef&>(*b->def);
+  def.animation_count = 3;
+  def.animations.assign(3, tables::BuildingAnim{"bar_lights"});
+  std::string error;
+  EXPECT_EQ(Record(*b, error)["building"]["sprites"].size(), 3u);
+  object::BuildingLinks links = object::GetBuildingLinks();
+  object::BuildingLinks with_extra = links;
+  with_extra.animation_sprite = [](std::int32_t, int index, world_save::SavedSprite& out) {
+    out = world_save::SavedSprite{"bar_sprite"};
+    out.frame = static_cast<std::uint32_t>(index);
+    return true;
+  };
+  object::SetBuildingLinks(with_extra);
+  const ordered_json sprites = Record(*b, error)["building"]["sprites"];
+  object::SetBuildingLinks(links);
+  ASSERT_EQ(sprites.size(), 4u);
+  EXPECT_EQ(sprites[3]["frame"], 8);
+}
+
+TEST_F(PeopleRecords, BuildingShowsAndThoughts) {
+  object::Building* b = Bar();
+  b->events = object::CreateBuildingEvents(nullptr, static_cast<int>(b->id));
+  b->events->slots[0].event = 1;
+  b->events->slots[0].actors = {5, 6};
+  b->events->slots[0].actor_count = 2;
+  b->events->slots[1] = object::BuildingEventSlot{};
+  object::BuildingAddThought(b, u"Too dear", 4);
+  std::string error;
+  const ordered_json record = Record(*b, error);
+  ASSERT_TRUE(error.empty()) << error;
+  const ordered_json& slots = record["building"]["events"]["slots"];
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0]["event"], "cabaret");
+  EXPECT_EQ(slots[0]["actors"].dump(), "[5,6]");
+  EXPECT_TRUE(slots[1]["event"].is_null());
+  EXPECT_EQ(slots[1]["actors"], ordered_json::array());
+  EXPECT_EQ(record["building"]["thoughts"].dump(), R"([{"object":4,"text":"Too dear"}])");
+  b->events->active = true;
+  b->events->slots[2].event = 7;
+  Record(*b, error);
+  EXPECT_EQ(error, "building " + std::to_string(b->id) + ".building.events.slots[].event: no catalog events entry 7");
+}
+
+TEST_F(PeopleRecords, PerformersWriteTheirKindsMembers) {
+  struct Case {
+    unsigned char type;
+    const char* name;
+    std::vector<std::string> members;
+  } cases[] = {
+      {object::kCabaret, "Cabaret", {"action_state", "performer_type", "owner", "finished"}},
+      {object::kCatwalk, "Catwalk", {"action_state", "performer_type", "owner", "finished", "action_point"}},
+      {object::kWetTShirt, "WetTShirt",
+       {"action_state", "performer_type", "owner", "finished", "contestant", "action_point"}},
+      {object::kAerobic, "Aerobic", {"action_state", "performer_type", "owner", "finished", "action_point"}},
+  };
+  for (const Case& c : cases) {
+    auto* p = Make<object::Performer>(c.name, c.type);
+    p->action_point[0] = 1.5f;
+    p->action_point[1] = -2.0f;
+    std::string error;
+    const ordered_json record = Record(*p, error);
+    EXPECT_EQ(MemberNames(record["performer"]), c.members) << c.name;
+    if (c.type != object::kCabaret) {
+      EXPECT_EQ(record["performer"]["action_point"].dump(), R"({"x":1.5,"y":-2.0,"z":-2.0})");
+    }
+  }
+}
+
+TEST_F(PeopleRecords, TextsAreCutToWhatReadsBack) {
+  object::Guest* g = world.AddGuest();
+  g->display_name = std::u16string(128, u'n');
+  std::memset(g->walk_animation, 'w', sizeof g->walk_animation);  // no zero byte
+  auto* cleaner = Make<object::Cleaner>("cleaner", object::kCleaner);
+  std::fill(std::begin(cleaner->thoughts[0]), std::end(cleaner->thoughts[0]), u't');  // all 256 units
+  std::string error;
+  const ordered_json guest = Record(*g, error);
+  const ordered_json staff = Record(*cleaner, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(guest["guest"]["name"], std::string(127, 'n'));
+  EXPECT_EQ(guest["guest"]["walk_animation"], std::string(39, 'w'));
+  EXPECT_EQ(staff["staff"]["thoughts"][0], std::string(255, 't'));
+
+  // Each reads back into a fresh object, and writes the same again.
+  object::Guest* g2 = world.AddGuest();
+  auto* cleaner2 = Make<object::Cleaner>("cleaner", object::kCleaner);
+  ASSERT_TRUE(object_test::ReadRecord(*g2, json(object_test::SavedRecord(*g, nullptr, Catalog())), error, Catalog()))
+      << error;
+  ASSERT_TRUE(object_test::ReadRecord(*cleaner2, json(object_test::SavedRecord(*cleaner)), error)) << error;
+  EXPECT_EQ(g2->display_name, std::u16string(127, u'n'));
+  EXPECT_EQ(std::string(g2->walk_animation), std::string(39, 'w'));
+  EXPECT_EQ(std::u16string(cleaner2->thoughts[0]), std::u16string(255, u't'));
+}
+
+TEST(ObjectManagerRecord, NextIdAndKeyline) {
+  ordered_json out;
+  std::string error;
+  EXPECT_TRUE(world_save::WriteObjectManagerJson(120, 0, out, error));
+  EXPECT_EQ(out.dump(), R"({"next_id":120,"keyline":false})");
+  EXPECT_FALSE(world_save::WriteObjectManagerJson(120, 2, out, error));
+  EXPECT_EQ(error, "ObjectManager.keyline: bool value 2");
+  EXPECT_EQ(out["keyline"], true);
+}
+
+// Scenery, vehicles, tables and sharks.
+class ThingRecords : public ::testing::Test {
+ protected:
+  object_test::ThingWorld world;
+};
+
+TEST_F(ThingRecords, KindsSpritesAndFixedLists) {
+  auto* shark = world.Place<object::Shark>("shark", object::kShark, 10, 10);
+  auto* jetski = world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20);
+  auto* bench = world.Place<object::Scenery>("bench", object::kScenery, 30, 30);
+  std::string error;
+  const ordered_json s = Record(*shark, error);
+  EXPECT_EQ(s["kind"], "animal");
+  EXPECT_FALSE(s.contains("class"));
+  EXPECT_EQ(s["shark"]["swim_rect"].size(), 4u);
+  const ordered_json v = Record(*jetski, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(v["vehicle"]["way_points"].size(), 64u);
+  EXPECT_EQ(v["vehicle"]["guests"].size(), 300u);
+  EXPECT_EQ(v["vehicle"]["vehicle_type"], "jetski");
+  // A jet ski with its wake only writes one extra sprite; none writes none.
+  EXPECT_EQ(jetski->door_sprite, nullptr);
+  ASSERT_NE(jetski->wake_sprite, nullptr);
+  EXPECT_EQ(v["vehicle"]["sprites"].size(), 1u);
+  jetski->wake_sprite.reset();
+  EXPECT_FALSE(Record(*jetski, error)["vehicle"].contains("sprites"));
+  const ordered_json b = Record(*bench, error);
+  EXPECT_FALSE(b.contains("created_as"));
+  std::strcpy(bench->name, "Bench Tall");
+  EXPECT_EQ(Record(*bench, error)["created_as"], "bench");
+  EXPECT_EQ(Record(*bench, error)["type"], "bench_tall");
+}
+
+TEST_F(ThingRecords, TablesWriteTheirChairsAndPlates) {
+  auto* table = world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40);
+  std::string error;
+  const ordered_json record = Record(*table, error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(record["table"]["chairs"].size(), 4u);
+  EXPECT_EQ(MemberNames(record["table"]["chairs"][0]).front(), "seated");
+  EXPECT_EQ(record["table"]["chairs"][0].contains("sprite"), !table->chair_sprites.empty());
+  EXPECT_EQ(record["table"].contains("plates"), !table->plate_sprites.empty());
+}
+
+// One object of every type the show fixtures make (a building with its
+// queue, a guest, staff of every kind, the performers), and of the four the
+// thing fixtures make (numbered from `first_id`: both worlds number from 0).
+std::vector<object::Base*> People(object_test::PerformerWorld& world) {
+  std::vector<object::Base*> objects = {world.Working(world.Build("BAR")), world.AddGuest()};
+  for (const auto& [type, name] : std::vector<std::pair<unsigned char, const char*>>{
+           {object::kServiceStaff, "barman"}, {object::kLifeguard, "lifeguard"}, {object::kMechanic, "mechanic"},
+           {object::kRep, "rep"}, {object::kBuilder, "builder"}, {object::kCleaner, "cleaner"},
+           {object::kSecurityGuard, "security"}, {object::kSnootyStaff, "barman"}, {object::kCabaret, "Cabaret"},
+           {object::kSinger, "Singer"}, {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"},
+           {object::kWetTShirt, "WetTShirt"}, {object::kAerobic, "Aerobic"}}) {
+    objects.push_back(world.Create(name, type));
+  }
+  return objects;
+}
+std::vector<object::Base*> Things(object_test::ThingWorld& world, std::uint32_t first_id) {
+  std::vector<object::Base*> objects = {world.Place<object::Scenery>("bench", object::kScenery, 30, 30),
+                                        world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20),
+                                        world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40),
+                                        world.Place<object::Shark>("shark", object::kShark, 10, 10)};
+  for (object::Base* o : objects) o->id = first_id++;
+  return objects;
+}
+
+// The records of every type, made by both fixtures, in one document.
+ordered_json EveryRecord() {
+  ordered_json objects = ordered_json::array();
+  auto add = [&](const std::vector<object::Base*>& made) {
+    for (const object::Base* o : made) {
+      std::string error;
+      ordered_json record = Record(*o, error);
+      EXPECT_TRUE(error.empty()) << error;
+      objects.push_back(std::move(record));
+    }
+  };
+  {
+    object_test::PerformerWorld world;
+    add(People(world));
+  }
+  object_test::ThingWorld world;
+  add(Things(world, 50));
+  return objects;
+}
+
+TEST(ObjectRecords, EveryTypesRecordPassesTheSchemaWithoutWarnings) {
+  ordered_json objects = EveryRecord();
+  // Buildings, then guests, then the rest, as the object manager lists them.
+  std::stable_partition(objects.begin(), objects.end(), [](const ordered_json& o) { return o["kind"] == "building"; });
+  std::stable_partition(objects.begin() + 1, objects.end(), [](const ordered_json& o) { return o["kind"] == "guest"; });
+  EXPECT_EQ(objects.size(), 20u);
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_TRUE(ValidEngineDocument(DocumentWith(std::move(objects)), warnings, error)) << error;
+  EXPECT_TRUE(warnings.empty());
+}
+
+// Every key the converter writes for a type is one the game's tables name for
+// it (types that share one converter table: for one of them).
+TEST(ObjectRecords, TheConvertersKeysAreKeysOfTheGamesRecords) {
+  std::map<int, std::set<std::string>> game_keys;
+  auto collect = [&](object::Base& o) {
+    KeyCollector keys;
+    object::ObjectSaveFields(o, keys);
+    for (const std::string& key : keys.keys) game_keys[o.type].insert(MemberKey(key));
+  };
+  {
+    object_test::PerformerWorld world;
+    const std::vector<object::Base*> people = People(world);
+    // A definition with a sprite, so that its records are named too.
+    auto& def = const_cast<tables::BuildingDef&>(*static_cast<object::Building*>(people[0])->def);
+    def.animation_count = 1;
+    def.animations.assign(1, tables::BuildingAnim{"bar_lights"});
+    for (object::Base* o : people) collect(*o);
+  }
+  {
+    object_test::ThingWorld world;
+    for (object::Base* o : Things(world, 50)) collect(*o);
+  }
+  // The converter's keys of a rule table, groups followed.
+  std::function<void(convert::OldFieldRules, const std::string&, std::set<std::string>&)> keys_of =
+      [&](convert::OldFieldRules rules, const std::string& prefix, std::set<std::string>& out) {
+        for (const convert::OldFieldRule& rule : rules) {
+          if (rule.kind == convert::OldFieldKind::kGroup) {
+            const std::string nested = rule.key != nullptr ? prefix + rule.key + "." : prefix;
+            keys_of(convert::OldFieldRules(rule.rules, rule.rule_count), nested, out);
+          } else if (rule.key != nullptr) {
+            out.insert(MemberKey(prefix + rule.key));
+          }
+        }
+      };
+  const std::vector<std::vector<int>> sharing = {{1}, {2}, {3}, {4}, {5}, {6, 19}, {7}, {8}, {9}, {10}, {11}, {12},
+                                                 {13}, {14, 15, 16, 17, 18, 20}};
+  for (const std::vector<int>& types : sharing) {
+    std::set<std::string> converter;
+    keys_of(convert::OldObjectTypeRules(static_cast<std::uint8_t>(types[0])), "", converter);
+    const bool fixed = types[0] == 1 || types[0] == 2 || types[0] == 5;
+    keys_of(fixed ? convert::OldStaticLayerRules() : convert::OldMovingLayerRules(), "", converter);
+    std::set<std::string> game;
+    for (int type : types) game.insert(game_keys[type].begin(), game_keys[type].end());
+    for (const std::string& key : converter) EXPECT_TRUE(game.count(key) != 0) << "type " << types[0] << ": " << key;
+  }
+}
+
+}  // namespace
+}  // namespace vux::save_test
