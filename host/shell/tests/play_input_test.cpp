@@ -16,7 +16,6 @@
 #include "demo_game_fixture.h"
 #include "game/context.h"
 #include "gui/dialog.h"
-#include "gui/gui_layouts.h"
 #include "gui/manager.h"
 #include "host/command_loop.h"
 #include "host/game.h"
@@ -36,14 +35,6 @@ using namespace vux::game;
 namespace ui = vux::ui;
 using vux::game::testing::kSettle;
 
-// Dialogs the demo's layout does not have yet, added to it for the test:
-// the options, the music panel, the hotel's menu and the guest panel.
-constexpr char kExtraDialogs[] =
-    "DialogItem InGameOptions(100,100,360,300,none,30,1) {\r\n}\r\n"
-    "DialogItem MP3Panel(420,100,700,300,none,31,1) {\r\n}\r\n"
-    "DialogItem Hotels(60,40,300,200,none,32,1) {\r\n}\r\n"
-    "DialogItem GuestPanel(500,40,760,200,none,33,1) {\r\n}\r\n";
-
 class PlayInputTest : public vux::game::testing::DemoGameTest {
  protected:
   void SetUp() override {
@@ -59,15 +50,10 @@ class PlayInputTest : public vux::game::testing::DemoGameTest {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
-  // The island entered, the demo's layout with the extra dialogs, the camera
-  // at rest on a free stretch of the map, the pointer in the middle.
-  void EnterWithExtraDialogs() {
+  // The island entered, the camera at rest on a free stretch of the map,
+  // the pointer in the middle.
+  void EnterAndRest() {
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
-    std::string text = vux::gui::gui_layouts::ReadScript(
-        vux::gui::gui_layouts::FileFor("in_game", game_->settings.get()->language_in_use));
-    const std::size_t debug = text.find("StartDebug");
-    text.insert(debug == std::string::npos ? text.size() : debug, kExtraDialogs);
-    gui_->LoadScriptText(text.c_str(), static_cast<unsigned>(text.size()));
     vux::platform::SetSyntheticCursor(400, 250);
     // The scenario's opening glide runs out first.
     for (int i = 0; i < 500 && View().camera_locked != 0; ++i) Frames(1);
@@ -167,7 +153,7 @@ class PlayInputTest : public vux::game::testing::DemoGameTest {
 // counts as held from its second frame), the velocity is capped at 60, and
 // the camera moves by the velocity every tick.
 TEST_F(PlayInputTest, TheRightArrowHeldMovesTheCameraByItsVelocities) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   const float x0 = View().camera_pos_x, y0 = View().camera_pos_y;
   const float v = 150.0f * game_->clock.delta;
   ASSERT_GT(v, 0.0f);
@@ -187,7 +173,7 @@ TEST_F(PlayInputTest, TheRightArrowHeldMovesTheCameraByItsVelocities) {
 }
 
 TEST_F(PlayInputTest, ThePointerAtTheScreenEdgeScrolls) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   ASSERT_EQ(game_->settings.get()->nudge_scroll, 1) << "NudgeScroll is on by default";
   const float x0 = View().camera_pos_x, y0 = View().camera_pos_y;
   vux::platform::SetSyntheticCursor(799, 250);
@@ -209,7 +195,7 @@ TEST_F(PlayInputTest, ThePointerAtTheScreenEdgeScrolls) {
 }
 
 TEST_F(PlayInputTest, ARightButtonDragScrollsTheMap) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   const float x0 = View().camera_pos_x, y0 = View().camera_pos_y;
   vux::platform::InjectMouseButton(true, true);
   Frames(1);
@@ -230,7 +216,7 @@ TEST_F(PlayInputTest, ARightButtonDragScrollsTheMap) {
 }
 
 TEST_F(PlayInputTest, PageDownThenPageUpZoomOutAndBackToTheSamePlace) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   const ui::Renderer& r = *GetContext().renderer;
   ASSERT_EQ(r.zoom_level, 1);
   const int x0 = View().camera_x, y0 = View().camera_y;
@@ -249,7 +235,7 @@ TEST_F(PlayInputTest, PageDownThenPageUpZoomOutAndBackToTheSamePlace) {
 // B opens the build panel; a thumbnail, the place button and a click on free
 // land put one more building on the island.
 TEST_F(PlayInputTest, BOpensTheBuildPanelFromWhichABuildingIsPlaced) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   vux::world::World& world = *GetContext().world;
   const std::vector<std::uint16_t> before = Screen();
   Tap(SDL_SCANCODE_B);
@@ -275,13 +261,14 @@ TEST_F(PlayInputTest, BOpensTheBuildPanelFromWhichABuildingIsPlaced) {
 }
 
 TEST_F(PlayInputTest, F2AndMOpenTheOptionsAndTheMusicPanel) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
-  std::vector<std::uint16_t> before = Screen();
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
+  // The music panel overlaps the options: both are measured against the
+  // island without dialogs.
+  const std::vector<std::uint16_t> island = Screen();
   Tap(SDL_SCANCODE_F2);
-  ASSERT_NO_FATAL_FAILURE(ExpectShown("InGameOptions", before));
-  before = Screen();
+  ASSERT_NO_FATAL_FAILURE(ExpectShown("InGameOptions", island));
   Tap(SDL_SCANCODE_M);
-  ASSERT_NO_FATAL_FAILURE(ExpectShown("MP3Panel", before));
+  ASSERT_NO_FATAL_FAILURE(ExpectShown("MP3Panel", island));
   EXPECT_NE(Entry("InGameOptions"), nullptr) << "both stay open";
   Tap(SDL_SCANCODE_F2);
   Tap(SDL_SCANCODE_M);
@@ -292,20 +279,26 @@ TEST_F(PlayInputTest, F2AndMOpenTheOptionsAndTheMusicPanel) {
 // A click on a building opens its menu and a click on a guest the guest
 // panel, each with the object as the dialog's provider.
 TEST_F(PlayInputTest, ClicksOnABuildingAndOnAGuestOpenTheirDialogs) {
-  ASSERT_NO_FATAL_FAILURE(EnterWithExtraDialogs());
+  ASSERT_NO_FATAL_FAILURE(EnterAndRest());
   vux::world::World& world = *GetContext().world;
+  // The hotel's catalog entry names its dialog.
   vux::object::Base* hotel = nullptr;
+  std::string menu;
   for (vux::object::Base* o : world.object_manager->active_buildings) {
     const auto* b = dynamic_cast<const vux::object::Building*>(o);
-    if (b != nullptr && b->def != nullptr && b->def->menu == "Hotels") hotel = o;
+    if (b != nullptr && b->def != nullptr && b->def->key == "hotel") hotel = o, menu = b->def->menu;
   }
   ASSERT_NE(hotel, nullptr);
+  ASSERT_FALSE(menu.empty());
   int x = 0, y = 0;
   ASSERT_TRUE(PointOn(*hotel, x, y));
-  std::vector<std::uint16_t> before = Screen();
+  const std::vector<std::uint16_t> island = Screen();
   ClickAt(x, y);
-  ASSERT_NO_FATAL_FAILURE(ExpectShown("Hotels", before));
-  EXPECT_EQ(Entry("Hotels")->provider, hotel);
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(menu.c_str(), island));
+  EXPECT_EQ(Entry(menu.c_str())->provider, hotel);
+  // The hotel's dialog covers the middle of the view, where the guest will be.
+  ASSERT_TRUE(gui_->CloseDialogByName(menu.c_str()));
+  Frames(kSettle);
 
   // The boats bring guests at the fastest speed; the world is paused for
   // the click so that the guest stands still.
@@ -321,7 +314,7 @@ TEST_F(PlayInputTest, ClicksOnABuildingAndOnAGuestOpenTheirDialogs) {
   Frames(2);
   ASSERT_TRUE(world.paused);
   ASSERT_TRUE(PointOn(*guest, x, y));
-  before = Screen();
+  const std::vector<std::uint16_t> before = Screen();
   ClickAt(x, y);
   ASSERT_NO_FATAL_FAILURE(ExpectShown("GuestPanel", before));
   EXPECT_EQ(Entry("GuestPanel")->provider, guest);

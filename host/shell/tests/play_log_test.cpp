@@ -26,8 +26,9 @@ int Count(const std::string& text) {
       std::count_if(Lines().begin(), Lines().end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
-// The demo's game parameters name no "play_movie"; with `play_movie` set
-// the test writes it as false.
+// The demo's game parameters turn "play_movie" on: the test takes it out
+// (missing) or writes it as false (off). The demo imports English texts,
+// which the player's settings select: the test takes them out of the pack.
 class PlayLogTest : public vux::game::testing::DemoGameTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -40,14 +41,16 @@ class PlayLogTest : public vux::game::testing::DemoGameTest, public ::testing::W
     vux::log::SetTap(nullptr);
   }
   void AdjustPack(const fs::path& pack) override {
-    if (!GetParam()) return;
     const fs::path file = pack / "rules" / "game_parameters.json";
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t at = text.find("\"parameters\": {");
+    in.close();
+    const std::string on = "\n    \"play_movie\": true,";
+    const std::size_t at = text.find(on);
     ASSERT_NE(at, std::string::npos) << text;
-    text.insert(at + 15, "\n    \"play_movie\": false,");
+    text.replace(at, on.size(), GetParam() ? "\n    \"play_movie\": false," : "");
     vux::testsupport::WriteFile(file, text);
+    ASSERT_TRUE(fs::remove(pack / "text" / "en.json"));
   }
 };
 
@@ -55,7 +58,7 @@ TEST_P(PlayLogTest, TheLogSaysWhyTheIntroMovieIsSkippedAndGivesTheLanguageNotice
   const char* why = GetParam() ? "intro movie: skipped (the game parameter bPLAY_MOVIE is off)"
                                : "intro movie: skipped (the game parameter bPLAY_MOVIE is missing)";
   EXPECT_EQ(Count(why), 1);
-  // The demo imports no English texts: the game says so, once.
+  // The pack has no English texts: the game says so, once.
   EXPECT_EQ(Count("was not imported from your copy"), 1);
 }
 

@@ -12,11 +12,9 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "audio/scripted_sound.h"
 #include "audio/sound.h"
-#include "audio_testsupport/fixtures.h"
 #include "demo_game_fixture.h"
 #include "host/audio_steps.h"
 #include "host/command_loop.h"
@@ -57,32 +55,18 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// The demo's game parameters turn the sound on and its sound bank holds the
+// sea, crowd and cricket loops.
 class PlaySoundTest : public vux::game::testing::DemoGameTest {
  protected:
-  // Sound on.
   void AdjustPack(const fs::path& pack) override {
-    const fs::path parameters = pack / "rules" / "game_parameters.json";
-    std::string text = ReadText(parameters);
-    const std::size_t at = text.find("\"sound_enabled\": false");
-    ASSERT_NE(at, std::string::npos) << text;
-    text.replace(at, 22, "\"sound_enabled\": true");
-    vux::testsupport::WriteFile(parameters, text);
-  }
-  // The three ambience loops in the sound bank.
-  static void AddAmbienceSamples(const fs::path& pack) {
-    std::vector<std::int16_t> tone(22050);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i % 50) * 400 - 10000);
-    for (const char* loop : {"waves_loop", "crowdbig", "cricket_loop"}) {
-      const std::vector<std::uint8_t> wav = vux::audio_testsupport::Pcm16(1, 22050, tone);
-      vux::testsupport::WriteFile(pack / "sounds" / (std::string(loop) + ".wav"), wav);
-    }
+    const std::string text = ReadText(pack / "rules" / "game_parameters.json");
+    ASSERT_NE(text.find("\"sound_enabled\": true"), std::string::npos) << text;
   }
 };
 
 // The disk driver writes every period it plays: the file's length is the
-// time the device ran, and a device opened afresh starts a new file. The
-// demo's pack has no ambience loops: between two music tracks no stream is
-// open.
+// time the device ran, and a device opened afresh starts a new file.
 class DiskSoundTest : public PlaySoundTest {
  protected:
   void SetUp() override {
@@ -147,10 +131,6 @@ TEST_F(DiskSoundTest, TwentySecondsOfPlayWriteTwentySecondsOfAudioWithTheMusicTh
 // starts the three loops silent, then fades the sea in with the view's sea.
 class AmbienceTest : public PlaySoundTest {
  protected:
-  void AdjustPack(const fs::path& pack) override {
-    PlaySoundTest::AdjustPack(pack);
-    AddAmbienceSamples(pack);
-  }
   void SetUp() override {
     PlaySoundTest::SetUp();
     ASSERT_TRUE(vux::audio::ConfigureScriptedSound(dir_.path().u16string() + u"/"));
@@ -169,7 +149,7 @@ TEST_F(AmbienceTest, TheSeaCrowdAndCricketLoopsPlayWhenThePackHasThem) {
   ASSERT_TRUE(sound.enabled);
   const vux::audio::ScriptedSound* script = vux::audio::CurrentScriptedSound();
   ASSERT_NE(script, nullptr) << "the World reads the pack's sound script";
-  EXPECT_EQ(script->tables.crowd_max_number, 4.0f);
+  EXPECT_EQ(script->tables.crowd_max_number, 40.0f);
   int channels[3] = {};
   int i = 0;
   for (const char* loop : {"waves_loop", "crowdbig", "cricket_loop"}) {
