@@ -149,6 +149,9 @@ TEST_F(ClickThroughTest, ABuildingIsPlacedByClicksFromTheBuildPanel) {
   ClickButton("PlaceBuilding");
   ASSERT_EQ(gui_->CurrentMode(), ui::kModeBuilding);
 
+  // The point is taken on a view at rest: the scenario's opening glide
+  // runs out first.
+  ASSERT_NO_FATAL_FAILURE(AwaitOpeningGlide());
   int x = 0, y = 0;
   ASSERT_TRUE(FreeLandPoint(def, x, y));
   const std::uint32_t applied = GetCommandLoopStats().applied;

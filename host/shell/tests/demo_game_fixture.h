@@ -191,6 +191,15 @@ class DemoGameTest : public ::testing::Test {
     ASSERT_NE(GetContext().world, nullptr);
   }
 
+  // The scenario's opening glide of the camera run out.
+  void AwaitOpeningGlide() {
+    const ui::MapView& view = *GetContext().map_view;
+    for (int i = 0; i < 500 && view.camera_locked != 0; ++i) Frames(1);
+    ASSERT_EQ(view.camera_locked, 0) << "tween " << int(view.tween_active) << " start " << view.tween_start_time
+                                     << " duration " << view.tween_duration << " now " << GetContext().world->game_time
+                                     << " paused " << GetContext().world->paused;
+  }
+
   // A left click at a screen point: the pointer rests there for a frame (a
   // button fires only from hover), goes down, and comes up a frame later.
   void ClickAt(int x, int y) {

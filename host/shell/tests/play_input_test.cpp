@@ -55,11 +55,7 @@ class PlayInputTest : public vux::game::testing::DemoGameTest {
   void EnterAndRest() {
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
     vux::platform::SetSyntheticCursor(400, 250);
-    // The scenario's opening glide runs out first.
-    for (int i = 0; i < 500 && View().camera_locked != 0; ++i) Frames(1);
-    ASSERT_EQ(View().camera_locked, 0) << "tween " << int(View().tween_active) << " start " << View().tween_start_time
-                                       << " duration " << View().tween_duration << " now " << GetContext().world->game_time
-                                       << " paused " << GetContext().world->paused;
+    ASSERT_NO_FATAL_FAILURE(AwaitOpeningGlide());
     PlaceCamera(1000, 1000);
   }
   ui::MapView& View() const { return *GetContext().map_view; }
