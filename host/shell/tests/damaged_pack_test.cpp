@@ -92,9 +92,9 @@ constexpr int kGuestsDrawn = 1200;
 const std::vector<DamageCase>& Cases() {
   static const std::vector<DamageCase> cases = {
       {"TextTableWithoutEntries",
-       [](const fs::path& g) { EditJson(g / kPack / "text/fr.json", [](auto& d) { d.erase("entries"); }); },
+       [](const fs::path& g) { EditJson(g / kPack / "text/en.json", [](auto& d) { d.erase("entries"); }); },
        kIntoTheResort, 3,
-       "FatalError: Texts: packs/base/text/fr.json: missing property \"entries\". Import the game data again"},
+       "FatalError: Texts: packs/base/text/en.json: missing property \"entries\". Import the game data again"},
       {"CatalogIndexIsDevZero",
        [](const fs::path& g) {
          fs::remove(g / kPack / "catalog/index.json");
@@ -114,7 +114,7 @@ const std::vector<DamageCase>& Cases() {
          WriteFile(g / kPack / "scripts/object/guestlogic.obs", text + "garbage\n");
        },
        kIntoTheResort, 3,
-       "FatalError: <game>/packs/base/scripts/object/guestlogic.obs, line 180: unrecognized top-level command in "
+       "FatalError: <game>/packs/base/scripts/object/guestlogic.obs, line 199: unrecognized top-level command in "
        "the object script: garbage"},
       {"WeatherParametersDeleted", [](const fs::path& g) { fs::remove(g / kPack / "rules/weather_parameters.json"); },
        kIntoTheResort, 3,
@@ -139,7 +139,7 @@ const std::vector<DamageCase>& Cases() {
        "(<game>/packs/base/sounds/splash.wav: cannot open (empty))"},
       {"TruncatedWav", [](const fs::path& g) { Truncate(g / kPack / "sounds/splash.wav", 50); }, kIntoTheResort, 0,
        "damaged file passed over: <game>/packs/base/sounds/splash.wav: truncated: 50 bytes where the RIFF header "
-       "says 8864"},
+       "says 22094"},
       {"WavWithHugeDataSize",
        [](const fs::path& g) {
          EditBytes(g / kPack / "sounds/splash.wav",
