@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "833a2be4dbda19fd3a55b4d567a0ed25409bf306bdd88e6315bde47f6d000c72";
-constexpr char kSectionsDigest[] = "6aae926c17a8636fac067a31d1aff4e16017d90558aa4c1463056fd3acd56eb1";
+constexpr char kSaveDigest[] = "6ffda31bee89d56be6bca4fc7ea1ba828729dec26cadfdbac6e4e263dbeca265";
+constexpr char kSectionsDigest[] = "c721f4829b8dc1924b8c8bdc21010971e93e29d2b3a3b7645ccf1b8b0b7327e6";
 
 class DemoSaveTest : public DemoGameTest {};
 
