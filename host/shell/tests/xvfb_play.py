@@ -3,7 +3,8 @@
 first free display from :90 up (or in VUX_XVFB_DISPLAYS, "first-last"), the
 synthetic demo installation imported as scripts/run.sh does, the Zandrovia
 program started on it, and real X input from xdotool. The settings window is
-left by a click on "Play", the intro and the menus by clicks, then on the
+left by a click on "Play", the intro movie plays, the studio's and the front
+screen and the menus are left by clicks, then on the
 island: the build panel opened with B, a building placed by clicks, the
 camera moved by the left arrow, the screen edge, a right-button drag and
 Page Down / Page Up. Each step saves a PNG of the screen in the output folder
@@ -22,14 +23,15 @@ from PIL import ImageChops, ImageGrab, ImageStat
 SCREEN = (1024, 768)
 GAME = (800, 600)
 MAP_HEIGHT = 500  # the map area above the GUI bar
-BUILD_PANEL = (440, 100, 800, 400)
-# Game points of the demo's layouts: the main menu's and the scenario
-# screen's buttons, a build-panel thumbnail, its place button, and free land
-# of the first view of the island.
-NEW_GAME = (400, 220)
-START_SCENARIO = (600, 510)
-THUMBNAIL = (456, 176)
-PLACE_BUTTON = (500, 370)
+BUILD_PANEL = (440, 100, 780, 400)
+# Game points of the demo's layouts: a point above the main menu's buttons,
+# the main menu's and the scenario screen's buttons, the build panel's first
+# thumbnail, its place button, and free land of the island's view at rest.
+BESIDE_THE_MENU = (400, 150)
+NEW_GAME = (400, 214)
+START_SCENARIO = (690, 522)
+THUMBNAIL = (422, 128)
+PLACE_BUTTON = (450, 438)
 FREE_LAND = (200, 250)
 
 
@@ -225,12 +227,6 @@ class Play:
         histogram = difference.histogram()
         return histogram[255] / max(1, sum(histogram))
 
-    @staticmethod
-    def white_share(picture):
-        grey = picture.convert("L").point(lambda v: 255 if v > 235 else 0)
-        histogram = grey.histogram()
-        return histogram[255] / max(1, sum(histogram))
-
     def check(self, ok, message):
         print(f"xvfb-play: {'ok' if ok else 'FAILED'}: {message}")
         if not ok:
@@ -292,19 +288,26 @@ class Play:
         self.check((width, height) == GAME, f"the game window is 800 x 600 ({width} x {height})")
         self.origin = (x, y)
         self.xdotool("windowfocus", window)
-        self.wait_until(lambda: self.white_share(self.game_area(self.grab())) > 0.5, 60, "the intro shows")
-        self.shot("intro")
-        self.advance((400, 300), "front_screen")
-        self.advance((400, 300), "main_menu")
+        self.wait_until(lambda: self.log_has("intro movie: finished"), 60, "the intro movie played")
+        # The studio's screen and the front screen each end with a click; a
+        # click above the main menu's buttons does nothing, so one more
+        # covers a click lost in a screen change.
+        for name in ("studio_screen", "front_screen", "main_menu"):
+            time.sleep(1.5)
+            self.shot(name)
+            self.click(*BESIDE_THE_MENU)
         self.advance(NEW_GAME, "scenario_screen")
-        island = self.advance(START_SCENARIO, "island", change=0.5, seconds=60)
-        time.sleep(2.0)
-        return island
+        self.advance(START_SCENARIO, "loading", change=0.5, seconds=60)
+        # The loading screen first; the World maps its cache when it loads.
+        # The scenario opens with a glide of the camera.
+        self.wait_until(lambda: self.log_has("Map cache:"), 60, "the island loaded")
+        time.sleep(1.0)
+        return self.settled()
 
     def build(self, island):
-        del island
+        panel = self.game_area(island, BUILD_PANEL)
         self.xdotool("key", "b")
-        self.wait_until(lambda: self.white_share(self.game_area(self.grab(), BUILD_PANEL)) > 0.6, 15,
+        self.wait_until(lambda: self.changed_share(panel, self.game_area(self.grab(), BUILD_PANEL)) > 0.6, 15,
                         "B opened the build panel")
         self.shot("build_panel_B")
         self.click(*THUMBNAIL)
@@ -314,7 +317,7 @@ class Play:
                         "a click on free land placed the building")
         time.sleep(1.0)
         placed = self.shot("building_placed")
-        self.check(self.white_share(self.game_area(placed, BUILD_PANEL)) < 0.6, "the build panel closed")
+        self.check(self.changed_share(panel, self.game_area(placed, BUILD_PANEL)) < 0.6, "the build panel closed")
         return placed
 
     def camera(self, before):
