@@ -39,6 +39,10 @@ constexpr std::size_t kSignatureBytes = 8;
 
 }  // namespace
 
+std::uint32_t ChunkCrc(std::span<const std::uint8_t> type_and_data) {
+  return Crc(type_and_data.data(), type_and_data.size());
+}
+
 std::string ChunkCrcMismatch(std::span<const std::uint8_t> bytes) {
   std::size_t at = kSignatureBytes;
   while (bytes.size() >= at && bytes.size() - at >= 12) {

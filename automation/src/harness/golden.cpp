@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,27 +41,12 @@ void AppendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t crc) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
-
 void AppendPngChunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
   AppendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t type_at = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  const std::uint32_t crc = Crc32(out.data() + type_at, out.size() - type_at, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
-  AppendBigEndian32(out, crc);
+  AppendBigEndian32(out, png_read::ChunkCrc(std::span<const std::uint8_t>(out).subspan(type_at)));
 }
 
 std::uint8_t Widen5(unsigned c5) { return static_cast<std::uint8_t>((c5 << 3) | (c5 >> 2)); }

@@ -60,6 +60,9 @@ bool DecodeSamples(std::span<const std::uint8_t> bytes, std::int32_t& width, std
 // which Decode reports).
 std::string ChunkCrcMismatch(std::span<const std::uint8_t> bytes);
 
+// The CRC-32 a PNG chunk stores: over its type and data.
+std::uint32_t ChunkCrc(std::span<const std::uint8_t> type_and_data);
+
 }  // namespace vux::png_read
 
 namespace vux::image {

@@ -35,11 +35,24 @@ void ProfileTimer::Calibrate() {
   elapsed_ns = 0;
 }
 
-GameStates::~GameStates() {
-  for (int i = kStateCount - 1; i >= 0; --i) delete states[static_cast<std::size_t>(i)];
+void GameStates::DeleteAll() {
+  for (int i = kStateCount - 1; i >= 0; --i) {
+    delete states[static_cast<std::size_t>(i)];
+    states[static_cast<std::size_t>(i)] = nullptr;
+  }
 }
 
+GameStates::~GameStates() { DeleteAll(); }
+
 Game::Game() { profile_timer.Calibrate(); }
+
+// A game deleted without the API's Destroy (a fatal error ends the process
+// from inside a frame) ends its states first, while the sprite bank, GUI and
+// sound they hand their objects back to still stand.
+Game::~Game() {
+  states.DeleteAll();
+  current_state = next_state = nullptr;
+}
 
 bool CreateGameRecord() {
   Context& context = GetContext();

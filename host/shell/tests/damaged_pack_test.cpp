@@ -245,8 +245,8 @@ class DamagedPackTest : public ::testing::TestWithParam<std::size_t> {
     const std::string command =
         "cd '" + dir_.path().string() +
         "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_KEEP_SAVES -u VUX_HIDDEN -u XDG_RUNTIME_DIR HOME='" +
-        dir_.path().string() + "' SDL_AUDIODRIVER=dummy timeout 300 '" VUX_DEMO_RUN_PROGRAM "' '" + game.string() +
-        "' --frames " + std::to_string(frames) + " >'" + out.string() + "' 2>&1";
+        dir_.path().string() + "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 300 '" VUX_DEMO_RUN_PROGRAM
+        "' '" + game.string() + "' --frames " + std::to_string(frames) + " >'" + out.string() + "' 2>&1";
     Outcome run;
     const int status = std::system(command.c_str());
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

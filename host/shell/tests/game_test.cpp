@@ -54,7 +54,9 @@ TEST(GameRecord, ReplacingAnOwnedObjectReleasesTheOldOne) {
   EXPECT_EQ(g_released, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(GameRecord, StatesGoLastFromIndexSixDown) {
+// The states go first, from index 6 down, while what they hand their objects
+// back to (sprite bank, GUI, sound, settings) still stands.
+TEST(GameRecord, StatesGoFirstFromIndexSixDown) {
   g_released.clear();
   {
     Game game;
@@ -73,7 +75,7 @@ TEST(GameRecord, StatesGoLastFromIndexSixDown) {
     EXPECT_EQ(game.pending_load_slot, -1);
     EXPECT_EQ(game.progress[11], 1);
   }
-  EXPECT_EQ(g_released, (std::vector<std::string>{"settings", "game-won", "in-world"}));
+  EXPECT_EQ(g_released, (std::vector<std::string>{"game-won", "in-world", "settings"}));
 }
 
 TEST(GameRecordDeathTest, RemainingGameIsDeletedAtProcessExit) {

@@ -80,11 +80,14 @@ struct GameStates {
   GameStates(const GameStates&) = delete;
   GameStates& operator=(const GameStates&) = delete;
   ~GameStates();
+  // Deletes them from index 6 down to 0, leaving null slots.
+  void DeleteAll();
 };
 
 class Game {
  public:
   Game();
+  ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
