@@ -17,9 +17,15 @@ using nlohmann::ordered_json;
 // created as null when missing.
 ordered_json& MemberOf(ordered_json& value, std::string_view name) {
   if (!value.is_object()) value = ordered_json::object();
-  const auto it = value.find(name);
-  if (it != value.end()) return *it;
-  return value.emplace(std::string(name), nullptr).first.value();
+  // A record is written in table order: the member asked for again is the
+  // section being filled, one of the last, so the search runs from the end;
+  // a missing one is appended without the order-keeping map's second search.
+  auto& members = value.get_ref<ordered_json::object_t&>();
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  using Container = ordered_json::object_t::Container;
+  return static_cast<Container&>(members).emplace_back(std::string(name), nullptr).second;
 }
 
 // Follows "a.b.c" from `value`, member by member. A section the path opens
