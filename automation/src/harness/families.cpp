@@ -108,9 +108,7 @@ VUX_ABSENT_FAMILY(ExecuteMusicCommand)
 VUX_ABSENT_FAMILY(ExecuteSamplesCommand)
 VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
 VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
-VUX_ABSENT_FAMILY(ExecuteBuildingUpdateCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
-VUX_ABSENT_FAMILY(ExecuteCleaningCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 VUX_ABSENT_FAMILY(ExecuteDisplayCommand)
@@ -122,7 +120,6 @@ bool ExecuteCrashCommand(const std::string&) { return false; }
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadBreakdownProbe)
-VUX_ABSENT_READER(ReadBuildingUpdateProbe)
 VUX_ABSENT_READER(ReadWorldStateProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadMusicProbe)
