@@ -7,6 +7,7 @@
 #include "gui/gui_content.h"
 #include "gui/gui_layouts.h"
 #include "gui/actions.h"
+#include "gui/drivers.h"
 #include "gui/gui_script.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
@@ -32,6 +33,7 @@ void PlaySample(const char* name, int flags, float fade_in) {
 bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_content::Load(game_directory); }
 // Likewise the layouts: FileFor and ReadScript report a failed load.
 bool LoadGuiLayouts(const std::u16string& game_directory) { return gui::gui_layouts::Load(game_directory); }
+bool GuiActionDrivers(const std::u16string&) { return gui::RegisterGuiActionDrivers(); }
 
 }  // namespace
 
@@ -46,6 +48,7 @@ void InstallGuiSteps() {
   gui::InstallGuiActions();
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
   SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
+  SetInitStep("vux::gui::RegisterGuiActionDrivers", GuiActionDrivers);
 }
 
 }  // namespace vux::host
