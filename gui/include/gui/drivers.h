@@ -11,4 +11,21 @@ namespace vux::gui {
 // would and puts the provider and context slots 11 and 12 back.
 bool RegisterGuiActionDrivers();
 
+// The control drivers "GuiControl...": seven drive a temporary control bound
+// to a keyword and the object of the count's id, "GuiControlSpeed" sets the
+// game speed; "GuiRange..." and "GuiControlsSea..." check the settings an
+// earlier click wrote, "GuiControlsMusicPanel" opens the playlist.
+bool RegisterGuiControls();
+// "GuiListBeer" and "GuiListShow": choose another beer or show for the
+// building of the count's id, as its drop-down list would.
+bool RegisterGuiLists();
+// "GuiManagerDialogsLive" (the dialog definitions) and
+// "GuiManagerPanelsDrive" (panel operation 0-7).
+bool RegisterGuiDialogDrivers();
+// "GuiSortTables": the browsers opened, or their tables redrawn.
+bool RegisterGuiSortDrivers();
+// "GuiTableShiftUp" and "GuiTableShiftDown": a staff member's shift moved by
+// an hour, wrapping around the day.
+bool RegisterGuiTables();
+
 }  // namespace vux::gui

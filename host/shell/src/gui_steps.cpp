@@ -34,6 +34,11 @@ bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_cont
 // Likewise the layouts: FileFor and ReadScript report a failed load.
 bool LoadGuiLayouts(const std::u16string& game_directory) { return gui::gui_layouts::Load(game_directory); }
 bool GuiActionDrivers(const std::u16string&) { return gui::RegisterGuiActionDrivers(); }
+bool GuiControls(const std::u16string&) { return gui::RegisterGuiControls(); }
+bool GuiLists(const std::u16string&) { return gui::RegisterGuiLists(); }
+bool GuiDialogDrivers(const std::u16string&) { return gui::RegisterGuiDialogDrivers(); }
+bool GuiSortDrivers(const std::u16string&) { return gui::RegisterGuiSortDrivers(); }
+bool GuiTables(const std::u16string&) { return gui::RegisterGuiTables(); }
 
 }  // namespace
 
@@ -49,6 +54,11 @@ void InstallGuiSteps() {
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
   SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
   SetInitStep("vux::gui::RegisterGuiActionDrivers", GuiActionDrivers);
+  SetInitStep("vux::gui::RegisterGuiControls", GuiControls);
+  SetInitStep("vux::gui::RegisterGuiLists", GuiLists);
+  SetInitStep("vux::gui::RegisterGuiDialogDrivers", GuiDialogDrivers);
+  SetInitStep("vux::gui::RegisterGuiSortDrivers", GuiSortDrivers);
+  SetInitStep("vux::gui::RegisterGuiTables", GuiTables);
 }
 
 }  // namespace vux::host

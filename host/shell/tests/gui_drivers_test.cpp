@@ -10,6 +10,7 @@
 #include "command_fixture.h"
 #include "gui/control_values.h"
 #include "gui/drivers.h"
+#include "gui/drop_down.h"
 #include "gui/manager.h"
 #include "testsupport/log_capture.h"
 
@@ -23,6 +24,10 @@ class GuiDriversTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     ASSERT_TRUE(gui::RegisterGuiActionDrivers());
+    ASSERT_TRUE(gui::RegisterGuiControls());
+    ASSERT_TRUE(gui::RegisterGuiLists());
+    ASSERT_TRUE(gui::RegisterGuiDialogDrivers());
+    ASSERT_TRUE(gui::RegisterGuiTables());
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   }
   // The lines of one "call-drive".
@@ -107,6 +112,71 @@ TEST_F(GuiDriversTest, ConfirmSellCountsItselfAndMissingObjectsAreRefused) {
   ASSERT_EQ(GetContext().world, nullptr);
   EXPECT_EQ(Drive("GuiActionHireNewStaff", 3)[0],
             "autotest: FAILED GuiAction command driver needs gameplay and an object id");
+}
+
+TEST_F(GuiDriversTest, ControlsSubmitWhatTheirClickWouldAndTheShiftWrapsAroundTheDay) {
+  auto* rep = dynamic_cast<object::Staff*>(NewObject("representative", object::kRep));
+  ASSERT_NE(rep, nullptr);
+  const int id = static_cast<int>(rep->id);
+  rep->wage = 12;
+  rep->start_time = 23;
+  rep->end_time = 7;
+  Submitted submitted;
+  Drive("GuiControlWage", id);
+  Drive("GuiTableShiftUp", id);
+  rep->start_time = 0;
+  rep->end_time = 8;
+  Drive("GuiTableShiftDown", id);
+  const std::vector<command::Command> expected = {command::SetStaffWage{rep->id, 40},
+                                                  command::SetStaffShift{rep->id, 0, 8},
+                                                  command::SetStaffShift{rep->id, 23, 7}};
+  EXPECT_EQ(Submitted::Commands(), expected);
+  const object::Building& hotel = *BuildingOf("HOTEL");
+  EXPECT_EQ(Drive("GuiTableShiftUp", static_cast<int>(hotel.id))[0],
+            "autotest: FAILED GuiTable shift driver needs a staff id");
+  EXPECT_EQ(Drive("GuiControlWage", 4000000)[0],
+            "autotest: FAILED GuiControl command driver needs gameplay and an object id");
+}
+
+TEST_F(GuiDriversTest, TheBeerListNeedsAnotherBeerThanTheBuildingsOwn) {
+  object::Building& bar = *BuildingOf("BEACHBAR");
+  auto& beers = GetContext().world->world_params->beers;
+  ASSERT_GE(beers.size(), 1u);
+  bar.beer = 0;
+  // The beer rows as the list's sources give them.
+  gui::ListSources sources = gui::GetListSources();
+  sources.beer_count = [] { return static_cast<int>(GetContext().world->world_params->beers.size()); };
+  sources.beer_key = [](int i) { return GetContext().world->world_params->beers[static_cast<std::size_t>(i)].key; };
+  gui::SetListSources(sources);
+  if (beers.size() < 2) {
+    beers.push_back(beers[0]);
+    beers[1].key = "SECOND_BEER";
+  }
+  Submitted submitted;
+  Drive("GuiListBeer", static_cast<int>(bar.id));
+  ASSERT_EQ(Submitted::Commands().size(), 1u);
+  const command::Command expected = command::SetBeer{bar.id, beers[1].key};
+  EXPECT_EQ(Submitted::Commands()[0], expected);
+  beers.resize(1);
+  EXPECT_EQ(Drive("GuiListBeer", static_cast<int>(bar.id))[0],
+            "autotest: FAILED GuiList command driver found no row to select");
+  EXPECT_EQ(Drive("GuiListBeer", 4000000)[0],
+            "autotest: FAILED GuiList command driver needs gameplay and a building id");
+}
+
+TEST_F(GuiDriversTest, PanelIndicesOutsideZeroToSevenRecordIndex) {
+  for (const int index : {8, -1}) {
+    const std::vector<std::string> lines = Drive("GuiManagerPanelsDrive", index);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("autotest: FAILED counter-check GuiManagerPanelsDrive #"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("index"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "autotest: call-drive GuiManagerPanelsDrive " + std::to_string(index) + " calls-delta=1");
+  }
+  EXPECT_FALSE(gui_->IsDialogOpen("PauseBox"));
+  EXPECT_EQ(Drive("GuiManagerPanelsDrive", 6).back(), "autotest: call-drive GuiManagerPanelsDrive 6 calls-delta=1");
+  EXPECT_TRUE(gui_->IsDialogOpen("PauseBox"));
+  const std::vector<std::string> live = Drive("GuiManagerDialogsLive", static_cast<int>(gui_->DialogDefinitions().size()));
+  EXPECT_EQ(live.size(), 1u) << live[0];
 }
 
 }  // namespace
