@@ -97,7 +97,6 @@ VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldDumpCommand)
-VUX_ABSENT_FAMILY(ExecuteBinarySerialCommand)
 VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
@@ -135,7 +134,6 @@ bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
-void ResetBinarySerial() {}
 void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
 void ResetWorldStateCommands() {}

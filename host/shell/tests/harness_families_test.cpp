@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "automation/families.h"
 #include "automation/game_links.h"
+#include "automation/replay.h"
 #include "command_fixture.h"
 #include "host/harness_steps.h"
 #include "objects/object_queries.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
 
 namespace vux::game::testing {
 namespace {
@@ -227,6 +231,33 @@ TEST_F(HarnessFamiliesTest, DemolishPostsTheMessageAndTheStateProbeCounts) {
   EXPECT_EQ(One("building-poll-flag", {"nosuch"}), "autotest: building-poll-flag polled=0");
 }
 
+TEST_F(HarnessFamiliesTest, SerialSavesTakeTheFirstFreeSlotAndTwoSavesOfOneWorldAreIdentical) {
+  test::InitReplay(std::filesystem::current_path().u16string() + u"/");
+  std::filesystem::create_directories("savegames");
+  for (const char* taken : {"savegames/save9000.vux.save", "savegames/save9001.dat"}) std::ofstream(taken) << "x";
+  const std::vector<std::string> saved = Run("serial-save", {"copies/first.save"});
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], "autotest: PASS serial world-save-nonempty");
+  EXPECT_EQ(saved[1], "autotest: PASS serial save-copy");
+  const std::string first = testsupport::ReadFile("savegames/save9002.vux.save");
+  EXPECT_EQ(first, testsupport::ReadFile("copies/first.save"));
+  EXPECT_EQ(One("serial-save"), "autotest: FAILED serial save-needs-settled-world");
+  EXPECT_EQ(One("serial-load", {"copies/first.save"}), "autotest: FAILED serial load-file-needs-cleanup");
+  EXPECT_TRUE(Run("serial-cleanup").empty());
+  EXPECT_FALSE(std::filesystem::exists("savegames/save9002.vux.save"));
+  EXPECT_FALSE(test::ExecuteBinarySerialCommand("serial-cleanup", {"now"}));
+  EXPECT_EQ(One("serial-load"), "autotest: FAILED serial load-needs-save");
+  EXPECT_EQ(One("serial-load", {"copies/none.save"}), "autotest: FAILED serial load-file-missing");
+  // A copy leaving the game directory is refused and nothing is written.
+  EXPECT_EQ(One("serial-save", {"../outside.save"}),
+            "autotest: FAILED serial-save ../outside.save: the file must lie below the game directory");
+  EXPECT_FALSE(std::filesystem::exists("savegames/save9002.vux.save"));
+  // An empty copy path writes the slot and no copy line.
+  EXPECT_EQ(One("serial-save", {""}), "autotest: PASS serial world-save-nonempty");
+  EXPECT_EQ(testsupport::ReadFile("savegames/save9002.vux.save"), first);
+  test::ResetBinarySerial();
+}
+
 TEST_F(HarnessFamiliesTest, WithoutAWorldEveryFamilyLineSaysSo) {
   game_api::SetNextState(kMainMenu);
   Frames(2);
@@ -234,6 +265,7 @@ TEST_F(HarnessFamiliesTest, WithoutAWorldEveryFamilyLineSaysSo) {
   EXPECT_EQ(One("building-list"), "autotest: FAILED building-list requires a world");
   EXPECT_EQ(One("cleaning-report"), "autotest: FAILED cleaning-report: no world");
   EXPECT_EQ(One("object-report", {"1"}), "autotest: object-report exists=0");
+  EXPECT_EQ(One("serial-save"), "autotest: FAILED serial save-needs-settled-world");
   double value = 0;
   EXPECT_FALSE(test::ReadBuildingUpdateProbe("building-state-0", value));
 }
