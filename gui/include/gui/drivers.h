@@ -28,4 +28,15 @@ bool RegisterGuiSortDrivers();
 // an hour, wrapping around the day.
 bool RegisterGuiTables();
 
+// "GuiModesPlaceLive" (place mode 1, 4, 5, 7 or 8 with item 0) and
+// "GuiModesPlaceClickEnter" (place mode 1, 5, 7 or 8 with the cheapest
+// suitable scenery item and the smallest priced building).
+bool RegisterPlaceModeDrivers();
+// "GuiModeSwitch" (RunSwitch) and "GuiModeClickEnter" (a tool mode; send
+// staff takes the first builder, lifeguard, cleaner, mechanic, rep or
+// security guard).
+bool RegisterToolModeDrivers();
+// Any GUI mode id, as the mode switch would.
+void RunSwitch(int mode);
+
 }  // namespace vux::gui

@@ -39,6 +39,8 @@ bool GuiLists(const std::u16string&) { return gui::RegisterGuiLists(); }
 bool GuiDialogDrivers(const std::u16string&) { return gui::RegisterGuiDialogDrivers(); }
 bool GuiSortDrivers(const std::u16string&) { return gui::RegisterGuiSortDrivers(); }
 bool GuiTables(const std::u16string&) { return gui::RegisterGuiTables(); }
+bool PlaceModeDrivers(const std::u16string&) { return gui::RegisterPlaceModeDrivers(); }
+bool ToolModeDrivers(const std::u16string&) { return gui::RegisterToolModeDrivers(); }
 
 }  // namespace
 
@@ -59,6 +61,8 @@ void InstallGuiSteps() {
   SetInitStep("vux::gui::RegisterGuiDialogDrivers", GuiDialogDrivers);
   SetInitStep("vux::gui::RegisterGuiSortDrivers", GuiSortDrivers);
   SetInitStep("vux::gui::RegisterGuiTables", GuiTables);
+  SetInitStep("vux::gui::RegisterPlaceModeDrivers", PlaceModeDrivers);
+  SetInitStep("vux::gui::RegisterToolModeDrivers", ToolModeDrivers);
 }
 
 }  // namespace vux::host

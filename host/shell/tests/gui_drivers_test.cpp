@@ -12,6 +12,7 @@
 #include "gui/drivers.h"
 #include "gui/drop_down.h"
 #include "gui/manager.h"
+#include "objects/object_queries.h"
 #include "testsupport/log_capture.h"
 
 namespace vux::game::testing {
@@ -28,6 +29,8 @@ class GuiDriversTest : public CommandTest {
     ASSERT_TRUE(gui::RegisterGuiLists());
     ASSERT_TRUE(gui::RegisterGuiDialogDrivers());
     ASSERT_TRUE(gui::RegisterGuiTables());
+    ASSERT_TRUE(gui::RegisterPlaceModeDrivers());
+    ASSERT_TRUE(gui::RegisterToolModeDrivers());
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   }
   // The lines of one "call-drive".
@@ -177,6 +180,34 @@ TEST_F(GuiDriversTest, PanelIndicesOutsideZeroToSevenRecordIndex) {
   EXPECT_TRUE(gui_->IsDialogOpen("PauseBox"));
   const std::vector<std::string> live = Drive("GuiManagerDialogsLive", static_cast<int>(gui_->DialogDefinitions().size()));
   EXPECT_EQ(live.size(), 1u) << live[0];
+}
+
+TEST_F(GuiDriversTest, ModeDriversEnterTheModeWithTheirItem) {
+  ui::GuiManager& gui = *gui_;
+  EXPECT_EQ(Drive("GuiModesPlaceLive", 3)[0], "autotest: FAILED GuiModesPlaceLive invalid mode/gameplay");
+  EXPECT_EQ(Drive("GuiModesPlaceClickEnter", 4)[0], "autotest: FAILED GuiModesPlaceClickEnter invalid mode/gameplay");
+  EXPECT_EQ(Drive("GuiModesPlaceClickEnter", 5).back(), "autotest: call-drive GuiModesPlaceClickEnter 5 calls-delta=1");
+  Frames(1);
+  EXPECT_EQ(gui.CurrentMode(), ui::kModeBuilding);
+  // The smallest priced building with a footprint; the first of equal area.
+  const auto& buildings = GetContext().world->world_params->buildings;
+  const auto& chosen = buildings[static_cast<std::size_t>(gui.Context(0))];
+  for (const tables::BuildingDef& def : buildings) {
+    if (def.build_cost > 0 && def.footprint != nullptr && def.width > 0 && def.height > 0) {
+      EXPECT_GE(def.width * def.height, chosen.width * chosen.height) << def.key;
+    }
+  }
+  EXPECT_EQ(Drive("GuiModeSwitch", ui::kModeDefault).back(), "autotest: call-drive GuiModeSwitch 4 calls-delta=1");
+  Frames(1);
+  EXPECT_EQ(gui.CurrentMode(), ui::kModeDefault);
+  // Send staff takes a builder before any other class.
+  const auto builders = object::object_manager::GetListByClass(GetContext().object_manager, object::kBuilder);
+  const std::vector<std::string> lines = Drive("GuiModeClickEnter", ui::kModeSendStaff);
+  if (builders.empty()) {
+    EXPECT_EQ(lines[0], "autotest: FAILED GuiModeClickEnter found no staff member (spawn-builder first)");
+  } else {
+    EXPECT_EQ(gui.Context(9), static_cast<int>(builders.front()->id));
+  }
 }
 
 }  // namespace
