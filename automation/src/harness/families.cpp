@@ -97,7 +97,6 @@ VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldDumpCommand)
-VUX_ABSENT_FAMILY(ExecuteBinarySerialCommand)
 VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
@@ -108,9 +107,7 @@ VUX_ABSENT_FAMILY(ExecuteMusicCommand)
 VUX_ABSENT_FAMILY(ExecuteSamplesCommand)
 VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
 VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
-VUX_ABSENT_FAMILY(ExecuteBuildingUpdateCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
-VUX_ABSENT_FAMILY(ExecuteCleaningCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 VUX_ABSENT_FAMILY(ExecuteDisplayCommand)
@@ -122,7 +119,6 @@ bool ExecuteCrashCommand(const std::string&) { return false; }
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadBreakdownProbe)
-VUX_ABSENT_READER(ReadBuildingUpdateProbe)
 VUX_ABSENT_READER(ReadWorldStateProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadMusicProbe)
@@ -138,7 +134,6 @@ bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
-void ResetBinarySerial() {}
 void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
 void ResetWorldStateCommands() {}

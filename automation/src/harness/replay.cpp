@@ -2,6 +2,8 @@
 // while a "record" or "replay" runs.
 #include "automation/replay.h"
 
+#include "game_paths.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -181,8 +183,9 @@ void Session::Finish() {
   }
 }
 
-// A record file below the game directory; nothing when the path leaves it.
-std::optional<fs::path> RecordPath(const std::string& text) {
+}  // namespace
+
+std::optional<fs::path> PathBelowGameDirectory(const std::string& text) {
   const fs::path base = g_paths.game.lexically_normal();
   const fs::path given(text);
   const fs::path path = (given.is_absolute() ? given : base / given).lexically_normal();
@@ -190,6 +193,11 @@ std::optional<fs::path> RecordPath(const std::string& text) {
   if (text.empty() || inside.empty() || *inside.begin() == ".." || inside == ".") return std::nullopt;
   return path;
 }
+
+namespace {
+
+// A record file below the game directory; nothing when the path leaves it.
+std::optional<fs::path> RecordPath(const std::string& text) { return PathBelowGameDirectory(text); }
 
 bool LoadStartSave(const std::string& save) {
   const fs::path path(os::ResolvePath(save));

@@ -14,17 +14,6 @@ namespace {
 GuiActionHost g_host;
 
 test::CallCounter g_actions_counter{"ui.gui-actions"};
-// Driven by the automation harness only; the actions do not count them.
-test::CallCounter g_driven[] = {
-    test::CallCounter{"GuiActionConfirmSell"},      test::CallCounter{"GuiActionHireNewStaff"},
-    test::CallCounter{"GuiActionDismissConfirm"},   test::CallCounter{"GuiActionOpenBuilding"},
-    test::CallCounter{"GuiActionCloseBuilding"},    test::CallCounter{"GuiActionCallRepair"},
-    test::CallCounter{"GuiActionCallCleaner"},      test::CallCounter{"GuiActionIncStaffHours"},
-    test::CallCounter{"GuiActionDecStaffHours"},    test::CallCounter{"GuiActionSetStaffWages"},
-    test::CallCounter{"GuiActionSetStaffShift"},    test::CallCounter{"GuiActionStaffSetAllWages"},
-    test::CallCounter{"GuiActionStaffSetAllShift"}, test::CallCounter{"GuiActionClosePause"},
-    test::CallCounter{"GuiActionExitDialogResume"}, test::CallCounter{"GuiActionBreakObject"},
-};
 
 #define VUX_ROW(entry, name) GuiActionRow{name, GuiAction::k##entry, &gui_action_entries::entry},
 constexpr std::array<GuiActionRow, kGuiActionCount> MakeTable() {

@@ -19,8 +19,6 @@ test::CallCounter unordered_counter("GuiSortUnordered");
 test::CallCounter guests_counter("GuiSortRealGuests");
 test::CallCounter buildings_counter("GuiSortRealBuildings");
 test::CallCounter staff_counter("GuiSortRealStaff");
-// Its driver belongs to the automation drivers.
-test::CallCounter tables_counter("GuiSortTables");
 
 using object::Base;
 using Rows = Base**;

@@ -7,6 +7,7 @@
 #include "gui/gui_content.h"
 #include "gui/gui_layouts.h"
 #include "gui/actions.h"
+#include "gui/drivers.h"
 #include "gui/gui_script.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
@@ -32,6 +33,14 @@ void PlaySample(const char* name, int flags, float fade_in) {
 bool LoadGuiContent(const std::u16string& game_directory) { return gui::gui_content::Load(game_directory); }
 // Likewise the layouts: FileFor and ReadScript report a failed load.
 bool LoadGuiLayouts(const std::u16string& game_directory) { return gui::gui_layouts::Load(game_directory); }
+bool GuiActionDrivers(const std::u16string&) { return gui::RegisterGuiActionDrivers(); }
+bool GuiControls(const std::u16string&) { return gui::RegisterGuiControls(); }
+bool GuiLists(const std::u16string&) { return gui::RegisterGuiLists(); }
+bool GuiDialogDrivers(const std::u16string&) { return gui::RegisterGuiDialogDrivers(); }
+bool GuiSortDrivers(const std::u16string&) { return gui::RegisterGuiSortDrivers(); }
+bool GuiTables(const std::u16string&) { return gui::RegisterGuiTables(); }
+bool PlaceModeDrivers(const std::u16string&) { return gui::RegisterPlaceModeDrivers(); }
+bool ToolModeDrivers(const std::u16string&) { return gui::RegisterToolModeDrivers(); }
 
 }  // namespace
 
@@ -46,6 +55,14 @@ void InstallGuiSteps() {
   gui::InstallGuiActions();
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);
   SetInitStep("vux::gui::gui_layouts::Load", LoadGuiLayouts);
+  SetInitStep("vux::gui::RegisterGuiActionDrivers", GuiActionDrivers);
+  SetInitStep("vux::gui::RegisterGuiControls", GuiControls);
+  SetInitStep("vux::gui::RegisterGuiLists", GuiLists);
+  SetInitStep("vux::gui::RegisterGuiDialogDrivers", GuiDialogDrivers);
+  SetInitStep("vux::gui::RegisterGuiSortDrivers", GuiSortDrivers);
+  SetInitStep("vux::gui::RegisterGuiTables", GuiTables);
+  SetInitStep("vux::gui::RegisterPlaceModeDrivers", PlaceModeDrivers);
+  SetInitStep("vux::gui::RegisterToolModeDrivers", ToolModeDrivers);
 }
 
 }  // namespace vux::host
