@@ -88,10 +88,8 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
 // ---- parts not in this build: every family answers false ----
 #define VUX_ABSENT_FAMILY(fn) \
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
-VUX_ABSENT_FAMILY(ExecuteWorldStateCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
-VUX_ABSENT_FAMILY(ExecuteProfileCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldParamsCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
@@ -113,17 +111,12 @@ VUX_ABSENT_FAMILY(ExecuteRepairCommand)
 VUX_ABSENT_FAMILY(ExecuteCleaningCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
-VUX_ABSENT_FAMILY(ExecuteDisplayCommand)
-VUX_ABSENT_FAMILY(ExecuteExpectedExitCommand)
 #undef VUX_ABSENT_FAMILY
-bool ExecuteCursorCommand(const std::string&) { return false; }
-bool ExecuteCrashCommand(const std::string&) { return false; }
 
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadBreakdownProbe)
 VUX_ABSENT_READER(ReadBuildingUpdateProbe)
-VUX_ABSENT_READER(ReadWorldStateProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadMusicProbe)
 VUX_ABSENT_READER(ReadSamplesProbe)
@@ -141,8 +134,6 @@ bool RegisterGuiImageBarFrame() { return true; }
 void ResetBinarySerial() {}
 void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
-void ResetWorldStateCommands() {}
-void WatchdogBeat() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
   return 1;
