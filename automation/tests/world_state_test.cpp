@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "automation/families.h"
+#include <cmath>
+
 #include "fixtures/fixture_arguments.h"
+#include "fixtures/world_state_internal.h"
 #include "harness_fixture.h"
 
 namespace vux::test {
@@ -62,6 +65,13 @@ TEST(WorldStateArguments, SetvarValuesPassFloatBitsOrIntegers) {
   EXPECT_EQ(bits, std::bit_cast<std::uint32_t>(-7));
   EXPECT_FALSE(ReadSetvarValue("abc", bits));
   EXPECT_FALSE(ReadSetvarValue("1.2.3", bits));
+}
+
+TEST(WorldStateClock, HourZeroAfterTheFirstDayLiesJustPastTheBoundary) {
+  EXPECT_EQ(world_state::HourGameTime(0.0f, 2, 600), std::nextafterf(1200.0f, INFINITY));
+  EXPECT_EQ(world_state::HourGameTime(0.0f, 0, 600), 0.0f);
+  EXPECT_EQ(world_state::HourGameTime(12.0f, 1, 600), 900.0f);
+  EXPECT_EQ(world_state::HourGameTime(6.5f, 0, 2400), 650.0f);
 }
 
 class WorldStateTest : public HarnessTest {};
