@@ -90,7 +90,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
-VUX_ABSENT_FAMILY(ExecuteWorldParamsCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
@@ -123,7 +122,6 @@ VUX_ABSENT_READER(ReadSamplesProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
-void InitWorldParamsDump(const std::u16string&) {}
 void InitGuiDump(const std::u16string&) {}
 void InitWorldDump(const std::u16string&) {}
 void InstallMusicPanelDriver() {}
