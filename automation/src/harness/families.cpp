@@ -93,7 +93,6 @@ VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
-VUX_ABSENT_FAMILY(ExecuteWorldDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteBinarySerialCommand)
 VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
@@ -123,7 +122,6 @@ VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
 void InitGuiDump(const std::u16string&) {}
-void InitWorldDump(const std::u16string&) {}
 void InstallMusicPanelDriver() {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "convert_testsupport/fixture_demo_resort.h"
@@ -152,7 +153,7 @@ TEST_F(HarnessRunTest, WorldStateFixturesBuildInOneFrameAndRefuseBadShapes) {
                  "set-hour 24\nset-hour 6.5\nexpect hour 6.5\nset-cash 1234.5\nforce-pause 0\n"
                  "spawn-staff Builder\nspawn-staff Cleaner\nstaff-list Cleaner\nstaff-list cleaner\n"
                  "staff-direct-object Cleaner none\nspawn-builder\nspawn-builder\nremove-builder\nremove-builder 99999\n"
-                 "lounger-stale-seat check\nquit\n");
+                 "lounger-stale-seat check\nscripts-dump\nworldparams-dump\nquit\n");
   EXPECT_EQ(Headless("s/world.txt"), 6) << Out() << Log();
   const std::string log = Log();
   const std::size_t first = log.find("autotest: spawn-building FASTFOOD id=");
@@ -185,6 +186,13 @@ TEST_F(HarnessRunTest, WorldStateFixturesBuildInOneFrameAndRefuseBadShapes) {
   EXPECT_NE(log.find("autotest: remove-builder id="), std::string::npos);
   EXPECT_TRUE(Logged("autotest: FAILED remove-builder id=99999 not found"));
   EXPECT_TRUE(Logged("autotest: FAILED lounger-stale-seat check without setup"));
+  // Both dumps are JSON that a reader takes as it is.
+  const nlohmann::json scripts = nlohmann::json::parse(ReadFile(dir_ / "game" / "scripts-dump.json"));
+  EXPECT_FALSE(scripts["world"]["states"].empty());
+  EXPECT_NE(log.find("autotest: scripts-dump objects="), std::string::npos);
+  const nlohmann::json params = nlohmann::json::parse(ReadFile(dir_ / "game" / "worldparams-dump.json"));
+  EXPECT_FALSE(params["buildings"].empty());
+  EXPECT_NE(log.find("autotest: worldparams-dump buildings="), std::string::npos);
 }
 
 // The view's fixtures need the hidden game (a headless run refuses them).
