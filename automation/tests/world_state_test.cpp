@@ -1,14 +1,13 @@
-// The world-state family's argument readings and its gate, without a world:
+// The world-state family's argument readings, its clock and its gate, without a world:
 // whole tokens only, no exception, and every recognised command outside
 // settled gameplay answered with one failure line.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "automation/families.h"
-#include <cmath>
-
 #include "fixtures/fixture_arguments.h"
 #include "fixtures/world_state_internal.h"
 #include "harness_fixture.h"
