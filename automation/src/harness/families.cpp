@@ -88,15 +88,11 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
 // ---- parts not in this build: every family answers false ----
 #define VUX_ABSENT_FAMILY(fn) \
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
-VUX_ABSENT_FAMILY(ExecuteWorldStateCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
-VUX_ABSENT_FAMILY(ExecuteProfileCommand)
-VUX_ABSENT_FAMILY(ExecuteWorldParamsCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
-VUX_ABSENT_FAMILY(ExecuteWorldDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
@@ -110,25 +106,18 @@ VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
-VUX_ABSENT_FAMILY(ExecuteDisplayCommand)
-VUX_ABSENT_FAMILY(ExecuteExpectedExitCommand)
 #undef VUX_ABSENT_FAMILY
-bool ExecuteCursorCommand(const std::string&) { return false; }
-bool ExecuteCrashCommand(const std::string&) { return false; }
 
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadBreakdownProbe)
-VUX_ABSENT_READER(ReadWorldStateProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadMusicProbe)
 VUX_ABSENT_READER(ReadSamplesProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
-void InitWorldParamsDump(const std::u16string&) {}
 void InitGuiDump(const std::u16string&) {}
-void InitWorldDump(const std::u16string&) {}
 void InstallMusicPanelDriver() {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
@@ -136,8 +125,6 @@ bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
 void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
-void ResetWorldStateCommands() {}
-void WatchdogBeat() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
   return 1;

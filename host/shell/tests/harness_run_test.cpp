@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "convert_testsupport/fixture_demo_resort.h"
@@ -135,6 +136,80 @@ TEST_F(HarnessRunTest, AHiddenRunShotsAndGoldenScreens) {
   EXPECT_TRUE(Logged("autotest: FAILED await (missing condition)"));
   EXPECT_TRUE(Logged("autotest: aborted summary passed=0 failed=1"));
   EXPECT_FALSE(Logged("autotest: never "));
+}
+
+
+// The world-state fixtures on the demo resort: each line of a script either
+// builds its part of the world or says plainly why it did not.
+TEST_F(HarnessRunTest, WorldStateFixturesBuildInOneFrameAndRefuseBadShapes) {
+  dir_.Write("game/s/world.txt",
+             std::string(kBoot) +
+                 "await world-loaded\n"
+                 "spawn-building FASTFOOD 60 40\nspawn-building fastfood 62 44 user\n"
+                 "spawn-building FASTFOOD 100000 10\nspawn-building FASTFOOD 5 -1\n"
+                 "spawn-building " + std::string(64, 'A') + " 5 5\nspawn-building NO_SUCH 5 5\n"
+                 "spawn-building FASTFOOD 5 5 usr\n"
+                 "building-setvar BUILDING_REPAIRINTERVAL 5\nremove-building\nremove-building\n"
+                 "set-hour 24\nset-hour 6.5\nexpect hour 6.5\nset-cash 1234.5\nforce-pause 0\n"
+                 "spawn-staff Builder\nspawn-staff Cleaner\nstaff-list Cleaner\nstaff-list cleaner\n"
+                 "staff-direct-object Cleaner none\nspawn-builder\nspawn-builder\nremove-builder\nremove-builder 99999\n"
+                 "lounger-stale-seat check\nscripts-dump\nworldparams-dump\nquit\n");
+  EXPECT_EQ(Headless("s/world.txt"), 6) << Out() << Log();
+  const std::string log = Log();
+  const std::size_t first = log.find("autotest: spawn-building FASTFOOD id=");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("autotest: spawn-building fastfood id="), std::string::npos);
+  std::size_t refusals = 0;
+  for (std::size_t at = log.find("spawn-building (world, name, coordinates or capacity)"); at != std::string::npos;
+       at = log.find("spawn-building (world, name, coordinates or capacity)", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 3u);
+  EXPECT_TRUE(Logged("autotest: FAILED spawn-building no such name NO_SUCH"));
+  EXPECT_TRUE(Logged("autotest: FAILED spawn-building invalid arguments"));
+  EXPECT_NE(log.find("autotest: building-setvar id="), std::string::npos);
+  EXPECT_NE(log.find(" user_repair=5 repair=5 "), std::string::npos);
+  EXPECT_NE(log.find("autotest: remove-building id="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: FAILED remove-building id=-1 not found"));
+  EXPECT_TRUE(Logged("autotest: FAILED set-hour invalid arguments"));
+  EXPECT_TRUE(Logged("autotest: set-hour hour=6.5 dayLength=600"));
+  EXPECT_TRUE(Logged("autotest: PASS hour (6.5)"));
+  EXPECT_TRUE(Logged("autotest: set-cash cash=1234.5"));
+  EXPECT_TRUE(Logged("autotest: force-pause paused=0"));
+  EXPECT_TRUE(Logged("autotest: FAILED spawn-staff no such class Builder or staff definition"));
+  EXPECT_NE(log.find("autotest: spawn-staff Cleaner id="), std::string::npos);
+  EXPECT_NE(log.find("autotest: staff-list class=Cleaner count="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: FAILED staff-list no such class cleaner"));
+  EXPECT_TRUE(Logged("autotest: staff-direct-object class=Cleaner target=2147483632 object=0 state=-1"));
+  // The demo's own builder has number 0.
+  EXPECT_NE(log.find(" number=1\n"), std::string::npos);
+  EXPECT_NE(log.find(" number=2\n"), std::string::npos);
+  EXPECT_NE(log.find("autotest: remove-builder id="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: FAILED remove-builder id=99999 not found"));
+  EXPECT_TRUE(Logged("autotest: FAILED lounger-stale-seat check without setup"));
+  // Both dumps are JSON that a reader takes as it is.
+  const nlohmann::json scripts = nlohmann::json::parse(ReadFile(dir_ / "game" / "scripts-dump.json"));
+  EXPECT_FALSE(scripts["world"]["states"].empty());
+  EXPECT_NE(log.find("autotest: scripts-dump objects="), std::string::npos);
+  const nlohmann::json params = nlohmann::json::parse(ReadFile(dir_ / "game" / "worldparams-dump.json"));
+  EXPECT_FALSE(params["buildings"].empty());
+  EXPECT_NE(log.find("autotest: worldparams-dump buildings="), std::string::npos);
+}
+
+// The view's fixtures need the hidden game (a headless run refuses them).
+TEST_F(HarnessRunTest, ViewFixturesMoveTheCameraAndQueueBlocks) {
+  dir_.Write("game/s/view.txt", std::string(kBoot) +
+                                    "await world-loaded\nzoom 5\nzoom 1\nworld-darken 1\nworld-darken 0\n"
+                                    "queue-blocks 1 2 3\nqueue-blocks 1 2 3 x\nqueue-blocks 0 0 4 4\n"
+                                    "camera 500 600\nobject-select Building\nquit\n");
+  ASSERT_EQ(Run("s/view.txt", "VUX_HIDDEN=1"), 0) << Log();
+  EXPECT_TRUE(Logged("autotest: FAILED zoom invalid arguments"));
+  EXPECT_TRUE(Logged("autotest: zoom requested level=1"));
+  EXPECT_TRUE(Logged("autotest: world-darken on=1"));
+  EXPECT_TRUE(Logged("autotest: FAILED queue-blocks invalid arguments"));
+  EXPECT_TRUE(Logged("autotest: FAILED queue-blocks needs four integers"));
+  EXPECT_TRUE(Logged("autotest: queue-blocks x=0 y=0 w=4 h=4"));
+  EXPECT_TRUE(Logged("autotest: camera x=500 y=600 fx=500 fy=600"));
+  EXPECT_NE(Log().find("autotest: object-select Building id="), std::string::npos);
 }
 
 }  // namespace
