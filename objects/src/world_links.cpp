@@ -21,6 +21,7 @@
 #include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
+#include "world/world_params.h"
 
 namespace vux::object {
 namespace {
@@ -194,6 +195,19 @@ void BuildingForgetGuest(Manager& m, std::int32_t building, std::int32_t guest) 
   if (Building* b = BuildingOf(m, building)) BuildingRemoveThoughtsOf(b, guest);
 }
 
+// A guest the World makes gets the look of its guest type, as one the ferry
+// brings does.
+void SetUpGuest(Manager& m, std::int32_t id, const world::ObjectSetUp& set_up) {
+  Base* o = ById(m, id);
+  auto* guest = o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+  const tables::WorldParams* params = world::world_params::Current();
+  if (guest == nullptr || params == nullptr || set_up.def_id < 0 ||
+      static_cast<std::size_t>(set_up.def_id) >= params->guest_types.size()) {
+    return;
+  }
+  GiveGuestSprite(*guest, params->guest_types[static_cast<std::size_t>(set_up.def_id)].sprite, m.keyline);
+}
+
 }  // namespace
 
 void LinkWorld() {
@@ -223,6 +237,7 @@ void LinkWorld() {
   links.set_footprint = SetFootprintOf;
   links.insert_last_building_by_y = InsertLastBuilding;
   links.set_up[kBuilding] = SetUpBuilding;
+  links.set_up[kGuest] = SetUpGuest;
   links.building_def = BuildingDefOf;
   links.building_closed_for_power = BuildingClosedForPower;
   links.building_power_output = [](Manager& m, std::int32_t id) {

@@ -65,20 +65,6 @@ void CopyRoute(world::World& w, object::Vehicle& vehicle) {
   vehicle.destroy_point = 0;
 }
 
-// The guest's own sprite of its type, keylined as the manager says.
-void GiveGuestSprite(object::Guest& guest, const std::string& sprite_name, std::uint8_t keyline) {
-  const object::GuestServices& services = object::GetGuestServices();
-  if (services.create_sprite == nullptr || sprite_name.empty()) return;
-  object::GuestSprite* created = services.create_sprite(sprite_name.c_str());
-  auto* drawable = dynamic_cast<object::ObjectSprite*>(created);
-  if (drawable == nullptr) {
-    delete created;
-    return;
-  }
-  guest.sprite.reset(drawable);
-  drawable->SetKeyline(keyline);
-}
-
 }  // namespace
 
 std::vector<int> LiveArrivalHost::ObjectsNamed(const char* name) {
@@ -134,7 +120,7 @@ int LiveArrivalHost::CreateGuest(int type_index, int vehicle) {
   if (auto* mover = dynamic_cast<object::Mover*>(made)) mover->Teleport(at.x, at.y, at.z);
   made->visible = 0;
   if (auto* guest = dynamic_cast<object::Guest*>(made)) {
-    GiveGuestSprite(*guest, def.sprite, world_.object_manager->keyline);
+    object::GiveGuestSprite(*guest, def.sprite, world_.object_manager->keyline);
     guest->vehicle = vehicle;
   }
   world_.guests += 1;

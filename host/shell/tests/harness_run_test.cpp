@@ -195,6 +195,22 @@ TEST_F(HarnessRunTest, WorldStateFixturesBuildInOneFrameAndRefuseBadShapes) {
   EXPECT_NE(log.find("autotest: worldparams-dump buildings="), std::string::npos);
 }
 
+// Guests the World makes (not the ferry) carry their type's look and play
+// on: without it their first palette step ended the game.
+TEST_F(HarnessRunTest, SpawnedGuestsPlayOn) {
+  dir_.Write("game/s/guests.txt", std::string(kBoot) +
+                                      "await world-loaded\nspawn-guests 0\nspawn-guests -1\nspawn-guests 5\n"
+                                      "step 300\nexpect-range guests 5 100000\nquit\n");
+  EXPECT_EQ(Headless("s/guests.txt"), 6) << Out() << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("autotest: spawn-guests added=0 guests="), std::string::npos) << log;
+  EXPECT_TRUE(Logged("autotest: FAILED spawn-guests invalid arguments"));
+  EXPECT_NE(log.find("autotest: spawn-guests added=5 guests="), std::string::npos) << log;
+  EXPECT_EQ(log.find("Fatal"), std::string::npos) << log;
+  EXPECT_EQ(log.find("randomise"), std::string::npos) << log;
+  EXPECT_NE(log.find("autotest: PASS guests"), std::string::npos) << log;
+}
+
 // The view's fixtures need the hidden game (a headless run refuses them).
 TEST_F(HarnessRunTest, ViewFixturesMoveTheCameraAndQueueBlocks) {
   dir_.Write("game/s/view.txt", std::string(kBoot) +

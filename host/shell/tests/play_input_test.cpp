@@ -299,13 +299,15 @@ TEST_F(PlayInputTest, ClicksOnABuildingAndOnAGuestOpenTheirDialogs) {
   // The boats bring guests at the fastest speed; the world is paused for
   // the click so that the guest stands still.
   SubmitCommand(vux::command::SetGameSpeed{2});
+  // A guest in view: how far the boats' guests have walked by a given frame
+  // depends on the frame times of a loaded machine.
   vux::object::Base* guest = nullptr;
   for (int i = 0; i < 6000 && guest == nullptr; ++i) {
     Frames(1);
     for (vux::object::Base* o : world.object_manager->active_guests)
-      if (o != nullptr && o->state != 0 && o->visible != 0) guest = o;
+      if (o != nullptr && o->state != 0 && o->visible != 0 && PointOn(*o, x, y)) guest = o;
   }
-  ASSERT_NE(guest, nullptr) << "no guest came ashore";
+  ASSERT_NE(guest, nullptr) << "no guest came ashore in view";
   SubmitCommand(vux::command::SetPaused{true});
   Frames(2);
   ASSERT_TRUE(world.paused);

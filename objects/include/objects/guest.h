@@ -162,6 +162,11 @@ struct GuestServices {
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
 
+// Gives a new guest the sprite of its guest type, keylined as the manager
+// says: a guest without one cannot take its first palette step. Nothing
+// happens without the sprite service or when the bank lacks the sprite.
+void GiveGuestSprite(Guest& guest, const std::string& sprite_name, std::uint8_t keyline);
+
 // The process-wide table of replaceable decision steps. Every call site reads
 // the member at the time of the call; a member set to null makes its calls
 // do nothing.

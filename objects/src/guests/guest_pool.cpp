@@ -224,4 +224,17 @@ void Guest::SetupFunPoolSwim() {
   }
 }
 
+void GiveGuestSprite(Guest& guest, const std::string& sprite_name, std::uint8_t keyline) {
+  const GuestServices& services = GetGuestServices();
+  if (services.create_sprite == nullptr || sprite_name.empty()) return;
+  GuestSprite* created = services.create_sprite(sprite_name.c_str());
+  auto* drawable = dynamic_cast<ObjectSprite*>(created);
+  if (drawable == nullptr) {
+    delete created;
+    return;
+  }
+  guest.sprite.reset(drawable);
+  drawable->SetKeyline(keyline);
+}
+
 }  // namespace vux::object
