@@ -64,8 +64,8 @@ void CountGuests(const object::Manager& manager, bot::WorldView& view) {
   if (manager.active_guests.empty()) return;
   double sum = 0;
   for (const object::Base* base : manager.active_guests) {
-    if (base == nullptr || base->type != kGuestType) continue;
-    const auto* guest = static_cast<const object::Guest*>(base);
+    const auto* guest = base != nullptr && base->type == kGuestType ? dynamic_cast<const object::Guest*>(base) : nullptr;
+    if (guest == nullptr) continue;
     sum += guest->happiness;
     if (guest->def != nullptr) ++(guest->def->gender == 1 ? view.female_guests : view.male_guests);
   }
@@ -217,7 +217,8 @@ bot::WorldView CaptureWorldView(std::uint32_t tick) {
     CountGuests(manager, view);
     view.buildings.reserve(manager.active_buildings.size());
     for (object::Base* base : manager.active_buildings) {
-      if (base != nullptr) view.buildings.push_back(CaptureBuilding(*world, *static_cast<object::Building*>(base)));
+      auto* building = dynamic_cast<object::Building*>(base);
+      if (building != nullptr) view.buildings.push_back(CaptureBuilding(*world, *building));
     }
   }
   if (world->world_params != nullptr) {
