@@ -116,18 +116,8 @@ void PrintProgress(std::uint32_t tick) {
 
 int RunBot(game::Game& game) {
   const Clock::time_point start = Clock::now();
-  const std::string path = RunPathText();
-  const std::optional<std::string> text = ReadRawFile(RunPath());
-  if (!text) {
-    SimLog("FAILED cannot read the bot run file %s", path.c_str());
-    return kSetUpFailed;
-  }
-  std::string error;
-  const std::optional<bot::BotRun> run = bot::ReadBotRun(*text, &error);
-  if (!run) {
-    SimLog("FAILED bot run %s: %s", path.c_str(), error.c_str());
-    return kSetUpFailed;
-  }
+  const std::optional<bot::BotRun> run = ReadRunFile("bot run", "bot run", bot::ReadBotRun);
+  if (!run) return kSetUpFailed;
   const bot::BotInfo* info = bot::FindBot(run->bot);
   const std::optional<command::StartScenario> scenario = command::ParseStartScenario(run->start);
   if (info == nullptr || !scenario) {

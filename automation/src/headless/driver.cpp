@@ -160,18 +160,8 @@ bool BootSave(const std::string& name) {
 
 int RunReplayFile(game::Game& game) {
   const Clock::time_point start = Clock::now();
-  const std::string path = RunPathText();
-  const std::optional<std::string> text = ReadRawFile(RunPath());
-  if (!text) {
-    SimLog("FAILED cannot read the replay file %s", path.c_str());
-    return kSetUpFailed;
-  }
-  std::string error;
-  const std::optional<command::Recording> recording = command::ReadReplay(*text, &error);
-  if (!recording) {
-    SimLog("FAILED replay %s: %s", path.c_str(), error.c_str());
-    return kSetUpFailed;
-  }
+  const std::optional<command::Recording> recording = ReadRunFile("replay", "replay", command::ReadReplay);
+  if (!recording) return kSetUpFailed;
   const bool save = recording->kind == command::StartKind::kSave;
   const std::optional<command::StartScenario> scenario =
       save ? std::nullopt : command::ParseStartScenario(recording->name);

@@ -33,6 +33,14 @@ std::optional<std::string> ReadRawFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void PrintFailure(const char* what, const std::string& path, const std::string& message) {
+  if (message.empty()) {
+    SimLog("FAILED cannot read the %s file %s", what, path.c_str());
+  } else {
+    SimLog("FAILED %s %s: %s", what, path.c_str(), message.c_str());
+  }
+}
+
 bool Settle(game::Game& game, int& frames) {
   frames = 0;
   while (!WorldSettled() && frames < kMostSettleFrames) {

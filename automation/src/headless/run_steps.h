@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vux::game {
 class Game;
@@ -24,6 +25,25 @@ std::filesystem::path RunPath();
 std::string RunPathText();
 // The whole file as raw bytes, or nothing when it cannot be opened.
 std::optional<std::string> ReadRawFile(const std::filesystem::path& path);
+
+void PrintFailure(const char* what, const std::string& path, const std::string& message = {});
+
+// The run path's file read whole and parsed by `read(text, &error)`; nothing
+// when it fails, after "FAILED cannot read the <what> file <path>" or
+// "FAILED <label> <path>: <message>".
+template <typename Read>
+auto ReadRunFile(const char* what, const char* label, Read read)
+    -> decltype(read(std::string_view(), static_cast<std::string*>(nullptr))) {
+  const std::optional<std::string> text = ReadRawFile(RunPath());
+  if (!text) {
+    PrintFailure(what, RunPathText());
+    return std::nullopt;
+  }
+  std::string error;
+  auto parsed = read(*text, &error);
+  if (!parsed) PrintFailure(label, RunPathText(), error);
+  return parsed;
+}
 
 // Updates until the world settles, at most 10000 frames; prints "FAILED the
 // world did not settle after 10000 frames" and returns false when it does not.

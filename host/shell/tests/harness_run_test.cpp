@@ -246,6 +246,8 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
     ASSERT_NE(at, std::string::npos) << Out();
     end = Out().substr(at, Out().find(" ms=", at) - at);
     EXPECT_NE(end.find(" outcome=won "), std::string::npos) << end;
+    // Thinks every 25 ticks: the second placement comes at tick 25.
+    EXPECT_NE(Out().find("vux-sim: @25 place-building key="), std::string::npos) << Out();
   }
   EXPECT_EQ(ends[0], ends[1]);
 }
