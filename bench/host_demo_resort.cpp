@@ -19,6 +19,8 @@
 //     too, which on one core is the wall time of an idle machine.
 //   BM_DemoResortSections: the sections other than the objects written and
 //     read by the load's dry run on scratch records (target within 15 ms).
+//   BM_DemoResortCaptureWorldView: the bots' world view of the resort
+//     (target at most 0.5 ms; a bot takes one at every think).
 // Both rates count the core's own time, which is the wall time on an idle
 // machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/bot_run.h"
 #include "base/pack_path.h"
 #include "commands/world_snapshot.h"
 #include "game/context.h"
@@ -228,5 +231,24 @@ void BM_DemoResortSections(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DemoResortSections)->Unit(benchmark::kMillisecond);
+
+// The bots' picture of the resort, taken at every think (target at most 0.5 ms).
+void BM_DemoResortCaptureWorldView(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  std::uint32_t tick = 0;
+  std::size_t buildings = 0;
+  for (auto _ : state) {
+    const vux::bot::WorldView view = vux::test::CaptureWorldView(tick++);
+    buildings = view.buildings.size();
+    benchmark::DoNotOptimize(view.rating);
+  }
+  state.counters["buildings"] = static_cast<double>(buildings);
+  state.counters["guests"] = static_cast<double>(resort.world()->object_manager->active_guests.size());
+}
+BENCHMARK(BM_DemoResortCaptureWorldView)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

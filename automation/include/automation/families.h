@@ -95,8 +95,17 @@ int AwaitBuildingEventState(const std::vector<std::string>& args);
 // Saves: a save slot loaded as the save panel does ("last" for the
 // harness's slot), and a save file started from.
 bool LoadSaveSlot(const std::string& slot, bool keep_captured);
+// True when the first byte after blanks (space, tab, LF, CR) is '{'; false
+// for a file that cannot be opened or holds only blanks.
 bool IsVuxSaveFile(const std::filesystem::path& path);
+// Loading a save into the running game needs the game shell's staged load,
+// which this build does not have yet: both log "autotest: FAILED
+// load-vux-save <path>: ..." and return false.
 bool LoadVuxSave(const std::filesystem::path& path);
 bool LoadOldSaveFile(const std::filesystem::path& path);
+// Writes the running game as a JSON save with the harness's fixed saved-at
+// time; logs "autotest: save-vux <path> objects=<n>" or "autotest: FAILED
+// save-vux <path>: <reason>" ("no world" without a World).
+bool SaveVux(const std::filesystem::path& path);
 
 }  // namespace vux::test

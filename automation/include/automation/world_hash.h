@@ -14,6 +14,9 @@
 
 namespace vux::test {
 
+// The schema of the snapshot that HashWorld hashes (recorded in replays).
+inline constexpr std::int32_t kWorldHashSchema = 3;
+
 struct WorldHash {
   std::string hash;  // 16 lower-case hexadecimal digits
   std::string text;  // the "VUX-world-v3" snapshot text

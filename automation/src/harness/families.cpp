@@ -130,8 +130,5 @@ int AwaitBuildingEventState(const std::vector<std::string>&) {
   return 1;
 }
 bool LoadSaveSlot(const std::string&, bool) { return false; }
-bool IsVuxSaveFile(const std::filesystem::path&) { return false; }
-bool LoadVuxSave(const std::filesystem::path&) { return false; }
-bool LoadOldSaveFile(const std::filesystem::path&) { return false; }
 
 }  // namespace vux::test

@@ -30,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kHashSchema = 3;
 constexpr std::uint32_t kDefaultInterval = 100;
 constexpr std::uint32_t kMostStepsAtOnce = 1000;
 constexpr const char* kRecordUsage =
@@ -276,7 +275,7 @@ void RecordStart(Session& s, const std::vector<std::string>& args) {
   recorder.recording.name = save ? *save : std::to_string(LastScenarioBoot());
   recorder.recording.seed = *LastSeed();
   recorder.recording.fixed_dt = static_cast<float>(FixedDt());
-  recorder.recording.hash_schema = kHashSchema;
+  recorder.recording.hash_schema = kWorldHashSchema;
   log::Write("autotest: record armed start=%s seed=%u every=%u file=%s", recorder.recording.name.c_str(),
              recorder.recording.seed, interval, path->c_str());
   s.recorder = std::move(recorder);
@@ -328,12 +327,12 @@ ReplayStep ReplayStart(Session& s, const std::vector<std::string>& args) {
   }
   const std::optional<command::StartScenario> scenario =
       recording->kind == command::StartKind::kScenario ? command::ParseStartScenario(recording->name) : std::nullopt;
-  if ((!scenario && recording->kind != command::StartKind::kSave) || recording->hash_schema != kHashSchema ||
+  if ((!scenario && recording->kind != command::StartKind::kSave) || recording->hash_schema != kWorldHashSchema ||
       !(recording->fixed_dt > 0) || recording->end_tick == 0) {
     log::Write(
         "autotest: FAILED replay %s (needs a scenario or save start, hash-schema %d, fixed-dt > 0 and at least "
         "one tick)",
-        name.c_str(), kHashSchema);
+        name.c_str(), kWorldHashSchema);
     return kGoOn;
   }
   log::Write("autotest: replay start=%s seed=%u ticks=%u file=%s", recording->name.c_str(), recording->seed,

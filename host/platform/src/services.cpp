@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <SDL.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ void InitLogEmergency() {
 }
 
 void SetHeadlessDriver(int (*driver)()) { g_headless_driver = driver; }
+
+unsigned RunningSdlSubsystems() { return static_cast<unsigned>(SDL_WasInit(0)); }
 
 int RunHeadlessGame(void*) {
   void* storage = std::malloc(sizeof(game::GameParameters));

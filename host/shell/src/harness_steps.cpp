@@ -37,6 +37,7 @@ ui::GuiManager* GuiManager() { return RunningGame() != nullptr ? RunningGame()->
 const float* SpeedTable() { return game::GameSpeedTable(); }
 bool Headless() { return config::Get()->headless; }
 bool ScriptMode() { return config::Get()->script_mode; }
+std::u16string RunPath() { return config::Get()->replay_path; }
 
 void SetClockStep(game::GameClock* clock, float step) {
   clock->delta = step;
@@ -83,6 +84,7 @@ void InstallHarnessSteps() {
   test::GameLinks links;
   links.headless = Headless;
   links.script_mode = ScriptMode;
+  links.run_path = RunPath;
   links.game = RunningGame;
   links.current_state = CurrentState;
   links.next_state = NextState;
@@ -103,6 +105,8 @@ void InstallHarnessSteps() {
   links.set_tick_listener = SetTickListener;
   links.loop_stats = LoopStats;
   links.reset_loop_totals = game::ResetCommandLoopTotals;
+  links.scenario_outcome = game::GetScenarioOutcome;
+  links.reset_scenario_outcome = game::ResetScenarioOutcome;
   test::SetGameLinks(links);
   SetInitStep("vux::test::InitAutotest", AutotestStep);
   SetInitStep("vux::test::InitHeadless", HeadlessStep);

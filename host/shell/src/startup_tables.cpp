@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/bot.h"
 #include "base/call_counter.h"
 #include "base/det_math.h"
 #include "base/log.h"
@@ -139,8 +140,7 @@ void LogStartupReport() {
 
 void NoteScriptDialog(const char* dialog_name) {
   if (dialog_name == nullptr) return;
-  const std::string_view name = dialog_name;
-  const int outcome = name == "GameWon" || name == "ScenarioWon" ? kWon : name == "ScenarioLost" ? kLost : kRunning;
+  const int outcome = static_cast<int>(bot::OutcomeOfDialog(dialog_name));
   if (outcome == kRunning || g_outcome != kRunning) return;
   g_outcome = outcome;
   log::Write("scenario: %s (ShowMenu %s)", outcome == kWon ? "won" : "lost", dialog_name);

@@ -53,6 +53,19 @@ class HarnessRunTest : public ::testing::Test {
   int Headless(const std::string& script, const std::string& environment = "") const {
     return Run(script, "VUX_HEADLESS=1 " + environment);
   }
+  // Runs the program with "--headless <file>" (a replay or bot run file below the game copy).
+  int Play(const std::string& file, const std::string& environment = "") const {
+    const std::string command = "cd '" + dir_.path().string() +
+                                "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_HEADLESS_DUMP "
+                                "-u VUX_BOT_TYPES HOME='" +
+                                dir_.path().string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                                environment + " '" ZANDROVIA_PROGRAM "' --game-dir game --headless 'game/" + file +
+                                "' >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Printed(const std::string& line) const { return Out().find("vux-sim: " + line + "\n") != std::string::npos; }
   std::string Log() const { return ReadFile(dir_ / "game" / "zandrovia.log"); }
   std::string Out() const { return ReadFile(dir_ / "out.txt"); }
   bool Logged(const std::string& line) const { return Log().find("] " + line + "\n") != std::string::npos; }
@@ -74,7 +87,7 @@ TEST_F(HarnessRunTest, AHeadlessListBootsHashesRecordsAndReplays) {
   dir_.Write("game/s/replay.txt", "replay r.replay\nquit\n");
   dir_.Write("game/s/run.list", "# the demo resort\nhash.txt\n  record.txt \nreplay.txt\n");
   ASSERT_EQ(Headless("s/run.list"), 0) << Out() << Log();
-  EXPECT_NE(Out().find("vux-sim: scripts=3 failed=0\nPASS\n"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("vux-sim: PASS\nvux-sim: scripts=3 passed=3 failed=0 aborted=0 ms="), std::string::npos) << Out();
   EXPECT_TRUE(Logged("autotest: PASS state (0)"));
   EXPECT_NE(Log().find("autotest: PASS world-hash expect-same previous="), std::string::npos);
   const std::string first = ReadFile(dir_ / "game" / "world-hashes" / "checkpoint-0.tsv");
@@ -109,7 +122,9 @@ TEST_F(HarnessRunTest, CheckpointsOfTwoRunsAreIdentical) {
 
 TEST_F(HarnessRunTest, HeadlessRefusesWindowLinesAndAborts) {
   dir_.Write("game/s/gui.txt", "log a\ngui-dump\nexpect map-hash-lo 1\nquit\n");
-  EXPECT_EQ(Headless("s/gui.txt"), 6) << Out();
+  EXPECT_EQ(Headless("s/gui.txt"), 5) << Out();
+  EXPECT_NE(Out().find("vux-sim: end frames=0 renders=0 passed=0 failed=2 refused=2 completed=0 ms="), std::string::npos)
+      << Out();
   EXPECT_TRUE(Logged("autotest: 0 commands from s/gui.txt"));
   EXPECT_TRUE(
       Logged("autotest: FAILED headless refuses `gui-dump` (line 2): input, frames, renderer state, GUI, "
@@ -226,6 +241,106 @@ TEST_F(HarnessRunTest, ViewFixturesMoveTheCameraAndQueueBlocks) {
   EXPECT_TRUE(Logged("autotest: queue-blocks x=0 y=0 w=4 h=4"));
   EXPECT_TRUE(Logged("autotest: camera x=500 y=600 fx=500 fy=600"));
   EXPECT_NE(Log().find("autotest: object-select Building id="), std::string::npos);
+}
+
+constexpr char kRecord[] =
+    "seed 1\nfixed-dt 0.02\nboot-gameplay scenario 1\nrecord r.replay every 50\nawait world-loaded\n"
+    "command place-building key=fastfood x=58 y=40 dir=0\nstep 200\nrecord end\nquit\n";
+
+TEST_F(HarnessRunTest, AHeadlessReplayMatchesItsRecordingAndATamperedCopyDoesNot) {
+  dir_.Write("game/s/record.txt", kRecord);
+  ASSERT_EQ(Headless("s/record.txt"), 0) << Out() << Log();
+  const std::string recorded = ReadFile(dir_ / "game" / "r.replay");
+  ASSERT_NE(recorded.find("place-building"), std::string::npos) << recorded;
+
+  ASSERT_EQ(Play("r.replay"), 0) << Out();
+  EXPECT_EQ(Out().find("MISMATCH"), std::string::npos) << Out();
+  EXPECT_NE(Out().find(" checkpoints=6 mismatches=0 applied=1 rejected=0 "), std::string::npos) << Out();
+  EXPECT_TRUE(Printed("PASS"));
+
+  std::string tampered;
+  for (std::size_t at = 0; at < recorded.size();) {
+    const std::size_t end = recorded.find('\n', at) + 1;
+    const std::string line = recorded.substr(at, end - at);
+    if (line.find("place-building") == std::string::npos) tampered += line;
+    at = end;
+  }
+  dir_.Write("game/t.replay", tampered);
+  EXPECT_EQ(Play("t.replay"), 6) << Out();
+  EXPECT_NE(Out().find(" expected="), std::string::npos);
+  EXPECT_NE(Out().find(" MISMATCH\nvux-sim: @50 sections="), std::string::npos) << Out();
+  EXPECT_NE(Out().find("vux-sim: @50 section buildings expected="), std::string::npos) << Out();
+  EXPECT_TRUE(Printed("FAILED"));
+
+  std::string old_schema = recorded;
+  old_schema.replace(old_schema.find("hash-schema 3"), 13, "hash-schema 2");
+  dir_.Write("game/s.replay", old_schema);
+  EXPECT_EQ(Play("s.replay"), 5);
+  EXPECT_TRUE(Printed("FAILED hash-schema 2 (this build hashes schema 3)")) << Out();
+}
+
+TEST_F(HarnessRunTest, AHeadlessReplayEndingAtTickZeroHashesOnceAndDumpsIt) {
+  dir_.Write("game/z.replay", "VUX-replay 1\nstart scenario 1\nseed 1\nfixed-dt 0.02\nhash-schema 3\nend 0\n");
+  const fs::path dump = dir_.path() / "dump";
+  fs::create_directories(dump);
+  ASSERT_EQ(Play("z.replay", "VUX_HEADLESS_DUMP='" + dump.string() + "'"), 0) << Out();
+  EXPECT_NE(Out().find("vux-sim: end ticks=0 hash="), std::string::npos) << Out();
+  EXPECT_NE(Out().find(" checkpoints=1 mismatches=0 applied=0 rejected=0 "), std::string::npos) << Out();
+  EXPECT_TRUE(Printed("PASS"));
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dump)) files += entry.path().filename() == "tick-0.tsv" ? 1 : 100;
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(ReadFile(dump / "tick-0.tsv").rfind("VUX-world-v3\n", 0), 0u);
+
+  // A dump that cannot be written fails the run.
+  EXPECT_EQ(Play("z.replay", "VUX_HEADLESS_DUMP='" + (dump / "tick-0.tsv").string() + "'"), 6) << Out();
+  EXPECT_NE(Out().find("vux-sim: FAILED dump "), std::string::npos) << Out();
+
+  dir_.Write("game/bad.replay", "VUX-replay 1\nstart scenario s01\n");
+  EXPECT_EQ(Play("bad.replay"), 5);
+  EXPECT_NE(Out().find("vux-sim: FAILED replay "), std::string::npos) << Out();
+  EXPECT_EQ(Play("missing.replay"), 5);
+  EXPECT_NE(Out().find("vux-sim: FAILED cannot read the replay file "), std::string::npos) << Out();
+}
+
+TEST_F(HarnessRunTest, AScriptListWithAFailedAndAnAbortedScriptEndsWith5) {
+  dir_.Write("game/s/fails.txt", "expect no-such-probe 1\nquit\n");
+  dir_.Write("game/s/endless.txt", "log no quit\n");
+  dir_.Write("game/s/two.list", "fails.txt\nendless.txt\n");
+  EXPECT_EQ(Headless("s/two.list"), 5) << Out();
+  EXPECT_NE(Out().find("vux-sim: FAILED script "), std::string::npos) << Out();
+  EXPECT_NE(Out().find("endless.txt ran out of commands without quit\n"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("vux-sim: scripts=2 passed=0 failed=1 aborted=1 ms="), std::string::npos) << Out();
+  EXPECT_EQ(Headless("s/fails.txt"), 6) << Out();
+}
+
+TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
+  dir_.Write("game/wait.bot", "VUX-bot 1\nbot wait\nstart scenario s1\nmax-ticks 1\nexpect won\n");
+  EXPECT_EQ(Play("wait.bot"), 6) << Out();
+  EXPECT_NE(Out().find("vux-sim: @0 set-game-speed level=2\nvux-sim: end ticks=1 outcome=running "), std::string::npos)
+      << Out();
+  EXPECT_TRUE(Printed("FAILED"));
+
+  dir_.Write("game/wait.plan", "goals: a\nbad line\n");
+  EXPECT_EQ(Play("wait.bot"), 5) << Out();
+  EXPECT_NE(Out().find("wait.plan: line 2: expected '<name>: <words>'\n"), std::string::npos) << Out();
+  dir_.Write("game/bad.BOT", "VUX-bot 2\n");
+  EXPECT_EQ(Play("bad.BOT"), 5) << Out();
+  EXPECT_NE(Out().find("bad.BOT: line 1: unsupported bot format version 2\n"), std::string::npos) << Out();
+
+  // The build-tree bot wins the demo scenario, the same way in every run.
+  dir_.Write("game/tree.bot", "VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n");
+  std::string ends[2];
+  for (std::string& end : ends) {
+    ASSERT_EQ(Play("tree.bot"), 0) << Out();
+    const std::size_t at = Out().find("vux-sim: end ticks=");
+    ASSERT_NE(at, std::string::npos) << Out();
+    end = Out().substr(at, Out().find(" ms=", at) - at);
+    EXPECT_NE(end.find(" outcome=won "), std::string::npos) << end;
+    // Thinks every 25 ticks: the second placement comes at tick 25.
+    EXPECT_NE(Out().find("vux-sim: @25 place-building key="), std::string::npos) << Out();
+  }
+  EXPECT_EQ(ends[0], ends[1]);
 }
 
 }  // namespace

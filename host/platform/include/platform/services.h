@@ -52,6 +52,8 @@ void InitLogEmergency();
 // ---- Headless run -------------------------------------------------------------
 
 void SetHeadlessDriver(int (*driver)());
+// The mask of SDL subsystems that run now (SDL_WasInit(0)), for run summaries.
+unsigned RunningSdlSubsystems();
 // Creates the game parameters and the windowless game, logs "platform-main:
 // C++ WinMain in headless mode (no window)", returns the driver's result (5
 // without a driver, or when the game cannot be created), then destroys both.

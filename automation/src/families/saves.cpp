@@ -1,0 +1,58 @@
+// The harness's save functions: whether a file is a JSON save, saving the
+// running game, and loading a save file into it.
+#include <fstream>
+
+#include "automation/families.h"
+#include "base/log.h"
+#include "base/os.h"
+#include "game/context.h"
+#include "savegame/vux_save.h"
+
+namespace vux::test {
+namespace {
+
+// Harness saves carry one fixed time so that equal games give equal files.
+constexpr std::uint32_t kHarnessSavedAt = 1790841600;
+
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  return std::filesystem::path(os::ResolvePath(path.string()));
+}
+
+bool RefuseLoad(const std::filesystem::path& path) {
+  log::Write("autotest: FAILED load-vux-save %s: %s", path.string().c_str(),
+             game::GetContext().game == nullptr ? "no game"
+                                                : "loading a save into the running game is not in this build");
+  return false;
+}
+
+}  // namespace
+
+bool IsVuxSaveFile(const std::filesystem::path& path) {
+  std::ifstream in(Resolved(path), std::ios::binary);
+  char c = 0;
+  while (in.get(c)) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c == '{';
+  }
+  return false;
+}
+
+bool LoadVuxSave(const std::filesystem::path& path) { return RefuseLoad(path); }
+
+bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path); }
+
+bool SaveVux(const std::filesystem::path& path) {
+  if (game::GetContext().world == nullptr) {
+    log::Write("autotest: FAILED save-vux %s: no world", path.string().c_str());
+    return false;
+  }
+  std::string error;
+  std::uint64_t objects = 0;
+  if (!game::WriteVuxSave(Resolved(path), kHarnessSavedAt, error, &objects)) {
+    log::Write("autotest: FAILED save-vux %s: %s", path.string().c_str(), error.c_str());
+    return false;
+  }
+  log::Write("autotest: save-vux %s objects=%llu", path.string().c_str(), static_cast<unsigned long long>(objects));
+  return true;
+}
+
+}  // namespace vux::test

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Plays the demo headless with a built tree, as CI does after each suite:
+# the harness's demo list, a recorded demo replay (exit 0), a tampered copy
+# of it (exit 6) and the build-tree bot on the demo scenario (exit 0).
+#   scripts/headless_ci.sh [build dir]     (default build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+game=$(mktemp -d)
+trap 'rm -rf "$game"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT_OPINIONS VUX_PACK
+"$build/convert_cli/vux-convert-demo" "$game" >/dev/null
+"$build/convert_cli/vux-convert-demo-exes" import "$game/installation" "$game/packs/base" >/dev/null
+zandrovia=$(realpath "$build/host/shell/Zandrovia")
+
+# Runs the program headless on one file and checks its exit code.
+expect() {
+  local code=$1 file=$2 got=0
+  (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || got=$?
+  if [ "$got" != "$code" ]; then
+    echo "headless $file: exit $got, expected $code" >&2
+    cat "$game/$file.out" >&2
+    exit 1
+  fi
+  grep '^vux-sim: \(end\|PASS\|FAILED\)' "$game/$file.out" | tail -2
+}
+
+cat >"$game/record.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+record demo.replay every 100
+await world-loaded
+command place-building key=fastfood x=58 y=40 dir=0
+step 1000
+record end
+quit
+SCRIPT
+cat >"$game/hash.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+await world-loaded
+world-hash
+step 500
+world-hash
+quit
+SCRIPT
+printf 'record.txt\nhash.txt\n' >"$game/demo.list"
+expect 0 demo.list
+expect 0 demo.replay
+grep -v place-building "$game/demo.replay" >"$game/tampered.replay"
+expect 6 tampered.replay
+printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
+expect 0 tree.bot
