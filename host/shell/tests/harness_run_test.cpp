@@ -153,7 +153,6 @@ TEST_F(HarnessRunTest, AHiddenRunShotsAndGoldenScreens) {
   EXPECT_FALSE(Logged("autotest: never "));
 }
 
-
 // The world-state fixtures on the demo resort: each line of a script either
 // builds its part of the world or says plainly why it did not.
 TEST_F(HarnessRunTest, WorldStateFixturesBuildInOneFrameAndRefuseBadShapes) {
