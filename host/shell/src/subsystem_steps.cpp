@@ -8,6 +8,7 @@
 #include "host/bootstrap.h"
 #include "objects/building.h"
 #include "objects/providers.h"
+#include "render/blit_drivers.h"
 #include "render/palette_toning.h"
 #include "render/sprite_bank.h"
 #include "render/text_table.h"
@@ -66,6 +67,7 @@ void InstallSubsystemInitSteps() {
               [](const std::u16string&) { return object::RegisterBuildingThoughtDriver(); });
   SetInitStep("vux::object::RegisterCommodityProviderDrivers",
               [](const std::u16string&) { return object::RegisterCommodityProviderDrivers(); });
+  SetInitStep("vux::ui::RegisterBlitDrivers", [](const std::u16string&) { return ui::RegisterBlitDrivers(); });
 }
 
 }  // namespace vux::host
