@@ -9,9 +9,11 @@
 #include "objects/building.h"
 #include "objects/providers.h"
 #include "render/blit_drivers.h"
+#include "render/fonts.h"
 #include "render/palette_toning.h"
 #include "render/sprite_bank.h"
 #include "render/text_table.h"
+#include "render/ui_images.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "world/map.h"
@@ -68,6 +70,9 @@ void InstallSubsystemInitSteps() {
   SetInitStep("vux::object::RegisterCommodityProviderDrivers",
               [](const std::u16string&) { return object::RegisterCommodityProviderDrivers(); });
   SetInitStep("vux::ui::RegisterBlitDrivers", [](const std::u16string&) { return ui::RegisterBlitDrivers(); });
+  SetInitStep("vux::ui::RegisterBitmapFontTestDriver",
+              [](const std::u16string&) { return ui::RegisterBitmapFontTestDriver(); });
+  SetInitStep("vux::ui::images::RegisterDrivers", [](const std::u16string&) { return ui::images::RegisterDrivers(); });
 }
 
 }  // namespace vux::host
