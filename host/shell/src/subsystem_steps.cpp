@@ -8,6 +8,7 @@
 #include "host/bootstrap.h"
 #include "objects/building.h"
 #include "objects/providers.h"
+#include "objects/table.h"
 #include "render/blit_drivers.h"
 #include "render/fonts.h"
 #include "render/palette_toning.h"
@@ -73,6 +74,7 @@ void InstallSubsystemInitSteps() {
   SetInitStep("vux::ui::RegisterBitmapFontTestDriver",
               [](const std::u16string&) { return ui::RegisterBitmapFontTestDriver(); });
   SetInitStep("vux::ui::images::RegisterDrivers", [](const std::u16string&) { return ui::images::RegisterDrivers(); });
+  SetInitStep("vux::ui::RegisterFurniture", [](const std::u16string&) { return object::RegisterFurniture(); });
 }
 
 }  // namespace vux::host
