@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <memory>
 
 #include "base/call_counter.h"
@@ -42,38 +41,6 @@ void LoadHaze(Renderer& r) {
     std::snprintf(path, sizeof path, ".\\Data\\Haze\\wibble_%02d.tif", i);
     r.haze[i] = images::LoadTiff(path);
   }
-}
-
-// One field list for both directions of the snapshot.
-template <class To, class From>
-void CopyRendererFields(To& to, const From& from) {
-  to.windowed = from.windowed;
-  to.width = from.width;
-  to.height = from.height;
-  std::copy(std::begin(from.viewport), std::end(from.viewport), std::begin(to.viewport));
-  to.scene = from.scene;
-  to.window = from.window;
-  to.is555 = from.is555;
-  std::copy(std::begin(from.mode_supported), std::end(from.mode_supported), std::begin(to.mode_supported));
-  to.scene_invalidated = from.scene_invalidated;
-  to.drawing_objects = from.drawing_objects;
-  to.dirty_tracking = from.dirty_tracking;
-  to.zoom_level = from.zoom_level;
-  to.zoom_scale = from.zoom_scale;
-  to.draw_to_surface = from.draw_to_surface;
-  to.overlay_pass = from.overlay_pass;
-  to.gui_bar_height = from.gui_bar_height;
-  to.surfaces = from.surfaces;
-  to.active_surface = from.active_surface;
-  to.colour_key = from.colour_key;
-  to.dirty_rects = from.dirty_rects;
-  to.capture_requested = from.capture_requested;
-  to.capture_path = from.capture_path;
-  to.light = from.light;
-  to.display_created = from.display_created;
-  to.fade = from.fade;
-  to.words = from.words;
-  to.host = from.host;
 }
 
 }  // namespace
@@ -131,12 +98,10 @@ void DestructRenderer(Renderer& r) {
 }
 
 std::unique_ptr<RendererSnapshot> SnapshotRenderer(const Renderer& r) {
-  auto snapshot = std::make_unique<RendererSnapshot>();
-  CopyRendererFields(*snapshot, r);
-  return snapshot;
+  return std::make_unique<RendererSnapshot>(static_cast<const RendererState&>(r));
 }
 
-void RestoreRenderer(Renderer& r, const RendererSnapshot& snapshot) { CopyRendererFields(r, snapshot); }
+void RestoreRenderer(Renderer& r, const RendererSnapshot& snapshot) { static_cast<RendererState&>(r) = snapshot; }
 
 void SetRendererDestroyedObserver(void (*observer)()) { g_destroyed_observer = observer; }
 

@@ -45,7 +45,9 @@ struct RendererHost {
   void (*place_window)(void* window, std::int32_t width, std::int32_t height) = nullptr;
 };
 
-struct Renderer {
+// Everything of the renderer that a value copy can hold (all but the haze
+// frames); SnapshotRenderer copies it whole.
+struct RendererState {
   std::uint8_t windowed = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -69,13 +71,17 @@ struct Renderer {
   std::uint8_t capture_requested = 0;
   std::string capture_path;
   std::vector<std::uint8_t> light;  // width x height
-  std::unique_ptr<images::UiImage> haze[6];
   std::uint8_t display_created = 0;
   // Kept here rather than in a process-wide context: the screen fade, the
   // words of the current pixel format, and what the host lent.
   RendererFade fade;
   renderer_ops::PixelWords words;
   RendererHost host;
+};
+using RendererSnapshot = RendererState;
+
+struct Renderer : RendererState {
+  std::unique_ptr<images::UiImage> haze[6];
 
   Renderer();
   ~Renderer();
@@ -97,39 +103,10 @@ void ConstructRenderer(Renderer& r, void* window, std::int32_t width, std::int32
 void DestructRenderer(Renderer& r);
 void SetRendererDestroyedObserver(void (*observer)());
 
-// A full copy of the renderer's fields, its surface list and its
-// dirty-rectangle queue, for code that points the renderer at buffers of its
-// own for a while and must then give it back unchanged (the harness drivers).
-// The haze frames are not part of it: they stay with the renderer.
-struct RendererSnapshot {
-  std::uint8_t windowed = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  std::int32_t viewport[4] = {0, 0, 0, 0};
-  std::vector<std::uint32_t> scene;
-  void* window = nullptr;
-  std::uint32_t is555 = 1;
-  std::uint8_t mode_supported[4] = {0, 0, 0, 0};
-  std::uint8_t scene_invalidated = 0;
-  std::uint8_t drawing_objects = 0;
-  std::uint8_t dirty_tracking = 0;
-  std::int32_t zoom_level = 1;
-  float zoom_scale = 1.0f;
-  std::uint8_t draw_to_surface = 0;
-  std::uint8_t overlay_pass = 0;
-  std::int32_t gui_bar_height = 56;
-  std::vector<RendererSurface> surfaces;
-  std::int32_t active_surface = -1;
-  std::uint16_t colour_key = 0x3E0;
-  std::deque<screen::Rect> dirty_rects;
-  std::uint8_t capture_requested = 0;
-  std::string capture_path;
-  std::vector<std::uint8_t> light;
-  std::uint8_t display_created = 0;
-  RendererFade fade;
-  renderer_ops::PixelWords words;
-  RendererHost host;
-};
+// A full copy of the renderer's state (every field but the haze frames, its
+// surface list and its dirty-rectangle queue included), for code that points
+// the renderer at buffers of its own for a while and must then give it back
+// unchanged (the harness drivers). The haze frames stay with the renderer.
 std::unique_ptr<RendererSnapshot> SnapshotRenderer(const Renderer& r);
 // Assigns every field back from the copy.
 void RestoreRenderer(Renderer& r, const RendererSnapshot& snapshot);
