@@ -193,6 +193,17 @@ void Sound::SetListenerPosition(const float* position) {
   }
 }
 
+namespace {
+
+// A fade's volume word: a fade driven by a non-finite or huge time (a
+// script's number) stays within 0..127 instead of an undefined conversion.
+int FadeVolume(float volume) {
+  if (!(volume >= 0.0f)) return 0;
+  return volume >= 127.0f ? 127 : static_cast<int>(volume);
+}
+
+}  // namespace
+
 void Sound::UpdateFades(float seconds) {
   for (int c = 0; c < kChannelCount; ++c) {
     SampleChannel* record = channels[static_cast<std::size_t>(c)].get();
@@ -200,12 +211,12 @@ void Sound::UpdateFades(float seconds) {
     SampleStream& stream = *ChannelStream(c);
     record->fade_remaining -= seconds;
     if (record->fade_remaining < 0) {
-      stream.Volume(static_cast<int>(record->fade_target));
+      stream.Volume(FadeVolume(record->fade_target));
       if (record->fade_mode == 2) stream.Close();
       record->fade_mode = 0;
     } else if (record->fade_duration != 0) {
       record->fade_current += (record->fade_target - record->fade_start) / record->fade_duration * seconds;
-      stream.Volume(static_cast<int>(record->fade_current));
+      stream.Volume(FadeVolume(record->fade_current));
     } else {
       stream.Volume(0);
     }

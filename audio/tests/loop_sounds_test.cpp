@@ -9,7 +9,9 @@
 
 #include "audio/sound.h"
 #include "audio_testsupport/fixtures.h"
+#include "base/call_counter.h"
 #include "platform/audio_stream.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::audio {
@@ -169,6 +171,38 @@ TEST(LoopSoundsDisabled, DoNothingAndRegisterThemselves) {
   EXPECT_TRUE(loops.sprite_sounds.empty());
   loops.Destruct();
   EXPECT_EQ(CurrentLoopSounds(), nullptr);
+}
+
+std::int32_t EightBuildings(std::int32_t* out, std::int32_t max) {
+  for (std::int32_t i = 0; i < max; ++i) out[i] = 100 + i;
+  return 8;
+}
+
+std::string DriveLoops(int count) {
+  testsupport::LogCapture log;
+  EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"ui.loop-sounds", std::to_string(count)}));
+  return log.lines().empty() ? std::string() : log.lines().front();
+}
+
+// Each case adds 2 per id and 3; the game's own object stays current.
+TEST_F(LoopSoundsTest, DriverCountsTwoPerIdAndThreeACase) {
+  ASSERT_TRUE(ConfigureLoopSounds());
+  sound_.listener[0] = 10;
+  EXPECT_EQ(DriveLoops(3), "autotest: call-drive ui.loop-sounds 3 calls-delta=15");
+  EXPECT_EQ(CurrentLoopSounds(), &loops_);
+  SetLoopSoundObjects(LoopSoundObjects{FakePosition, EightBuildings});
+  EXPECT_EQ(DriveLoops(2), "autotest: call-drive ui.loop-sounds 2 calls-delta=34");
+  EXPECT_EQ(CurrentLoopSounds(), &loops_);
+  EXPECT_TRUE(loops_.loops.empty());
+}
+
+TEST(LoopSoundsDriver, WithoutASoundRunsNoCase) {
+  ASSERT_TRUE(ConfigureLoopSounds());
+  ASSERT_EQ(CurrentSound(), nullptr);
+  testsupport::LogCapture log;
+  EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"ui.loop-sounds", "4"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"autotest: FAILED call-drive ui.loop-sounds: Sound not constructed",
+                                                   "autotest: call-drive ui.loop-sounds 4 calls-delta=0"}));
 }
 
 }  // namespace

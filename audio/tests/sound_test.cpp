@@ -161,6 +161,22 @@ TEST_F(SoundTest, FadeOutClosesInTheThirdUpdateAndFadeInRises) {
   EXPECT_EQ(GetSampleStats(rising).volume, 63);
 }
 
+// Times from scripts may be anything: a fade never leaves 0..127.
+TEST_F(SoundTest, FadesDrivenByNonFiniteOrHugeTimesStayInRange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float time : {nan, inf, -inf, 1e30f, -1e30f}) {
+    const int channel = sound_.Play("Click", 2, 1);
+    ASSERT_GE(channel, 0);
+    sound_.FadeChannelTo(channel, 0.5f, time);
+    sound_.UpdateFades(time);
+    sound_.UpdateFades(-time);
+    const int volume = GetSampleStats(channel).volume;
+    EXPECT_TRUE(volume >= 0 && volume <= 127) << time;
+    sound_.StopAllSamples();
+  }
+}
+
 TEST_F(SoundTest, FindChannelIgnoresCaseAndStopAllEmptiesEverything) {
   const int channel = sound_.Play("newmessage", 2, 0);
   EXPECT_EQ(sound_.FindChannel("NewMessage"), channel);

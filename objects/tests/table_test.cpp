@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/call_counter.h"
+#include "game/context.h"
 #include "objects_testsupport/things_fixtures.h"
 #include "scripting/script_text.h"
+#include "testsupport/log_capture.h"
 
 namespace vux::object_test {
 namespace {
@@ -43,6 +46,25 @@ class TableTest : public ::testing::Test {
   object::Building* bar = nullptr;
   Furniture* table = nullptr;
 };
+
+// The driver draws every table of the other objects per count, and nothing
+// without an object manager.
+TEST_F(TableTest, DriverDrawsEveryTableOncePerCount) {
+  ASSERT_TRUE(object::RegisterFurniture());
+  world.Place<Furniture>("TABLE4", object::kFurniture, 700.0f, 600.0f);
+  object::Manager* manager = game::GetContext().object_manager;
+  ASSERT_NE(manager, nullptr);
+  const auto drive = [](int count) {
+    return vux::test::ExecuteCallCounterCommand("call-drive", {"objects.table-draw", std::to_string(count)});
+  };
+  testsupport::LogCapture log;
+  EXPECT_TRUE(drive(3));
+  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw 3 calls-delta=6"));
+  game::GetContext().object_manager = nullptr;
+  EXPECT_TRUE(drive(3));
+  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw 3 calls-delta=0"));
+  game::GetContext().object_manager = manager;
+}
 
 TEST_F(TableTest, AFifthGuestAtAFourChairTableIsRefused) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(ui::TableSeatGuest(*table, Id(world.Guest())));

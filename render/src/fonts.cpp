@@ -16,6 +16,7 @@
 #include "base/codepage.h"
 #include "base/file_message.h"
 #include "base/json_text.h"
+#include "base/log.h"
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "base/png_read.h"
@@ -193,11 +194,15 @@ void ConstructBitmapFont(BitmapFont& font, const char* name) {
 }
 
 void ConstructBitmapFont(BitmapFont& font, const char* name, const std::filesystem::path& pack_dir) {
+  std::string error;
+  if (!TryConstructBitmapFont(font, name, pack_dir, error)) game::FatalError("Font: %s", error.c_str());
+}
+
+bool TryConstructBitmapFont(BitmapFont& font, const char* name, const std::filesystem::path& pack_dir,
+                            std::string& error) {
   g_construct.calls.fetch_add(1, std::memory_order_relaxed);
   auto read = std::make_unique<font_pack::Font>();
-  std::string error;
-  if (!font_pack::ReadFont(pack_dir, name != nullptr ? name : "", *read, error))
-    game::FatalError("Font: %s", error.c_str());
+  if (!font_pack::ReadFont(pack_dir, name != nullptr ? name : "", *read, error)) return false;
   font.size = read->size;
   font.bold = read->bold;
   font.glyphs = read->glyphs;
@@ -205,6 +210,31 @@ void ConstructBitmapFont(BitmapFont& font, const char* name, const std::filesyst
   images::Construct(font.atlas, read->atlas_width, read->atlas_height, 8, false);
   font.atlas.pixels = std::move(read->atlas);
   TrackBitmapFont(&font, name);
+  return true;
+}
+
+namespace {
+
+// Builds the pack's fonts in turn, `count` times in all, and frees each.
+// A font that cannot be read is reported and the next one follows.
+void FontDriver(int count) {
+  const std::vector<std::string> stems = pack_path::ListStems(pack_path::Selected(), "fonts", ".json");
+  if (stems.empty()) return;
+  for (int i = 0; i < count; ++i) {
+    auto font = std::make_unique<BitmapFont>();
+    const std::string& stem = stems[static_cast<std::size_t>(i) % stems.size()];
+    std::string error;
+    if (!TryConstructBitmapFont(*font, stem.c_str(), pack_path::Selected(), error))
+      log::Write("autotest: FAILED call-drive ui.bitmap-font-construct: %s", error.c_str());
+    TrackBitmapFont(font.get(), nullptr);
+  }
+}
+
+}  // namespace
+
+bool RegisterBitmapFontTestDriver() {
+  test::SetCallDriver("ui.bitmap-font-construct", FontDriver);
+  return true;
 }
 
 void TrackBitmapFont(const BitmapFont* font, const char* name) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "base/call_counter.h"
 #include "base/log.h"
@@ -95,6 +96,12 @@ void DestructRenderer(Renderer& r) {
   g_destruct.Count();
   if (g_destroyed_observer != nullptr) g_destroyed_observer();
 }
+
+std::unique_ptr<RendererSnapshot> SnapshotRenderer(const Renderer& r) {
+  return std::make_unique<RendererSnapshot>(static_cast<const RendererState&>(r));
+}
+
+void RestoreRenderer(Renderer& r, const RendererSnapshot& snapshot) { static_cast<RendererState&>(r) = snapshot; }
 
 void SetRendererDestroyedObserver(void (*observer)()) { g_destroyed_observer = observer; }
 

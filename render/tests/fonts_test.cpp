@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -10,9 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/call_counter.h"
 #include "base/codepage.h"
 #include "content_testsupport/fixture_pack.h"
 #include "game/fatal_error.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -166,6 +170,35 @@ TEST_F(FontsTest, PolishFontsUseWindows1250) {
   EXPECT_EQ(vux::ui::EncodedText(&tracked, plain, storage), plain);
   EXPECT_EQ(vux::ui::EncodedText(&tracked, nullptr, storage), nullptr);
   vux::ui::TrackBitmapFont(&tracked, "body");
+}
+
+// The driver builds the pack's fonts in turn; an unreadable one is reported
+// and the run goes on with the next.
+TEST_F(FontsTest, DriverBuildsThePackFontsInTurnAndReportsUnreadableOnes) {
+  ASSERT_TRUE(vux::ui::RegisterBitmapFontTestDriver());
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  vux::testsupport::LogCapture log;
+  const auto drive = [](int count) {
+    return vux::test::ExecuteCallCounterCommand("call-drive", {"ui.bitmap-font-construct", std::to_string(count)});
+  };
+  EXPECT_TRUE(drive(5));  // no fonts yet: nothing built
+  EXPECT_TRUE(log.Holds("autotest: call-drive ui.bitmap-font-construct 5 calls-delta=0"));
+  WriteFont("body");
+  WriteFont("title");
+  EXPECT_TRUE(drive(5));
+  EXPECT_TRUE(log.Holds("autotest: call-drive ui.bitmap-font-construct 5 calls-delta=5"));
+  WriteFont("body", [](ordered_json& d) { d["size"] = 0; });
+  log.Clear();
+  EXPECT_TRUE(drive(3));
+  EXPECT_TRUE(log.Holds("autotest: call-drive ui.bitmap-font-construct 3 calls-delta=3"));
+  EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                          [](const std::string& line) {
+                            return line.rfind("autotest: FAILED call-drive ui.bitmap-font-construct: ", 0) == 0 &&
+                                   line.find("invalid font size") != std::string::npos;
+                          }),
+            2);
+  std::filesystem::current_path(previous);
 }
 
 TEST(GdiFont, CacheSideFollowsTheSize) {

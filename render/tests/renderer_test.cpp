@@ -389,3 +389,69 @@ TEST_F(RendererTest, DownscaleSurfaceFillsTheSmallerSurface) {
 }
 
 }  // namespace
+
+// Every field comes back from the copy, whatever happened in between.
+TEST(RendererSnapshot, RestoreGivesBackEveryField) {
+  vux::ui::Renderer r;
+  r.windowed = 1;
+  r.width = 4;
+  r.height = 2;
+  r.viewport[2] = 4;
+  r.scene.assign(8, 7u);
+  r.window = &r;
+  r.is555 = 0;
+  r.mode_supported[3] = 1;
+  r.scene_invalidated = 1;
+  r.drawing_objects = 1;
+  r.dirty_tracking = 1;
+  r.zoom_level = 2;
+  r.zoom_scale = 0.5f;
+  r.draw_to_surface = 1;
+  r.overlay_pass = 1;
+  r.gui_bar_height = 9;
+  r.surfaces.resize(1);
+  r.surfaces[0].pixels.assign(3, 5);
+  r.active_surface = 0;
+  r.colour_key = 1;
+  r.dirty_rects.push_back({1, 2, 3, 4});
+  r.capture_requested = 1;
+  r.capture_path = "x.png";
+  r.light.assign(8, 3);
+  r.display_created = 1;
+  r.fade.level = 3;
+  r.words = vux::renderer_ops::PixelWordsFor(false);
+  r.host.headless = true;
+  const auto copy = vux::ui::SnapshotRenderer(r);
+
+  vux::ui::Renderer blank;
+  vux::ui::RestoreRenderer(r, *vux::ui::SnapshotRenderer(blank));
+  EXPECT_EQ(r.width, 0);
+  vux::ui::RestoreRenderer(r, *copy);
+  const auto again = vux::ui::SnapshotRenderer(r);
+  EXPECT_EQ(again->windowed, 1);
+  EXPECT_EQ(again->width, 4);
+  EXPECT_EQ(again->height, 2);
+  EXPECT_EQ(again->viewport[2], 4);
+  EXPECT_EQ(again->scene, copy->scene);
+  EXPECT_EQ(again->window, &r);
+  EXPECT_EQ(again->is555, 0u);
+  EXPECT_EQ(again->mode_supported[3], 1);
+  EXPECT_EQ(again->scene_invalidated + again->drawing_objects + again->dirty_tracking, 3);
+  EXPECT_EQ(again->zoom_level, 2);
+  EXPECT_EQ(again->zoom_scale, 0.5f);
+  EXPECT_EQ(again->draw_to_surface + again->overlay_pass, 2);
+  EXPECT_EQ(again->gui_bar_height, 9);
+  ASSERT_EQ(again->surfaces.size(), 1u);
+  EXPECT_EQ(again->surfaces[0].pixels, copy->surfaces[0].pixels);
+  EXPECT_EQ(again->active_surface, 0);
+  EXPECT_EQ(again->colour_key, 1);
+  ASSERT_EQ(again->dirty_rects.size(), 1u);
+  EXPECT_EQ(again->dirty_rects[0].bottom, 4);
+  EXPECT_EQ(again->capture_requested, 1);
+  EXPECT_EQ(again->capture_path, "x.png");
+  EXPECT_EQ(again->light, copy->light);
+  EXPECT_EQ(again->display_created, 1);
+  EXPECT_EQ(again->fade.level, 3u);
+  EXPECT_EQ(again->words.half_mask, 0xF7DE);
+  EXPECT_TRUE(again->host.headless);
+}

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/call_counter.h"
 #include "game/fatal_error.h"
 #include "game_dir.h"
 #include "content_testsupport/fixture_pack.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -133,6 +135,29 @@ TEST(UiImagesNoFailure, BuildPaletteBeforeAnyFailureNamesNone) {
         images::BuildPalette16(nullptr, true);
       },
       testing::ExitedWithCode(1), "last missing file: \\(none\\)");
+}
+
+// Both image drivers: count 0 logs the digest of nothing, every run starts
+// from its seed, and each case counts one call.
+TEST(UiImageDrivers, DigestsRepeatAndCountOneCallPerCase) {
+  ASSERT_TRUE(images::RegisterDrivers());
+  vux::testsupport::LogCapture log;
+  for (const std::string kind : {"chain", "palette"}) {
+    const std::string counter =
+        kind == "chain" ? "ui.image-build-half-size-chain" : "ui.image-build-palette16";
+    const auto drive = [&](int count) {
+      log.Clear();
+      EXPECT_TRUE(vux::test::ExecuteCallCounterCommand("call-drive", {counter, std::to_string(count)}));
+      EXPECT_TRUE(log.Holds("autotest: call-drive " + counter + " " + std::to_string(count) +
+                            " calls-delta=" + std::to_string(count)))
+          << kind;
+      return log.lines().empty() ? std::string() : log.lines().front();
+    };
+    EXPECT_EQ(drive(0), "autotest: image-scale-drive " + kind + " hash=1744309299");
+    const std::string first = drive(40);
+    EXPECT_EQ(drive(40), first);
+    EXPECT_NE(drive(41), first);
+  }
 }
 
 }  // namespace

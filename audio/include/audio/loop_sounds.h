@@ -12,6 +12,9 @@ struct LoopSoundObjects {
   // The object's sound position: its x, and its y plus its overlay offset.
   // False when no object has the id.
   bool (*position)(std::int32_t id, float& x, float& y) = nullptr;
+  // The ids of the first buildings of the world, at most `max`, into `out`;
+  // answers how many (0 outside gameplay). The harness driver reads it.
+  std::int32_t (*first_building_ids)(std::int32_t* out, std::int32_t max) = nullptr;
 };
 void SetLoopSoundObjects(const LoopSoundObjects& objects);
 
@@ -52,6 +55,16 @@ struct LoopSounds {
   void UpdateSpriteSounds(float seconds);
   void UpdateFrame(float seconds);
 };
+
+// Installs the harness driver of "ui.loop-sounds": "call-drive ui.loop-sounds
+// <n>" runs n cases, each on a throw-away loop-sounds object (enabled for even
+// cases) that starts, updates and stops loops of "flies" for the first six
+// buildings and the id -12345 and queues "gull" sprite sounds near and far
+// from the listener; the game's own object stays current throughout. A case
+// advances the counter by 2 x (ids) + 3 (the calls of the methods it drives
+// are not added). Without a Sound it logs "autotest: FAILED call-drive
+// ui.loop-sounds: Sound not constructed" and runs nothing. True.
+bool ConfigureLoopSounds();
 
 LoopSounds* CurrentLoopSounds();
 void SetCurrentLoopSounds(LoopSounds* loop_sounds);

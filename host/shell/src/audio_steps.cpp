@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/loop_sounds.h"
 #include "audio/scripted_sound.h"
 #include "audio/sound_bank.h"
 #include "game/context.h"
@@ -43,11 +44,31 @@ void DestroyScriptedSound(audio::ScriptedSound* sound) {
   delete sound;
 }
 
+// The loop-sounds driver's buildings: the first of the world's building list.
+std::int32_t FirstBuildingIds(std::int32_t* out, std::int32_t max) {
+  const object::Manager* manager = game::GetContext().object_manager;
+  if (manager == nullptr) return 0;
+  std::int32_t count = 0;
+  for (const object::Base* o : manager->active_buildings) {
+    if (count == max) break;
+    if (o != nullptr) out[count++] = static_cast<std::int32_t>(o->id);
+  }
+  return count;
+}
+
+bool LoopSoundsStep(const std::u16string&) {
+  audio::LoopSoundObjects objects;
+  objects.first_building_ids = FirstBuildingIds;
+  audio::SetLoopSoundObjects(objects);
+  return audio::ConfigureLoopSounds();
+}
+
 }  // namespace
 
 void InstallAudioSteps() {
   SetInitStep("vux::audio::ConfigureScriptedSound", audio::ConfigureScriptedSound);
   SetInitStep("vux::audio::ConfigureSamples", audio::ConfigureSamples);
+  SetInitStep("vux::audio::ConfigureLoopSounds", LoopSoundsStep);
   InstallScriptedSoundLinks();
 }
 

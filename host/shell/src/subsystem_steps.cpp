@@ -8,9 +8,13 @@
 #include "host/bootstrap.h"
 #include "objects/building.h"
 #include "objects/providers.h"
+#include "objects/table.h"
+#include "render/blit_drivers.h"
+#include "render/fonts.h"
 #include "render/palette_toning.h"
 #include "render/sprite_bank.h"
 #include "render/text_table.h"
+#include "render/ui_images.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "world/map.h"
@@ -66,6 +70,11 @@ void InstallSubsystemInitSteps() {
               [](const std::u16string&) { return object::RegisterBuildingThoughtDriver(); });
   SetInitStep("vux::object::RegisterCommodityProviderDrivers",
               [](const std::u16string&) { return object::RegisterCommodityProviderDrivers(); });
+  SetInitStep("vux::ui::RegisterBlitDrivers", [](const std::u16string&) { return ui::RegisterBlitDrivers(); });
+  SetInitStep("vux::ui::RegisterBitmapFontTestDriver",
+              [](const std::u16string&) { return ui::RegisterBitmapFontTestDriver(); });
+  SetInitStep("vux::ui::images::RegisterDrivers", [](const std::u16string&) { return ui::images::RegisterDrivers(); });
+  SetInitStep("vux::ui::RegisterFurniture", [](const std::u16string&) { return object::RegisterFurniture(); });
 }
 
 }  // namespace vux::host

@@ -342,5 +342,45 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
   EXPECT_EQ(ends[0], ends[1]);
 }
 
+// The media checks in a hidden run: every digest driver at its reference
+// count (a digest off its accepted value fails the script), the sample
+// contracts on the dummy audio driver, and the image and MP3 checks.
+TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
+  std::string wave = "RIFF";
+  const auto u32 = [&wave](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wave.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  u32(36 + 44100);
+  wave += "WAVEfmt ";
+  for (const std::uint32_t v : {16u, 0x00010001u, 22050u, 44100u, 0x00100002u}) u32(v);
+  wave += "data";
+  u32(44100);
+  wave += std::string(44100, '\x10');
+  dir_.Write("game/packs/base/sounds/waves_loop.wav", wave);
+  const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) + std::string(12, '\x40');
+  dir_.Write("game/pics/two.tga", tga);
+  std::string script;
+  for (const char* driver : {"ui.blit-depth32", "ui.blit-depth-lit32", "ui.blit-depth-ramp32", "ui.blit-shadow32",
+                             "ui.blit-water-full", "ui.blit-actor-select", "ui.blit-ui32"})
+    script += std::string("call-drive ") + driver + " 2000\n";
+  script +=
+      "call-drive ui.blit-selector-verified 10\ncall-drive ui.bitmap-font-construct 5\n"
+      "call-drive ui.image-build-half-size-chain 100\ncall-drive ui.image-build-palette16 100\n"
+      "call-drive ui.loop-sounds 3\nsamples-contract\nsound-lifecycle-contract\nimage-load pics/two.tga\n"
+      "mp3-scan packs/base/music track01.mp3\nid3-read packs/base/music/ track01.mp3\nquit\n";
+  dir_.Write("game/s/media.txt", script);
+  ASSERT_EQ(Run("s/media.txt", "VUX_HIDDEN=1"), 0) << Log();
+  EXPECT_TRUE(Logged("autotest: blit-digest extra count=2000 hash=2270687160"));
+  EXPECT_TRUE(Logged("autotest: blit-digest selector count=10 hash=691210213"));
+  EXPECT_TRUE(Logged("autotest: call-drive ui.bitmap-font-construct 5 calls-delta=5"));
+  EXPECT_TRUE(Logged("autotest: call-drive ui.loop-sounds 3 calls-delta=15"));
+  EXPECT_TRUE(Logged("autotest: PASS samples-contract fade-in-half"));
+  EXPECT_TRUE(Logged("autotest: PASS lifecycle-contract fixture-restores-current-sound"));
+  EXPECT_NE(Log().find("autotest: image-load pics/two.tga loaded=1 width=2 height=2 "), std::string::npos);
+  EXPECT_NE(Log().find("autotest: mp3-scan packs/base/music frames="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: summary passed=52 failed=0"));
+  EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
+}
+
 }  // namespace
 }  // namespace vux::game::testing

@@ -98,6 +98,10 @@ bool SeatGuest(Furniture& table, std::int32_t guest);
 bool RestoreFurniture(Furniture& table, const FurnitureSaved& saved, std::string& error);
 
 void RegisterFurnitureFactory();
+// Installs the harness driver of "objects.table-draw": "call-drive" with a
+// count n draws every table of the world's other objects n times (nothing
+// outside gameplay). True.
+bool RegisterFurniture();
 
 }  // namespace vux::object
 

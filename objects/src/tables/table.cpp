@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/call_counter.h"
 #include "content/world_params.h"
+#include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "objects/building.h"
@@ -496,6 +497,25 @@ std::unique_ptr<Base> MakeFurniture(const char* key) { return std::make_unique<F
 }  // namespace
 
 void RegisterFurnitureFactory() { SetObjectFactory(kFurniture, MakeFurniture); }
+
+namespace {
+
+// Draws every table of the world's other objects, count times; the list is
+// read afresh after each draw.
+void DriveTableDraws(int count) {
+  Manager* manager = game::GetContext().object_manager;
+  if (manager == nullptr) return;
+  for (int n = 0; n < count; ++n) {
+    for (std::size_t i = 0; i < manager->active_others.size(); ++i) {
+      Base* o = manager->active_others[i];
+      if (o != nullptr && o->type == kFurniture) static_cast<Furniture*>(o)->Draw();
+    }
+  }
+}
+
+}  // namespace
+
+bool RegisterFurniture() { return test::SetCallDriver("objects.table-draw", DriveTableDraws); }
 
 }  // namespace vux::object
 

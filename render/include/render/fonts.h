@@ -69,6 +69,16 @@ struct BitmapFont {
 // tracks it by `name`; any read failure ends the game with "Font: <message>".
 void ConstructBitmapFont(BitmapFont& font, const char* name);
 void ConstructBitmapFont(BitmapFont& font, const char* name, const std::filesystem::path& pack_dir);
+// The same without ending the game: false with the read error (the call is
+// counted either way).
+bool TryConstructBitmapFont(BitmapFont& font, const char* name, const std::filesystem::path& pack_dir,
+                            std::string& error);
+// Installs the harness driver of "ui.bitmap-font-construct": "call-drive" with
+// a count n builds the selected pack's fonts (stems of fonts/*.json, mod layer
+// included, in byte order) n times in turn into fresh records and frees them;
+// a font that cannot be read logs "autotest: FAILED call-drive
+// ui.bitmap-font-construct: <reason>" and the next one follows. True.
+bool RegisterBitmapFontTestDriver();
 // Names containing "Pol" (exact case) put the font into the Polish-font set
 // (its text is encoded with Windows-1250); other names take it out.
 void TrackBitmapFont(const BitmapFont* font, const char* name);

@@ -45,7 +45,9 @@ struct RendererHost {
   void (*place_window)(void* window, std::int32_t width, std::int32_t height) = nullptr;
 };
 
-struct Renderer {
+// Everything of the renderer that a value copy can hold (all but the haze
+// frames); SnapshotRenderer copies it whole.
+struct RendererState {
   std::uint8_t windowed = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -69,13 +71,17 @@ struct Renderer {
   std::uint8_t capture_requested = 0;
   std::string capture_path;
   std::vector<std::uint8_t> light;  // width x height
-  std::unique_ptr<images::UiImage> haze[6];
   std::uint8_t display_created = 0;
   // Kept here rather than in a process-wide context: the screen fade, the
   // words of the current pixel format, and what the host lent.
   RendererFade fade;
   renderer_ops::PixelWords words;
   RendererHost host;
+};
+using RendererSnapshot = RendererState;
+
+struct Renderer : RendererState {
+  std::unique_ptr<images::UiImage> haze[6];
 
   Renderer();
   ~Renderer();
@@ -96,6 +102,14 @@ void ConstructRenderer(Renderer& r, void* window, std::int32_t width, std::int32
 // destroyed observer when one is set.
 void DestructRenderer(Renderer& r);
 void SetRendererDestroyedObserver(void (*observer)());
+
+// A full copy of the renderer's state (every field but the haze frames, its
+// surface list and its dirty-rectangle queue included), for code that points
+// the renderer at buffers of its own for a while and must then give it back
+// unchanged (the harness drivers). The haze frames stay with the renderer.
+std::unique_ptr<RendererSnapshot> SnapshotRenderer(const Renderer& r);
+// Assigns every field back from the copy.
+void RestoreRenderer(Renderer& r, const RendererSnapshot& snapshot);
 
 struct FillObserver {
   void (*fill)(const Renderer* renderer, bool by_size, const std::int32_t* rect, std::uint16_t colour) = nullptr;

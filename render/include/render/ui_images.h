@@ -52,6 +52,13 @@ void Construct16(UiImage& image, std::int32_t width, std::int32_t height);
 // Frees pixels and palettes and empties storage16 (keeping its capacity).
 void Destruct(UiImage& image);
 
+// Installs the harness drivers of the half-size chain
+// ("ui.image-build-half-size-chain") and of BuildPalette16
+// ("ui.image-build-palette16"): "call-drive <counter> <count>" runs count
+// drawn cases (the same ones every run) and logs
+// "autotest: image-scale-drive chain|palette hash=<digest>". True.
+bool RegisterDrivers();
+
 // A value copy for image checks; null gives an empty copy (all zero).
 struct ImageCopy {
   std::int32_t width = 0;
