@@ -134,6 +134,8 @@ void InstallWorldSteps() {
               [](const std::u16string&) { return world::RegisterWorldControlDrivers(); });
   SetInitStep("vux::repair::RegisterRepairTestDrivers",
               [](const std::u16string&) { return repair::RegisterRepairTestDrivers(); });
+  SetInitStep("vux::world::RegisterWorldScriptDrivers",
+              [](const std::u16string&) { return world::RegisterWorldScriptDrivers(); });
 }
 
 }  // namespace vux::host

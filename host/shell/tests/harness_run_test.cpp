@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "demo_game_fixture.h"
@@ -145,15 +146,29 @@ TEST_F(HarnessRunTest, AHiddenRunShotsAndGoldenScreens) {
 TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
   const char* restoring[] = {"world.call-script-function.drive", "world.params-get-building-id", "world.roll-daily-stats",
                              "objects.providers-rebuild", "objects.providers-is-slot-usable",
-                             "objects.building-get-slot-price"};
+                             "objects.building-get-slot-price", "world.set-script-value.drive"};
+  // Restoring drivers that draw random numbers: the checkpoints around them
+  // agree but for the generator's entry.
+  const char* drawing[] = {"world.script-eval-condition-fixture"};
   const char* others[] = {"world.check-missing-staff-feedback.drive", "world.post-message-to-humans.drive",
                           "world.post-message-to-class-alt.drive", "world.post-message-to-buildings.drive",
                           "repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
                           "repair.manager-remove-job"};
   std::string script = std::string(kBoot) + "await world-loaded\nstep 100\nworld-hash\n";
+  int checkpoint = 0;
   for (const char* driver : restoring) {
-    for (const char* count : {"1", "50"})
+    for (const char* count : {"1", "50"}) {
       script += std::string("call-drive ") + driver + " " + count + "\nworld-hash expect-same\n";
+      ++checkpoint;
+    }
+  }
+  std::vector<int> around;  // the checkpoints before and after each drawing driver
+  for (const char* driver : drawing) {
+    for (const char* count : {"1", "50"}) {
+      script += std::string("world-hash\ncall-drive ") + driver + " " + count + "\nworld-hash\n";
+      around.push_back(++checkpoint);
+      ++checkpoint;
+    }
   }
   for (const char* driver : others) {
     for (const char* count : {"1", "50"}) script += std::string("call-drive ") + driver + " " + count + "\n";
@@ -183,6 +198,15 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
     EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
     EXPECT_EQ(lines.find("FAILED world-hash"), std::string::npos) << lines;
     EXPECT_EQ(log.find("autotest: FAILED"), std::string::npos) << lines;
+    const auto without_generator = [&](int n) {
+      std::string text = ReadFile(dir_ / "game" / out / ("checkpoint-" + std::to_string(n) + ".tsv"));
+      const std::size_t at = text.find("\nRNG\t");
+      return at == std::string::npos ? text : text.erase(at, text.find('\n', at + 1) - at);
+    };
+    for (int n : around) {
+      ASSERT_FALSE(without_generator(n).empty()) << "checkpoint " << n;
+      EXPECT_EQ(without_generator(n + 1), without_generator(n)) << "checkpoint " << n;
+    }
     if (first.empty()) {
       first = lines;
     } else {
