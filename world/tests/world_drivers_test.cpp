@@ -161,5 +161,30 @@ TEST_F(WorldDriversTest, TheParameterDriverRunsOnePassBelowTwoAndSweepsTheEdges)
   world::world_params::SetCurrent(current);
 }
 
+// Eight draws per count on the live grid and the fixture grids, all of which
+// hold a walkable cell; the context and the World keep their grids.
+TEST_F(WorldDriversTest, TheWalkPointDriverDrawsEightTimesTheCountAndPutsTheGridsBack) {
+  world::ConfigureWorldQueryDrivers();
+  GridPtr grid = GridOf(Terrain(0));
+  for (map::GridCell& cell : grid->cells) cell.flags = 0x2;
+  map::Grid* const context_grid = game::GetContext().map_grid;
+  game::GetContext().map_grid = grid.get();
+  world->map_grid = grid.get();
+  for (const char* count : {"0", "3"}) {
+    const std::uint64_t draws = CallsOf("world.random-walk-point");
+    EXPECT_EQ(Drive("world.random-walk-point", count).back(),
+              std::string("autotest: call-drive world.random-walk-point ") + count + " calls-delta=" +
+                  std::to_string(8 * std::stoull(count)));
+    EXPECT_EQ(CallsOf("world.random-walk-point") - draws, 8 * std::stoull(count));
+    EXPECT_EQ(game::GetContext().map_grid, grid.get());
+    EXPECT_EQ(world->map_grid, grid.get());
+  }
+  world->map_grid = nullptr;
+  game::GetContext().map_grid = nullptr;
+  EXPECT_EQ(Drive("world.random-walk-point", "2"),
+            std::vector<std::string>{"autotest: call-drive world.random-walk-point 2 calls-delta=0"});
+  game::GetContext().map_grid = context_grid;
+}
+
 }  // namespace
 }  // namespace vux::world_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -149,7 +150,7 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
                              "objects.building-get-slot-price", "world.set-script-value.drive"};
   // Restoring drivers that draw random numbers: the checkpoints around them
   // agree but for the generator's entry.
-  const char* drawing[] = {"world.script-eval-condition-fixture"};
+  const char* drawing[] = {"world.script-eval-condition-fixture", "world.random-walk-point"};
   const char* others[] = {"world.check-missing-staff-feedback.drive", "world.post-message-to-humans.drive",
                           "world.post-message-to-class-alt.drive", "world.post-message-to-buildings.drive",
                           "repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
@@ -200,12 +201,17 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
     EXPECT_EQ(log.find("autotest: FAILED"), std::string::npos) << lines;
     const auto without_generator = [&](int n) {
       std::string text = ReadFile(dir_ / "game" / out / ("checkpoint-" + std::to_string(n) + ".tsv"));
-      const std::size_t at = text.find("\nRNG\t");
-      return at == std::string::npos ? text : text.erase(at, text.find('\n', at + 1) - at);
+      for (std::size_t at = text.find("\nRNG\t"); at != std::string::npos; at = text.find("\nRNG\t", at))
+        text.erase(at, text.find('\n', at + 1) - at);
+      return text;
     };
     for (int n : around) {
       ASSERT_FALSE(without_generator(n).empty()) << "checkpoint " << n;
-      EXPECT_EQ(without_generator(n + 1), without_generator(n)) << "checkpoint " << n;
+      const std::string before = without_generator(n), after = without_generator(n + 1);
+      const auto [a, b] = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+      const std::size_t line = before.rfind('\n', static_cast<std::size_t>(a - before.begin()));
+      EXPECT_TRUE(a == before.end() && b == after.end())
+          << "checkpoint " << n << " differs at: " << before.substr(line + 1, 120);
     }
     if (first.empty()) {
       first = lines;
