@@ -7,7 +7,9 @@
 
 #include "base/call_counter.h"
 #include "base/log.h"
+#include "testsupport/call_counts.h"
 #include "game/context.h"
+#include "world/map.h"
 #include "world/world.h"
 
 #include "objects_testsupport/building_fixtures.h"
@@ -151,63 +153,102 @@ TEST(CommodityProviders, SearchAfterListChangesWithoutRebuildSkipsRemovedBuildin
   EXPECT_NE(s.result.building_id, gone_id);
 }
 
-std::vector<std::string>& Failures() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
 // The drivers run on the World's providers table; a stand-in World holds it.
 class ProviderDriversTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterCommodityProviderDrivers();
-    Failures().clear();
-    log::SetTap([](const char* m) {
-      if (std::strncmp(m, "autotest: FAILED", 16) == 0) Failures().push_back(m);
-    });
+  void SetUp() override { RegisterCommodityProviderDrivers(); }
+  void TearDown() override { game::GetContext().world = nullptr; }
+  // The lines of one "call-drive".
+  std::vector<std::string> Drive(const char* driver, const char* count) { return testsupport::DriveLines(driver, count); }
+  // Every field a driver edits: the definitions' slots and counts, the
+  // buildings' events, beer, prices and intensities, the areas' flags.
+  std::string Edited() {
+    std::string out;
+    for (const tables::BuildingDef& d : Params()->buildings) {
+      for (std::int32_t c : d.slot_commodities) out += std::to_string(c) + ",";
+      out += std::to_string(d.commodity_slot_count) + ";";
+    }
+    for (Building* b : built) {
+      out += std::to_string(reinterpret_cast<std::uintptr_t>(b->events)) + "," + std::to_string(b->beer);
+      for (int s = 0; s < kCommoditySlots; ++s)
+        out += "," + std::to_string(b->commodity_price[s]) + "," + std::to_string(b->commodity_intensity[s][0]) + "," +
+               std::to_string(b->commodity_intensity[s][1]);
+      out += ";";
+    }
+    for (const auto* areas : {&w.grid->beach_areas, &w.grid->sea_areas})
+      for (const map::Area& a : *areas) out += std::to_string(a.closed);
+    return out;
   }
-  void TearDown() override {
-    log::SetTap(nullptr);
-    game::GetContext().world = nullptr;
-  }
-  static void Drive(const char* counter) {
-    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, "2"}));
+  static tables::WorldParams* Params() { return Day().params.get(); }
+  // A bar, a hire hut on a beach area whose sea is closed, a stage with a show.
+  void Resort() {
+    world.providers = &providers;
+    game::GetContext().world = &world;
+    built = {w.Build("BAR"), w.Build("HIREHUT", 300.0f, 100.0f), w.Build("STAGE", 500.0f, 100.0f)};
+    built[2]->events = CreateBuildingEvents(new BuildingEvents(), static_cast<int>(built[2]->id));  // the stage owns it
+    built[0]->beer = 1;
+    built[0]->commodity_price[1] = 2.75f;
+    for (auto* areas : {&w.grid->beach_areas, &w.grid->sea_areas}) {
+      areas->resize(2);
+      (*areas)[1].x1 = (*areas)[1].y1 = 127;  // the last area holding a point wins: every point is in area 1
+    }
+    w.grid->sea_areas[1].closed = 1;
   }
   BuildingWorld w;
   world::World world;
   commodity::Providers providers;
+  std::vector<Building*> built;
 };
 
-constexpr const char* kDrivers[] = {"objects.providers-rebuild", "objects.providers-is-slot-usable",
-                                    "objects.building-get-slot-price"};
-
-TEST_F(ProviderDriversTest, WithoutAWorldEachDriverSaysSo) {
-  for (const char* counter : kDrivers) Drive(counter);
-  ASSERT_EQ(Failures().size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(Failures()[i], std::string("autotest: FAILED call-drive ") + kDrivers[i] + ": no world");
-}
-
-TEST_F(ProviderDriversTest, ChecksPassOnASoundResortAndCatchBrokenState) {
+TEST_F(ProviderDriversTest, WithoutAWorldOrABuildingEachDriverSaysSo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"objects.providers-rebuild", "autotest: FAILED call-drive commodity-providers-rebuild: no world"},
+      {"objects.providers-is-slot-usable", "autotest: FAILED call-drive commodity-providers-is-slot-usable: no world"},
+      {"objects.building-get-slot-price", "autotest: FAILED call-drive building-get-slot-price: no world"},
+  };
+  for (const auto& [driver, line] : cases) EXPECT_EQ(Drive(driver, "1").front(), line);
+  // A World with its table but no building: the rebuild driver runs alone.
   world.providers = &providers;
   game::GetContext().world = &world;
-  Building* bar = w.Build("BAR");
-  w.Build("HIREHUT", 300.0f, 100.0f);  // no beach areas: its hire slot is unusable, which is allowed
-  Building* stage = w.Build("STAGE", 500.0f, 100.0f);
-  stage->events = CreateBuildingEvents(new BuildingEvents(), static_cast<int>(stage->id));
-  for (const char* counter : kDrivers) Drive(counter);
-  EXPECT_TRUE(Failures().empty()) << Failures().front();
-  EXPECT_EQ(providers.lists[kMeals].size(), 1u);  // the rebuild driver built the lists
+  EXPECT_EQ(Drive("objects.providers-rebuild", "1").size(), 1u);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(Drive(cases[i].first, "1").front(), cases[i].second);
+}
 
-  // A stale entry the unchanged set would never rebuild away, and a price
-  // factor that no longer gives a number.
-  providers.lists[kMeals].push_back(providers.lists[kMeals][0]);
-  bar->commodity_price_factor[1] = std::nanf("");
-  Drive("objects.providers-rebuild");
-  Drive("objects.building-get-slot-price");
-  ASSERT_EQ(Failures().size(), 4u);
-  EXPECT_NE(Failures()[0].find("desire 5 lists 2 of 1 slots"), std::string::npos) << Failures()[0];
-  EXPECT_NE(Failures()[2].find("slot 1 price"), std::string::npos) << Failures()[2];
+// Calls per pass with 3 buildings (slot counts 2, 1, 1), 4 commodities and
+// 2 beers; afterwards every edited field is as before.
+TEST_F(ProviderDriversTest, EachDriverAddsItsCallsAndPutsEverythingBack) {
+  Resort();
+  const std::string before = Edited();
+  const struct {
+    const char* driver;
+    std::uint64_t per_pass;
+  } cases[] = {
+      {"objects.providers-rebuild", 1 + 3 * 4 + 1},
+      {"objects.providers-is-slot-usable", (2 + 1 + 1) + 3 * 4 * 3},
+      {"objects.building-get-slot-price", (2 + 1 + 1) + 3 * 4 * 5 * 3},
+  };
+  for (const auto& c : cases) {
+    for (const char* count : {"0", "2"}) {
+      EXPECT_EQ(Drive(c.driver, count),
+                std::vector<std::string>{std::string("autotest: call-drive ") + c.driver + " " + count +
+                                         " calls-delta=" + std::to_string(count[0] == '0' ? 0 : 2 * c.per_pass)});
+      EXPECT_EQ(Edited(), before) << c.driver;
+    }
+  }
+  // The rebuild driver leaves the table built from the restored definitions.
+  commodity::Providers fresh;
+  Rebuild(fresh);
+  for (int d = 0; d < commodity::kDesireSlots; ++d) EXPECT_EQ(providers.lists[d].size(), fresh.lists[d].size()) << d;
+}
+
+// A catalog without events: the show slots get no event, the draws are still
+// taken, and nothing divides by zero.
+TEST_F(ProviderDriversTest, ThePriceDriverRunsWithoutEventDefinitions) {
+  Resort();
+  Params()->events.clear();
+  const std::string before = Edited();
+  EXPECT_EQ(Drive("objects.building-get-slot-price", "1").size(), 1u);
+  EXPECT_EQ(Edited(), before);
 }
 
 std::uint64_t RunSearches() {

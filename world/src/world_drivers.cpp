@@ -1,4 +1,4 @@
-// Self-check drivers of the world-params lookups and the World queries.
+// Self-check drivers of the World queries and the random walk point.
 #include <cstdint>
 #include <string>
 
@@ -7,92 +7,12 @@
 #include "content/world_params.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
+#include "world/map.h"
 #include "world/world.h"
 #include "world/world_params.h"
 
 namespace vux::world {
 namespace {
-
-using tables::WorldParams;
-using Finder = std::int32_t (*)(const WorldParams*, const char*);
-
-// One row per kind: its lookup counter, non-fatal lookup, fatal message,
-// record count and record key.
-struct QueryRow {
-  Finder count_call;
-  Finder find;
-  const char* message;
-  std::size_t (*count)(const WorldParams&);
-  const std::string& (*key)(const WorldParams&, std::size_t);
-};
-
-// The kind's own lookup, asked only for a key that resolves, so it only counts.
-template <std::int32_t (*Get)(const WorldParams*, const char*)>
-std::int32_t SafeLookup(const WorldParams* params, const char* key) {
-  return Get(params, key);
-}
-
-#define VUX_ROW(getter, finder, text, member)                                                   \
-  QueryRow {                                                                                    \
-    getter, world_params_queries::finder, text,                                                \
-        [](const WorldParams& p) { return p.member.size(); },                                   \
-        [](const WorldParams& p, std::size_t i) -> const std::string& { return p.member[i].key; } \
-  }
-
-const QueryRow kQueryRows[] = {
-    VUX_ROW(SafeLookup<world_params::GetCommodityFamilyId>, FindCommodityFamilyId,
-            "Unrecognized commodity family \"%s\" in the gameplay data", commodity_families),
-    VUX_ROW(SafeLookup<world_params::GetCommodityId>, FindCommodityId, "Unrecognized commodity \"%s\" in the gameplay data",
-            commodities),
-    VUX_ROW(SafeLookup<world_params::GetBuildingId>, FindBuildingId, "Unrecognized building type \"%s\" in the gameplay data",
-            buildings),
-    VUX_ROW(SafeLookup<world_params::GetEventId>, FindEventId, "Unrecognized event \"%s\" in the gameplay data", events),
-    VUX_ROW(SafeLookup<world_params::GetBeerId>, FindBeerId, "Unrecognized beer \"%s\" in the gameplay data", beers),
-    VUX_ROW(SafeLookup<world_params::GetFineId>, FindFineId, "Unrecognized fine \"%s\" in the gameplay data", fines),
-    VUX_ROW(SafeLookup<world_params::GetStaffId>, FindStaffId, "Unrecognized staff type \"%s\" in the gameplay data", staff),
-    VUX_ROW(SafeLookup<world_params::GetGuestId>, FindGuestId, "Unrecognized guest type \"%s\" in the gameplay data",
-            guest_types),
-    VUX_ROW(SafeLookup<world_params::GetVehicleId>, FindVehicleId, "Unrecognized vehicle type \"%s\" in the gameplay data",
-            vehicles),
-    VUX_ROW(SafeLookup<world_params::GetTableId>, FindTableId, "Unrecognized table type \"%s\" in the gameplay data", tables),
-    VUX_ROW(SafeLookup<world_params::GetSceneryId>, FindSceneryId, nullptr, scenery),
-};
-#undef VUX_ROW
-
-
-void DriveWorldParams(int count) {
-  const WorldParams* params = world_params::Current();
-  if (params == nullptr) {
-    log::Write("autotest: FAILED call-drive world.params-get-building-id: no world params");
-    return;
-  }
-  for (int run = 0; run < count; ++run) {
-    for (const QueryRow& row : kQueryRows) {
-      for (std::size_t i = 0; i < row.count(*params); ++i) {
-        const std::string& key = row.key(*params, i);
-        if (row.find(params, key.c_str()) == -1 && row.message != nullptr) game::FatalError(row.message, key.c_str());
-        row.count_call(params, key.c_str());  // counts on the kind's lookup counter
-      }
-    }
-    for (std::size_t i = 0; i < params->buildings.size(); ++i) {
-      world_params::GetBuildingDef(params, static_cast<std::int32_t>(i));
-      world_params::GetBuildingKey(params, static_cast<std::int32_t>(i));
-    }
-    for (std::size_t i = 0; i < params->scenery.size(); ++i) world_params::GetSceneryDef(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->guest_types.size(); ++i) world_params::GetGuestDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->events.size(); ++i) world_params::GetEventDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->beers.size(); ++i) world_params::GetBeerDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->staff.size(); ++i) world_params::GetStaffDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->vehicles.size(); ++i) world_params::GetVehicleDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->tables.size(); ++i) world_params::GetTableDefinition(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->fines.size(); ++i) world_params::GetFineRecord(params, static_cast<std::int32_t>(i));
-    for (std::size_t i = 0; i < params->commodities.size(); ++i) {
-      world_params::GetCommodityName(params, static_cast<std::int32_t>(i));
-      world_params::GetCommodityDisplayName(params, static_cast<std::int32_t>(i));
-      world_params::GetCommodityFamilyOf(params, static_cast<std::int32_t>(i));
-    }
-  }
-}
 
 // Asks every query of the current World; the harness judges the counts.
 void DriveQueries(int count) {
@@ -117,15 +37,51 @@ void DriveQueries(int count) {
   }
 }
 
+// Draws `count` walk points from whatever grid the World reads.
+void DrawWalkPoints(World& caller, int count) {
+  float point[3];
+  for (int i = 0; i < count; ++i) caller.RandomWalkPoint(point);
+}
+
+// The live grid, then a grid of one cell under flag words with and without
+// the walkable bits, then a 7 x 11 grid of mixed cells under three tile
+// widths. The World reads its own grid before the context's: both are
+// swapped for the fixture and put back.
+void DriveWalkPoints(int count) {
+  game::Context& context = game::GetContext();
+  if (context.map_grid == nullptr) return;
+  World spare;
+  World& caller = context.world != nullptr ? *context.world : spare;
+  DrawWalkPoints(caller, count);
+  map::Grid* const live = context.map_grid;
+  map::Grid* const world_grid = context.world != nullptr ? context.world->map_grid : nullptr;
+  map::Grid fixture;
+  fixture.tile_size = 64;
+  fixture.width = fixture.height = 1;
+  fixture.cells.resize(77);
+  context.map_grid = &fixture;
+  if (context.world != nullptr) context.world->map_grid = &fixture;
+  for (std::uint32_t flags : {0x2u, 0x80u, 0x10000000u, 0xFFFF7FEFu}) {
+    fixture.cells[0].flags = flags;
+    DrawWalkPoints(caller, count);
+  }
+  constexpr std::uint32_t kMixed[10] = {0, 0x1, 0x10, 0x8000, 0x12, 0x8080, 0x10008010, 0x2, 0x80, 0x10000000};
+  fixture.width = 7;
+  fixture.height = 11;
+  for (std::size_t i = 0; i < fixture.cells.size(); ++i) fixture.cells[i].flags = kMixed[i % 10];
+  for (std::uint32_t width : {32u, 64u, 128u}) {
+    fixture.tile_size = width;
+    DrawWalkPoints(caller, count);
+  }
+  context.map_grid = live;
+  if (context.world != nullptr) context.world->map_grid = world_grid;
+}
+
 }  // namespace
 
 bool ConfigureWorldQueryDrivers() {
   test::SetCallDriver("world.hour", DriveQueries);
-  return true;
-}
-
-bool RegisterWorldParamsDriver() {
-  test::SetCallDriver("world.params-get-building-id", DriveWorldParams);
+  test::SetCallDriver("world.random-walk-point", DriveWalkPoints);
   return true;
 }
 

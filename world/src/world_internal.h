@@ -25,5 +25,7 @@ bool Option(const char* name);
 void Post(World& world, const messages::Message& message);
 // The id the last placement request to the World made, -1 when it was refused.
 std::int32_t& LastPlacedId();
+// A value write as the world-script executor makes it: counted, then made.
+void CountedSetScriptValue(World& world, int kind, const void* payload, int type, int value);
 
 }  // namespace vux::world::detail

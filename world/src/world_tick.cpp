@@ -122,7 +122,9 @@ void Roll(std::array<float, kHistoryDays>& history, float& average, float today,
   average = static_cast<float>(sum / game_day);
 }
 
-void RollDailyStatistics(World& w) {
+}  // namespace
+
+void RollDailyStats(World& w) {
   g_roll.Count();
   Roll(w.profit_history, w.average_profit, w.income_today - w.costs_today, w.game_day);
   Roll(w.cost_history, w.average_cost, w.costs_today, w.game_day);
@@ -132,6 +134,8 @@ void RollDailyStatistics(World& w) {
   w.costs_today = w.construction_cost_today = w.scenery_cost_today = 0.0f;
   w.wages_cost_today = w.stock_cost_today = 0.0f;
 }
+
+namespace {
 
 void StartNewDay(World& w) {
   messages::Message m;
@@ -146,7 +150,7 @@ void StartNewDay(World& w) {
   w.today_unhappy_departures.fill(0);
   w.today_guest_arrivals.fill(0);
   w.today_guest_departures.fill(0);
-  RollDailyStatistics(w);
+  RollDailyStats(w);
 }
 
 int GuestGender(World& w, std::int32_t guest) {

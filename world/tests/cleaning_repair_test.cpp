@@ -1,7 +1,10 @@
 // Cleaning and repair jobs.
 #include <cmath>
+#include <string>
 
 #include "base/call_counter.h"
+#include "testsupport/call_counts.h"
+#include "world/repair.h"
 #include "jobs_fixture.h"
 
 namespace vux::jobs_test {
@@ -273,6 +276,64 @@ TEST_F(RepairTest, AMechanicMovesToABetterJobByTheRules) {
   world->game_time += 6.0f;
   EXPECT_EQ(rf::LookForBetterJob(m(), origin, near, &type), -1);
   EXPECT_EQ(rf::CountUrgentJobs(m()), 1);
+}
+
+using testsupport::CallsOf;
+
+// The four drivers at count 1000 on a resort of buildings, plants, a guest
+// and jobs whose objects are gone: every operation is reached, the jobs stay
+// consistent, the game time is put back and each driver counts exactly.
+TEST_F(RepairTest, TheDriversRunCleanAndCountTheirCalls) {
+  ASSERT_TRUE(repair::RegisterRepairTestDrivers());
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    testsupport::AddJobBuilding(*world, static_cast<std::int32_t>(i % 2), 10 + 5 * i, 10);
+  }
+  for (int i = 0; i < 8; ++i) Plant(100.0f * static_cast<float>(i), 50.0f);
+  fakes().Add(3, "guest");
+  rf::AddJob(m(), 4242, repair::kInspection);  // gone: never queued
+  const float start = world->game_time;
+  const struct {
+    const char* driver;
+    const char* counted;  // besides the driver's own counter
+    std::uint64_t per_pass;
+  } cases[] = {
+      {"repair.manager-find-plant-to-water", nullptr, 0},
+      {"repair.manager-scan-jobs", nullptr, 0},
+      {"repair.manager-find-job", nullptr, 0},
+      {"repair.manager-remove-job", "repair.manager-count-urgent-jobs", 1},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t counted = c.counted ? CallsOf(c.counted) : 0;
+    const std::vector<std::string> lines = testsupport::DriveLines(c.driver, "1000");
+    ASSERT_EQ(lines.size(), 1u) << lines.front();
+    const std::string& line = lines.back();
+    if (std::string(c.driver) == "repair.manager-find-job") {
+      EXPECT_NE(line.find(" 1000 calls-delta="), std::string::npos) << line;  // only the FindJob draws
+    } else {
+      EXPECT_EQ(line, std::string("autotest: call-drive ") + c.driver + " 1000 calls-delta=1000");
+    }
+    if (c.counted) {
+      EXPECT_EQ(CallsOf(c.counted) - counted, 1000 * c.per_pass);
+    }
+    EXPECT_EQ(world->game_time, start);
+    EXPECT_LE(m()->active_jobs.size(), static_cast<std::size_t>(m()->active_count));
+  }
+}
+
+TEST_F(RepairTest, TheDriversSayWhatTheyMiss) {
+  ASSERT_TRUE(repair::RegisterRepairTestDrivers());
+  testsupport::LogCapture log;
+  test::ExecuteCallCounterCommand("call-drive", {"repair.manager-find-plant-to-water", "1"});
+  EXPECT_EQ(log.lines().front(), "autotest: FAILED call-drive repair.manager-find-plant-to-water: no scenery objects");
+  repair::Manager* kept = world->repair;
+  world->repair = nullptr;
+  log.Clear();
+  for (const char* driver : {"repair.manager-find-plant-to-water", "repair.manager-scan-jobs",
+                             "repair.manager-find-job", "repair.manager-remove-job"}) {
+    test::ExecuteCallCounterCommand("call-drive", {driver, "1"});
+    EXPECT_TRUE(log.Holds(std::string("autotest: FAILED call-drive ") + driver + ": no world")) << driver;
+  }
+  world->repair = kept;
 }
 
 }  // namespace

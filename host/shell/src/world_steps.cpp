@@ -21,6 +21,7 @@
 #include "world/feedback.h"
 #include "world/feedback_vocabulary.h"
 #include "world/messages.h"
+#include "world/placement.h"
 #include "world/ferry.h"
 #include "world/repair.h"
 #include "world/world.h"
@@ -125,6 +126,16 @@ void InstallWorldSteps() {
               [](const std::u16string&) { return ferry::RegisterFerryTestDriver(); });
   SetInitStep("vux::feedback::RegisterFeedbackTestDriver",
               [](const std::u16string&) { return feedback::RegisterFeedbackTestDriver(); });
+  SetInitStep("vux::world::RegisterWorldUpdateDriver",
+              [](const std::u16string&) { return world::RegisterWorldUpdateDriver(); });
+  SetInitStep("vux::world::RegisterWorldMessageDrivers",
+              [](const std::u16string&) { return world::RegisterWorldMessageDrivers(); });
+  SetInitStep("vux::world::RegisterWorldControlDrivers",
+              [](const std::u16string&) { return world::RegisterWorldControlDrivers(); });
+  SetInitStep("vux::repair::RegisterRepairTestDrivers",
+              [](const std::u16string&) { return repair::RegisterRepairTestDrivers(); });
+  SetInitStep("vux::world::RegisterWorldScriptDrivers",
+              [](const std::u16string&) { return world::RegisterWorldScriptDrivers(); });
 }
 
 }  // namespace vux::host

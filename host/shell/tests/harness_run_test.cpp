@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "demo_game_fixture.h"
@@ -380,6 +382,88 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   EXPECT_NE(Log().find("autotest: mp3-scan packs/base/music frames="), std::string::npos);
   EXPECT_TRUE(Logged("autotest: summary passed=52 failed=0"));
   EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
+}
+
+// Every world and object driver of the running demo resort through
+// "call-drive", with the counts 1 and 50 (the repair drivers also 1000): the
+// drivers that put back what they change leave the world hash as it was;
+// the others keep their jobs, messages and draws. Two runs give the same log
+// lines and the same final hash.
+TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
+  const char* restoring[] = {"world.call-script-function.drive", "world.params-get-building-id", "world.roll-daily-stats",
+                             "objects.providers-rebuild", "objects.providers-is-slot-usable",
+                             "objects.building-get-slot-price", "world.set-script-value.drive"};
+  // Restoring drivers that draw random numbers: the checkpoints around them
+  // agree but for the generator's entry.
+  const char* drawing[] = {"world.script-eval-condition-fixture", "world.random-walk-point"};
+  const char* others[] = {"world.check-missing-staff-feedback.drive", "world.post-message-to-humans.drive",
+                          "world.post-message-to-class-alt.drive", "world.post-message-to-buildings.drive",
+                          "repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
+                          "repair.manager-remove-job"};
+  std::string script = std::string(kBoot) + "await world-loaded\nstep 100\nworld-hash\n";
+  int checkpoint = 0;
+  for (const char* driver : restoring) {
+    for (const char* count : {"1", "50"}) {
+      script += std::string("call-drive ") + driver + " " + count + "\nworld-hash expect-same\n";
+      ++checkpoint;
+    }
+  }
+  std::vector<int> around;  // the checkpoints before and after each drawing driver
+  for (const char* driver : drawing) {
+    for (const char* count : {"1", "50"}) {
+      script += std::string("world-hash\ncall-drive ") + driver + " " + count + "\nworld-hash\n";
+      around.push_back(++checkpoint);
+      ++checkpoint;
+    }
+  }
+  for (const char* driver : others) {
+    for (const char* count : {"1", "50"}) script += std::string("call-drive ") + driver + " " + count + "\n";
+  }
+  for (const char* driver : {"repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
+                             "repair.manager-remove-job"})
+    script += std::string("call-drive ") + driver + " 1000\n";
+  script += "step 50\nworld-hash\nquit\n";
+  dir_.Write("game/s/drivers.txt", script);
+  std::string first;
+  for (const char* out : {"a", "b"}) {
+    fs::remove(dir_.path() / "game" / "zandrovia.log");
+    ASSERT_EQ(Headless("s/drivers.txt", std::string("VUX_WORLD_HASH_DIR=") + out), 0) << Out() << Log();
+    const std::string log = Log();
+    std::string lines;  // the drivers' and the hashes' lines, without the time prefix
+    for (std::size_t at = log.find("] autotest: "); at != std::string::npos; at = log.find("] autotest: ", at + 1)) {
+      const std::string line = log.substr(at + 2, log.find('\n', at) - at - 2);
+      const bool kept = line.rfind("autotest: call-drive", 0) == 0 || line.find(" world-hash ") != std::string::npos;
+      if (kept) lines += line + "\n";
+    }
+    for (const char* driver : restoring) {
+      for (const char* count : {"1", "50"})
+        EXPECT_NE(lines.find(std::string("autotest: call-drive ") + driver + " " + count + " calls-delta="),
+                  std::string::npos)
+            << driver << "\n" << lines;
+    }
+    EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
+    EXPECT_EQ(lines.find("FAILED world-hash"), std::string::npos) << lines;
+    EXPECT_EQ(log.find("autotest: FAILED"), std::string::npos) << lines;
+    const auto without_generator = [&](int n) {
+      std::string text = ReadFile(dir_ / "game" / out / ("checkpoint-" + std::to_string(n) + ".tsv"));
+      for (std::size_t at = text.find("\nRNG\t"); at != std::string::npos; at = text.find("\nRNG\t", at))
+        text.erase(at, text.find('\n', at + 1) - at);
+      return text;
+    };
+    for (int n : around) {
+      ASSERT_FALSE(without_generator(n).empty()) << "checkpoint " << n;
+      const std::string before = without_generator(n), after = without_generator(n + 1);
+      const auto [a, b] = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+      const std::size_t line = before.rfind('\n', static_cast<std::size_t>(a - before.begin()));
+      EXPECT_TRUE(a == before.end() && b == after.end())
+          << "checkpoint " << n << " differs at: " << before.substr(line + 1, 120);
+    }
+    if (first.empty()) {
+      first = lines;
+    } else {
+      EXPECT_EQ(lines, first);
+    }
+  }
 }
 
 }  // namespace

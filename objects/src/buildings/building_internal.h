@@ -7,8 +7,6 @@
 #include "objects/building.h"
 #include "scripting/message.h"
 
-namespace vux::test { class CallCounter; }
-
 namespace vux::object::building_detail {
 
 const tables::WorldParams* Params();
@@ -32,8 +30,6 @@ float DayTime();
 Building* BuildingById(std::int32_t id);
 Base* ObjectById(std::int32_t id);
 const char16_t* Text(const char* key);
-// The provider counter of that name (the drivers record their checks on it).
-test::CallCounter& ProviderCounter(const char* name);
 void Post(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t flags, std::int32_t data);
 void PostDelayed(std::int32_t sender, std::int32_t receiver, std::int32_t type, std::int32_t flags,
                  std::int32_t data, float delay);

@@ -280,10 +280,4 @@ double SlotReferencePrice(Building* building, int slot) {
 
 }  // namespace commodity_providers
 
-test::CallCounter& building_detail::ProviderCounter(const char* name) {
-  for (test::CallCounter* c : {&g_construct, &g_destruct, &g_rebuild, &g_find, &g_usable, &g_price, &g_reference})
-    if (std::string(c->name) == name) return *c;
-  return g_find;
-}
-
 }  // namespace vux::object

@@ -55,6 +55,8 @@ void PostMessageToHumans(World& world, messages::Message& message);
 void PostMessageToWorldClass(World& world, messages::Message& message, int type);
 void PostMessageToClass(messages::Handler* handler, int type, messages::Message& message);
 void PostMessageToBuildings(World& world, messages::Message& message);
+// Installs the automation drivers of the three fan-outs above; true.
+bool RegisterWorldMessageDrivers();
 
 // Fills a handler's World link: game time, pause flag and delivery to the World.
 void LinkWorldToHandler(World& world, messages::Handler& handler);

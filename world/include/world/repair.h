@@ -82,4 +82,7 @@ int CountUrgentJobs(Manager* manager);
 // within `maximum`, or with 0 beyond 150 or 120 units.
 std::int32_t PickPlantToWater(Manager* manager, const float point[3], float maximum);
 
+// Installs the automation drivers of the facade; true.
+bool RegisterRepairTestDrivers();
+
 }  // namespace vux::repair

@@ -230,6 +230,9 @@ void UpdateBuildingTotalsDirect(void* world);
 void UpdateDayCycle(World& world);
 void CheckMissingStaffFeedback(World& world);
 void CallScriptFunction(World& world, int id);
+// Moves today's profit, income and costs into the histories and the averages
+// and zeroes the day's money fields.
+void RollDailyStats(World& world);
 
 // The day of a game time for a day length `L` > 0: the whole days strictly
 // before it (a whole multiple stays on the previous day) and the hour 0..24.
@@ -254,5 +257,9 @@ void DrawObjectOverlays(World& world);
 
 // Installs the automation drivers of the World queries; true.
 bool ConfigureWorldQueryDrivers();
+// Install the automation drivers of the engine functions and the missing-staff
+// check, and of the daily statistics roll; true.
+bool RegisterWorldControlDrivers();
+bool RegisterWorldUpdateDriver();
 
 }  // namespace vux::world

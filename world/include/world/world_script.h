@@ -112,4 +112,8 @@ inline constexpr std::uint32_t kMaxSavedScriptState = 9;
 // messages) with the functions above.
 void FillWorldScriptLinks(HostLinks& links);
 
+// Installs the automation drivers of the script value writes and the
+// conditions; true.
+bool RegisterWorldScriptDrivers();
+
 }  // namespace vux::world

@@ -47,8 +47,8 @@ ScriptValue Read(World& w, const ScriptOperand& operand) {
 }
 
 void Write(World& w, const ScriptOperand& operand, const ScriptValue& value) {
-  g_set.Count();
-  SetScriptValue(w, static_cast<int>(operand.kind), operand.payload, value.type, static_cast<int>(value.payload));
+  detail::CountedSetScriptValue(w, static_cast<int>(operand.kind), operand.payload, value.type,
+                                static_cast<int>(value.payload));
 }
 
 // A float truncated toward zero, 0 when not finite or of magnitude 2^63 or more.
@@ -415,6 +415,11 @@ void Run(World& w, ScriptCommand& c) {
 }
 
 }  // namespace
+
+void detail::CountedSetScriptValue(World& w, int kind, const void* payload, int type, int value) {
+  g_set.Count();
+  SetScriptValue(w, kind, payload, type, value);
+}
 
 void ExecuteWorldScriptCommand(World& w, ScriptCommand& command) {
   Run(w, command);

@@ -124,8 +124,11 @@ bool BuildTreeExists(World& w) {
   return standing == offered;
 }
 
+// A name the catalog lacks counts no building: the count is a question, not
+// game data to be trusted.
 std::int32_t BuildingCount(World& w, const char* key) {
-  return w.CountFinishedBuildings(world_params::GetBuildingId(w.world_params, key ? key : ""));
+  const std::int32_t id = world_params_queries::FindBuildingId(w.world_params, key ? key : "");
+  return id < 0 ? 0 : w.CountFinishedBuildings(id);
 }
 
 std::int32_t IntPayload(const int* payload) { return payload ? *payload : 0; }
