@@ -12,6 +12,7 @@
 #include "base/pack_path.h"
 #include "content/save_load.h"
 #include "game/fatal_error.h"
+#include "game/rand.h"
 #include "objects/manager.h"
 #include "render/map_view.h"
 #include "savegame/object_reader.h"
@@ -88,6 +89,8 @@ bool DryRunVuxSave(const json& document, const world_save::ReadContext& context,
                    bool (*sprite_exists)(const char*), std::string& error) {
   using namespace world_save;
   error.clear();
+  // Scratch records draw nothing from the game's generator.
+  const RandHold hold;
   {
     auto world = std::make_unique<world::World>();
     std::uint32_t state = 0;
