@@ -12,43 +12,18 @@
 #include "game/rand.h"
 #include "objects/save_fields.h"
 #include "objects/staff.h"
-#include "objects_testsupport/performer_fixtures.h"
-#include "objects_testsupport/things_fixtures.h"
 #include "savegame/object_reader.h"
 #include "savegame/world_save.h"
+#include "savegame_testsupport/every_kind_world.h"
 
 namespace {
 
 using namespace vux;
 using nlohmann::json;
 
-// The show fixtures' world with the things' catalog and factories as well.
-struct EveryKindWorld : object_test::PerformerWorld {
-  EveryKindWorld() {
-    tables::WorldParams& p = *object_test::Day().params;
-    object_test::AddSceneryDef(p, "bench", "bench");
-    object_test::AddTables(p);
-    object_test::AddVehicles(p);
-    object::ThingServices t;
-    t.create_sprite = [](const char* name) -> object::ThingSprite* { return new object_test::FakeThingSprite(name); };
-    object::SetThingServices(t);
-    object::RegisterThingFactories();
-  }
-};
-
-struct Kind {
-  unsigned char type;
-  const char* name;
-};
-constexpr Kind kKinds[] = {
-    {object::kScenery, "bench"},        {object::kBuilding, "BAR"},         {object::kGuest, "tourist"},
-    {object::kVehicle, "JETSKIVEHICLE"}, {object::kFurniture, "TABLE4"},    {object::kServiceStaff, "barman"},
-    {object::kLifeguard, "lifeguard"},  {object::kMechanic, "mechanic"},   {object::kRep, "rep"},
-    {object::kBuilder, "builder"},      {object::kCleaner, "cleaner"},     {object::kSecurityGuard, "security"},
-    {object::kShark, "shark"},          {object::kCabaret, "Cabaret"},     {object::kSinger, "Singer"},
-    {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"}, {object::kWetTShirt, "WetTShirt"},
-    {object::kSnootyStaff, "barman"},   {object::kAerobic, "Aerobic"},
-};
+using save_test::EveryKindWorld;
+using Kind = save_test::ObjectKind;
+constexpr const auto& kKinds = save_test::kEveryKind;
 
 const json& Catalog() {
   static const json catalog = {{"buildings", {"bar", "stage"}}, {"beers", {"lager"}}, {"events", {"show"}}};

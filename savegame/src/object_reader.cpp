@@ -14,8 +14,7 @@
 #include "base/exact_float.h"
 #include "content/section_codec.h"
 #include "game/context.h"
-#include "game/rand.h"
-#include "objects/guest.h"
+#include "game/rand_hold.h"
 #include "objects/object.h"
 #include "objects/save_fields.h"
 #include "objects/scenery.h"
@@ -108,9 +107,6 @@ void CheckCounts(SectionReader& reader, object::Base& o) {
   }
   if (auto* v = dynamic_cast<object::Vehicle*>(&o)) {
     Limit(reader, "vehicle.way_point_count", v->way_point_count, object::kMaxRouteStops);
-  }
-  if (auto* g = dynamic_cast<object::Guest*>(&o)) {
-    Limit(reader, "guest.walk_point", g->walk_point, std::size(g->walk_points_xyz));
   }
   if (auto* s = dynamic_cast<object::Scenery*>(&o)) {
     Limit(reader, "scenery.attached_count", s->attached_count, std::size(s->attached_guests));

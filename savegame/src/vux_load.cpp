@@ -12,7 +12,7 @@
 #include "base/pack_path.h"
 #include "content/save_load.h"
 #include "game/fatal_error.h"
-#include "game/rand.h"
+#include "game/rand_hold.h"
 #include "objects/manager.h"
 #include "render/map_view.h"
 #include "savegame/object_reader.h"

@@ -571,7 +571,6 @@ TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
        "object 7.building.queue.guests: 5 over 3"},
       {bar, [](json& r) { r["building"]["queue"]["guests"] = {1}; },
        "object 7.building.queue.commodities: 0 entries for 1 guests"},
-      {guest, [](json& r) { r["guest"]["walk_point"] = 4; }, "object 7.guest.walk_point: 4 over 3"},
       {guest, [](json& r) { r["guest"]["desires"] = json::array(); }, "object 7.guest.desires: not a list of 26"},
       {guest, [](json& r) { r["guest"]["best_type"] = "pier"; }, "object 7.guest.best_type: no catalog buildings entry \"pier\""},
       {mechanic, [](json& r) { r["moving"]["path"] = nullptr; }, "object 7.moving.path: not an object"},

@@ -1,4 +1,5 @@
 #include "game/rand.h"
+#include "game/rand_hold.h"
 
 #include <atomic>
 
