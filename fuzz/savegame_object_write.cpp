@@ -14,9 +14,8 @@
 #include "content/embedded_schemas.h"
 #include "content/save_forms.h"
 #include "objects/save_fields.h"
-#include "objects_testsupport/performer_fixtures.h"
-#include "objects_testsupport/things_fixtures.h"
 #include "savegame/world_save.h"
+#include "savegame_testsupport/every_kind_world.h"
 #include "testsupport/fuzz_input.h"
 
 namespace {
@@ -25,42 +24,9 @@ using namespace vux;
 using nlohmann::ordered_json;
 using testsupport::FuzzInput;
 
-// The show fixtures' world with the things' catalog and factories as well.
-struct EveryKindWorld : object_test::PerformerWorld {
-  EveryKindWorld() {
-    tables::WorldParams& p = *object_test::Day().params;
-    object_test::AddSceneryDef(p, "bench", "bench");
-    object_test::AddTables(p);
-    object_test::AddVehicles(p);
-    object::ThingServices t;
-    t.create_sprite = [](const char* name) -> object::ThingSprite* { return new object_test::FakeThingSprite(name); };
-    object::SetThingServices(t);
-    for (unsigned char type : {object::kScenery, object::kVehicle, object::kFurniture, object::kShark})
-      saved_[type] = object::GetObjectFactory(type);
-    object::RegisterThingFactories();
-  }
-  ~EveryKindWorld() {
-    object::DestroyManager(manager);
-    manager = object::CreateManager();
-    for (auto& [type, factory] : saved_) object::SetObjectFactory(type, factory);
-    object::SetThingServices({});
-  }
-  std::map<unsigned char, object::ObjectFactory> saved_;
-};
-
-struct Kind {
-  unsigned char type;
-  const char* name;
-};
-constexpr Kind kKinds[] = {
-    {object::kScenery, "bench"},        {object::kBuilding, "BAR"},         {object::kGuest, "tourist"},
-    {object::kVehicle, "JETSKIVEHICLE"}, {object::kFurniture, "TABLE4"},    {object::kServiceStaff, "barman"},
-    {object::kLifeguard, "lifeguard"},  {object::kMechanic, "mechanic"},   {object::kRep, "rep"},
-    {object::kBuilder, "builder"},      {object::kCleaner, "cleaner"},     {object::kSecurityGuard, "security"},
-    {object::kShark, "shark"},          {object::kCabaret, "Cabaret"},     {object::kSinger, "Singer"},
-    {object::kWeightLifter, "WeightLifter"}, {object::kCatwalk, "Catwalk"}, {object::kWetTShirt, "WetTShirt"},
-    {object::kSnootyStaff, "barman"},   {object::kAerobic, "Aerobic"},
-};
+using save_test::EveryKindWorld;
+using Kind = save_test::ObjectKind;
+constexpr const auto& kKinds = save_test::kEveryKind;
 
 // Gives every field the table names a value from the input.
 class Filler : public world_save::FieldVisitor {

@@ -1,6 +1,7 @@
 #include "content/section_codec.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -88,8 +89,11 @@ const json* SectionReader::Find(std::string_view path) {
 
 std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_unsigned()) return static_cast<std::int32_t>(value.get<std::uint64_t>());
-  if (value.is_number_integer()) return static_cast<std::int32_t>(value.get<std::int64_t>());
+  // Signed or unsigned 32 bits; a wider number is no integer of the game.
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFFFFFFu)
+    return static_cast<std::int32_t>(value.get<std::uint64_t>());
+  if (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() >= INT32_MIN)
+    return static_cast<std::int32_t>(value.get<std::int64_t>());
   Fail(Joined(name, ": not an integer"));
   return 0;
 }
@@ -228,7 +232,7 @@ std::int32_t FieldReader::IntegerOf(std::string_view key, const json& value) {
         if (const auto number =
                 formats::SaveStateNumber(set, value, context != nullptr ? &context->state_names : nullptr))
           return *number;
-        reader_.Fail(Joined(key, ": no state ") + value.get<std::string>());
+        reader_.Fail(Joined(key, ": no state ") + value.dump());
         return 0;
       }
       return reader_.ReadInt(key, value);
@@ -361,8 +365,8 @@ void FieldReader::Ints(std::string_view key, std::int32_t* values, std::size_t c
   }
   if (rules_ != ReadRules::kObject) return ReadIntArray(reader_, key, count, values);
   const json* value = reader_.Find(key);
-  std::fill(values, values + count, 0);
-  if (value == nullptr || value->is_null()) return;
+  // A list that does not fit leaves the values as they were.
+  if (value == nullptr || value->is_null()) return std::fill(values, values + count, 0);
   if (!value->is_array() || value->size() != count) {
     return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
   }
@@ -405,8 +409,8 @@ void FieldReader::Floats(std::string_view key, float* values, std::size_t count)
   }
   if (rules_ != ReadRules::kObject) return ReadFloatArray(reader_, key, count, values);
   const json* value = reader_.Find(key);
-  std::fill(values, values + count, 0.0f);
-  if (value == nullptr || value->is_null()) return;
+  // A list that does not fit leaves the values as they were.
+  if (value == nullptr || value->is_null()) return std::fill(values, values + count, 0.0f);
   if (!value->is_array() || value->size() != count) {
     return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
   }

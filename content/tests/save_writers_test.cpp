@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -179,6 +180,26 @@ TEST_F(SectionReading, StatesIntegersAndMissingMembers) {
   error.clear();
   SectionReader weather("Weather", nullptr, section, error);
   EXPECT_EQ(weather.ReadState("state"), 5);
+}
+
+// An integer of the game is 32 bits, signed or unsigned; a wider one is no
+// integer at all rather than its low bits.
+TEST_F(SectionReading, IntegersWiderThan32BitsAreRefused) {
+  const struct {
+    json value;
+    std::int32_t read;
+    bool refused;
+  } cases[] = {
+      {json(4294967295u), -1, false},          {json(-2147483648LL), INT32_MIN, false},
+      {json(4294967296u), 0, true},            {json(1099511627776u), 0, true},
+      {json(-2147483649LL), 0, true},          {json(-1), -1, false},
+  };
+  for (const auto& c : cases) {
+    const json section = {{"n", c.value}};
+    SectionReader r("EventManager", nullptr, section, error);
+    EXPECT_EQ(r.ReadState("n"), c.read) << c.value;
+    EXPECT_EQ(error, c.refused ? "EventManager.n: not an integer" : "") << c.value;
+  }
 }
 
 TEST_F(SectionReading, LookupsOfAListKeyStepThroughItsElements) {

@@ -20,6 +20,7 @@
 #include "objects/providers.h"
 #include "render/map_view.h"
 #include "savegame/world_save.h"
+#include "watchdog_limit.h"
 #include "scripting/world_script.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
@@ -39,7 +40,6 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr int kSaveWatchdogMs = 120000;
 constexpr std::size_t kDocumentMembers = 9;
 constexpr std::size_t kManagerMembers = 11;
 
@@ -48,21 +48,6 @@ SaveGameLinks& Links() {
   return links;
 }
 
-// Sets the watchdog hook's limit for the save and puts the old one back.
-class WatchdogLimit {
- public:
-  WatchdogLimit() {
-    if (g_exchangeWatchdogLimit != nullptr) previous_ = g_exchangeWatchdogLimit(kSaveWatchdogMs);
-  }
-  ~WatchdogLimit() {
-    if (g_exchangeWatchdogLimit != nullptr) g_exchangeWatchdogLimit(previous_);
-  }
-  WatchdogLimit(const WatchdogLimit&) = delete;
-  WatchdogLimit& operator=(const WatchdogLimit&) = delete;
-
- private:
-  int previous_ = 0;
-};
 
 // A service the World lacks is saved as a new, empty one.
 template <class T>

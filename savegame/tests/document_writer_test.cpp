@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "objects/manager.h"
 #include "render/map_view.h"
 #include "save_test_support.h"
+#include "game/fatal_error.h"
+#include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
@@ -239,5 +244,176 @@ TEST_F(WriteVuxSaveTest, NoWorldNoSave) {
   EXPECT_FALSE(fs::exists(dir.path() / "x.vux.save"));
 }
 
+
+// ---- loading: phase one ----
+
+struct Handed {
+  int calls = 0;
+  std::shared_ptr<game::QueuedLoad> load;
+  std::int32_t scenario = -1;
+  bool sandbox = false;
+};
+Handed& HandedOver() {
+  static Handed handed;
+  return handed;
+}
+game::SavedScenario& Facts() {
+  static game::SavedScenario facts;
+  return facts;
+}
+
+// A save of the scratch game written to a file, loaded back through phase
+// one with links for a campaign of five scenarios on the fixture's island.
+class QueueVuxSaveTest : public WriteVuxSaveTest {
+ protected:
+  void SetUp() override {
+    WriteVuxSaveTest::SetUp();
+    HandedOver() = Handed{};
+    Facts() = game::SavedScenario{1, 0, 0, 32, 32};
+    game::LoadLinks links;
+    links.scenario = [](std::int32_t number, bool, game::SavedScenario& out) {
+      out = Facts();
+      return number >= 0 && number < 5;
+    };
+    links.hand_over = [](std::shared_ptr<game::QueuedLoad> load, std::int32_t scenario, bool sandbox) {
+      HandedOver() = Handed{HandedOver().calls + 1, std::move(load), scenario, sandbox};
+    };
+    game::SetLoadLinks(links);
+    ASSERT_TRUE(game::WriteVuxSave(file, 1700000000u, error)) << error;
+  }
+  void TearDown() override {
+    game::SetLoadLinks({});
+    HandedOver() = Handed{};
+    WriteVuxSaveTest::TearDown();
+  }
+  // The saved file with `change` applied to its JSON.
+  void Change(const std::function<void(json&)>& change) {
+    json document;
+    ASSERT_TRUE(game::ReadJsonFile(file, document, error)) << error;
+    change(document);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << document.dump();
+  }
+
+  fs::path file = dir.path() / "slot.vux.save";
+};
+
+TEST_F(QueueVuxSaveTest, ASaveThatPassesIsStagedAndHandedOver) {
+  ASSERT_TRUE(game::QueueVuxSave(file, error)) << error;
+  EXPECT_EQ(HandedOver().calls, 1);
+  EXPECT_EQ(HandedOver().scenario, 0);
+  EXPECT_FALSE(HandedOver().sandbox);
+  ASSERT_NE(HandedOver().load, nullptr);
+  EXPECT_EQ(HandedOver().load->document["header"]["scenario"], "s1");
+  // The read context's lookups are the staged catalog's.
+  const json& buildings = HandedOver().load->catalog["buildings"];
+  ASSERT_FALSE(buildings.empty());
+  EXPECT_EQ(HandedOver().load->context.building_index(buildings.back().get<std::string>()),
+            static_cast<int>(buildings.size()) - 1);
+  // Phase one twice: the same staged document.
+  const std::string first = HandedOver().load->document.dump();
+  ASSERT_TRUE(game::QueueVuxSave(file, error)) << error;
+  EXPECT_EQ(HandedOver().calls, 2);
+  EXPECT_EQ(HandedOver().load->document.dump(), first);
+  // A save without "view" reads an empty view and loads.
+  Change([](json& d) { d.erase("view"); });
+  EXPECT_TRUE(game::QueueVuxSave(file, error)) << error;
+}
+
+TEST_F(QueueVuxSaveTest, WhatPhaseTwoWouldRefuseIsRefusedBeforeAnythingIsQueued) {
+  const struct {
+    std::function<void(json&)> change;
+    game::SavedScenario facts;
+    std::string error;
+  } cases[] = {
+      {[](json&) {}, {5, 0, 0, 32, 32}, "map.areas_open: 1 flags for the island's 5 areas"},
+      {[](json& d) { d["managers"]["weather"]["light_index"] = 24; }, {1, 0, 0, 32, 32}, "Weather.light_index"},
+      {[](json& d) { d["view"]["burn_queue"] = {1024}; }, {1, 0, 0, 32, 32},
+       "Quorbix.burn_queue: 1024 is no block of the island"},
+      {[](json& d) { d["header"]["scenario"] = "s6"; }, {1, 0, 0, 32, 32}, "header: scenario s6 is not in the campaign"},
+      {[](json& d) { d["header"]["scenario"] = "s0"; }, {1, 0, 0, 32, 32}, "header: scenario s0 is not in the campaign"},
+      {[](json& d) { d["world"]["speed_level"] = 3; }, {1, 0, 0, 32, 32}, "World.speed_level: 3 outside 0 to 2"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(game::WriteVuxSave(file, 1700000000u, error)) << error;
+    Change(c.change);
+    Facts() = c.facts;
+    EXPECT_FALSE(game::QueueVuxSave(file, error)) << c.error;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    EXPECT_EQ(HandedOver().calls, 0) << c.error;
+  }
+}
+
+TEST_F(QueueVuxSaveTest, AFileThatIsNoJsonIsRefusedAndNothingIsQueued) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"format\": ";
+  EXPECT_FALSE(game::QueueVuxSave(file, error));
+  EXPECT_EQ(error, "invalid JSON in " + file.string());
+  EXPECT_FALSE(game::QueueVuxSave(dir.path() / "none.vux.save", error));
+  EXPECT_EQ(error, "cannot open " + (dir.path() / "none.vux.save").string());
+  EXPECT_EQ(HandedOver().calls, 0);
+}
+
+TEST(SavedScenario, TheNumberAfterTheKeysFirstDigit) {
+  const struct {
+    json header;
+    std::int32_t scenario;
+    bool sandbox;
+    const char* error;
+  } cases[] = {
+      {{{"scenario", "sandbox3"}, {"sandbox", true}}, 2, true, ""},
+      {{{"scenario", "s12"}}, 11, false, ""},
+      {{{"scenario", "s0"}}, 0, false, "header: scenario s0 is not in the campaign"},
+      {{{"scenario", "s12345678901234567890"}}, 0, false, "header: scenario s12345678901234567890 is not in the campaign"},
+      {{{"scenario", "s2147483648"}}, 0, false, "header: scenario s2147483648 is not in the campaign"},
+      {{{"scenario", "tutorial"}}, 0, false, "header: scenario tutorial has no number"},
+  };
+  for (const auto& c : cases) {
+    std::int32_t scenario = 0;
+    bool sandbox = false;
+    std::string error;
+    EXPECT_EQ(game::SavedScenarioNumber(c.header, scenario, sandbox, error), *c.error == '\0') << c.header;
+    EXPECT_EQ(error, c.error);
+    if (*c.error == '\0') {
+      EXPECT_EQ(scenario, c.scenario);
+      EXPECT_EQ(sandbox, c.sandbox);
+    }
+  }
+}
+
+// ---- loading: the readers of phase two ----
+
+struct LoadRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+TEST(PhaseTwoReaders, WorkOnlyOnAStagedLoadAndEndTheGameOnARefusal) {
+  game::SetFatalErrorTrap([](const char* message) { throw LoadRefused(message); });
+  EXPECT_FALSE(game::vux_load::ReadsSection("Weather"));
+  auto load = std::make_shared<game::QueuedLoad>();
+  load->document = {{"objects", json::array()}};
+  for (std::uint32_t i = 0; i < 7; ++i) load->document["objects"].push_back({{"id", i}, {"kind", "scenery"}});
+  load->context = ReadContext();
+  game::vux_load::SetCurrentLoad(load);
+  EXPECT_TRUE(game::vux_load::ReadsSection("Weather"));
+  EXPECT_FALSE(game::vux_load::ReadsSection("weather"));
+  world::World world;
+  try {
+    game::vux_load::ReadManager("Path", world);
+    ADD_FAILURE() << "no refusal";
+  } catch (const LoadRefused& refused) {
+    EXPECT_STREQ(refused.what(), "vux.save load: Path: no section reader");
+  }
+  const std::unique_ptr<object::SavedObjects> objects = game::vux_load::SavedObjectsReader();
+  std::uint8_t type = 0;
+  std::string name;
+  try {
+    objects->ReadObjectHeader(7, type, name);
+    ADD_FAILURE() << "no refusal";
+  } catch (const LoadRefused& refused) {
+    EXPECT_STREQ(refused.what(), "vux.save load: objects: no entry 7");
+  }
+  game::vux_load::SetCurrentLoad(nullptr);
+  EXPECT_FALSE(game::vux_load::ReadsSection("Weather"));
+  game::SetFatalErrorTrap(nullptr);
+}
 }  // namespace
 }  // namespace vux::save_test

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "convert/old_save_keys.h"
+#include "game/rand.h"
+#include "objects/guest.h"
 #include "objects/performers.h"
+#include "objects/staff.h"
 #include "objects/save_fields.h"
 #include "objects/scenery.h"
 #include "objects/service_staff.h"
@@ -18,6 +22,7 @@
 #include "objects_testsupport/save_records.h"
 #include "objects_testsupport/things_fixtures.h"
 #include "save_test_support.h"
+#include "savegame/object_reader.h"
 #include "savegame/world_save.h"
 
 namespace vux::save_test {
@@ -465,5 +470,287 @@ TEST(ObjectRecords, TheConvertersKeysAreKeysOfTheGamesRecords) {
   }
 }
 
+// ---- reading records back ----
+
+// The live callbacks with a sprite maker that keeps the instance a fresh
+// fixture object already has (every name is a sprite of the fixtures).
+world_save::ObjectLoadCallbacks ReadBackCallbacks() {
+  world_save::SetObjectSpriteMaker([](object::Base&, std::string_view, const char*) { return true; });
+  return world_save::LiveObjectCallbacks();
+}
+
+// Written, read into a fresh object of the same name and type, written again:
+// the same record.
+void ExpectRoundTrip(object::Base& original, object::Base& fresh) {
+  std::string error;
+  const ordered_json first = Record(original, error);
+  ASSERT_TRUE(error.empty()) << error;
+  fresh.id = original.id;
+  ASSERT_TRUE(world_save::ReadObjectJson(json(first), ReadContext(), ReadBackCallbacks(), fresh, error))
+      << original.name << ": " << error;
+  const ordered_json second = Record(fresh, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(second.dump(), first.dump()) << original.name;
+}
+
+TEST(ObjectReading, EveryTypeWritesReadsAndWritesTheSameRecord) {
+  {
+    object_test::PerformerWorld world;
+    for (object::Base* o : People(world)) {
+      object::Base* fresh =
+          o->type == object::kBuilding ? world.Working(world.Build("BAR")) : world.Create(o->name, o->type);
+      if (o->type == object::kGuest) fresh = world.AddGuest();
+      ExpectRoundTrip(*o, *fresh);
+    }
+  }
+  object_test::ThingWorld world;
+  for (object::Base* o : Things(world, 50)) {
+    object::Base* fresh = o->type == object::kVehicle   ? world.Place<object::Vehicle>(o->name, o->type, 1, 1)
+                          : o->type == object::kFurniture ? world.Place<object::Furniture>(o->name, o->type, 1, 1)
+                                                          : world.Create(o->name, o->type);
+    ExpectRoundTrip(*o, *fresh);
+  }
+}
+
+
+// A record of one fixture object with `change` applied, read back into a
+// fresh object of its type; the error of the read ("" when it passed).
+class RecordEdges : public ::testing::Test {
+ protected:
+  object_test::PerformerWorld world;
+  world_save::ObjectLoadCallbacks callbacks = world_save::DryRunCallbacks();
+
+  object::Base* Fresh(const object::Base& like) {
+    if (like.type == object::kBuilding) return world.Working(world.Build("BAR"));
+    if (like.type == object::kGuest) return world.AddGuest();
+    return world.Create(like.name, like.type);
+  }
+  std::string ReadChanged(object::Base& original, const std::function<void(json&)>& change,
+                          object::Base** into = nullptr) {
+    std::string error;
+    json record = json(Record(original, error));
+    change(record);
+    object::Base* fresh = Fresh(original);
+    fresh->id = 7;
+    world_save::ReadObjectJson(record, ReadContext(), callbacks, *fresh, error);
+    if (into != nullptr) *into = fresh;
+    return error;
+  }
+};
+
+TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
+  object::Base* bar = world.Working(world.Build("BAR"));
+  object::Base* guest = world.AddGuest();
+  object::Base* mechanic = world.Create("mechanic", object::kMechanic);
+  const struct Case {
+    object::Base* object;
+    std::function<void(json&)> change;
+    const char* error;
+  } cases[] = {
+      {bar, [](json& r) { r = json::array(); }, "object 7: not an object"},
+      {bar, [](json& r) { r["pos"] = {1, 2}; }, "object 7.pos: not an [x, y, z] list"},
+      {bar, [](json& r) { r["pos"] = {1, "x", 2}; }, "object 7.pos: not a float"},
+      {bar, [](json& r) { r["base"]["owner"] = 256; }, "object 7.base.owner: not a byte"},
+      {bar, [](json& r) { r["base"]["owner"] = -1; }, "object 7.base.owner: not a byte"},
+      {bar, [](json& r) { r["base"]["draw_offset_x"] = 2.5; }, "object 7.base.draw_offset_x: not an integer"},
+      {bar, [](json& r) { r["base"]["draw_offset_x"] = 1099511627776u; }, "object 7.base.draw_offset_x: not an integer"},
+      {bar, [](json& r) { r["base"]["state"] = "walk"; }, "object 7.base.state: no state \"walk\""},
+      {bar, [](json& r) { r["type"] = std::string(40, 'b'); }, "object 7.type: text of 40 bytes"},
+      {bar, [](json& r) { r["dir"] = "x"; }, "object 7.dir: not n, e, s or w"},
+      {bar, [](json& r) { r["building"]["table_count"] = 11; }, "object 7.building.table_count: 11 over 10"},
+      {bar, [](json& r) { r["building"]["lounger_count"] = 21; }, "object 7.building.lounger_count: 21 over 20"},
+      {bar, [](json& r) { r["building"]["vehicle_count"] = 7; }, "object 7.building.vehicle_count: 7 over 6"},
+      {bar, [](json& r) { r["building"]["non_serve_staff_count"] = -1; },
+       "object 7.building.non_serve_staff_count: 4294967295 over 10"},
+      {bar,
+       [](json& r) {
+         r["building"]["queue"]["max_length"] = 3;
+         r["building"]["queue"]["guests"] = {1, 2, 3, 4, 5};
+         r["building"]["queue"]["commodities"] = {0, 0, 0, 0, 0};
+       },
+       "object 7.building.queue.guests: 5 over 3"},
+      {bar, [](json& r) { r["building"]["queue"]["guests"] = {1}; },
+       "object 7.building.queue.commodities: 0 entries for 1 guests"},
+      {guest, [](json& r) { r["guest"]["desires"] = json::array(); }, "object 7.guest.desires: not a list of 26"},
+      {guest, [](json& r) { r["guest"]["best_type"] = "pier"; }, "object 7.guest.best_type: no catalog buildings entry \"pier\""},
+      {mechanic, [](json& r) { r["moving"]["path"] = nullptr; }, "object 7.moving.path: not an object"},
+      {mechanic, [](json& r) { r["moving"]["path"] = {{"steps", {{{"x", 1}, {"y", 2}}}}, {"current_step", 2}}; },
+       "object 7.moving.path.current_step: 2 over 1"},
+      {mechanic, [](json& r) { r["moving"]["path"] = {{"steps", {{{"x", 128}, {"y", 2}}}}}; },
+       "object 7.moving.path.steps: tile 128, 2 off the map"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), c.error) << c.error;
+}
+
+TEST_F(RecordEdges, WhatReadsAndWhatItGives) {
+  object::Base* bar = world.Working(world.Build("BAR"));
+  object::Base* read = nullptr;
+  // Null coordinates read 0, the float form its bits.
+  std::uint32_t placed[3] = {};
+  callbacks.SetPosition = [&](object::Base&, const std::uint32_t bits[3]) { std::copy(bits, bits + 3, placed); };
+  EXPECT_EQ(ReadChanged(*bar, [](json& r) { r["pos"] = {1, nullptr, "f32:3f800000"}; }), "");
+  EXPECT_EQ(placed[0], 0x3f800000u);
+  EXPECT_EQ(placed[1], 0u);
+  EXPECT_EQ(placed[2], 0x3f800000u);
+  // "events": {} hands on the default schedule: three slots without events.
+  world_save::BuildingEventsJson schedule;
+  schedule.owner = 99;
+  callbacks.LoadBuildingEvents = [&](object::Building&, const world_save::BuildingEventsJson& e) { schedule = e; };
+  EXPECT_EQ(ReadChanged(*bar, [](json& r) { r["building"]["events"] = json::object(); }), "");
+  EXPECT_EQ(schedule.owner, 0);
+  for (const auto& slot : schedule.slots) EXPECT_EQ(slot.event, -1);
+  // A list of 25 desires leaves all 26 as they were.
+  object::Guest* guest = world.AddGuest();
+  {
+    std::string error;
+    json record = json(Record(*guest, error));
+    record["guest"]["desires"] = std::vector<int>(25, 1);
+    guest->desires[0] = 0.25f;
+    guest->desires[25] = 0.5f;
+    EXPECT_FALSE(world_save::ReadObjectJson(record, ReadContext(), callbacks, *guest, error));
+    EXPECT_EQ(error, "object " + std::to_string(guest->id) + ".guest.desires: not a list of 26");
+    EXPECT_EQ(guest->desires[0], 0.25f);
+    EXPECT_EQ(guest->desires[25], 0.5f);
+  }
+  // A missing building type is no building, as the schema's null.
+  EXPECT_EQ(ReadChanged(*guest, [](json& r) { r["guest"].erase("best_type"); }, &read), "");
+  EXPECT_EQ(static_cast<object::Guest*>(read)->best_type, -1);
+  // The action point's second coordinate takes "z".
+  object::Base* lifter = world.Create("WeightLifter", object::kWeightLifter);
+  EXPECT_EQ(ReadChanged(*lifter, [](json& r) { r["performer"]["action_point"] = {{"x", 1}, {"y", 2}, {"z", 3}}; }, &read), "");
+  const ordered_json again = Record(*read, *new std::string);
+  EXPECT_EQ(again["performer"]["action_point"]["y"], 3.0);
+  // The staff counters go to the callback, and only from a record that reads.
+  std::vector<std::pair<std::string, std::int32_t>> counters;
+  callbacks.SetClassCounter = [&](const char* key, std::int32_t value) { counters.emplace_back(key, value); };
+  object::Base* mechanic = world.Create("mechanic", object::kMechanic);
+  EXPECT_EQ(ReadChanged(*mechanic, [](json& r) { r["mechanic"]["class_count"] = 4; }), "");
+  EXPECT_EQ(counters, (std::vector<std::pair<std::string, std::int32_t>>{{"mechanic.class_count", 4}}));
+  counters.clear();
+  EXPECT_NE(ReadChanged(*mechanic, [](json& r) { r["pos"] = {1}; }), "");
+  EXPECT_TRUE(counters.empty());
+}
+
+TEST_F(RecordEdges, HeadersNameTheirTypeOrAreRefused) {
+  const struct {
+    json record;
+    std::uint8_t type;
+    const char* error;
+  } cases[] = {
+      {{{"id", 3}, {"kind", "staff"}, {"class", "singer"}, {"type", "singer"}}, 15, ""},
+      {{{"id", 3}, {"kind", "performer"}, {"class", "waiter"}}, 19, ""},
+      {{{"id", 3}, {"kind", "Guest"}}, 0, "object 3: no object type for kind 'Guest'"},
+      {{{"kind", "guest"}}, 0, "objects: an entry without an id"},
+      {{{"id", -3}, {"kind", "guest"}}, 0, "objects: an entry without an id"},
+      {{{"id", 3}, {"kind", "guest"}, {"created_as", "\xe2\x82\xac\xe2\x98\x83"}}, 3,
+       "object 3.created_as: a character outside the code page"},
+      {{{"id", 3}, {"kind", "guest"}, {"type", std::string(32, 'g')}}, 3, "object 3.created_as: text of 32 bytes"},
+  };
+  for (const auto& c : cases) {
+    std::uint8_t type = 99;
+    std::string name, error;
+    EXPECT_EQ(world_save::ReadObjectHeaderJson(c.record, ReadContext(), type, name, error), *c.error == '\0');
+    EXPECT_EQ(type, c.type) << c.record;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ObjectManagerReading, ListsInOrderIdsAndTheTwoMembers) {
+  const auto entry = [](std::uint32_t id, const char* kind) { return json{{"id", id}, {"kind", kind}}; };
+  object::SavedObjects::Header header;
+  std::string error;
+  json objects = {entry(4, "building"), entry(9, "guest"), entry(2, "scenery")};
+  ASSERT_TRUE(world_save::ReadObjectManagerJson(json::object(), objects, ReadContext(), header, error)) << error;
+  EXPECT_EQ(header.buildings + header.guests + header.others, 3u);
+  EXPECT_EQ(header.object_ids[0], 4);
+  EXPECT_EQ(header.object_ids[object::kGuestSlotBase], 9);
+  EXPECT_EQ(header.object_ids[object::kOtherSlotBase], 2);
+  EXPECT_EQ(header.object_ids[1], -1);
+  EXPECT_EQ(header.next_id, 10u);
+  const struct {
+    json managers;
+    json objects;
+    const char* error;
+  } refusals[] = {
+      {json::object(), {entry(9, "guest"), entry(4, "building")}, "object 4: not in the order buildings, guests, others"},
+      {{{"next_id", 4294967296u}}, json::array(), "managers.objects.next_id: not a 32-bit unsigned number"},
+      {{{"next_id", nullptr}}, json::array(), "managers.objects.next_id: not a 32-bit unsigned number"},
+      {{{"keyline", 1}}, json::array(), "managers.objects.keyline: not a bool"},
+      {json::array(), json::array(), "managers.objects: not an object"},
+  };
+  for (const auto& r : refusals) {
+    EXPECT_FALSE(world_save::ReadObjectManagerJson(r.managers, r.objects, ReadContext(), header, error));
+    EXPECT_EQ(error, r.error);
+  }
+  json full = json::array();
+  for (std::uint32_t i = 0; i <= object::kBuildingCapacity; ++i) full.push_back(entry(i, "building"));
+  EXPECT_FALSE(world_save::ReadObjectManagerJson(json::object(), full, ReadContext(), header, error));
+  EXPECT_EQ(error, "object 500: its list is full");
+  EXPECT_TRUE(world_save::ReadObjectManagerJson({{"next_id", 4294967295u}, {"keyline", true}}, json::array(),
+                                                ReadContext(), header, error));
+  EXPECT_EQ(header.next_id, 4294967295u);
+  EXPECT_TRUE(header.keyline);
+}
+
+// The dry run reads every record on scratch objects and leaves the game as
+// it was: its generator, its staff counters, the map cells, the sprites.
+TEST(ObjectDryRun, ChecksEveryRecordAndChangesNothing) {
+  object_test::PerformerWorld world;
+  std::vector<object::Base*> people = People(world);
+  json objects = json::array();
+  for (object::Base* o : people) {
+    std::string error;
+    objects.push_back(json(Record(*o, error)));
+  }
+  objects[2]["mechanic"]["class_count"] = 9;  // the mechanic
+  const std::uint64_t draws = game::RandCalls();
+  const std::int32_t mechanics = object::StaffClassCount(object::kMechanic);
+  const std::vector<std::int32_t> cell = world.CellIds(people[0]->position[0], people[0]->position[1]);
+  std::vector<std::string> asked;
+  const world_save::ObjectLoadCallbacks dry_run = world_save::DryRunCallbacks([&](const char* name) {
+    asked.emplace_back(name);
+    return std::string(name) != "nowhere";
+  });
+  std::string error;
+  EXPECT_TRUE(world_save::CheckObjectList(objects, ReadContext(), dry_run, error)) << error;
+  EXPECT_EQ(game::RandCalls(), draws);
+  EXPECT_EQ(object::StaffClassCount(object::kMechanic), mechanics);
+  EXPECT_EQ(world.CellIds(people[0]->position[0], people[0]->position[1]), cell);
+
+  // A sprite the bank lacks, a type without a reader, a building the game
+  // has no definition of: refused with the record named.
+  json bad = objects;
+  bad[1]["guest"]["attached"] = {{"sprite", "nowhere"}};
+  EXPECT_FALSE(world_save::CheckObjectList(bad, ReadContext(), dry_run, error));
+  EXPECT_EQ(error, "object " + std::to_string(people[1]->id) + ".guest.attached: no sprite nowhere");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "nowhere"), asked.end());
+  bad = objects;
+  bad[1]["kind"] = "zebra";
+  EXPECT_FALSE(world_save::CheckObjectList(bad, ReadContext(), dry_run, error));
+  EXPECT_EQ(error, "object " + std::to_string(people[1]->id) + ": no object type for kind 'zebra'");
+  bad = objects;
+  bad[0]["type"] = "pier";
+  EXPECT_FALSE(world_save::CheckObjectList(bad, ReadContext(), dry_run, error));
+  EXPECT_EQ(error, "object " + std::to_string(people[0]->id) + ".created_as: no building pier");
+  EXPECT_FALSE(world_save::CheckObjectList(json::object(), ReadContext(), dry_run, error));
+  EXPECT_EQ(error, "objects: not an array");
+}
+
+// Phase two's reader of the objects: an index past the list ends the load.
+TEST(DocumentObjectsTest, AnIndexPastTheListEndsTheLoad) {
+  json document = {{"objects", json::array()}};
+  for (std::uint32_t i = 0; i < 7; ++i) document["objects"].push_back({{"id", i}, {"kind", "scenery"}});
+  std::vector<std::string> failures;
+  const world_save::ReadContext context = ReadContext();
+  world_save::DocumentObjects objects(document, context, world_save::DryRunCallbacks(),
+                                      [&](const std::string& m) { failures.push_back(m); });
+  std::uint8_t type = 0;
+  std::string name;
+  objects.ReadObjectHeader(6, type, name);
+  EXPECT_EQ(type, object::kScenery);
+  EXPECT_TRUE(failures.empty());
+  objects.ReadObjectHeader(7, type, name);
+  EXPECT_EQ(failures, std::vector<std::string>{"objects: no entry 7"});
+}
 }  // namespace
 }  // namespace vux::save_test

@@ -1,4 +1,5 @@
 #include "game/rand.h"
+#include "game/rand_hold.h"
 
 #include <atomic>
 
@@ -35,6 +36,22 @@ void SeedGameRand(unsigned seed) {
 
 void SetGameRand(int (*generator)()) {
   g_generator.store(generator != nullptr ? generator : DrawGameRand, std::memory_order_relaxed);
+}
+
+namespace {
+int StandIn() { return 0; }
+}  // namespace
+
+RandHold::RandHold()
+    : state_(t_state), seeded_(t_seeded), calls_(t_calls), generator_(g_generator.load(std::memory_order_relaxed)) {
+  g_generator.store(StandIn, std::memory_order_relaxed);
+}
+
+RandHold::~RandHold() {
+  g_generator.store(generator_, std::memory_order_relaxed);
+  t_state = state_;
+  t_seeded = seeded_;
+  t_calls = calls_;
 }
 
 }  // namespace vux::game

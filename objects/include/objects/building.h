@@ -454,5 +454,8 @@ void RunBuildingThoughtDriver(int count);
 
 // Installs the building factory (type 2).
 void RegisterBuildingFactory();
+// Whether the gameplay data has a building of that key (a building of any
+// other key cannot be made).
+bool HasBuildingDef(const char* key);
 
 }  // namespace vux::object

@@ -36,7 +36,7 @@ class Building;
 
 inline constexpr std::size_t kSavedGuestNameUnits = 127;
 inline constexpr std::size_t kSavedThoughtUnits = 255;
-inline constexpr std::size_t kSavedSpriteName = 128;  // 127 bytes and the zero
+inline constexpr std::size_t kSavedSpriteName = 256;  // 255 bytes and the zero
 
 // What a building record holds beside the building's own fields, as read.
 struct BuildingSubRecords {

@@ -39,12 +39,17 @@ test::CallCounter g_score("objects.building-get-provider-score");
 test::CallCounter g_beer_type("objects.building-set-beer-type");
 test::CallCounter g_beer_strength("objects.building-set-beer-strength");
 
-const tables::BuildingDef* FindDef(const char* key) {
+const tables::BuildingDef* LookUpDef(const char* key) {
   const tables::WorldParams* p = Params();
   if (p != nullptr) {
     for (const tables::BuildingDef& d : p->buildings)
       if (ascii::EqualsNoCase(d.key, key)) return &d;
   }
+  return nullptr;
+}
+
+const tables::BuildingDef* FindDef(const char* key) {
+  if (const tables::BuildingDef* def = LookUpDef(key)) return def;
   game::FatalError("Unrecognized building type \"%s\" in the gameplay data", key);
 }
 
@@ -323,6 +328,8 @@ float ProviderScoreOf(const Building& b, int slot, int sex, CommodityKind kind) 
 void CountProviderScores(std::uint64_t calls) { g_score.calls.fetch_add(calls, std::memory_order_relaxed); }
 
 }  // namespace building_detail
+
+bool HasBuildingDef(const char* key) { return LookUpDef(key) != nullptr; }
 
 void RegisterBuildingFactory() {
   SetObjectFactory(kBuilding, [](const char* name) -> std::unique_ptr<Base> { return std::make_unique<Building>(name); });

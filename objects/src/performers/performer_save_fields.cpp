@@ -15,12 +15,13 @@ void PerformerSaveFields(Base& o, world_save::FieldVisitor& v) {
   v.Flag("performer.finished", p->finished);
   if (o.type == kCabaret) return;
   if (auto* contest = dynamic_cast<WetTShirt*>(p)) v.Int("performer.contestant", contest->contestant);
-  // The action point has two coordinates: "z" repeats "y".
+  // The action point has two coordinates: "z" repeats "y", and is the one
+  // that reads back into the second.
   float point[3] = {p->action_point[0], p->action_point[1], p->action_point[1]};
   v.Point("performer.action_point", point, 3);
   if (v.Reading()) {
     p->action_point[0] = point[0];
-    p->action_point[1] = point[1];
+    p->action_point[1] = point[2];
   }
   if (auto* singer = dynamic_cast<Singer*>(p)) save_detail::AttachedField(v, "performer.attached", singer->attached);
   if (auto* lifter = dynamic_cast<WeightLifter*>(p)) {
