@@ -30,9 +30,11 @@ struct Published {
   std::mutex lock;
   std::map<std::string, double, std::less<>> values;
 };
+// Never destroyed: the game's own exit (a fatal error ends the process through
+// exit) logs while it takes the game down, after the statics are gone.
 Published& Values() {
-  static Published published;
-  return published;
+  static Published* published = new Published;
+  return *published;
 }
 
 bool KeyChar(char c) {

@@ -755,7 +755,8 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
     for (int fill = 0; fill < 3; ++fill) stars.push_back(Star(fill, size));
     s.push_back(PictureSprite(name, {Directions(std::move(stars))}));
   }
-  for (const auto& [name, size] : {std::pair<const char*, int>{"UI3_gp_smile", 24}, {"UI3_ob_listsmiles", 16}}) {
+  for (const auto& [name, edge] : {std::pair<const char*, int>{"UI3_gp_smile", 24}, {"UI3_ob_listsmiles", 16}}) {
+    const int size = edge;  // a lambda cannot capture a structured binding in every compiler we build with
     s.push_back(PictureSprite(
         name, {Frames(Drawn(5, size, size, [size](Picture& p, int i) { p.Paste(Smiley(i, size), 0, 0); }))}));
   }

@@ -227,6 +227,17 @@ TEST_F(HarnessRunTest, SpawnedGuestsPlayOn) {
   EXPECT_NE(log.find("autotest: PASS guests"), std::string::npos) << log;
 }
 
+// A fatal error from a script command ends the headless run with 5 and a
+// clean exit: the exit's own log lines came after the harness's statics were
+// gone (a use after free, then a crash or a spin).
+TEST_F(HarnessRunTest, AFatalErrorEndsAHeadlessRunCleanly) {
+  dir_.Write("game/s/fatal.txt", std::string(kBoot) +
+                                     "await world-loaded\nspawn-building FASTFOOD 60 40\n"
+                                     "building-setvar NO_SUCH_FIELD 5\nstep 10\nquit\n");
+  EXPECT_EQ(Headless("s/fatal.txt"), 5) << Out() << Log();
+  EXPECT_NE(Out().find("vux-sim: FAILED fatal-error "), std::string::npos) << Out();
+}
+
 // The view's fixtures need the hidden game (a headless run refuses them).
 TEST_F(HarnessRunTest, ViewFixturesMoveTheCameraAndQueueBlocks) {
   dir_.Write("game/s/view.txt", std::string(kBoot) +

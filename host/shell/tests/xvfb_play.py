@@ -6,7 +6,7 @@ program started on it, and real X input from xdotool. The settings window is
 left by a click on "Play", the intro movie plays, the studio's and the front
 screen and the menus are left by clicks, then on the
 island: the build panel opened with B, a building placed by clicks, the
-camera moved by the left arrow, the screen edge, a right-button drag and
+camera moved by a right-button drag, the left arrow, the screen edge and
 Page Down / Page Up. Each step saves a PNG of the screen in the output folder
 and checks that the screen changed as it should. Exit code 0 when every step
 passed.
@@ -322,9 +322,22 @@ class Play:
 
     def camera(self, before):
         centre = (400, 250)
+        # The drag first, while the view shows the beach and the buildings: a
+        # shift over the island's even grass cannot be measured from pictures.
         self.xdotool("mousemove", self.origin[0] + centre[0], self.origin[1] + centre[1])
-        # Held for 2 s the view runs to the map's left end; the edge and the
-        # drag then have room to move it back.
+        time.sleep(0.3)
+        self.xdotool("mousedown", 3)
+        for _ in range(20):
+            self.xdotool("mousemove_relative", "--", -12, -6)
+            time.sleep(0.05)
+        self.xdotool("mouseup", 3)
+        time.sleep(1.5)
+        after = self.shot("right_button_drag")
+        self.moved(before, after, "a right-button drag scrolled the view")
+        before = after
+        self.xdotool("mousemove", self.origin[0] + centre[0], self.origin[1] + centre[1])
+        # Held for 2 s the view runs to the map's left end; the edge then has
+        # room to move it back.
         self.key("Left", hold=2.0)
         after = self.shot("left_arrow_held")
         self.moved(before, after, "the left arrow held for 2 s moved the view")
@@ -335,15 +348,6 @@ class Play:
         time.sleep(1.0)
         after = self.shot("screen_edge")
         self.moved(before, after, "the pointer at the right edge scrolled the view")
-        before = after
-        self.xdotool("mousedown", 3)
-        for _ in range(20):
-            self.xdotool("mousemove_relative", "--", -12, -6)
-            time.sleep(0.05)
-        self.xdotool("mouseup", 3)
-        time.sleep(1.5)
-        after = self.shot("right_button_drag")
-        self.moved(before, after, "a right-button drag scrolled the view")
         # A slow build still glides after the drag: zoom from a view at rest.
         before = self.settled()
         self.key("Next")
