@@ -618,7 +618,8 @@ TEST_F(RecordEdges, WhatReadsAndWhatItGives) {
   // The action point's second coordinate takes "z".
   object::Base* lifter = world.Create("WeightLifter", object::kWeightLifter);
   EXPECT_EQ(ReadChanged(*lifter, [](json& r) { r["performer"]["action_point"] = {{"x", 1}, {"y", 2}, {"z", 3}}; }, &read), "");
-  const ordered_json again = Record(*read, *new std::string);
+  std::string write_error;
+  const ordered_json again = Record(*read, write_error);
   EXPECT_EQ(again["performer"]["action_point"]["y"], 3.0);
   // The staff counters go to the callback, and only from a record that reads.
   std::vector<std::pair<std::string, std::int32_t>> counters;
