@@ -125,10 +125,15 @@ class RefPackWriter {
 
   std::span<const std::uint8_t> data_;
   std::vector<std::uint8_t> out_;
-  std::vector<std::size_t> head_;   // per hash: the latest position
-  std::vector<std::size_t> chain_;  // per position: the one before with the same hash
+  // Kept between calls: a fresh half-megabyte table per block cost more than
+  // the encoding itself (the sanitizer maps and unmaps each one).
+  static thread_local std::vector<std::size_t> head_;   // per hash: the latest position
+  static thread_local std::vector<std::size_t> chain_;  // per position: the one before with the same hash
   std::size_t pending_ = 0;         // first byte not yet written
 };
+
+thread_local std::vector<std::size_t> RefPackWriter::head_;
+thread_local std::vector<std::size_t> RefPackWriter::chain_;
 
 }  // namespace
 

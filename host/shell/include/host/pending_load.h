@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace vux::game { struct Game; }
+namespace vux::game { class Game; }
 
 namespace vux::ui {
 
