@@ -7,10 +7,12 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scripting/script_parse.h"
 #include "scripting/script_runtime.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -105,11 +107,9 @@ int BenchRand() {
 }
 
 void BM_UpdateListsForGuests(benchmark::State& state) {
-  vux::script_program::Vocabulary vocabulary;
-  for (int s = 0; s < kStates; ++s) vocabulary.states.push_back({s, "S" + std::to_string(s)});
-  for (int m = 0; m < 108; ++m) vocabulary.messages.push_back({m, "MSG_" + std::to_string(m)});
-  vocabulary.functions = vux::script_program::EngineFunctions();
-  vocabulary.values = vux::script_program::EngineValues();
+  std::vector<vux::script_program::VocabularyEntry> states;
+  for (int s = 0; s < kStates; ++s) states.push_back({s, "S" + std::to_string(s)});
+  const vux::script_program::Vocabulary vocabulary = vux::testsupport::ObjectScriptVocabulary(std::move(states));
   auto program = std::make_unique<ScriptProgram>();
   vux::script_program::Construct(*program);
   const std::string text = GuestSizedScript();

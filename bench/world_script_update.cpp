@@ -14,6 +14,7 @@
 #include "world/world_links.h"
 #include "world/world_script.h"
 #include "world_testsupport/fake_objects.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ constexpr const char* kObjectives =
     "End End";
 
 const vux::world_script_parse::Vocabulary& Vocabulary() {
-  static const vux::world_script_parse::Vocabulary v = [] {
-    vux::world_script_parse::Vocabulary out;
-    for (int i = 0; i < 108; ++i) out.messages.push_back({i, "MSG_" + std::to_string(i)});
-    out.functions = vux::world_script_parse::EngineFunctions();
-    out.values = vux::world_script_parse::EngineValues();
-    return out;
-  }();
+  static const vux::world_script_parse::Vocabulary v = vux::testsupport::WorldScriptVocabulary();
   return v;
 }
 

@@ -11,6 +11,7 @@
 #include "scripting/script_parse.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_text.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -74,14 +75,8 @@ void RunAll(const vux::script::ScriptProgram& program, InputObject& object) {
 }
 
 const vux::script_program::Vocabulary& FixedVocabulary() {
-  static const vux::script_program::Vocabulary vocabulary = [] {
-    vux::script_program::Vocabulary v;
-    v.states = {{0, "Idle"}, {1, "Walk"}, {2, "STATE_GO"}, {-1, "Gone"}};
-    for (int i = 0; i < 108; ++i) v.messages.push_back({i, "MSG_" + std::to_string(i)});
-    v.functions = vux::script_program::EngineFunctions();
-    v.values = vux::script_program::EngineValues();
-    return v;
-  }();
+  static const vux::script_program::Vocabulary vocabulary =
+      vux::testsupport::ObjectScriptVocabulary({{0, "Idle"}, {1, "Walk"}, {2, "STATE_GO"}, {-1, "Gone"}});
   return vocabulary;
 }
 

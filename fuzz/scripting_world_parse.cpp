@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "scripting/world_script.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -27,15 +28,8 @@ void Release(void* storage) {
 int Beer(const char* name) { return static_cast<int>(std::strlen(name)); }
 
 const vux::world_script_parse::Vocabulary& FixedVocabulary() {
-  static const vux::world_script_parse::Vocabulary vocabulary = [] {
-    vux::world_script_parse::Vocabulary v;
-    for (int i = 0; i < 108; ++i) v.messages.push_back({i, "MSG_" + std::to_string(i)});
-    v.functions = vux::world_script_parse::EngineFunctions();
-    v.values = vux::world_script_parse::EngineValues();
-    v.beers = {{0, "Lager"}, {1, "Stout"}};
-    v.desire_slots = {{0, "Stroll"}, {25, "Scared"}, {40, "Beyond"}};
-    return v;
-  }();
+  static const vux::world_script_parse::Vocabulary vocabulary = vux::testsupport::WorldScriptVocabulary(
+      {{0, "Lager"}, {1, "Stout"}}, {{0, "Stroll"}, {25, "Scared"}, {40, "Beyond"}});
   return vocabulary;
 }
 

@@ -25,6 +25,7 @@
 #include "world/world_params.h"
 #include "world/world_script.h"
 #include "world_testsupport/fake_objects.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -37,15 +38,8 @@ float g_frame = 0.5f;
 std::int32_t (*g_fake_create)(vux::object::Manager&, const char*, int) = nullptr;
 
 const vux::world_script_parse::Vocabulary& FuzzVocabulary() {
-  static const vux::world_script_parse::Vocabulary vocabulary = [] {
-    vux::world_script_parse::Vocabulary v;
-    for (int i = 0; i < 108; ++i) v.messages.push_back({i, "MSG_" + std::to_string(i)});
-    v.functions = vux::world_script_parse::EngineFunctions();
-    v.values = vux::world_script_parse::EngineValues();
-    v.beers = {{0, "lager"}};
-    v.desire_slots = {{0, "Stroll"}, {25, "Scared"}};
-    return v;
-  }();
+  static const vux::world_script_parse::Vocabulary vocabulary =
+      vux::testsupport::WorldScriptVocabulary({{0, "lager"}}, {{0, "Stroll"}, {25, "Scared"}});
   return vocabulary;
 }
 

@@ -27,6 +27,7 @@
 #include "world/world_links.h"
 #include "world/world_script.h"
 #include "world_testsupport/fake_objects.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace {
 
@@ -82,14 +83,7 @@ void Take(vux::testsupport::FuzzInput& in, Operand& o) {
 }
 
 const vux::world_script_parse::Vocabulary& Vocabulary() {
-  static const vux::world_script_parse::Vocabulary vocabulary = [] {
-    vux::world_script_parse::Vocabulary v;
-    for (int i = 0; i < 108; ++i) v.messages.push_back({i, "MSG_" + std::to_string(i)});
-    v.functions = vux::world_script_parse::EngineFunctions();
-    v.values = vux::world_script_parse::EngineValues();
-    v.beers = {{0, "lager"}};
-    return v;
-  }();
+  static const vux::world_script_parse::Vocabulary vocabulary = vux::testsupport::WorldScriptVocabulary({{0, "lager"}});
   return vocabulary;
 }
 

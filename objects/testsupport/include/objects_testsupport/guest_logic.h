@@ -6,11 +6,14 @@
 // stands, now and then a desire search or a stroll.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "objects_testsupport/guest_fixtures.h"
 #include "scripting/script_parse.h"
 #include "scripting/script_program.h"
 #include "scripting/script_vocabulary.h"
+#include "scripting_testsupport/vocabularies.h"
 
 namespace vux::object_test {
 
@@ -18,12 +21,9 @@ namespace vux::object_test {
 // "MSG_107" message types 0 to 107; the engine's functions and values.
 inline const script_program::Vocabulary& GuestLogicVocabulary() {
   static const script_program::Vocabulary vocabulary = [] {
-    script_program::Vocabulary v;
-    for (int s = 0; s < 70; ++s) v.states.push_back({s, "S" + std::to_string(s)});
-    for (int m = 0; m < 108; ++m) v.messages.push_back({m, "MSG_" + std::to_string(m)});
-    v.functions = script_program::EngineFunctions();
-    v.values = script_program::EngineValues();
-    return v;
+    std::vector<script_program::VocabularyEntry> states;
+    for (int s = 0; s < 70; ++s) states.push_back({s, "S" + std::to_string(s)});
+    return testsupport::ObjectScriptVocabulary(std::move(states));
   }();
   return vocabulary;
 }
