@@ -259,6 +259,7 @@ void Manager::LoadSaved(SavedObjects& save) {
       if (build != 0) {
         std::unique_ptr<Base> made = Factories()[build - 1](name.c_str());
         object = made.get();
+        object->id = list.ids[i];  // the factory leaves it unset; the object reads its fields under it
         owner.emplace(object, std::move(made));
         list.objects[i] = object;
         by_id[list.ids[i]] = object;

@@ -70,7 +70,8 @@ class RecordReader final : public FieldReader {
 
   void Name(std::string_view key, char* bytes, std::size_t width) override {
     FieldReader::Name(key, bytes, width);
-    if (key != "base.sprite" || reader().Failed() || object_.sprite != nullptr) return;
+    // An object saved without a sprite ("") goes on without one.
+    if (key != "base.sprite" || reader().Failed() || object_.sprite != nullptr || bytes[0] == '\0') return;
     if (!callbacks_.CreateSprite(object_, key, bytes)) reader().Fail(std::string(key) + ": no sprite " + bytes);
   }
 

@@ -2,7 +2,9 @@
 // readers of phase two over the staged document.
 #include "savegame/vux_load.h"
 
+#include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -85,6 +87,40 @@ bool SavedScenarioNumber(const json& header, std::int32_t& scenario, bool& sandb
   return true;
 }
 
+namespace {
+
+constexpr std::uint64_t kMaxStatedCount = 4096;
+
+// An array's length or a non-negative integer at `path`, bounded.
+std::size_t StatedCount(const json& document, std::initializer_list<const char*> path) {
+  const json* value = &document;
+  for (const char* name : path) {
+    if (!value->is_object() || !value->contains(name)) return 0;
+    value = &(*value)[name];
+  }
+  if (value->is_array()) return std::min<std::size_t>(value->size(), kMaxStatedCount);
+  if (!value->is_number_unsigned()) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(value->get<std::uint64_t>(), kMaxStatedCount));
+}
+
+}  // namespace
+
+SavedScenario StatedScenarioFacts(const json& document) {
+  SavedScenario facts;
+  facts.areas = StatedCount(document, {"map", "areas_open"});
+  facts.events = StatedCount(document, {"managers", "events", "event_count"});
+  facts.schedule = StatedCount(document, {"managers", "weather", "event_count"});
+  std::int64_t highest = -1;
+  const json& queue = MemberOrEmpty(MemberOrEmpty(document, "view"), "burn_queue");
+  if (queue.is_array()) {
+    for (const json& block : queue)
+      if (block.is_number_integer()) highest = std::max<std::int64_t>(highest, block.get<std::int64_t>());
+  }
+  facts.blocks_across = static_cast<std::int32_t>(std::clamp<std::int64_t>(highest + 1, 0, std::int64_t{1} << 20));
+  facts.blocks_down = 1;
+  return facts;
+}
+
 bool DryRunVuxSave(const json& document, const world_save::ReadContext& context, const SavedScenario& scenario,
                    bool (*sprite_exists)(const char*), std::string& error) {
   using namespace world_save;
@@ -151,7 +187,7 @@ bool StageVuxSave(json document, const formats::SaveOrigin& origin, json catalog
   std::int32_t scenario = 0;
   bool sandbox = false;
   if (!SavedScenarioNumber(MemberOrEmpty(document, "header"), scenario, sandbox, error)) return false;
-  SavedScenario facts;
+  SavedScenario facts = StatedScenarioFacts(document);
   if (links.scenario == nullptr || !links.scenario(scenario, sandbox, facts)) {
     const json& key = MemberOrEmpty(MemberOrEmpty(document, "header"), "scenario");
     error = "header: scenario " + (key.is_string() ? key.get<std::string>() : std::string()) + " is not in the campaign";
@@ -244,6 +280,18 @@ void ReadMap(map::Grid& grid) {
 void ReadPlayer(player::Player& player) {
   std::string error;
   world_save::ReadPlayerJson(MemberOrEmpty(Load().document, "player"), player, error);
+  Refused(error);
+}
+
+void ReadView(ui::MapView* view) {
+  const QueuedLoad& load = Load();
+  if (view == nullptr) return;
+  std::string error;
+  std::vector<std::int32_t> queue;
+  if (world_save::ReadViewJson(MemberOrEmpty(load.document, "view"), *view, queue, error) &&
+      !view->RestoreAfterLoad(queue)) {
+    error = "Quorbix.burn_queue: a block the view does not have";
+  }
   Refused(error);
 }
 

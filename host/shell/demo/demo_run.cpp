@@ -15,6 +15,12 @@
 // which the game stores in its "photos" folder, and prints a second line:
 //   photo: <path of the photo in the game directory, or "none">, <N> guests drawn
 // (the guests the map view drew in the last frame).
+//
+// "--reload-at <frame>" saves the resort after that frame (to
+// savegames/reload.vux.save) and loads the save back the way the game loads a
+// staged save: the next frame leaves the resort and rebuilds it from the file,
+// without advancing it, so that frame is not counted. A load that keeps the
+// game whole prints the line of the run that never saved.
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +40,8 @@
 #include "objects/world_snapshot.h"
 #include "platform/input.h"
 #include "render/map_view.h"
+#include "savegame/vux_load.h"
+#include "savegame/vux_save.h"
 #include "world/world.h"
 
 namespace {
@@ -60,6 +68,8 @@ struct Run {
   std::string digest = std::string(16, '0');
   std::uint64_t seeded_draws = 0;  // the generator's draws before the seed
   int saved_stdout = -1;            // standard output while the start-up's goes to standard error
+  int reload_at = 0;                // 0: no reload
+  int load_frames = 0;              // frames spent loading, not counted
 };
 Run g_run;
 
@@ -93,6 +103,21 @@ void TakePhoto(int frame, int last) {
   }
 }
 
+// Saves the resort and stages the file's load; leaving for the main menu
+// makes the game run it on the next frame.
+void SaveAndReload() {
+  const std::filesystem::path path = "savegames/reload.vux.save";
+  constexpr std::uint32_t kSavedAt = 1790841600u;
+  std::string error;
+  if (!vux::game::WriteVuxSave(path, kSavedAt, error) || !vux::game::QueueVuxSave(path, error)) {
+    std::fprintf(stderr, "vux-demo-run: reload at frame %d: %s\n", g_run.frames, error.c_str());
+    return;
+  }
+  api::SetNextState(vux::game::kMainMenu);
+  g_run.load_frames = 1;
+  g_run.frames_wanted += 1;
+}
+
 bool OnFrame(Game* game) {
   Run& run = g_run;
   ++run.frames;
@@ -121,6 +146,10 @@ bool OnFrame(Game* game) {
   }
   if (run.photo && run.entered && state == game->states.states[vux::game::kInWorld])
     TakePhoto(run.frames, run.frames_wanted);
+  if (run.reload_at > 0 && run.frames == run.reload_at && run.load_frames == 0 &&
+      state == game->states.states[vux::game::kInWorld]) {
+    SaveAndReload();
+  }
   if (run.frames < run.frames_wanted) return true;
   if (const vux::world::World* world = vux::game::GetContext().world) {
     run.guests = static_cast<long long>(world->total_guest_arrivals[0]) + world->total_guest_arrivals[1];
@@ -134,7 +163,7 @@ bool OnFrame(Game* game) {
 
 void PrintResult() {
   std::printf("demo: %s, %d frames, %lld guests arrived, %lld guests left, digest %s\n", g_run.state.c_str(),
-              g_run.frames, g_run.guests, g_run.departures, g_run.digest.c_str());
+              g_run.frames - g_run.load_frames, g_run.guests, g_run.departures, g_run.digest.c_str());
 }
 
 void RestoreStdout() {
@@ -173,6 +202,8 @@ bool ParseOptions(int argc, char** argv, Run& run) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc && ParseFrames(argv[i + 1], run.frames_wanted)) {
       ++i;
+    } else if (std::strcmp(argv[i], "--reload-at") == 0 && i + 1 < argc && ParseFrames(argv[i + 1], run.reload_at)) {
+      ++i;
     } else if (std::strcmp(argv[i], "--window") == 0) {
       run.window = true;
     } else if (std::strcmp(argv[i], "--photo") == 0) {
@@ -198,7 +229,7 @@ std::string NewestPhoto(const std::string& game_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: vux-demo-run <game dir> [--frames <n>] [--window] [--photo]\n";
+  const char* usage = "usage: vux-demo-run <game dir> [--frames <n>] [--reload-at <frame>] [--window] [--photo]\n";
   if (!ParseOptions(argc, argv, g_run)) {
     std::fputs(usage, stderr);
     return 2;

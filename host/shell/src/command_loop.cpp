@@ -11,6 +11,7 @@
 #include "game/context.h"
 #include "host/game.h"
 #include "host/game_services.h"
+#include "host/pending_load.h"
 #include "objects/building.h"
 #include "objects/object_queries.h"
 #include "objects/staff.h"
@@ -41,7 +42,7 @@ void DropPending() {
 bool OutsideSession(Game* game, bool state_switched) {
   if (game == nullptr || game->current_state != game->states.states[kInWorld]) return true;
   if (GetContext().world == nullptr || state_switched) return true;
-  return Services().LoadPending(game);
+  return ui::LoadPendingFor(*game);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/building_links.h"
 #include "host/map_view_links.h"
 #include "host/game_install.h"
+#include "host/save_load.h"
 #include "host/harness_steps.h"
 #include "host/guest_links.h"
 #include "host/gui_steps.h"
@@ -162,6 +163,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   host::InstallMapViewLinks();
   host::InstallGuiSteps();
   host::InstallGameApi();
+  host::InstallSaveLoad();
   host::InstallHarnessSteps();
   const int result = OpenGame(root);
   std::printf("standalone host: start-up returned %d\n", result);

@@ -14,6 +14,8 @@
 #include "gui/manager.h"
 #include "host/command_loop.h"
 #include "host/game_api.h"
+#include "host/pending_load.h"
+#include "host/save_load.h"
 #include "gui/modes.h"
 #include "host/game.h"
 #include "host/settings_store.h"
@@ -190,6 +192,12 @@ const char* LiveGameServices::GuiScriptFile(const char* layout) {
 
 void LiveGameServices::InputClearButtonState() {
   if (ui::Input* input = CurrentInput()) ui::InputClearButtonState(*input);
+}
+
+bool LiveGameServices::LoadPending(Game* game) { return game != nullptr && ui::LoadPendingFor(*game); }
+
+void LiveGameServices::LoadPendingSave(Game* game) {
+  if (game != nullptr) ui::save_panel::RunPendingLoad(*game);
 }
 
 void LiveGameServices::RunCommandTick(Game* running, bool switched) { vux::game::RunCommandTick(running, switched); }

@@ -199,12 +199,6 @@ class Editor : public Recorder {
   std::function<void(const command::Command&)> after;
 };
 
-// A save load waiting for its second phase.
-class LoadPendingServices : public GameServices {
- public:
-  bool LoadPending(Game*) override { return true; }
-};
-
 TEST_F(CommandLoopTest, ARejectedCommandIsLoggedWithItsTickTextAndReason) {
   ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   while (GetCommandLoopStats().tick < 12) Frames(1);
@@ -248,10 +242,10 @@ TEST_F(CommandLoopTest, APendingLoadDropsTheQueueAndTheLoadedWorldStartsAtTickZe
   const std::uint32_t ticks = GetCommandLoopStats().tick;
   const std::uint32_t dropped = GetCommandLoopStats().dropped;
   SubmitCommand(command::SetPaused{true});
-  LoadPendingServices pending;
-  SetServices(&pending);
+  // A load requested from the load panel, its phase one not run yet.
+  game_->pending_load_slot = 0;
   RunCommandTick(game_, false);
-  SetServices(&LiveServices());
+  game_->pending_load_slot = -1;
   EXPECT_FALSE(GetCommandLoopStats().in_world);
   EXPECT_EQ(GetCommandLoopStats().dropped, dropped + 1);
   EXPECT_EQ(GetCommandLoopStats().tick, ticks);

@@ -42,6 +42,7 @@
 #include "host/game_services.h"
 #include "host/guest_links.h"
 #include "host/map_view_links.h"
+#include "host/save_load.h"
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
 #include "host/startup_tables.h"
@@ -137,6 +138,7 @@ class DemoGameTest : public ::testing::Test {
     host::InstallBuildingLinks();
     host::InstallMapViewLinks();
     host::InstallGuiSteps();
+    host::InstallSaveLoad();
     game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
     SetServices(&LiveServices());
     InstallGuiManagerHost();

@@ -23,6 +23,7 @@ namespace vux::world { struct World; }
 namespace vux::map { struct Grid; }
 namespace vux::player { struct Player; }
 namespace vux::object { class SavedObjects; }
+namespace vux::ui { struct MapView; }
 
 namespace vux::game {
 
@@ -47,7 +48,9 @@ struct SavedScenario {
 // fills it.
 struct LoadLinks {
   // The 0-based scenario of the campaign (of the sandbox list when
-  // `sandbox`); false when the list has no such scenario.
+  // `sandbox`); false when the list has no such scenario. `out` arrives
+  // holding the facts the save states of itself (StatedScenarioFacts); the
+  // game replaces them with the scenario's own where it knows them.
   bool (*scenario)(std::int32_t number, bool sandbox, SavedScenario& out) = nullptr;
   // Whether the sprite bank has a sprite of that name (every name passes
   // when missing).
@@ -63,6 +66,12 @@ const LoadLinks& GetLoadLinks();
 // "header: scenario <key> is not in the campaign" (a number below 1 or past
 // 2^31).
 bool SavedScenarioNumber(const nlohmann::json& header, std::int32_t& scenario, bool& sandbox, std::string& error);
+
+// The facts a save states of its own scenario: its map's area flags, its
+// event and weather counts, and a view of one row wide enough for its
+// rebuild queue; each at most 4096 blocks, events or entries wide except the
+// view (at most 2^20 blocks).
+SavedScenario StatedScenarioFacts(const nlohmann::json& document);
 
 // The dry run of a document in the engine's form: the thirteen section
 // readers on scratch records (in the order the rebuild reads them), then
@@ -111,6 +120,9 @@ bool ReadsSection(const char* name);
 std::uint32_t ReadWorld(world::World& world);
 void ReadMap(map::Grid& grid);
 void ReadPlayer(player::Player& player);
+// "view" into the map view, whose saved block-rebuild queue it then takes
+// (nothing without a view).
+void ReadView(ui::MapView* view);
 // One manager of the World by name; "<name>: no section reader" for a name
 // outside the eight it serves.
 bool ReadManager(const char* name, world::World& world);

@@ -25,6 +25,7 @@
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_install.h"
+#include "host/save_load.h"
 #include "host/guest_links.h"
 #include "host/gui_steps.h"
 #include "host/map_view_links.h"
@@ -82,6 +83,7 @@ DemoResort::DemoResort(const DemoResortOptions& options) {
   InstallMapViewLinks();
   InstallGuiSteps();
   InstallGameApi();
+  InstallSaveLoad();
   game::WrapGameClockUpdate(FixedTick, &g_tick);
   const std::string root = dir_.string() + "/";
   if (OpenGame(root) != 0) {

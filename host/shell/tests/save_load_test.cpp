@@ -1,0 +1,91 @@
+// The demo resort saved and loaded back into the running game: the staged
+// load's phase two as the game runs it, and play going on from the save as if
+// it had never been saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/section_digest.h"
+#include "demo_game_fixture.h"
+#include "game/rand.h"
+#include "host/pending_load.h"
+#include "host/save_load.h"
+#include "objects/world_snapshot.h"
+#include "savegame/vux_load.h"
+#include "savegame/vux_save.h"
+#include "testsupport/log_capture.h"
+#include "world/world.h"
+
+namespace vux::game::testing {
+namespace {
+
+constexpr unsigned kSeed = 20261215u;
+constexpr std::uint32_t kSavedAt = 1790841600u;
+
+class SaveLoadTest : public DemoGameTest {
+ protected:
+  void StartResort() {
+    SeedGameRand(kSeed);
+    seeded_ = RandCalls();
+    ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+    world::SetGameSpeedLevel(*GetContext().world, 2);
+  }
+  void Play(int updates) {
+    for (int i = 0; i < updates; ++i) game_api::Update(game_);
+  }
+  std::string SnapshotText() const {
+    return world_snapshot::CaptureWorld(*GetContext().world, RandCalls() - seeded_).Text();
+  }
+  // Saves the resort, stages the file and lets the game run the load: it
+  // leaves for the main menu and rebuilds the resort in one frame.
+  void SaveAndLoad(const std::filesystem::path& path) {
+    std::string error;
+    ASSERT_TRUE(WriteVuxSave(path, kSavedAt, error)) << error;
+    ASSERT_TRUE(QueueVuxSave(path, error)) << error;
+    ASSERT_TRUE(ui::LoadPendingFor(*game_));
+    // The load's frame advances no game time (its state switch ticks the
+    // clock twice): a run that never saved sees the same clock next frame.
+    const GameClock clock = game_->clock;
+    game_api::SetNextState(kMainMenu);
+    game_api::Update(game_);
+    game_->clock = clock;
+  }
+
+  std::uint64_t seeded_ = 0;
+};
+
+// The lines of `a` and `b` that differ, at most `limit` of each.
+std::string Differences(const std::string& a, const std::string& b, int limit = 12) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb, out;
+  int shown = 0;
+  while (shown < limit) {
+    const bool ha = static_cast<bool>(std::getline(sa, la));
+    const bool hb = static_cast<bool>(std::getline(sb, lb));
+    if (!ha && !hb) break;
+    if (ha && hb && la == lb) continue;
+    out += "- " + (ha ? la : "(end)") + "\n+ " + (hb ? lb : "(end)") + "\n";
+    ++shown;
+  }
+  return out;
+}
+
+TEST_F(SaveLoadTest, TheLoadedResortIsTheSavedOne) {
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Play(1000);
+  const std::string saved = SnapshotText();
+  const std::uint64_t draws = RandCalls();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLoad(dir_.path() / "savegames" / "save1.vux.save"));
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_FALSE(ui::LoadPendingFor(*game_));
+  EXPECT_FALSE(vux_load::ReadsSection("World"));
+  EXPECT_EQ(RandCalls(), draws);
+  const std::string loaded = SnapshotText();
+  EXPECT_EQ(WorldSnapshot::HashOf(loaded), WorldSnapshot::HashOf(saved)) << Differences(saved, loaded);
+}
+
+}  // namespace
+}  // namespace vux::game::testing
