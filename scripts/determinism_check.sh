@@ -69,17 +69,7 @@ world-hash
 serial-cleanup
 quit
 SCRIPT
-  cat >"$game/record.txt" <<'SCRIPT'
-seed 1
-fixed-dt 0.02
-boot-gameplay scenario 1
-record demo.replay every 100
-await world-loaded
-command place-building key=fastfood x=58 y=40 dir=0
-step 1000
-record end
-quit
-SCRIPT
+  cp scripts/headless/demo_record.txt "$game/record.txt"
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
   local file code
