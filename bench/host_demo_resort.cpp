@@ -21,6 +21,11 @@
 //     read by the load's dry run on scratch records (target within 15 ms).
 //   BM_DemoResortCaptureWorldView: the bots' world view of the resort
 //     (target at most 0.5 ms; a bot takes one at every think).
+//   BM_DemoResortReplay/<speed level>: the resort played as a headless replay
+//     plays it: ticks of 20 ms (the harness's fixed-dt 0.02), the world hash
+//     of a checkpoint every 500th; `ticks_per_s` (target at least 2,000 at
+//     the game's own speed, level 0, which a recording keeps unless it
+//     changes it).
 // Both rates count the core's own time, which is the wall time on an idle
 // machine. Run it on one core: `taskset -c 2 build/bench/bench_host_demo_resort`.
 #include <benchmark/benchmark.h>
@@ -120,6 +125,16 @@ void BM_DemoResortDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoResortDraw)->Unit(benchmark::kMicrosecond);
 
+// The world hash as the harness takes it on a fresh snapshot; `entries`
+// (the size of the last snapshot, a hint for this one) and `bytes` are updated.
+std::string HashOfWorld(const vux::world::World& world, std::size_t& entries, std::size_t& bytes) {
+  const vux::WorldSnapshot snapshot = vux::world_snapshot::CaptureWorld(world, vux::game::RandCalls(), entries);
+  const std::string text = snapshot.Text();
+  entries = snapshot.Entries().size();
+  bytes = text.size();
+  return vux::WorldSnapshot::HashOf(text);
+}
+
 void BM_DemoResortWorldHash(benchmark::State& state) {
   DemoResort& resort = Resort();
   if (!resort.ready()) {
@@ -130,12 +145,8 @@ void BM_DemoResortWorldHash(benchmark::State& state) {
   std::size_t entries = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const vux::WorldSnapshot snapshot = vux::world_snapshot::CaptureWorld(world, vux::game::RandCalls(), entries);
-    const std::string text = snapshot.Text();
-    std::string hash = vux::WorldSnapshot::HashOf(text);
+    std::string hash = HashOfWorld(world, entries, bytes);
     benchmark::DoNotOptimize(hash.data());
-    entries = snapshot.Entries().size();
-    bytes = text.size();
   }
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["text_bytes"] = static_cast<double>(bytes);
@@ -250,5 +261,34 @@ void BM_DemoResortCaptureWorldView(benchmark::State& state) {
   state.counters["guests"] = static_cast<double>(resort.world()->object_manager->active_guests.size());
 }
 BENCHMARK(BM_DemoResortCaptureWorldView)->Unit(benchmark::kMicrosecond);
+
+// A headless replay's ticks on the resort, a checkpoint (the world hash)
+// every 500; at the speed level given, then back to the benchmarks' own.
+void BM_DemoResortReplay(benchmark::State& state) {
+  constexpr int kCheckpointEvery = 500;
+  constexpr std::int32_t kTickMs = 20;
+  DemoResort& resort = Resort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  vux::world::World& world = *resort.world();
+  const int level = world.speed_level;
+  vux::world::SetGameSpeedLevel(world, static_cast<int>(state.range(0)));
+  resort.SetFrameMs(kTickMs);
+  std::size_t entries = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int tick = 0; tick < kCheckpointEvery; ++tick) resort.Frame();
+    std::string hash = HashOfWorld(world, entries, bytes);
+    benchmark::DoNotOptimize(hash.data());
+  }
+  resort.SetFrameMs(40);
+  vux::world::SetGameSpeedLevel(world, level);
+  state.counters["ticks_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kCheckpointEvery, benchmark::Counter::kIsRate);
+  state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
+}
+BENCHMARK(BM_DemoResortReplay)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

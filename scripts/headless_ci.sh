@@ -26,17 +26,7 @@ expect() {
   grep '^vux-sim: \(end\|PASS\|FAILED\)' "$game/$file.out" | tail -2
 }
 
-cat >"$game/record.txt" <<'SCRIPT'
-seed 1
-fixed-dt 0.02
-boot-gameplay scenario 1
-record demo.replay every 100
-await world-loaded
-command place-building key=fastfood x=58 y=40 dir=0
-step 1000
-record end
-quit
-SCRIPT
+cp scripts/headless/demo_record.txt "$game/record.txt"
 cat >"$game/hash.txt" <<'SCRIPT'
 seed 1
 fixed-dt 0.02

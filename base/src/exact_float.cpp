@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -26,6 +27,11 @@ float ToFloat(double value) {
 }  // namespace
 
 double ShortestDouble(float value) {
+  // A whole number below 2^23 is its own shortest text, read back exactly:
+  // saves are mostly such numbers, and need no text made and read for them.
+  if (value > -8388608.0f && value < 8388608.0f && value == static_cast<float>(static_cast<std::int32_t>(value))) {
+    return static_cast<double>(value);
+  }
   // The shortest text that reads back to the same float, read as the double
   // nearest to it.
   char text[64];

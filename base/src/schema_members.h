@@ -102,14 +102,21 @@ class SortedMembers {
       if (order[i] >= n) return false;
       const std::string& a = members.data()[order[i - 1]].first;
       const std::string& b = members.data()[order[i]].first;
-      // Most neighbours differ in their first byte.
-      if (!a.empty() && !b.empty() && a[0] != b[0]) {
-        if (static_cast<unsigned char>(a[0]) > static_cast<unsigned char>(b[0])) return false;
-      } else if (!(a < b)) {
-        return false;
-      }
+      if (!Less(a, b)) return false;
     }
     return true;
+  }
+
+  // std::string's order, byte by byte in place: neighbours in name order
+  // mostly share a short prefix, and the names are short.
+  static bool Less(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const char* p = a.data();
+    const char* q = b.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] != q[i]) return static_cast<unsigned char>(p[i]) < static_cast<unsigned char>(q[i]);
+    }
+    return a.size() < b.size();
   }
 
   std::vector<const Member*>& stack_;

@@ -1,6 +1,7 @@
 #include "base/exact_float.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +31,19 @@ TEST(JsonFloat, NumbersPrintShortAndReadBackExactly) {
     const json written = Bits(bits);
     ASSERT_TRUE(written.is_number_float());
     EXPECT_EQ(ParseBits(json::parse(written.dump())), bits) << std::hex << bits;
+  }
+}
+
+// Whole numbers take a short way; it must give what the text gives.
+TEST(JsonFloat, WholeNumbersGiveTheDoubleTheirTextGives) {
+  for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 100.0f, 1e6f, 8388607.0f, -8388607.0f, 8388608.0f, 16777216.0f,
+                            123456792.0f, 3e9f, -3e9f, 0.5f}) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof(text), value);
+    double parsed = 0.0;
+    std::from_chars(text, written.ptr, parsed);
+    const double shortest = vux::json_float::ShortestDouble(value);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(shortest), std::bit_cast<std::uint64_t>(parsed)) << value;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -58,20 +59,19 @@ class TextSink {
   const std::function<void(std::string_view)>& put_;
 };
 
-// Text the library writes unchanged between its quotes.
-bool PlainText(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
-
 void PutString(const std::string& text, TextSink& sink) {
-  if (PlainText(text)) {
-    char* to = sink.Room(text.size() + 2);
-    to[0] = '"';
-    std::memcpy(to + 1, text.data(), text.size());
+  // Copied and checked in one pass; the cursor moves only when the text
+  // proved plain.
+  char* to = sink.Room(text.size() + 2);
+  to[0] = '"';
+  bool plain = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    plain &= byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    to[i + 1] = c;
+  }
+  if (plain) {
     to[text.size() + 1] = '"';
     sink.Advance(text.size() + 2);
     return;
@@ -89,6 +89,18 @@ void PutInteger(Number value, TextSink& sink) {
 void PutFloat(double value, TextSink& sink) {
   if (!std::isfinite(value)) {
     sink.Put("null");
+    return;
+  }
+  // A whole number below 2^23 is written by the library as its digits and
+  // ".0" ("-0.0" for minus zero): most numbers of a save are such.
+  if (value > -8388608.0 && value < 8388608.0 && value == static_cast<double>(static_cast<std::int32_t>(value))) {
+    char* to = sink.Room(16);
+    char* at = to;
+    if (std::signbit(value)) *at++ = '-';
+    at = std::to_chars(at, to + 16, std::abs(static_cast<std::int32_t>(value))).ptr;
+    *at++ = '.';
+    *at++ = '0';
+    sink.Advance(static_cast<std::size_t>(at - to));
     return;
   }
   // The library's own shortest form (Grisu2), as its writer calls it.

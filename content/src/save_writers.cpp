@@ -21,8 +21,14 @@ ordered_json& MemberOf(ordered_json& value, std::string_view name) {
   // section being filled, one of the last, so the search runs from the end;
   // a missing one is appended without the order-keeping map's second search.
   auto& members = value.get_ref<ordered_json::object_t&>();
+  // Most members differ from the name in length or first byte: those are
+  // passed over without a call to compare the rest.
+  const std::size_t size = name.size();
+  const char first = size != 0 ? name[0] : '\0';
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->first == name) return it->second;
+    const std::string& key = it->first;
+    if (key.size() != size || (size != 0 && key[0] != first)) continue;
+    if (std::memcmp(key.data(), name.data(), size) == 0) return it->second;
   }
   using Container = ordered_json::object_t::Container;
   return static_cast<Container&>(members).emplace_back(std::string(name), nullptr).second;

@@ -11,6 +11,7 @@
 #include "automation/game_links.h"
 #include "automation/headless.h"
 #include "automation/world_hash.h"
+#include "bot_tables.h"
 #include "base/os.h"
 #include "commands/command_text.h"
 #include "content/world_params.h"
@@ -58,6 +59,7 @@ void SampleReporter(std::uint32_t tick, std::int32_t& day, std::int32_t& hour) {
       static_cast<double>(world->construction_cost_today), static_cast<double>(world->scenery_cost_today),
       static_cast<double>(world->wages_cost_today), static_cast<double>(world->stock_cost_today),
       static_cast<unsigned>(Sum(world->total_unhappy_departures)));
+  if (os::GetEnv("VUX_BOT_OPINIONS")) bot_tables::PrintModelTables(*world);
 }
 
 void PrintTypeTables() {
@@ -163,6 +165,11 @@ int RunBot(game::Game& game) {
       }
     }
     if (!AdvanceTick(game, tick)) return kSetUpFailed;
+    if (bot_tables::OpinionsWanted()) {
+      if (const world::World* world = game::GetWorld(); world != nullptr && world->object_manager != nullptr) {
+        bot_tables::TrackOpinions(*world);
+      }
+    }
     SampleReporter(tick, sample_day, sample_hour);
     if (tick >= run->max_ticks) break;
   }

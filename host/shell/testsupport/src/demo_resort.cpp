@@ -44,9 +44,10 @@ namespace api = game::game_api;
 constexpr std::int32_t kFrameMs = 40;
 
 game::ClockTickFn g_tick = nullptr;
+std::int32_t g_frame_ms = kFrameMs;
 void FixedTick(game::GameClock* clock, std::int32_t) {
   const auto elapsed = static_cast<std::int32_t>(clock->seconds * 1000.0f + 0.5f);
-  g_tick(clock, clock->start_ms + elapsed + kFrameMs);
+  g_tick(clock, clock->start_ms + elapsed + g_frame_ms);
 }
 
 }  // namespace
@@ -118,6 +119,7 @@ DemoResort::~DemoResort() {
 }
 
 void DemoResort::Frame() { api::Update(game_); }
+void DemoResort::SetFrameMs(std::int32_t ms) { g_frame_ms = ms; }
 world::World* DemoResort::world() const { return game::GetContext().world; }
 bool DemoResort::ready() const { return world() != nullptr; }
 

@@ -44,6 +44,8 @@ class DemoResort {
 
   // One frame's update.
   void Frame();
+  // The game time of each following frame (40 ms at first).
+  void SetFrameMs(std::int32_t ms);
   bool ready() const;
   game::Game* game() const { return game_; }
   // The game directory (the working directory the game expects).

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Plays the same headless demo runs with a Release and a Debug build and
+# compares what they print and write, byte for byte: the demo resort after
+# 1,000 frames saved twice with one saved_at (the two files equal), that save
+# loaded back (its world hashes), a recorded demo replay and its replay, and
+# the build-tree bot on the demo scenario (its end line, hash included).
+# Times and the game directory are left out of the printed lines.
+#   scripts/determinism_check.sh [release build dir] [debug build dir]
+# The Debug build dir (default build-debug) is configured when it has no
+# build files; only the three programs the runs need are built in either.
+# VUX_DETERMINISM_JOBS sets the build's parallel jobs (default 4).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+release=${1:-build}
+debug=${2:-build-debug}
+jobs=${VUX_DETERMINISM_JOBS:-4}
+programs=(Zandrovia vux-convert-demo vux-convert-demo-exes)
+
+if [ ! -f "$debug/build.ninja" ]; then
+  cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUX_BENCH=OFF -DVUX_WERROR=ON >/dev/null
+fi
+for build in "$release" "$debug"; do
+  cmake --build "$build" --parallel "$jobs" --target "${programs[@]}" >/dev/null
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT_OPINIONS VUX_PACK VUX_WORLD_HASH_DIR
+
+# The lines of standard input without times and without the game directory $1.
+normalize() {
+  grep -v 'autotest: step breakdown' | sed -E -e "s|$1/||g" -e 's/ (ms|ticks-per-s|steps-per-s)=[0-9.]+//g' -e 's/ after [0-9.]+ ms,/ after/'
+}
+
+# Plays every run with the build in $1 in the game directory $2; the lines
+# to compare go to $2/lines.txt.
+play() {
+  local build game zandrovia
+  build=$(realpath "$1")
+  game=$2
+  mkdir -p "$game"
+  "$build/convert_cli/vux-convert-demo" "$game" >/dev/null
+  "$build/convert_cli/vux-convert-demo-exes" import "$game/installation" "$game/packs/base" >/dev/null
+  zandrovia="$build/host/shell/Zandrovia"
+  cat >"$game/save.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+await world-loaded
+step 1000
+world-hash
+serial-save first.vux.save
+serial-cleanup
+serial-save second.vux.save
+serial-cleanup
+quit
+SCRIPT
+  cat >"$game/load.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+await world-loaded
+serial-load first.vux.save
+await world-loaded
+world-hash
+step 200
+world-hash
+serial-cleanup
+quit
+SCRIPT
+  cp scripts/headless/demo_record.txt "$game/record.txt"
+  printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
+  printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
+  local file code
+  for file in runs.list demo.replay tree.bot; do
+    code=0
+    (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
+    if [ "$code" != 0 ]; then
+      echo "determinism: $1: headless $file exited $code" >&2
+      cat "$game/$file.out" >&2
+      return 1
+    fi
+    grep '^vux-sim: ' "$game/$file.out" | normalize "$game" >>"$game/lines.txt"
+  done
+  # The harness's verdicts and world hashes.
+  grep -o 'autotest: .*' "$game/zandrovia.log" | normalize "$game" >>"$game/lines.txt"
+  if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
+    echo "determinism: $1: the resort saved twice gave two files" >&2
+    return 1
+  fi
+}
+
+play "$release" "$work/release"
+play "$debug" "$work/debug"
+failed=0
+for file in lines.txt first.vux.save demo.replay; do
+  if ! cmp -s "$work/release/$file" "$work/debug/$file"; then
+    echo "determinism: $file differs between $release and $debug" >&2
+    diff "$work/release/$file" "$work/debug/$file" | head -40 >&2 || true
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] || exit 1
+grep -h '^vux-sim: end ticks=.*outcome=' "$work/release/lines.txt" | tail -1
+echo "determinism: $release and $debug agree: $(wc -l <"$work/release/lines.txt") lines, the save ($(wc -c <"$work/release/first.vux.save") bytes, written twice alike) and the replay"
