@@ -56,6 +56,11 @@ class MusicPlayer {
   Playlist& GetPlaylist() { return playlist_; }
   ui::GuiListBoxData* ListBox() const { return list_; }
   bool AllTracks() const { return all_tracks_ != 0; }
+  // The all-tracks (manual) flag set directly, without the buttons or a
+  // rebuild; for the harness's own player.
+  void SetAllTracksFlag(int all) { all_tracks_ = all; }
+  // The index to return to when the time of day flips back (-1 none).
+  int OtherTimeIndex() const { return other_time_; }
 
  private:
   std::vector<int> Selection() const;  // rows inside the playlist, selection order
