@@ -37,6 +37,11 @@ constexpr const char* kProbes[] = {"sample-active",   "sample-seconds", "sample-
 constexpr const char* kSamples[] = {"waves_loop", "WAVES_LOOP", "vux_missing", "", "arrested001"};
 constexpr const char* kWords[] = {"day1.mp3", "packs/base/music/night1.mp3", "missing.mp3", "mono", "stereo", "compare"};
 
+std::string& TrackPath() {
+  static std::string path;
+  return path;
+}
+
 // A mono 16-bit WAV of a quarter second at 22050 Hz.
 void WriteWave(const std::filesystem::path& path) {
   const std::uint32_t frames = 22050 / 4;
@@ -76,8 +81,10 @@ vux::audio::Sound& TheSound() {
     for (const char* track : {"day1.mp3", "day2.mp3", "night1.mp3"})
       std::ofstream(dir / "packs/base/music" / track, std::ios::binary)
           .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
-    // The test playlist's tracks are found below the current directory.
-    std::filesystem::current_path(dir);
+    // libFuzzer keeps its corpus relative to the current directory, so the
+    // test playlist's pack-relative tracks are not found; "music-play" takes
+    // this absolute one.
+    TrackPath() = (dir / "packs/base/music/day1.mp3").string();
     vux::audio::ConfigureSamples(dir.u16string() + u"/");
     vux::platform::audio_stream::SetDeviceHeld(true);
     auto* s = new vux::audio::Sound;
@@ -116,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            name == "spatial-bank-refs") &&
           i == 0)
         args.push_back(kSamples[b % std::size(kSamples)]);
+      else if (name == "music-play" && b >= 240)
+        args.push_back(TrackPath());
       else if (b >= 250)
         args.push_back(kWords[b % std::size(kWords)]);
       else

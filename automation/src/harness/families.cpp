@@ -112,7 +112,6 @@ VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
 void InitGuiDump(const std::u16string&) {}
-void InstallMusicPanelDriver() {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }

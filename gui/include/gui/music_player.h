@@ -61,6 +61,8 @@ class MusicPlayer {
   void SetAllTracksFlag(int all) { all_tracks_ = all; }
   // The index to return to when the time of day flips back (-1 none).
   int OtherTimeIndex() const { return other_time_; }
+  // The settings' saved playlist the player writes (null: none kept).
+  const SavedPlaylist* SavedList() const { return host_.saved; }
 
  private:
   std::vector<int> Selection() const;  // rows inside the playlist, selection order

@@ -358,7 +358,8 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
 // The media checks in a hidden run: every digest driver at its reference
 // count (a digest off its accepted value fails the script), the sample
 // and spatial contracts on the dummy audio driver, the music stream and test
-// playlists on the pack's tracks, and the image and MP3 checks.
+// playlists on the pack's tracks, the image and MP3 checks, and on the demo
+// island the MP3 panel driver and the loop sounds of its six buildings.
 TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   std::string wave = "RIFF";
   const auto u32 = [&wave](std::uint32_t v) {
@@ -388,7 +389,10 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
       "spatial-contract\nspatial-bank-refs vux_missing\nspatial-select 3\nspatial-report\n"
       "music-play packs/base/music/track01.mp3\nmusic-seek-end\nmusic-report\nmusic-playlist\n"
       "music-night-playlist\nmusic-night 1 0 1\nexpect music-index 1\nsample-play waves_loop 2\n"
-      "spatial-play arrested001 0 0 0 2 1\nspatial-mixed-report 0 16\nmusic-close\nquit\n";
+      "spatial-play arrested001 0 0 0 2 1\nspatial-mixed-report 0 16\nmusic-close\n" +
+      std::string(kBoot) +
+      "await world-loaded\ncall-drive ui.music-panel-drive 0\ncall-drive ui.music-panel-drive 64\n"
+      "call-drive ui.loop-sounds 1\nstep 2\nexpect music-panel-open 0\nquit\n";
   dir_.Write("game/s/media.txt", script);
   ASSERT_EQ(Run("s/media.txt", "VUX_HIDDEN=1"), 0) << Log();
   EXPECT_TRUE(Logged("autotest: blit-digest extra count=2000 hash=2270687160"));
@@ -408,7 +412,10 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   EXPECT_TRUE(Logged("autotest: music-night-playlist success=1"));
   EXPECT_TRUE(Logged("autotest: music-night filter=1 index=1 last=0"));
   EXPECT_NE(Log().find("autotest: spatial-mixed available=3 shared=1 music-active=1 "), std::string::npos);
-  EXPECT_TRUE(Logged("autotest: summary passed=85 failed=0"));
+  EXPECT_TRUE(Logged("autotest: PASS music-panel cases=0 cells=0 scroll-cases=0 failures=0"));
+  EXPECT_NE(Log().find("autotest: PASS music-panel cases=64 cells="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: call-drive ui.loop-sounds 1 calls-delta=17"));
+  EXPECT_TRUE(Logged("autotest: summary passed=88 failed=0"));
   EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
 }
 
