@@ -51,6 +51,9 @@ bool ExecuteCommodityProviderCommand(const std::string& name, const std::vector<
 bool ExecuteMp3ScanCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteImageLoadCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteMusicCommand(const std::string& name, const std::vector<std::string>& args);
+// Runs the MP3 panel's recorded actions on fixture playlists, recording the
+// signatures or comparing them with the last recording.
+void RunMusicActions(bool compare);
 bool ExecuteSamplesCommand(const std::string& name, const std::vector<std::string>& args);
 // The "spatial-*" names, which the samples family hands on first.
 bool ExecuteSpatialSamplesCommand(const std::string& name, const std::vector<std::string>& args);

@@ -149,8 +149,7 @@ bool PanelOpen() {
 bool ExecuteMusicCommand(const std::string& name, const std::vector<std::string>& args) {
   if (name.rfind("music-", 0) != 0) return false;
   if (name == "music-actions" && args.size() == 1) {
-    // The recorded panel actions are not in this build.
-    log::Write("autotest: FAILED music-actions: the panel actions are not in this build");
+    RunMusicActions(args[0] == "compare");
     return true;
   }
   Sound* sound = audio::CurrentSound();

@@ -359,7 +359,8 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
 // count (a digest off its accepted value fails the script), the sample
 // and spatial contracts on the dummy audio driver, the music stream and test
 // playlists on the pack's tracks, the image and MP3 checks, and on the demo
-// island the MP3 panel driver and the loop sounds of its six buildings.
+// island the MP3 panel driver and recorded actions and the loop sounds of its
+// six buildings.
 TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   std::string wave = "RIFF";
   const auto u32 = [&wave](std::uint32_t v) {
@@ -392,6 +393,7 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
       "spatial-play arrested001 0 0 0 2 1\nspatial-mixed-report 0 16\nmusic-close\n" +
       std::string(kBoot) +
       "await world-loaded\ncall-drive ui.music-panel-drive 0\ncall-drive ui.music-panel-drive 64\n"
+      "music-actions record\nmusic-actions compare\n"
       "call-drive ui.loop-sounds 1\nstep 2\nexpect music-panel-open 0\nquit\n";
   dir_.Write("game/s/media.txt", script);
   ASSERT_EQ(Run("s/media.txt", "VUX_HIDDEN=1"), 0) << Log();
@@ -415,7 +417,8 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   EXPECT_TRUE(Logged("autotest: PASS music-panel cases=0 cells=0 scroll-cases=0 failures=0"));
   EXPECT_NE(Log().find("autotest: PASS music-panel cases=64 cells="), std::string::npos);
   EXPECT_TRUE(Logged("autotest: call-drive ui.loop-sounds 1 calls-delta=17"));
-  EXPECT_TRUE(Logged("autotest: summary passed=88 failed=0"));
+  EXPECT_TRUE(Logged("autotest: PASS music-actions compare cases=62 failures=0"));
+  EXPECT_TRUE(Logged("autotest: summary passed=90 failed=0"));
   EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
 }
 

@@ -1,5 +1,6 @@
-// The MP3 panel driver on the live demo resort, run as a script runs it
-// ("call-drive ui.music-panel-drive <count>"): every case passes, and the
+// The MP3 panel driver and the recorded panel actions on the live demo
+// resort, run as a script runs them ("call-drive ui.music-panel-drive
+// <count>", "music-actions record|compare"): every case passes, and the
 // player's playlist, its list and the panel are put back as they were.
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST_F(MusicPanelDriveTest, AnOpenPanelKeepsItsSelectionAndScroll) {
   EXPECT_EQ(list->row_count, static_cast<int>(before.size()));
   Frames(2);
   EXPECT_TRUE(PanelOpen());
+}
+
+TEST_F(MusicPanelDriveTest, RecordedActionsCompareEqualAndPutThePlayerBack) {
+  const std::vector<std::string> before = TrackFiles();
+  const int filter = player_->GetPlaylist().mode;
+  const auto run = [](const char* mode) {
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(test::ExecuteMusicCommand("music-actions", {mode}));
+    std::vector<std::string> lines;
+    for (const std::string& line : capture.lines())
+      if (line.find("music-actions") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  // Nothing recorded yet: the count differs, no case line.
+  EXPECT_EQ(run("compare"), std::vector<std::string>{"autotest: FAILED music-actions compare cases=62 failures=1"});
+  EXPECT_EQ(run("record"), std::vector<std::string>{"autotest: PASS music-actions record cases=62 failures=0"});
+  EXPECT_EQ(run("compare"), std::vector<std::string>{"autotest: PASS music-actions compare cases=62 failures=0"});
+  EXPECT_EQ(TrackFiles(), before);
+  EXPECT_EQ(player_->GetPlaylist().mode, filter);
+  EXPECT_FALSE(player_->RescanPending());
+  Frames(2);
+  EXPECT_FALSE(PanelOpen());
+  EXPECT_FALSE(player_->PanelVisible());
 }
 
 }  // namespace
