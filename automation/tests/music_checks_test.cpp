@@ -8,62 +8,42 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
-#include "audio/sound_bank.h"
-#include "audio_testsupport/fixtures.h"
 #include "automation/families.h"
-#include "platform/audio_stream.h"
-#include "testsupport/log_capture.h"
-#include "testsupport/temp_dir.h"
+#include "sound_family_fixture.h"
 
+namespace vux::test {
 namespace {
 
-namespace as = vux::platform::audio_stream;
 namespace fs = std::filesystem;
-using vux::test::ExecuteMusicCommand;
-using Lines = std::vector<std::string>;
 
 // The tracks go into another pack than "base": the fixture tracks must come
 // from the selected pack's music folder.
-class MusicChecksTest : public ::testing::Test {
+class MusicChecksTest : public SoundFamilyTest {
  protected:
   void SetUp() override {
     old_directory_ = fs::current_path();
     fs::current_path(dir_.path());
     setenv("VUX_PACK", "alt", 1);
-    dir_.Write("packs/alt/sounds/click.wav", vux::audio_testsupport::Pcm16(1, 48000, {1, 2}));
     for (const char* name : {"day1.mp3", "day2.mp3", "night1.mp3"})
-      dir_.Write(std::string("packs/alt/music/") + name, vux::audio_testsupport::SilentMp3(40));
-    dir_.Write("short.mp3", vux::audio_testsupport::SilentMp3(2));  // 0.048 s
-    vux::audio::ConfigureSamples(dir_.path().u16string() + u"/");
-    as::SetDeviceHeld(true);
-    sound_.Construct(1);
-    ASSERT_TRUE(sound_.enabled);
+      dir_.Write(std::string("packs/alt/music/") + name, audio_testsupport::SilentMp3(40));
+    dir_.Write("short.mp3", audio_testsupport::SilentMp3(2));  // 0.048 s
+    ASSERT_NO_FATAL_FAILURE(StartSound({"click"}, 1000));
     sound_.SetMusicVolume(1);
   }
   void TearDown() override {
-    sound_.Destruct();
-    as::SetDeviceHeld(false);
+    SoundFamilyTest::TearDown();
     unsetenv("VUX_PACK");
     fs::current_path(old_directory_);
   }
   Lines Run(const std::string& name, const Lines& args = {}) {
-    log_.Clear();
-    if (!ExecuteMusicCommand(name, args)) return {"unrecognized"};
-    Lines lines;
-    for (const std::string& line : log_.lines())
-      if (line.rfind("autotest: ", 0) == 0) lines.push_back(line);
-    return lines;
+    return SoundFamilyTest::Run(ExecuteMusicCommand, name, args);
   }
   static double Probe(const std::string& name) {
     double value = -1;
-    EXPECT_TRUE(vux::test::ReadMusicProbe(name, value)) << name;
+    EXPECT_TRUE(ReadMusicProbe(name, value)) << name;
     return value;
   }
-  vux::testsupport::TempDir dir_;
   fs::path old_directory_;
-  vux::audio::Sound sound_;
-  vux::testsupport::LogCapture log_;
 };
 
 TEST_F(MusicChecksTest, StreamCommandsReportAndSeek) {
@@ -98,8 +78,8 @@ TEST_F(MusicChecksTest, StreamCommandsReportAndSeek) {
            {"music-nothing", {}}})
     EXPECT_EQ(Run(name, args), Lines{"unrecognized"}) << name;
   double value = 0;
-  EXPECT_FALSE(vux::test::ReadMusicProbe("samples-occupied", value));
-  EXPECT_FALSE(vux::test::ReadMusicProbe("music-unknown", value));
+  EXPECT_FALSE(ReadMusicProbe("samples-occupied", value));
+  EXPECT_FALSE(ReadMusicProbe("music-unknown", value));
   EXPECT_EQ(Probe("music-panel-open"), 0);  // no game
 }
 
@@ -123,16 +103,17 @@ TEST_F(MusicChecksTest, TestPlaylistsPlayTheSelectedPacksTracksAndSwitchAtNight)
 }
 
 TEST(MusicChecks, WithoutASoundEachMusicNameIsOneFailure) {
-  ASSERT_EQ(vux::audio::CurrentSound(), nullptr);
-  vux::testsupport::LogCapture log;
+  ASSERT_EQ(audio::CurrentSound(), nullptr);
+  testsupport::LogCapture log;
   EXPECT_TRUE(ExecuteMusicCommand("music-report", {}));
   EXPECT_TRUE(ExecuteMusicCommand("music-anything", {"1", "2"}));
   EXPECT_FALSE(ExecuteMusicCommand("sample-play", {}));
   EXPECT_EQ(log.lines(), (Lines{"autotest: FAILED music: Sound not constructed",
                                 "autotest: FAILED music: Sound not constructed"}));
   double value = -1;
-  EXPECT_TRUE(vux::test::ReadMusicProbe("music-active", value));
+  EXPECT_TRUE(ReadMusicProbe("music-active", value));
   EXPECT_EQ(value, 0);
 }
 
 }  // namespace
+}  // namespace vux::test

@@ -6,56 +6,30 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
-#include "audio/sound_bank.h"
-#include "audio_testsupport/fixtures.h"
 #include "automation/families.h"
-#include "platform/audio_stream.h"
-#include "testsupport/log_capture.h"
-#include "testsupport/temp_dir.h"
+#include "sound_family_fixture.h"
 
+namespace vux::test {
 namespace {
 
-namespace as = vux::platform::audio_stream;
-using Lines = std::vector<std::string>;
+namespace as = platform::audio_stream;
 
-class SpatialChecksTest : public ::testing::Test {
+class SpatialChecksTest : public SoundFamilyTest {
  protected:
-  void SetUp() override {
-    const std::vector<std::int16_t> second(48000, 8000);
-    dir_.Write("packs/base/sounds/arrested001.wav", vux::audio_testsupport::Pcm16(1, 48000, second));
-    dir_.Write("packs/base/sounds/gull.wav", vux::audio_testsupport::Pcm16(1, 48000, second));
-    vux::audio::ConfigureSamples(dir_.path().u16string() + u"/");
-    as::SetDeviceHeld(true);
-    sound_.Construct(1);
-    ASSERT_TRUE(sound_.enabled);
-    sound_.SetEffectsVolume(1);
-  }
-  void TearDown() override {
-    sound_.Destruct();
-    as::SetDeviceHeld(false);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSound({"arrested001", "gull"}, 8000)); }
   // Through the samples family, which hands the spatial names on.
   Lines Run(const std::string& name, const Lines& args = {}) {
-    log_.Clear();
-    if (!vux::test::ExecuteSamplesCommand(name, args)) return {"unrecognized"};
-    Lines lines;
-    for (const std::string& line : log_.lines())
-      if (line.rfind("autotest: ", 0) == 0) lines.push_back(line);
-    return lines;
+    return SoundFamilyTest::Run(ExecuteSamplesCommand, name, args);
   }
   static double Probe(const std::string& name) {
     double value = -1;
-    EXPECT_TRUE(vux::test::ReadSamplesProbe(name, value)) << name;
+    EXPECT_TRUE(ReadSamplesProbe(name, value)) << name;
     return value;
   }
   static void Mix() {
     std::vector<std::int16_t> out(2048);
     for (int i = 0; i < 20; ++i) as::MixPeriod(out.data(), static_cast<std::int32_t>(out.size() * 2));
   }
-  vux::testsupport::TempDir dir_;
-  vux::audio::Sound sound_;
-  vux::testsupport::LogCapture log_;
 };
 
 TEST_F(SpatialChecksTest, ContractPassesAndRestoresTheSound) {
@@ -131,15 +105,16 @@ TEST_F(SpatialChecksTest, SelectReportBankAndMixedReport) {
 }
 
 TEST(SpatialChecks, WithoutASoundEachSpatialNameIsOneFailure) {
-  ASSERT_EQ(vux::audio::CurrentSound(), nullptr);
-  vux::testsupport::LogCapture log;
-  EXPECT_TRUE(vux::test::ExecuteSamplesCommand("spatial-report", {}));
-  EXPECT_TRUE(vux::test::ExecuteSpatialSamplesCommand("spatial-anything", {"1"}));
-  EXPECT_FALSE(vux::test::ExecuteSpatialSamplesCommand("sample-play", {"gull"}));
+  ASSERT_EQ(audio::CurrentSound(), nullptr);
+  testsupport::LogCapture log;
+  EXPECT_TRUE(ExecuteSamplesCommand("spatial-report", {}));
+  EXPECT_TRUE(ExecuteSpatialSamplesCommand("spatial-anything", {"1"}));
+  EXPECT_FALSE(ExecuteSpatialSamplesCommand("sample-play", {"gull"}));
   EXPECT_EQ(log.lines(), (Lines{"autotest: FAILED spatial: Sound missing", "autotest: FAILED spatial: Sound missing"}));
   double occupied = -1;
-  EXPECT_TRUE(vux::test::ReadSamplesProbe("spatial-occupied", occupied));
+  EXPECT_TRUE(ReadSamplesProbe("spatial-occupied", occupied));
   EXPECT_EQ(occupied, 0);
 }
 
 }  // namespace
+}  // namespace vux::test
