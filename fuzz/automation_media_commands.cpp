@@ -1,6 +1,7 @@
-// Fuzzes the harness's sample commands and probes: fuzzed command words and
-// numbers against a Sound on the dummy audio driver. Nothing may fault, and
-// the selected channel's readers stay within the channel table.
+// Fuzzes the harness's music, sample and spatial commands and probes: fuzzed
+// command words and numbers against a Sound on the dummy audio driver.
+// Nothing may fault, and the selected channels' readers stay within the
+// channel table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "audio/sound.h"
 #include "audio/sound_bank.h"
+#include "audio_testsupport/fixtures.h"
 #include "automation/families.h"
 #include "platform/audio_stream.h"
 
@@ -21,9 +23,24 @@ constexpr const char* kNames[] = {
     "samples-contract", "samples-report", "samples-mss-report", "samples-stop",  "samples-volume",
     "samples-disabled", "sample-select",  "sample-play",        "sample-volume", "sample-fade",
     "sample-out",       "sample-start",   "samples-tick",       "sample-other",  "sound-lifecycle-contract",
+    "music-play", "music-pause", "music-report", "music-volume", "music-resume", "music-close", "music-mute",
+    "music-unmute", "music-seek-end", "music-playlist", "music-night-playlist", "music-night",
+    "music-playlist-tick", "music-disabled", "music-actions", "music-other",
+    "spatial-play", "spatial-scaled", "spatial-owner", "spatial-start", "spatial-select", "spatial-listener",
+    "spatial-contract", "spatial-expect-mix", "spatial-bank-refs", "spatial-shared-data", "spatial-mixed-report",
+    "spatial-report", "spatial-other",
 };
-constexpr const char* kProbes[] = {"sample-active", "sample-seconds", "sample-energy", "samples-occupied"};
-constexpr const char* kSamples[] = {"waves_loop", "WAVES_LOOP", "vux_missing", ""};
+constexpr const char* kProbes[] = {"sample-active",   "sample-seconds", "sample-energy",    "samples-occupied",
+                                   "music-index",     "music-seconds",  "music-active",     "music-paused",
+                                   "music-energy",    "music-eof",      "music-panel-open", "spatial-active",
+                                   "spatial-seconds", "spatial-out-left", "spatial-out-right", "spatial-occupied"};
+constexpr const char* kSamples[] = {"waves_loop", "WAVES_LOOP", "vux_missing", "", "arrested001"};
+constexpr const char* kWords[] = {"day1.mp3", "packs/base/music/night1.mp3", "missing.mp3", "mono", "stereo", "compare"};
+
+std::string& TrackPath() {
+  static std::string path;
+  return path;
+}
 
 // A mono 16-bit WAV of a quarter second at 22050 Hz.
 void WriteWave(const std::filesystem::path& path) {
@@ -58,6 +75,16 @@ vux::audio::Sound& TheSound() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vux_fuzz_media_commands";
     WriteWave(dir / "packs/base/sounds/waves_loop.wav");
+    WriteWave(dir / "packs/base/sounds/arrested001.wav");
+    std::filesystem::create_directories(dir / "packs/base/music");
+    const std::vector<std::uint8_t> mp3 = vux::audio_testsupport::SilentMp3(10);
+    for (const char* track : {"day1.mp3", "day2.mp3", "night1.mp3"})
+      std::ofstream(dir / "packs/base/music" / track, std::ios::binary)
+          .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    // libFuzzer keeps its corpus relative to the current directory, so the
+    // test playlist's pack-relative tracks are not found; "music-play" takes
+    // this absolute one.
+    TrackPath() = (dir / "packs/base/music/day1.mp3").string();
     vux::audio::ConfigureSamples(dir.u16string() + u"/");
     vux::platform::audio_stream::SetDeviceHeld(true);
     auto* s = new vux::audio::Sound;
@@ -85,25 +112,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pick = next();
     const std::string name = kNames[pick % std::size(kNames)];
     // The contracts are long: only now and then.
-    if ((name == "samples-contract" || name == "sound-lifecycle-contract") && (pick & 0xF0) != 0) continue;
+    if ((name == "samples-contract" || name == "sound-lifecycle-contract" || name == "spatial-contract") &&
+        (pick & 0xF0) != 0)
+      continue;
     std::vector<std::string> args;
-    const int count = next() % 4;
+    const int count = next() % 7;
     for (int i = 0; i < count; ++i) {
       const std::uint8_t b = next();
-      if (name == "sample-play" && i == 0)
+      if ((name == "sample-play" || name == "spatial-play" || name == "spatial-scaled" ||
+           name == "spatial-bank-refs") &&
+          i == 0)
         args.push_back(kSamples[b % std::size(kSamples)]);
+      else if (name == "music-play" && b >= 240)
+        args.push_back(TrackPath());
+      else if (b >= 250)
+        args.push_back(kWords[b % std::size(kWords)]);
       else
         args.push_back(Number(b));
     }
-    vux::test::ExecuteSamplesCommand(name, args);
+    if (!vux::test::ExecuteMusicCommand(name, args)) vux::test::ExecuteSamplesCommand(name, args);
     double value = 0;
-    vux::test::ReadSamplesProbe(kProbes[next() % std::size(kProbes)], value);
+    const std::string probe = kProbes[next() % std::size(kProbes)];
+    if (!vux::test::ReadMusicProbe(probe, value)) vux::test::ReadSamplesProbe(probe, value);
     if (next() % 8 == 0) sound.Update(0.05f);
   }
   sound.StopAllSamples();
+  sound.CloseStream();
   sound.Update(0);
   sound.enabled = true;
   sound.SetEffectsVolume(1);
+  sound.Unmute();
   if (vux::audio::CurrentSound() != &sound) std::abort();
   return 0;
 }

@@ -32,6 +32,9 @@ bool InitDeterminism();
 // False while the calling thread's tape has a frame; otherwise zeroes the
 // draw counter and seeds the generator. Does not set the last seed.
 bool SeedGameRand(std::uint32_t seed);
+// Runs `body` with the game's generator replaced by a local one started from
+// `seed`, so that its draws repeat and leave the game's own sequence alone.
+void RunWithLocalRand(std::uint32_t seed, void (*body)(void*), void* user);
 // Seconds; 0 or less is off.
 void SetFixedDt(double seconds);
 double FixedDt();

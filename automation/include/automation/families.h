@@ -51,7 +51,12 @@ bool ExecuteCommodityProviderCommand(const std::string& name, const std::vector<
 bool ExecuteMp3ScanCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteImageLoadCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteMusicCommand(const std::string& name, const std::vector<std::string>& args);
+// Runs the MP3 panel's recorded actions on fixture playlists, recording the
+// signatures or comparing them with the last recording.
+void RunMusicActions(bool compare);
 bool ExecuteSamplesCommand(const std::string& name, const std::vector<std::string>& args);
+// The "spatial-*" names, which the samples family hands on first.
+bool ExecuteSpatialSamplesCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecutePowerStartupCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteBreakdownCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteBuildingUpdateCommand(const std::string& name, const std::vector<std::string>& args);
@@ -71,6 +76,8 @@ bool ReadWorldStateProbe(const std::string& name, double& value);
 bool ReadPresenterProbe(const std::string& name, double& value);
 bool ReadMusicProbe(const std::string& name, double& value);
 bool ReadSamplesProbe(const std::string& name, double& value);
+// The "spatial-*" probes, which the samples reader asks first.
+bool ReadSpatialSamplesProbe(const std::string& name, double& value);
 bool ReadGuiProbe(const std::string& name, double& value);
 
 // ---- what the core calls of the other harness parts ----

@@ -45,6 +45,13 @@ int DrawThroughTape() {
 
 int TapedGameRand() { return DrawThroughTape(); }
 
+bool g_taped = false;  // the harness's taped generator is installed
+std::uint32_t g_local_state = 0;
+int LocalGameRand() {
+  g_local_state = g_local_state * 214013u + 2531011u;
+  return static_cast<int>((g_local_state >> 16) & 0x7FFF);
+}
+
 void FixedDtClockUpdate(game::GameClock* clock, std::int32_t now_ms) {
   if (g_plain_clock_tick != nullptr) g_plain_clock_tick(clock, now_ms);
   if (g_fixed_dt > 0 && clock != nullptr && Links().set_clock_step != nullptr) {
@@ -145,11 +152,19 @@ void FixedDtCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 bool InitDeterminism() {
+  g_taped = true;
   game::SetGameRand(TapedGameRand);
   log::Write("script rand: counter/tape enabled on GameRng");
   if (g_clock_wrapped) return true;
   g_clock_wrapped = game::WrapGameClockUpdate(FixedDtClockUpdate, &g_plain_clock_tick);
   return g_clock_wrapped;
+}
+
+void RunWithLocalRand(std::uint32_t seed, void (*body)(void*), void* user) {
+  g_local_state = seed;
+  game::SetGameRand(LocalGameRand);
+  body(user);
+  game::SetGameRand(g_taped ? TapedGameRand : nullptr);
 }
 
 bool SeedGameRand(std::uint32_t seed) {

@@ -97,7 +97,6 @@ VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
 VUX_ABSENT_FAMILY(ExecuteCommodityProviderCommand)
-VUX_ABSENT_FAMILY(ExecuteMusicCommand)
 VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
 VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
@@ -109,12 +108,10 @@ VUX_ABSENT_FAMILY(ExecutePresenterCommand)
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadBreakdownProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
-VUX_ABSENT_READER(ReadMusicProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
 void InitGuiDump(const std::u16string&) {}
-void InstallMusicPanelDriver() {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }

@@ -231,6 +231,7 @@ bool Execute(Sound& s, const std::string& name, const std::vector<std::string>& 
 }  // namespace
 
 bool ExecuteSamplesCommand(const std::string& name, const std::vector<std::string>& args) {
+  if (ExecuteSpatialSamplesCommand(name, args)) return true;
   if (name.rfind("sample", 0) != 0 && name != "sound-lifecycle-contract") return false;
   Sound* sound = audio::CurrentSound();
   if (sound == nullptr) {
@@ -241,6 +242,7 @@ bool ExecuteSamplesCommand(const std::string& name, const std::vector<std::strin
 }
 
 bool ReadSamplesProbe(const std::string& name, double& value) {
+  if (ReadSpatialSamplesProbe(name, value)) return true;
   if (name == "samples-occupied") {
     value = OccupiedPlain(audio::CurrentSound());
     return true;

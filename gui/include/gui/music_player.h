@@ -56,6 +56,22 @@ class MusicPlayer {
   Playlist& GetPlaylist() { return playlist_; }
   ui::GuiListBoxData* ListBox() const { return list_; }
   bool AllTracks() const { return all_tracks_ != 0; }
+  // The all-tracks (manual) flag set directly, without the buttons or a
+  // rebuild; for the harness's own player.
+  void SetAllTracksFlag(int all) { all_tracks_ = all; }
+  // The index to return to when the time of day flips back (-1 none).
+  int OtherTimeIndex() const { return other_time_; }
+  // The settings' saved playlist the player writes (null: none kept).
+  const SavedPlaylist* SavedList() const { return host_.saved; }
+  // The flags that otherwise only the player's own commands change, for the
+  // harness's recorded action checks.
+  int NightFlag() const { return night_; }
+  void SetNightFlag(int night) { night_ = night; }
+  bool RescanPending() const { return rescan_pending_; }
+  void SetRescanPending(bool pending) { rescan_pending_ = pending; }
+  int SeenSelection() const { return seen_selection_; }
+  void SetSeenSelection(int count) { seen_selection_ = count; }
+  bool PanelVisible() const { return visible_; }
 
  private:
   std::vector<int> Selection() const;  // rows inside the playlist, selection order

@@ -357,7 +357,10 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
 
 // The media checks in a hidden run: every digest driver at its reference
 // count (a digest off its accepted value fails the script), the sample
-// contracts on the dummy audio driver, and the image and MP3 checks.
+// and spatial contracts on the dummy audio driver, the music stream and test
+// playlists on the pack's tracks, the image and MP3 checks, and on the demo
+// island the MP3 panel driver and recorded actions and the loop sounds of its
+// six buildings.
 TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   std::string wave = "RIFF";
   const auto u32 = [&wave](std::uint32_t v) {
@@ -370,6 +373,9 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   u32(44100);
   wave += std::string(44100, '\x10');
   dir_.Write("game/packs/base/sounds/waves_loop.wav", wave);
+  dir_.Write("game/packs/base/sounds/arrested001.wav", wave);
+  const fs::path music = dir_.path() / "game/packs/base/music";
+  for (const char* track : {"day1.mp3", "day2.mp3", "night1.mp3"}) fs::copy_file(music / "track01.mp3", music / track);
   const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) + std::string(12, '\x40');
   dir_.Write("game/pics/two.tga", tga);
   std::string script;
@@ -380,7 +386,15 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
       "call-drive ui.blit-selector-verified 10\ncall-drive ui.bitmap-font-construct 5\n"
       "call-drive ui.image-build-half-size-chain 100\ncall-drive ui.image-build-palette16 100\n"
       "call-drive ui.loop-sounds 3\nsamples-contract\nsound-lifecycle-contract\nimage-load pics/two.tga\n"
-      "mp3-scan packs/base/music track01.mp3\nid3-read packs/base/music/ track01.mp3\nquit\n";
+      "mp3-scan packs/base/music track01.mp3\nid3-read packs/base/music/ track01.mp3\n"
+      "spatial-contract\nspatial-bank-refs vux_missing\nspatial-select 3\nspatial-report\n"
+      "music-play packs/base/music/track01.mp3\nmusic-seek-end\nmusic-report\nmusic-playlist\n"
+      "music-night-playlist\nmusic-night 1 0 1\nexpect music-index 1\nsample-play waves_loop 2\n"
+      "spatial-play arrested001 0 0 0 2 1\nspatial-mixed-report 0 16\nmusic-close\n" +
+      std::string(kBoot) +
+      "await world-loaded\ncall-drive ui.music-panel-drive 0\ncall-drive ui.music-panel-drive 64\n"
+      "music-actions record\nmusic-actions compare\n"
+      "call-drive ui.loop-sounds 1\nstep 2\nexpect music-panel-open 0\nquit\n";
   dir_.Write("game/s/media.txt", script);
   ASSERT_EQ(Run("s/media.txt", "VUX_HIDDEN=1"), 0) << Log();
   EXPECT_TRUE(Logged("autotest: blit-digest extra count=2000 hash=2270687160"));
@@ -391,7 +405,20 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   EXPECT_TRUE(Logged("autotest: PASS lifecycle-contract fixture-restores-current-sound"));
   EXPECT_NE(Log().find("autotest: image-load pics/two.tga loaded=1 width=2 height=2 "), std::string::npos);
   EXPECT_NE(Log().find("autotest: mp3-scan packs/base/music frames="), std::string::npos);
-  EXPECT_TRUE(Logged("autotest: summary passed=52 failed=0"));
+  EXPECT_TRUE(Logged("autotest: PASS spatial-contract stop-release-owners"));
+  EXPECT_NE(Log().find("autotest: spatial-bank available=0 refs=-1 size=0 "), std::string::npos);
+  EXPECT_NE(Log().find("autotest: spatial provider=1 enabled=1 occupied=0 channel=3 "), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: PASS music-seek-end"));
+  EXPECT_NE(Log().find("autotest: music open=1 active=1 "), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: music-playlist success=1"));
+  EXPECT_TRUE(Logged("autotest: music-night-playlist success=1"));
+  EXPECT_TRUE(Logged("autotest: music-night filter=1 index=1 last=0"));
+  EXPECT_NE(Log().find("autotest: spatial-mixed available=3 shared=1 music-active=1 "), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: PASS music-panel cases=0 cells=0 scroll-cases=0 failures=0"));
+  EXPECT_NE(Log().find("autotest: PASS music-panel cases=64 cells="), std::string::npos);
+  EXPECT_TRUE(Logged("autotest: call-drive ui.loop-sounds 1 calls-delta=17"));
+  EXPECT_TRUE(Logged("autotest: PASS music-actions compare cases=62 failures=0"));
+  EXPECT_TRUE(Logged("autotest: summary passed=90 failed=0"));
   EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
 }
 
