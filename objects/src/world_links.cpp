@@ -1,7 +1,9 @@
 #include "objects/world_links.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "base/log.h"
@@ -155,6 +157,13 @@ Building* BuildingOf(Manager& m, std::int32_t id) {
   return o != nullptr && o->type == kBuilding ? dynamic_cast<Building*>(o) : nullptr;
 }
 
+static_assert(std::size(world::GuestScriptFields{}.opinions) == kOpinionCount);
+
+Guest* GuestOf(Manager& m, std::int32_t id) {
+  Base* o = ById(m, id);
+  return o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+}
+
 // The World's part of a new building: rotation, points, prices and beer.
 void SetUpBuilding(Manager& m, std::int32_t id, const world::ObjectSetUp& set_up) {
   Building* b = BuildingOf(m, id);
@@ -255,8 +264,7 @@ void LinkWorld() {
   links.failed_searches = [](commodity::Providers& p) -> std::int32_t* { return p.failed_searches; };
   // What the world script reads of guests and buildings.
   links.guest_opinion = [](Manager& m, std::int32_t id, int opinion) {
-    Base* o = ById(m, id);
-    const Guest* g = o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+    const Guest* g = GuestOf(m, id);
     if (g == nullptr) return 0.0f;
     switch (opinion) {
       case 0: return g->opinion[kAttractiveness];
@@ -266,8 +274,7 @@ void LinkWorld() {
     }
   };
   links.guest_drunkenness = [](Manager& m, std::int32_t id) {
-    Base* o = ById(m, id);
-    const Guest* g = o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
+    const Guest* g = GuestOf(m, id);
     return g != nullptr ? g->drunk : 0.0f;
   };
   links.building_repair_state = [](Manager& m, std::int32_t id) {
@@ -277,6 +284,29 @@ void LinkWorld() {
   links.building_user_built = [](Manager& m, std::int32_t id) {
     const Building* b = BuildingOf(m, id);
     return b != nullptr && b->built_by_user;
+  };
+  links.guest_script_fields = [](Manager& m, std::int32_t id, world::GuestScriptFields& out) {
+    const Guest* g = GuestOf(m, id);
+    if (g == nullptr) return false;
+    out.happiness = g->happiness;
+    out.drunkenness = g->drunk;
+    out.state = g->state;
+    std::copy(std::begin(g->opinion), std::end(g->opinion), std::begin(out.opinions));
+    return true;
+  };
+  links.set_guest_script_fields = [](Manager& m, std::int32_t id, const world::GuestScriptFields& in) {
+    Guest* g = GuestOf(m, id);
+    if (g == nullptr) return;
+    g->happiness = in.happiness;
+    g->drunk = in.drunkenness;
+    g->state = in.state;
+    std::copy(std::begin(in.opinions), std::end(in.opinions), std::begin(g->opinion));
+  };
+  links.set_building_script_fields = [](Manager& m, std::int32_t id, std::int32_t repair_state, bool user_built) {
+    if (Building* b = BuildingOf(m, id)) {
+      b->repair_state = repair_state;
+      b->built_by_user = user_built;
+    }
   };
   // What the construction jobs read of objects: without these a new
   // building's footprint never reaches the grid, and its tiles stay free.

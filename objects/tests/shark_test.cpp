@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/context.h"
 #include "objects_testsupport/things_fixtures.h"
+#include "testsupport/call_counts.h"
 #include "world/map.h"
+#include "world/world.h"
 
 namespace vux::object_test {
 namespace {
@@ -113,6 +121,53 @@ TEST_F(SharkTest, UnknownFunctionsAreFatalAndUnknownTextsAreNot) {
   shark->guests_eaten = 3;
   shark->GetVariableText("SHARK_GUESTS_EATEN", out);
   EXPECT_EQ(std::u16string(out), u"3");
+}
+
+// ---- call drivers ----
+
+TEST_F(SharkTest, TheValuesDriverReadsAndWritesAPrivateCopyHuntingTheFirstGuest) {
+  EXPECT_EQ(testsupport::DriveLines("objects.shark-get-value", "1").front(),
+            "autotest: FAILED shark values driver needs shark and guest");
+  world.Guest(kX + 40.0f, kY);
+  shark->action_state = 2;
+  shark->guests_eaten = 4;
+  shark->SetInitParam(9);
+  shark->victim = -1;
+  if (shark->sprite == nullptr) shark->sprite = std::make_unique<FakeThingSprite>("Shark");
+  ThingWorld::SpriteOf(*shark)->direction = 5;
+  const auto direction = [&] {
+    const FakeThingSprite* sprite = ThingWorld::SpriteOf(*shark);
+    return sprite != nullptr ? sprite->direction : -99;
+  };
+  const std::int32_t facing = direction();
+  for (const char* count : {"1", "3"}) {
+    // Six values, eleven reads each.
+    EXPECT_EQ(testsupport::DriveLines("objects.shark-get-value", count).back(),
+              std::string("autotest: call-drive objects.shark-get-value ") + count +
+                  " calls-delta=" + std::to_string(66 * std::stoi(count)));
+  }
+  EXPECT_EQ(shark->action_state, 2);
+  EXPECT_EQ(shark->guests_eaten, 4);
+  EXPECT_EQ(shark->owner_value, 9);
+  EXPECT_EQ(shark->victim, -1);
+  EXPECT_EQ(direction(), facing);
+}
+
+// A map without a readable event area is a failure line, not the end of the
+// game, and nothing is placed.
+TEST_F(SharkTest, TheSpawnDriverReportsAnUnreadableEventArea) {
+  EXPECT_EQ(testsupport::DriveLines("objects.shark-spawn", "2").front(),
+            "autotest: FAILED call-drive objects.shark-spawn: needs gameplay");
+  world::World w;
+  std::strcpy(w.map_id, "NOWHERE");
+  game::GetContext().world = &w;
+  Day().posted.clear();
+  const std::vector<std::string> lines = testsupport::DriveLines("objects.shark-spawn", "2");
+  game::GetContext().world = nullptr;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("autotest: FAILED call-drive objects.shark-spawn: ", 0), 0u) << lines[0];
+  EXPECT_GT(lines[0].size(), std::strlen("autotest: FAILED call-drive objects.shark-spawn: "));
+  EXPECT_TRUE(world.To(messages::kWorldReceiver).empty());
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "objects_testsupport/things_fixtures.h"
+#include "testsupport/call_counts.h"
 #include "world/map.h"
 
 namespace vux::object_test {
@@ -87,6 +91,54 @@ TEST_F(VehicleTest, ACoachUnloadsBesideItsDoor) {
     EXPECT_FLOAT_EQ(g->position[0], coach->position[0] + c.dx) << c.dir;
     EXPECT_FLOAT_EQ(g->position[1], coach->position[1] + c.dy) << c.dir;
     EXPECT_EQ(coach->current_capacity, 0);
+  }
+}
+
+// A blank vehicle keeps its route words bit for bit, NaN payloads and signed
+// zeros included; the 65th stop is refused.
+TEST_F(VehicleTest, ABlankVehicleTakesExactly64StopsOfAnyFloat) {
+  Vehicle blank{Vehicle::Blank{}};
+  EXPECT_EQ(blank.definition, nullptr);
+  constexpr std::uint32_t kWords[] = {0x80000000u, 0x00000001u, 0x7F812345u, 0xFF800000u};
+  for (std::uint32_t j = 0; j < object::kMaxRouteStops; ++j) {
+    float f = 0.0f;
+    std::memcpy(&f, &kWords[j % 4], sizeof f);
+    blank.AddRouteStop(f, f, f);
+  }
+  blank.AddRouteStop(1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(blank.way_point_count, object::kMaxRouteStops);
+  for (std::uint32_t j = 0; j < object::kMaxRouteStops; ++j) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &blank.way_points[j].z, sizeof bits);
+    EXPECT_EQ(bits, kWords[j % 4]) << j;
+  }
+}
+
+TEST_F(VehicleTest, TheStateAndRouteDriversAskAndFillBlankVehicles) {
+  struct Case {
+    const char* driver;
+    const char* counted;
+    std::uint64_t per_pass;
+  };
+  for (const Case c : {Case{"objects.vehicle-state-driver", "objects.vehicle-has-state", 258},
+                       Case{"objects.vehicle-route-driver", "objects.vehicle-route-stop", 64}}) {
+    for (const char* count : {"1", "5", "0"}) {
+      const std::uint64_t before = testsupport::CallsOf(c.counted);
+      EXPECT_EQ(testsupport::DriveLines(c.driver, count),
+                std::vector<std::string>{std::string("autotest: call-drive ") + c.driver + " " + count +
+                                         " calls-delta=0"});
+      EXPECT_EQ(testsupport::CallsOf(c.counted) - before, c.per_pass * std::stoull(count)) << c.driver;
+    }
+  }
+}
+
+TEST_F(VehicleTest, ThePresentationDriverDrawsAndNamesEveryLiveVehicle) {
+  Make("JETSKIVEHICLE");
+  Make("JETSKIVEHICLE", 3200.0f, 3000.0f);
+  for (const char* count : {"1", "3"}) {
+    EXPECT_EQ(testsupport::DriveLines("objects.vehicle-presentation-live", count),
+              std::vector<std::string>{std::string("autotest: call-drive objects.vehicle-presentation-live ") +
+                                       count + " calls-delta=" + std::to_string(4 * std::stoi(count))});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scripting/script_types.h"
 #include "world/world.h"
 #include "world/world_links.h"
 
@@ -25,7 +26,9 @@ bool Option(const char* name);
 void Post(World& world, const messages::Message& message);
 // The id the last placement request to the World made, -1 when it was refused.
 std::int32_t& LastPlacedId();
-// A value write as the world-script executor makes it: counted, then made.
+// A value read and write as the world-script executor makes them: counted,
+// then made.
+script::ScriptValue CountedGetScriptValue(World& world, int kind, const int* payload);
 void CountedSetScriptValue(World& world, int kind, const void* payload, int type, int value);
 
 }  // namespace vux::world::detail

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert_testsupport/fixture_demo_resort.h"
-#include "demo_game_fixture.h"
+#include "harness_run_fixture.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::game::testing {
@@ -21,62 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vux::testsupport::ReadFile;
-
-class HarnessRunTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    imported_ = new vux::testsupport::TempDir;
-    if (!ImportInstallation(vux::testsupport::DemoResortInstall(), imported_->path() / "game")) TearDownTestSuite();
-  }
-  static void TearDownTestSuite() {
-    delete imported_;
-    imported_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(imported_, nullptr) << "the demo did not import";
-    fs::copy(imported_->path(), dir_.path(), fs::copy_options::recursive);
-    WriteDemoSettings(dir_.path() / "game");
-  }
-
-  // Runs the program on the game copy with the script named by VUX_SCRIPT;
-  // the exit code. (SDL's video drivers keep memory to the end, which the
-  // sanitizer build would report as leaks of a hidden run.)
-  int Run(const std::string& script, const std::string& environment) const {
-    const std::string command =
-        "cd '" + dir_.path().string() +
-        "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_WORLD_HASH_DIR "
-        "-u VUX_UPDATE_GOLDEN HOME='" +
-        dir_.path().string() +
-        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 VUX_SCRIPT='" + script + "' " +
-        environment + " '" ZANDROVIA_PROGRAM "' --game-dir game >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int Headless(const std::string& script, const std::string& environment = "") const {
-    return Run(script, "VUX_HEADLESS=1 " + environment);
-  }
-  // Runs the program with "--headless <file>" (a replay or bot run file below the game copy).
-  int Play(const std::string& file, const std::string& environment = "") const {
-    const std::string command = "cd '" + dir_.path().string() +
-                                "' && env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN -u VUX_HEADLESS_DUMP "
-                                "-u VUX_BOT_TYPES HOME='" +
-                                dir_.path().string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                                environment + " '" ZANDROVIA_PROGRAM "' --game-dir game --headless 'game/" + file +
-                                "' >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool Printed(const std::string& line) const { return Out().find("vux-sim: " + line + "\n") != std::string::npos; }
-  std::string Log() const { return ReadFile(dir_ / "game" / "zandrovia.log"); }
-  std::string Out() const { return ReadFile(dir_ / "out.txt"); }
-  bool Logged(const std::string& line) const { return Log().find("] " + line + "\n") != std::string::npos; }
-
-  static inline vux::testsupport::TempDir* imported_ = nullptr;
-  vux::testsupport::TempDir dir_;
-};
-
-constexpr char kBoot[] = "seed 1\nfixed-dt 0.02\nboot-gameplay scenario 1\n";
 
 TEST_F(HarnessRunTest, AHeadlessListBootsHashesRecordsAndReplays) {
   dir_.Write("game/s/hash.txt", std::string(kBoot) +
@@ -438,70 +381,24 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
                           "world.post-message-to-class-alt.drive", "world.post-message-to-buildings.drive",
                           "repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
                           "repair.manager-remove-job"};
-  std::string script = std::string(kBoot) + "await world-loaded\nstep 100\nworld-hash\n";
-  int checkpoint = 0;
-  for (const char* driver : restoring) {
-    for (const char* count : {"1", "50"}) {
-      script += std::string("call-drive ") + driver + " " + count + "\nworld-hash expect-same\n";
-      ++checkpoint;
-    }
-  }
-  std::vector<int> around;  // the checkpoints before and after each drawing driver
-  for (const char* driver : drawing) {
-    for (const char* count : {"1", "50"}) {
-      script += std::string("world-hash\ncall-drive ") + driver + " " + count + "\nworld-hash\n";
-      around.push_back(++checkpoint);
-      ++checkpoint;
-    }
-  }
+  DriverScript script{std::string(kBoot) + "await world-loaded\nstep 100\nworld-hash\n"};
+  for (const char* driver : restoring) script.Restoring(driver);
+  for (const char* driver : drawing) script.Drawing(driver);
   for (const char* driver : others) {
-    for (const char* count : {"1", "50"}) script += std::string("call-drive ") + driver + " " + count + "\n";
+    for (const char* count : {"1", "50"}) script.Other(driver, count);
   }
   for (const char* driver : {"repair.manager-find-plant-to-water", "repair.manager-scan-jobs", "repair.manager-find-job",
                              "repair.manager-remove-job"})
-    script += std::string("call-drive ") + driver + " 1000\n";
-  script += "step 50\nworld-hash\nquit\n";
-  dir_.Write("game/s/drivers.txt", script);
-  std::string first;
-  for (const char* out : {"a", "b"}) {
-    fs::remove(dir_.path() / "game" / "zandrovia.log");
-    ASSERT_EQ(Headless("s/drivers.txt", std::string("VUX_WORLD_HASH_DIR=") + out), 0) << Out() << Log();
-    const std::string log = Log();
-    std::string lines;  // the drivers' and the hashes' lines, without the time prefix
-    for (std::size_t at = log.find("] autotest: "); at != std::string::npos; at = log.find("] autotest: ", at + 1)) {
-      const std::string line = log.substr(at + 2, log.find('\n', at) - at - 2);
-      const bool kept = line.rfind("autotest: call-drive", 0) == 0 || line.find(" world-hash ") != std::string::npos;
-      if (kept) lines += line + "\n";
-    }
-    for (const char* driver : restoring) {
-      for (const char* count : {"1", "50"})
-        EXPECT_NE(lines.find(std::string("autotest: call-drive ") + driver + " " + count + " calls-delta="),
-                  std::string::npos)
-            << driver << "\n" << lines;
-    }
-    EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
-    EXPECT_EQ(lines.find("FAILED world-hash"), std::string::npos) << lines;
-    EXPECT_EQ(log.find("autotest: FAILED"), std::string::npos) << lines;
-    const auto without_generator = [&](int n) {
-      std::string text = ReadFile(dir_ / "game" / out / ("checkpoint-" + std::to_string(n) + ".tsv"));
-      for (std::size_t at = text.find("\nRNG\t"); at != std::string::npos; at = text.find("\nRNG\t", at))
-        text.erase(at, text.find('\n', at + 1) - at);
-      return text;
-    };
-    for (int n : around) {
-      ASSERT_FALSE(without_generator(n).empty()) << "checkpoint " << n;
-      const std::string before = without_generator(n), after = without_generator(n + 1);
-      const auto [a, b] = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
-      const std::size_t line = before.rfind('\n', static_cast<std::size_t>(a - before.begin()));
-      EXPECT_TRUE(a == before.end() && b == after.end())
-          << "checkpoint " << n << " differs at: " << before.substr(line + 1, 120);
-    }
-    if (first.empty()) {
-      first = lines;
-    } else {
-      EXPECT_EQ(lines, first);
-    }
+    script.Other(driver, "1000");
+  script.text += "step 50\nworld-hash\nquit\n";
+  const std::string lines = RunDriverScriptTwice(script);
+  for (const char* driver : restoring) {
+    for (const char* count : {"1", "50"})
+      EXPECT_NE(lines.find(std::string("autotest: call-drive ") + driver + " " + count + " calls-delta="),
+                std::string::npos)
+          << driver << "\n" << lines;
   }
+  EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
 }
 
 }  // namespace

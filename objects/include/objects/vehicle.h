@@ -42,6 +42,10 @@ struct Point3 {
 class Vehicle : public Mover {
  public:
   explicit Vehicle(const char* key);
+  // A vehicle of no kind, without definition, sprites, owner or route: the
+  // call drivers' private records.
+  struct Blank {};
+  explicit Vehicle(Blank);
   ~Vehicle() override;
 
   bool HasState(unsigned state) override;  // 1 and 65-74

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "../things/things_internal.h"
 #include "base/call_counter.h"
+#include "base/log.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
@@ -14,6 +16,8 @@
 #include "objects/object_queries.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_text.h"
+#include "world/placement.h"
+#include "world/world.h"
 
 namespace vux::object {
 namespace {
@@ -203,7 +207,102 @@ void Shark::DecideSwimAction() {
 }
 
 namespace {
+
 std::unique_ptr<Base> MakeShark(const char* key) { return std::make_unique<Shark>(key); }
+
+// Sharks placed through the World as the events do, at points walking away
+// from the sea's corner. A map without a readable event area is reported,
+// not fatal: a test command must not end the game.
+void DriveSharkSpawn(int count) {
+  world::World* w = game::GetContext().world;
+  if (w == nullptr) {
+    log::Write("autotest: FAILED call-drive objects.shark-spawn: needs gameplay");
+    return;
+  }
+  std::array<int, 4> area{};
+  std::string error;
+  if (!world::ReadMapEventArea(*w, area, error)) {
+    log::Write("autotest: FAILED call-drive objects.shark-spawn: %s", error.c_str());
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    world::PlacementPayload payload;
+    std::strcpy(payload.key, "Shark");
+    payload.w0 = static_cast<std::uint32_t>(i);
+    payload.w1 = static_cast<std::uint32_t>(area[0]);
+    payload.w2 = static_cast<std::uint32_t>(area[1]);
+    payload.w3 = static_cast<std::uint32_t>(area[2]);
+    payload.w4 = static_cast<std::uint32_t>(area[3]);
+    payload.w5 = world::FloatWord(3000.0f + 250.0f * static_cast<float>(i));
+    payload.w6 = world::FloatWord(5600.0f + 300.0f * static_cast<float>(i));
+    messages::Message m;
+    m.sender = messages::kWorldReceiver;
+    m.receiver = messages::kWorldReceiver;
+    m.data = kShark;
+    world::PostPlaceCommand(m, &payload);
+  }
+}
+
+// The script values of a private copy of the first shark, hunting the first
+// guest, over extreme action states, counts and owners; texts by keys that
+// differ in case or name nothing, into a buffer whose old contents must
+// survive an unknown key.
+void DriveSharkValues(int count) {
+  Manager* manager = game::GetContext().object_manager;
+  const std::vector<Base*> sharks = manager ? object_manager::GetListByClass(manager, kShark) : std::vector<Base*>{};
+  const std::vector<Base*> guests = manager ? object_manager::GetListByClass(manager, kGuest) : std::vector<Base*>{};
+  const auto* first = sharks.empty() ? nullptr : dynamic_cast<const Shark*>(sharks.front());
+  if (first == nullptr || guests.empty() || guests.front() == nullptr) {
+    log::Write("autotest: FAILED shark values driver needs shark and guest");
+    return;
+  }
+  Shark copy(first->name);
+  copy.script = nullptr;
+  std::copy(std::begin(first->position), std::end(first->position), std::begin(copy.position));
+  std::copy(std::begin(first->swim_rect), std::end(first->swim_rect), std::begin(copy.swim_rect));
+  copy.alert_range = first->alert_range;
+  copy.sniff_range = first->sniff_range;
+  if (const ThingSprite* own = MainSprite(*first)) {
+    copy.sprite.reset(NewSprite(own->SpriteName()));
+    Turn(MainSprite(copy), DirectionOf(own));
+  }
+  messages::Message record;
+  record.sender = -123;
+  record.data = std::numeric_limits<std::int32_t>::max();
+  copy.current_message = &record;
+  copy.victim = static_cast<std::int32_t>(guests.front()->id);
+  const std::int32_t values[] = {std::numeric_limits<std::int32_t>::min(), -1, 0, 1, 7,
+                                 std::numeric_limits<std::int32_t>::max()};
+  const auto handle = static_cast<int>(script::text::ScriptStringHandle("-17"));
+  for (int pass = 0; pass < count; ++pass) {
+    for (std::int32_t e : values) {
+      copy.action_state = e;
+      copy.guests_eaten = e;
+      copy.owner_value = e;
+      for (int id : {0, 5, 56, 64, 245, 246, 247, 248, 271, 239, 240}) {
+        script::ScriptValue out{};
+        copy.GetValue(&out, id, 0x76543210L);
+      }
+      for (const char* key : {"SHARK_GUESTS_EATEN", "shark_guests_eaten", "SHARK_GUESTS_EATEN_", "", "INVALID_KEY"}) {
+        char16_t text[256];
+        std::memset(text, 0x77, sizeof text);
+        copy.GetVariableText(key, text);
+      }
+      for (int id : {56, 64, 240}) {
+        for (int tag : {script::kTruth, script::kInteger, script::kFloat}) copy.SetValue(id, 99, tag, e);
+        copy.SetValue(id, 99, script::kText, handle);
+      }
+    }
+  }
+}
+
+test::CallCounter g_spawn("objects.shark-spawn");
+[[maybe_unused]] const bool g_drivers_installed = [] {
+  g_spawn.driver = DriveSharkSpawn;
+  g_get_value.driver = DriveSharkValues;
+  return true;
+}();
+
 }  // namespace
 
 void RegisterSharkFactory() { SetObjectFactory(kShark, MakeShark); }

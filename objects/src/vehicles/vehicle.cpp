@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "../things/things_internal.h"
 #include "base/ascii.h"
@@ -461,6 +462,8 @@ Vehicle::Vehicle(const char* key) : Mover(key) {
   mass = definition->mass;
 }
 
+Vehicle::Vehicle(Blank) : Mover("") { vehicle_type = -1; }
+
 Vehicle::~Vehicle() {
   ++g_destroy.calls;
   if (vehicle_type == kFishingBoat) MarkFishingGrid(*this, false);
@@ -697,4 +700,41 @@ void TeleportAboard(Vehicle& v, bool turn) {
 }
 
 }  // namespace vehicle_detail
+namespace {
+
+// Every state number from 0 asked of a blank vehicle.
+void DriveStates(int count) {
+  Vehicle blank{Vehicle::Blank{}};
+  for (int pass = 0; pass < count; ++pass)
+    for (unsigned state = 0; state < 258; ++state) blank.HasState(state);
+}
+
+// A fresh blank vehicle each pass, its route table full of old bytes, filled
+// with exactly its 64 stops of signed zeros, the smallest subnormal,
+// infinities, NaNs with payloads and an ordinary number.
+void DriveRoutes(int count) {
+  constexpr std::uint32_t kWords[8] = {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u,
+                                       0xFF800000u, 0x7FC12345u, 0x7F812345u, 0x42F68000u};
+  const auto word = [&](std::uint32_t j) {
+    float f = 0.0f;
+    std::memcpy(&f, &kWords[j % 8], sizeof f);
+    return f;
+  };
+  for (int pass = 0; pass < count; ++pass) {
+    auto blank = std::make_unique<Vehicle>(Vehicle::Blank{});
+    std::memset(static_cast<void*>(blank->way_points), 0xA5, sizeof blank->way_points);
+    for (std::uint32_t j = 0; j < kMaxRouteStops; ++j) blank->AddRouteStop(word(j), word(j + 1), word(j + 2));
+  }
+}
+
+test::CallCounter g_state_driver("objects.vehicle-state-driver");
+test::CallCounter g_route_driver("objects.vehicle-route-driver");
+[[maybe_unused]] const bool g_drivers_installed = [] {
+  g_state_driver.driver = DriveStates;
+  g_route_driver.driver = DriveRoutes;
+  return true;
+}();
+
+}  // namespace
+
 }  // namespace vux::object

@@ -6,8 +6,10 @@
 #include "base/call_counter.h"
 #include "base/codepage.h"
 #include "content/world_params.h"
+#include "game/context.h"
 #include "game/fatal_error.h"
 #include "objects/building.h"
+#include "objects/object_queries.h"
 #include "objects/vehicle.h"
 #include "vehicle_internal.h"
 
@@ -135,5 +137,32 @@ void Vehicle::Draw() {
     VehicleDrawRiders(*this);
   }
 }
+
+namespace {
+
+test::CallCounter g_presentation("objects.vehicle-presentation-live");
+
+// Every live vehicle drawn, then its name and state texts, which the GUI
+// shows and which must never be empty.
+void DrivePresentation(int count) {
+  Manager* manager = game::GetContext().object_manager;
+  if (manager == nullptr) return;
+  for (int pass = 0; pass < count; ++pass) {
+    for (Base* o : object_manager::GetListByClass(manager, kVehicle)) {
+      auto* v = dynamic_cast<Vehicle*>(o);
+      if (v == nullptr) continue;
+      v->Draw();
+      char16_t text[kVehicleTextCapacity] = {};
+      v->GetVariableText("VEHICLE_NAME", text);
+      g_presentation.Record(text[0] != u'\0', "live vehicle name");
+      v->GetVariableText("VEHICLE_STATE", text);
+      g_presentation.Record(text[0] != u'\0', "live vehicle state");
+    }
+  }
+}
+
+[[maybe_unused]] const bool g_driver_installed = (g_presentation.driver = DrivePresentation, true);
+
+}  // namespace
 
 }  // namespace vux::object

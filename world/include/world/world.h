@@ -233,6 +233,9 @@ void CallScriptFunction(World& world, int id);
 // Moves today's profit, income and costs into the histories and the averages
 // and zeroes the day's money fields.
 void RollDailyStats(World& world);
+// The "event_area" rectangle of the World's map, read from the selected pack;
+// false with the reader's message.
+bool ReadMapEventArea(const World& world, std::array<int, 4>& area, std::string& error);
 
 // The day of a game time for a day length `L` > 0: the whole days strictly
 // before it (a whole multiple stays on the previous day) and the hour 0..24.

@@ -24,6 +24,15 @@ namespace vux::world {
 // The object manager's three lists.
 enum ObjectList : int { kBuildingList = 0, kOtherList = 1, kGuestList = 2 };
 
+// A guest's fields behind the world script's values: happiness,
+// drunkenness, object state and its seven opinions.
+struct GuestScriptFields {
+  float happiness = 0.0f;
+  float drunkenness = 0.0f;
+  std::uint32_t state = 0;
+  float opinions[7] = {};
+};
+
 // What the building class receives when the World creates a building.
 struct BuildingSetUp {
   std::int32_t def_id = -1;
@@ -138,6 +147,14 @@ struct ObjectLinks {
   // Renames an object (scenery is created under its definition key, then
   // named); the name is cut to the object's name field.
   void (*set_name)(object::Manager& manager, std::int32_t id, const char* name) = nullptr;
+
+  // The guest and building fields the world script's value reads depend on,
+  // for the value-read driver that scrambles and puts them back. A get
+  // answers false when the id names no guest; sets ignore such ids.
+  bool (*guest_script_fields)(object::Manager& manager, std::int32_t id, GuestScriptFields& out) = nullptr;
+  void (*set_guest_script_fields)(object::Manager& manager, std::int32_t id, const GuestScriptFields& in) = nullptr;
+  void (*set_building_script_fields)(object::Manager& manager, std::int32_t id, std::int32_t repair_state,
+                                     bool user_built) = nullptr;
 };
 
 // Claim flags of a prop (ObjectLinks::prop_flags).

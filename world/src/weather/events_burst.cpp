@@ -42,11 +42,9 @@ std::int32_t BarBeer(world::World& w) {
 
 // The map's "event_area"; a map without one ends the game.
 std::array<int, 4> EventArea(const world::World& w) {
-  const std::string id(w.map_id, strnlen(w.map_id, sizeof w.map_id));
-  const std::string grid = "data/Scenario/" + id + "/" + id + "grid.dat";
   std::array<int, 4> area{};
   std::string error;
-  if (!map_pack::ReadEventArea(pack_path::Selected(), grid, area, error)) game::FatalError("%s", error.c_str());
+  if (!world::ReadMapEventArea(w, area, error)) game::FatalError("%s", error.c_str());
   return area;
 }
 
@@ -133,3 +131,12 @@ void DriveBurst(int count) {
 }
 
 }  // namespace vux::disaster::detail
+
+namespace vux::world {
+
+bool ReadMapEventArea(const World& w, std::array<int, 4>& area, std::string& error) {
+  const std::string id(w.map_id, strnlen(w.map_id, sizeof w.map_id));
+  return map_pack::ReadEventArea(pack_path::Selected(), "data/Scenario/" + id + "/" + id + "grid.dat", area, error);
+}
+
+}  // namespace vux::world

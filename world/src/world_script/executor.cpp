@@ -42,8 +42,7 @@ constexpr std::size_t kKeyBytes = 64;
 constexpr std::size_t kSceneryTextBytes = 32;
 
 ScriptValue Read(World& w, const ScriptOperand& operand) {
-  g_get.Count();
-  return GetScriptValue(w, static_cast<int>(operand.kind), static_cast<const int*>(operand.payload));
+  return detail::CountedGetScriptValue(w, static_cast<int>(operand.kind), static_cast<const int*>(operand.payload));
 }
 
 void Write(World& w, const ScriptOperand& operand, const ScriptValue& value) {
@@ -415,6 +414,11 @@ void Run(World& w, ScriptCommand& c) {
 }
 
 }  // namespace
+
+ScriptValue detail::CountedGetScriptValue(World& w, int kind, const int* payload) {
+  g_get.Count();
+  return GetScriptValue(w, kind, payload);
+}
 
 void detail::CountedSetScriptValue(World& w, int kind, const void* payload, int type, int value) {
   g_set.Count();

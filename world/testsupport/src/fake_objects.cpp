@@ -1,6 +1,7 @@
 #include "world_testsupport/fake_objects.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "content/world_params.h"
 #include "game/context.h"
@@ -169,6 +170,36 @@ world::ObjectLinks FakeLinks() {
   l.guest_happiness = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->happiness : 0.0f; };
   l.guest_unhappy = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->unhappy; };
   l.guest_type = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->guest_type : -1; };
+  l.guest_opinion = [](object::Manager& m, std::int32_t id, int opinion) {
+    FakeObject* o = Obj(m, id);
+    return o != nullptr && opinion >= 0 && opinion < 3 ? o->opinions[opinion] : 0.0f;
+  };
+  l.guest_drunkenness = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->drunkenness : 0.0f; };
+  l.building_repair_state = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->repair_state : 0; };
+  l.building_user_built = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->user_built; };
+  l.guest_script_fields = [](object::Manager& m, std::int32_t id, world::GuestScriptFields& out) {
+    FakeObject* o = Obj(m, id);
+    if (o == nullptr || o->type != 3) return false;
+    out.happiness = o->happiness;
+    out.drunkenness = o->drunkenness;
+    out.state = o->state;
+    std::copy(std::begin(o->opinions), std::end(o->opinions), std::begin(out.opinions));
+    return true;
+  };
+  l.set_guest_script_fields = [](object::Manager& m, std::int32_t id, const world::GuestScriptFields& in) {
+    FakeObject* o = Obj(m, id);
+    if (o == nullptr || o->type != 3) return;
+    o->happiness = in.happiness;
+    o->drunkenness = in.drunkenness;
+    o->state = in.state;
+    std::copy(std::begin(in.opinions), std::end(in.opinions), std::begin(o->opinions));
+  };
+  l.set_building_script_fields = [](object::Manager& m, std::int32_t id, std::int32_t repair, bool user_built) {
+    if (FakeObject* o = Obj(m, id)) {
+      o->repair_state = repair;
+      o->user_built = user_built;
+    }
+  };
   FillStaffJobLinks(l);
   return l;
 }

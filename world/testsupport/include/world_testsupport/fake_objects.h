@@ -58,6 +58,11 @@ struct FakeObject {
   std::int32_t nearest_tile[2] = {};
   std::uint32_t prop_flags = 0;
   std::int32_t scenery_def = -1;
+  // What the world script reads of guests and buildings.
+  float drunkenness = 0.0f;
+  float opinions[7] = {};
+  std::int32_t repair_state = 0;
+  bool user_built = false;
 };
 
 struct FakeObjects {
