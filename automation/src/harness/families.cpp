@@ -99,7 +99,6 @@ VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
 VUX_ABSENT_FAMILY(ExecuteCommodityProviderCommand)
 VUX_ABSENT_FAMILY(ExecuteMusicCommand)
 VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
-VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
@@ -107,7 +106,6 @@ VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
-VUX_ABSENT_READER(ReadBreakdownProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadMusicProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
@@ -119,7 +117,6 @@ bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
-void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
