@@ -28,10 +28,17 @@ bool RegisterGuiSortDrivers();
 // an hour, wrapping around the day.
 bool RegisterGuiTables();
 
-// "GuiModesPlaceLive" (place mode 1, 4, 5, 7 or 8 with item 0) and
+// "GuiModesPlaceLive" (place mode 1, 4, 5, 7 or 8 with item 0),
 // "GuiModesPlaceClickEnter" (place mode 1, 5, 7 or 8 with the cheapest
-// suitable scenery item and the smallest priced building).
+// suitable scenery item and the smallest priced building), and the place
+// modes' "GuiModesPlaceLiveWheel", "GuiModesPlaceClickFocus",
+// "GuiModesPlaceClickAim" (count: variant x 10 + mode), "GuiModesPlaceClickCheck"
+// (the aim's count), "GuiModesPlaceSceneryPick" (a step) and
+// "GuiModesPlaceSceneryPicked".
 bool RegisterPlaceModeDrivers();
+// Ends a place aim that is waiting for its check: the cash an aim without
+// cash zeroed is given back. The harness calls it between scripts.
+void EndModeDriverAims();
 // "GuiModeSwitch" (RunSwitch) and "GuiModeClickEnter" (a tool mode; send
 // staff takes the first builder, lifeguard, cleaner, mechanic, rep or
 // security guard).

@@ -188,6 +188,7 @@ class GuiModePlaceBase : public GuiModeCommon {
   int Direction() const { return direction_; }
   // The preview under the pointer (null without a sprite bank).
   const SpriteInstance* Preview() const { return preview_; }
+  SpriteInstance* Preview() { return preview_; }
 
  protected:
   int direction_ = 0;
@@ -212,6 +213,7 @@ class GuiModePlaceBuilding : public GuiModePlaceBase {
   bool OnMouseWheel(int x, int y, int delta) override;
   void DrawWorld() override;
   bool LastFit() const { return last_fit_; }
+  const tables::BuildingDef* Definition() const { return def_; }
 
  private:
   bool Anchor(map::Tile& anchor) const;
@@ -230,6 +232,14 @@ class GuiModePlaceScenery : public GuiModePlaceBase {
   void OnMouse(int x, int y, int left, int right) override;
   bool OnMouseWheel(int x, int y, int delta) override;
   void DrawWorld() override;
+  // The chosen definition's id (context slot 5 at Enter) and the definition.
+  int ChosenId() const { return chosen_; }
+  const tables::SceneryDef* Definition() const { return def_; }
+  // The tile under the pointer at the last mouse event; false when unknown.
+  bool CursorTile(map::Tile& tile) const {
+    tile = cursor_;
+    return cursor_known_;
+  }
 
  private:
   int chosen_ = -1;
@@ -248,6 +258,7 @@ class GuiModePlaceSurface : public GuiModePlaceBase {
   // The preview at the pointer's tile, only where the surface fits.
   void DrawWorld() override;
   bool FitsHere() const { return fits_; }
+  const tables::SceneryDef* Definition() const { return def_; }
 
  private:
   static constexpr int kHoldFrame = 3;  // the preview keeps the frame it is given
