@@ -39,9 +39,10 @@ bool RegisterPlaceModeDrivers();
 // Ends a place aim that is waiting for its check: the cash an aim without
 // cash zeroed is given back. The harness calls it between scripts.
 void EndModeDriverAims();
-// "GuiModeSwitch" (RunSwitch) and "GuiModeClickEnter" (a tool mode; send
+// "GuiModeSwitch" (RunSwitch), "GuiModeClickEnter" (a tool mode; send
 // staff takes the first builder, lifeguard, cleaner, mechanic, rep or
-// security guard).
+// security guard), and the tool modes' "GuiModeClickFocus",
+// "GuiModeClickAim" (count: mode x 10 + variant) and "GuiModeClickCheck".
 bool RegisterToolModeDrivers();
 // Any GUI mode id, as the mode switch would.
 void RunSwitch(int mode);

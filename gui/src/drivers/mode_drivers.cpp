@@ -1,7 +1,7 @@
 // The map-mode drivers that enter a mode for a script: a place mode with the
 // first or the cheapest priced item, a tool mode (send staff with the first
 // staff member found), or any mode as a switch. The place modes' click
-// drivers are in place_drivers.cpp.
+// drivers are in place_drivers.cpp, the tool modes' in tool_drivers.cpp.
 #include <cstdint>
 #include <limits>
 
@@ -141,6 +141,7 @@ bool RegisterPlaceModeDrivers() {
 bool RegisterToolModeDrivers() {
   test::SetCallDriver(g_switch.name, RunSwitch);
   test::SetCallDriver(g_tool_enter.name, ToolClickEnter);
+  mode_drivers::RegisterToolClickDrivers();
   return true;
 }
 

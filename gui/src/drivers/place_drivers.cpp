@@ -96,24 +96,6 @@ bool PlaceModeFitsAt(const ActivePlace& active, map::Tile tile, std::uint32_t& f
   return SceneryFits(*world, *active.scenery, anchor.column, anchor.row, direction);
 }
 
-// The tile under a screen point, on the map.
-bool ScreenTile(int x, int y, map::Tile& tile) {
-  const GuiModeServices& services = GetGuiModeServices();
-  const map::Grid* grid = game::GetContext().map_grid;
-  float point[3] = {};
-  return services.screen_to_tile != nullptr && grid != nullptr && services.screen_to_tile(x, y, tile, point) &&
-         tile.column < grid->width && tile.row < grid->height;
-}
-
-void CentreCameraOn(map::Tile tile) {
-  MapView* view = game::GetContext().map_view;
-  if (view == nullptr) return;
-  const std::uint32_t at[2] = {tile.column, tile.row};
-  std::int32_t screen[2] = {};
-  view->TileToScreen(screen, at);
-  view->SetCameraPos(screen[0] - 400, screen[1] - 300);
-}
-
 int DirectionCount(const SpriteInstance* preview) {
   int count = 1;
   if (GetGuiModeServices().direction_count != nullptr) {
@@ -184,7 +166,7 @@ void Focus(int mode) {
     for (std::uint32_t x = 0; x < grid->width; ++x) {
       std::uint32_t flags = 0;
       if (PlaceModeFitsAt(active, map::Tile{x, y}, flags)) {
-        CentreCameraOn(map::Tile{x, y});
+        mode_drivers::CentreCameraOn(map::Tile{x, y});
         g_focus.Count();
         return;
       }
@@ -205,32 +187,17 @@ void Aim(int count) {
     log::Write("autotest: FAILED GuiModesPlaceClickAim needs gameplay, the mode entered and zoom scale 1");
     return;
   }
-  bool found = false;
-  long long best = 0;
-  int best_x = 0, best_y = 0;
-  map::Tile best_tile;
+  mode_drivers::ScreenHit best;
   std::uint32_t best_flags = 0;
-  for (int y = 120; y <= 420; y += 6) {
-    for (int x = 200; x <= 596; x += 6) {
-      map::Tile tile;
-      std::uint32_t flags = 0;
-      if (!ScreenTile(x, y, tile)) continue;
-      const bool fits = PlaceModeFitsAt(active, tile, flags);
-      if (fits == (variant == 1)) continue;
-      const long long distance = static_cast<long long>(x - 400) * (x - 400) + static_cast<long long>(y - 300) * (y - 300);
-      if (found && distance >= best) continue;
-      found = true;
-      best = distance;
-      best_x = x;
-      best_y = y;
-      best_tile = tile;
-      best_flags = flags;
-    }
-  }
-  if (!found) {
+  const auto wanted = [&](const mode_drivers::ScreenHit& hit) {
+    std::uint32_t flags = 0;
+    return PlaceModeFitsAt(active, hit.tile, flags) != (variant == 1);
+  };
+  if (!mode_drivers::NearestScreenPoint(400, 300, wanted, best)) {
     g_aim.Record(false, "no tile for mode=" + std::to_string(mode) + " variant=" + std::to_string(variant));
     return;
   }
+  PlaceModeFitsAt(active, best.tile, best_flags);
   // A newer aim ends the older one: its zeroed cash comes back first.
   RepayCash(g_place_aim);
   PlaceAim aim;
@@ -244,10 +211,10 @@ void Aim(int count) {
   aim.valid = true;
   aim.mode = mode;
   aim.variant = variant;
-  aim.tile = best_tile;
+  aim.tile = best.tile;
   aim.flags = best_flags;
-  aim.screen_x = best_x;
-  aim.screen_y = best_y;
+  aim.screen_x = best.x;
+  aim.screen_y = best.y;
   aim.price = active.price;
   const float* cash = PlayerCash();
   aim.cash = cash != nullptr ? *cash : 0.0f;
@@ -259,7 +226,7 @@ void Aim(int count) {
   aim.others = objects->active_others.size();
   aim.direction = active.object->Direction();
   g_place_aim = aim;
-  platform::SetSyntheticCursor(best_x, best_y);
+  platform::SetSyntheticCursor(best.x, best.y);
   g_aim.Count();
 }
 
@@ -401,6 +368,50 @@ void Picked(int) {
 void EndModeDriverAims() { RepayCash(g_place_aim); }
 
 namespace mode_drivers {
+
+bool ScreenTile(int x, int y, ScreenHit& hit) {
+  const GuiModeServices& services = GetGuiModeServices();
+  const map::Grid* grid = game::GetContext().map_grid;
+  hit.x = x;
+  hit.y = y;
+  return services.screen_to_tile != nullptr && grid != nullptr && services.screen_to_tile(x, y, hit.tile, hit.point) &&
+         hit.tile.column < grid->width && hit.tile.row < grid->height;
+}
+
+bool NearestScreenPoint(int cx, int cy, const std::function<bool(const ScreenHit&)>& wanted, ScreenHit& out) {
+  bool found = false;
+  long long best = 0;
+  for (int y = 120; y <= 420; y += 6) {
+    for (int x = 200; x <= 596; x += 6) {
+      ScreenHit hit;
+      if (!ScreenTile(x, y, hit) || !wanted(hit)) continue;
+      const long long distance = static_cast<long long>(x - cx) * (x - cx) + static_cast<long long>(y - cy) * (y - cy);
+      if (found && distance >= best) continue;
+      found = true;
+      best = distance;
+      out = hit;
+    }
+  }
+  return found;
+}
+
+void CentreCameraOn(map::Tile tile) {
+  MapView* view = game::GetContext().map_view;
+  if (view == nullptr) return;
+  const std::uint32_t at[2] = {tile.column, tile.row};
+  std::int32_t screen[2] = {};
+  view->TileToScreen(screen, at);
+  view->SetCameraPos(screen[0] - 400, screen[1] - 300);
+}
+
+bool IsTileAreaEmpty(std::uint32_t x, std::uint32_t y) {
+  const map::Grid* grid = game::GetContext().map_grid;
+  if (grid == nullptr || x < 1 || y < 1 || x + 1 >= grid->width || y + 1 >= grid->height) return false;
+  for (std::uint32_t row = y - 1; row <= y + 1; ++row)
+    for (std::uint32_t column = x - 1; column <= x + 1; ++column)
+      if (!grid->CellAt(column, row).object_ids.empty()) return false;
+  return true;
+}
 
 void RegisterPlaceClickDrivers() {
   test::SetCallDriver(g_wheel.name, Wheel);

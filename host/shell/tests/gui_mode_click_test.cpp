@@ -1,6 +1,7 @@
-// The place modes' click drivers on the live demo resort, as a hidden script
+// The map modes' click drivers on the live demo resort, as a hidden script
 // plays them: enter, focus, aim, a real click, check; the aim without cash
-// and its repayment; the wheel; the scenery pick.
+// and its repayment; the wheel; the scenery pick; the dozer, the follow and
+// the camera's photo check.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,11 +21,12 @@ namespace {
 
 using vux::testsupport::LogCapture;
 
-class GuiPlaceClickTest : public CommandTest {
+class GuiModeClickTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     ASSERT_TRUE(gui::RegisterPlaceModeDrivers());
+    ASSERT_TRUE(gui::RegisterToolModeDrivers());
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
     ASSERT_NO_FATAL_FAILURE(AwaitOpeningGlide());
   }
@@ -63,7 +65,7 @@ class GuiPlaceClickTest : public CommandTest {
   }
 };
 
-TEST_F(GuiPlaceClickTest, AnAimedClickInTheBuildingModeBuildsAndTheCheckAgrees) {
+TEST_F(GuiModeClickTest, AnAimedClickInTheBuildingModeBuildsAndTheCheckAgrees) {
   ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());
   const std::size_t before = Buildings();
   Clean("GuiModesPlaceClickAim", 5);
@@ -76,7 +78,7 @@ TEST_F(GuiPlaceClickTest, AnAimedClickInTheBuildingModeBuildsAndTheCheckAgrees) 
   EXPECT_EQ(Drive("GuiModesPlaceClickCheck", 5)[0], "autotest: FAILED GuiModesPlaceClickCheck without a matching Aim");
 }
 
-TEST_F(GuiPlaceClickTest, TheAimWithoutCashIsRepaidByItsCheckANewerAimOrTheScriptsEnd) {
+TEST_F(GuiModeClickTest, TheAimWithoutCashIsRepaidByItsCheckANewerAimOrTheScriptsEnd) {
   ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());
   const float cash = Cash();
   ASSERT_GT(cash, 0.0f);
@@ -101,7 +103,7 @@ TEST_F(GuiPlaceClickTest, TheAimWithoutCashIsRepaidByItsCheckANewerAimOrTheScrip
   EXPECT_EQ(Cash(), cash);
 }
 
-TEST_F(GuiPlaceClickTest, RefusedShapesLogTheirFailureLines) {
+TEST_F(GuiModeClickTest, RefusedShapesLogTheirFailureLines) {
   EXPECT_EQ(Drive("GuiModesPlaceLiveWheel", 1)[0], "autotest: FAILED GuiModesPlaceLiveWheel invalid mode/input");
   EXPECT_EQ(Drive("GuiModesPlaceClickFocus", 5)[0],
             "autotest: FAILED GuiModesPlaceClickFocus needs gameplay and the mode entered");
@@ -116,7 +118,7 @@ TEST_F(GuiPlaceClickTest, RefusedShapesLogTheirFailureLines) {
             "autotest: FAILED GuiModesPlaceSceneryPick needs the scenery mode and a step");
 }
 
-TEST_F(GuiPlaceClickTest, TheWheelTurnsThePreviewOneDirectionEitherWay) {
+TEST_F(GuiModeClickTest, TheWheelTurnsThePreviewOneDirectionEitherWay) {
   ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());
   const auto& mode = dynamic_cast<const ui::GuiModePlaceBuilding&>(*gui_->ModeObject());
   const int start = mode.Direction();
@@ -127,7 +129,7 @@ TEST_F(GuiPlaceClickTest, TheWheelTurnsThePreviewOneDirectionEitherWay) {
   EXPECT_EQ(Drive("GuiModesPlaceLiveWheel", 4)[0], "autotest: FAILED GuiModesPlaceLiveWheel invalid mode/input");
 }
 
-TEST_F(GuiPlaceClickTest, TheSceneryPickTakesAnotherSpriteAndAnEmptyCatalogIsAFailureNotAFault) {
+TEST_F(GuiModeClickTest, TheSceneryPickTakesAnotherSpriteAndAnEmptyCatalogIsAFailureNotAFault) {
   Clean("GuiModesPlaceClickEnter", ui::kModeScenery);
   Frames(1);
   ASSERT_EQ(gui_->CurrentMode(), ui::kModeScenery);
@@ -142,6 +144,40 @@ TEST_F(GuiPlaceClickTest, TheSceneryPickTakesAnotherSpriteAndAnEmptyCatalogIsAFa
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("autotest: FAILED counter-check GuiModesPlaceSceneryPick #", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(": no scenery with another sprite"), std::string::npos) << lines[0];
+}
+
+TEST_F(GuiModeClickTest, TheDozerRemovesTheGrassTheAimAddedAndEarnsForIt) {
+  Clean("GuiModeSwitch", ui::kModeDozer);
+  Frames(1);
+  ASSERT_EQ(gui_->CurrentMode(), ui::kModeDozer);
+  Clean("GuiModeClickFocus", 0);
+  Frames(2);
+  Clean("GuiModeClickAim", 100);
+  Click();
+  Frames(2);
+  Clean("GuiModeClickCheck", 100);
+  EXPECT_EQ(Drive("GuiModeClickCheck", 100)[0], "autotest: FAILED GuiModeClickCheck without a matching Aim");
+  EXPECT_EQ(Drive("GuiModeClickAim", 40)[0],
+            "autotest: FAILED GuiModeClickAim needs gameplay, the mode entered and zoom scale 1");
+}
+
+TEST_F(GuiModeClickTest, TheFollowCheckWantsTheGuestDroppedAndTheCameraCheckNeedsNoAim) {
+  ASSERT_EQ(gui_->CurrentMode(), ui::kModeDefault);
+  Clean("GuiModeClickAim", 42);
+  EXPECT_GE(gui_->FollowedObject(), 0);
+  std::vector<std::string> kept = Drive("GuiModeClickCheck", 42);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(kept[0].find("arg=42 failed: followed object dropped gui mode 4"), std::string::npos) << kept[0];
+  Clean("GuiModeClickAim", 42);
+  gui_->SetFollowedObject(-1);  // as Escape or a right click on the map drops it
+  Clean("GuiModeClickCheck", 42);
+  // No photo was asked for: the camera check fails on that alone.
+  const std::vector<std::string> lines = Drive("GuiModeClickCheck", 20);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("arg=20 failed: photo flag gui mode 4"), std::string::npos) << lines[0];
+  gui_->RequestPhoto();
+  Clean("GuiModeClickCheck", 20);
+  gui_->CancelPhotoRequest();
 }
 
 }  // namespace
