@@ -13,8 +13,9 @@ bool RegisterGuiActionDrivers();
 
 // The control drivers "GuiControl...": seven drive a temporary control bound
 // to a keyword and the object of the count's id, "GuiControlSpeed" sets the
-// game speed; "GuiRange..." and "GuiControlsSea..." check the settings an
-// earlier click wrote, "GuiControlsMusicPanel" opens the playlist.
+// game speed; "GuiRange...", "GuiControlsSea..." and "GuiControlsList..."
+// (the playlist mode) check the settings an earlier click wrote,
+// "GuiControlsMusicPanel" opens the playlist.
 bool RegisterGuiControls();
 // "GuiListBeer" and "GuiListShow": choose another beer or show for the
 // building of the count's id, as its drop-down list would.
