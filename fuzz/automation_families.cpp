@@ -1,7 +1,7 @@
 // Fuzzes the harness's command families with any words and arguments: each
 // input line is a command name and its blank-separated arguments, offered to
-// the command layer, the cleaning and the building update families and the
-// building probe, on a small grid with a few objects published as the game's.
+// the command layer, the cleaning, building update and breakdown families and
+// their probes, on a small grid with a few objects published as the game's.
 // Nothing may fault, and each family must take every name it owns.
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool buildings = vux::test::ExecuteBuildingUpdateCommand(name, args);
     Check(!(layer && cleaning) && !(layer && buildings) && !(cleaning && buildings));
     Check(!buildings || name.rfind("building-", 0) == 0);
+    // No World here: the breakdown family takes every "fail-" name and nothing else.
+    Check(vux::test::ExecuteBreakdownCommand(name, args) == (name.rfind("fail-", 0) == 0));
     double value = 0;
     vux::test::ReadBuildingUpdateProbe(name, value);
+    vux::test::ReadBreakdownProbe(name, value);
   }
   return 0;
 }

@@ -2,30 +2,20 @@
 // What the command families share: numbers read from a whole script token
 // (a token with anything else in it is no number, and nothing throws), the
 // live buildings of the running world, and ASCII-case name tests.
-#include <charconv>
 #include <cstdint>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/ascii.h"
 #include "game/context.h"
+#include "harness/arguments.h"
 #include "objects/building.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 
 namespace vux::test::families {
 
-// True when the whole token is one decimal number of T's range.
-template <class T>
-bool WholeNumber(const std::string& text, T& out) {
-  const char* end = text.data() + text.size();
-  T value{};
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || text.empty()) return false;
-  out = value;
-  return true;
-}
+using vux::test::WholeNumber;
 
 // The argument at `index` read as above; `fallback` when it is missing or no
 // number.

@@ -98,7 +98,6 @@ VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
 VUX_ABSENT_FAMILY(ExecuteCommodityProviderCommand)
 VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
-VUX_ABSENT_FAMILY(ExecuteBreakdownCommand)
 VUX_ABSENT_FAMILY(ExecuteRepairCommand)
 VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
@@ -106,7 +105,6 @@ VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
-VUX_ABSENT_READER(ReadBreakdownProbe)
 VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
@@ -116,7 +114,6 @@ bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
-void ResetBreakdowns() {}
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");

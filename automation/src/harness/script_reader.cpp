@@ -18,6 +18,7 @@
 #include "base/codepage.h"
 #include "base/log.h"
 #include "base/os.h"
+#include "gui/drivers.h"
 #include "game_access.h"
 #include "script_state.h"
 
@@ -186,6 +187,7 @@ void ResetNeighbours(const fs::path& script) {
   ResetBinarySerial();
   ResetBreakdowns();
   ResetBuildingEvents();
+  gui::EndModeDriverAims();
   if (Links().reset_loop_totals != nullptr) Links().reset_loop_totals();
   ResetCallCounters();
 }

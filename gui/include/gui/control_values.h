@@ -58,6 +58,9 @@ struct ControlHooks {
   void (*set_music_volume)(float value) = nullptr;
   float (*get_effects_volume)() = nullptr;
   void (*set_effects_volume)(float value) = nullptr;
+  // The settings' playlist mode (1: the music follows the time of day,
+  // 0: the whole list); -1 without settings.
+  int (*get_playlist_mode)() = nullptr;
 };
 
 void SetControlHooks(const ControlHooks& hooks);

@@ -13,8 +13,9 @@ bool RegisterGuiActionDrivers();
 
 // The control drivers "GuiControl...": seven drive a temporary control bound
 // to a keyword and the object of the count's id, "GuiControlSpeed" sets the
-// game speed; "GuiRange..." and "GuiControlsSea..." check the settings an
-// earlier click wrote, "GuiControlsMusicPanel" opens the playlist.
+// game speed; "GuiRange...", "GuiControlsSea..." and "GuiControlsList..."
+// (the playlist mode) check the settings an earlier click wrote,
+// "GuiControlsMusicPanel" opens the playlist.
 bool RegisterGuiControls();
 // "GuiListBeer" and "GuiListShow": choose another beer or show for the
 // building of the count's id, as its drop-down list would.
@@ -28,13 +29,21 @@ bool RegisterGuiSortDrivers();
 // an hour, wrapping around the day.
 bool RegisterGuiTables();
 
-// "GuiModesPlaceLive" (place mode 1, 4, 5, 7 or 8 with item 0) and
+// "GuiModesPlaceLive" (place mode 1, 4, 5, 7 or 8 with item 0),
 // "GuiModesPlaceClickEnter" (place mode 1, 5, 7 or 8 with the cheapest
-// suitable scenery item and the smallest priced building).
+// suitable scenery item and the smallest priced building), and the place
+// modes' "GuiModesPlaceLiveWheel", "GuiModesPlaceClickFocus",
+// "GuiModesPlaceClickAim" (count: variant x 10 + mode), "GuiModesPlaceClickCheck"
+// (the aim's count), "GuiModesPlaceSceneryPick" (a step) and
+// "GuiModesPlaceSceneryPicked".
 bool RegisterPlaceModeDrivers();
-// "GuiModeSwitch" (RunSwitch) and "GuiModeClickEnter" (a tool mode; send
+// Ends a place aim that is waiting for its check: the cash an aim without
+// cash zeroed is given back. The harness calls it between scripts.
+void EndModeDriverAims();
+// "GuiModeSwitch" (RunSwitch), "GuiModeClickEnter" (a tool mode; send
 // staff takes the first builder, lifeguard, cleaner, mechanic, rep or
-// security guard).
+// security guard), and the tool modes' "GuiModeClickFocus",
+// "GuiModeClickAim" (count: mode x 10 + variant) and "GuiModeClickCheck".
 bool RegisterToolModeDrivers();
 // Any GUI mode id, as the mode switch would.
 void RunSwitch(int mode);

@@ -278,6 +278,7 @@ class GuiManager : public gui::Manager {
   bool RadarCreated() const { return radar_created_; }
   void SetRadarCreated(bool created) { radar_created_ = created; }
   void SetRadarClickMove(bool enabled) { radar_click_move_ = enabled; }
+  bool RadarClickMove() const { return radar_click_move_; }
   const std::int32_t* RadarViewRect() const { return radar_view_; }
   const std::int32_t* RadarRect() const { return radar_rect_; }
   GuiWidget* RadarImage() const;

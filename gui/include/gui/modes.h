@@ -122,6 +122,12 @@ class GuiModeDefault : public GuiModeCommon {
   // Whether the last DrawScreen found the rectangle large enough to show.
   bool RectangleLarge() const { return large_; }
   int SelectedCount() const { return selected_; }
+  // A press on the map armed a drag; the drag is running; the world points of
+  // the press and of the release.
+  bool Pressed() const { return armed_; }
+  bool Dragging() const { return active_; }
+  const float* PressPoint() const { return start_; }
+  const float* ReleasePoint() const { return end_; }
 
  private:
   float start_[3] = {}, end_[3] = {};
@@ -139,6 +145,11 @@ class GuiModeSendStaff : public GuiModeCommon {
   // Whether the staff member may be sent to the tile; `target` gets the
   // object it would be sent to (-1 none).
   bool CanDirect(map::Tile tile, std::int32_t& target) const;
+  // At the last mouse event: the tile under the pointer, whether the member
+  // could be sent there, whether the pointer was over the map.
+  map::Tile Tile() const { return tile_; }
+  bool CanDirectHere() const { return can_; }
+  bool OverMap() const { return active_; }
 
  private:
   std::int32_t staff_ = -1;  // looked up at each use: it may be dismissed meanwhile
@@ -154,6 +165,11 @@ class GuiModeDozer : public GuiModeCommon {
   void OnMouse(int x, int y, int left, int right) override;
   void DrawWorld() override;
   bool CanRemove(map::Tile tile) const;
+  // At the last mouse event: the tile under the pointer, whether it held
+  // something to remove, whether the pointer was over the map.
+  map::Tile Tile() const { return tile_; }
+  bool Removable() const { return removable_; }
+  bool OverMap() const { return active_; }
 
  private:
   map::Tile tile_;
@@ -188,6 +204,7 @@ class GuiModePlaceBase : public GuiModeCommon {
   int Direction() const { return direction_; }
   // The preview under the pointer (null without a sprite bank).
   const SpriteInstance* Preview() const { return preview_; }
+  SpriteInstance* Preview() { return preview_; }
 
  protected:
   int direction_ = 0;
@@ -212,6 +229,7 @@ class GuiModePlaceBuilding : public GuiModePlaceBase {
   bool OnMouseWheel(int x, int y, int delta) override;
   void DrawWorld() override;
   bool LastFit() const { return last_fit_; }
+  const tables::BuildingDef* Definition() const { return def_; }
 
  private:
   bool Anchor(map::Tile& anchor) const;
@@ -230,6 +248,14 @@ class GuiModePlaceScenery : public GuiModePlaceBase {
   void OnMouse(int x, int y, int left, int right) override;
   bool OnMouseWheel(int x, int y, int delta) override;
   void DrawWorld() override;
+  // The chosen definition's id (context slot 5 at Enter) and the definition.
+  int ChosenId() const { return chosen_; }
+  const tables::SceneryDef* Definition() const { return def_; }
+  // The tile under the pointer at the last mouse event; false when unknown.
+  bool CursorTile(map::Tile& tile) const {
+    tile = cursor_;
+    return cursor_known_;
+  }
 
  private:
   int chosen_ = -1;
@@ -248,6 +274,7 @@ class GuiModePlaceSurface : public GuiModePlaceBase {
   // The preview at the pointer's tile, only where the surface fits.
   void DrawWorld() override;
   bool FitsHere() const { return fits_; }
+  const tables::SceneryDef* Definition() const { return def_; }
 
  private:
   static constexpr int kHoldFrame = 3;  // the preview keeps the frame it is given

@@ -122,6 +122,8 @@ test::CallCounter g_music_volume{"GuiRangeMusicVolume"};
 test::CallCounter g_effects_volume{"GuiRangeEffectsVolume"};
 test::CallCounter g_sea_on{"GuiControlsSeaOn"};
 test::CallCounter g_sea_off{"GuiControlsSeaOff"};
+test::CallCounter g_list_on{"GuiControlsListOn"};
+test::CallCounter g_list_off{"GuiControlsListOff"};
 test::CallCounter g_music_panel{"GuiControlsMusicPanel"};
 
 // Records one check per repetition; a failure also gets the driver's own line.
@@ -146,6 +148,13 @@ bool VolumeCheck(float (*read)(), std::string& text) {
 bool SeaEffectsIs(int wanted, std::string& text) {
   text = "real checkbox writes sea effects";
   return ReadIntVariable(nullptr, "GAME_SEA") == wanted;
+}
+
+// The settings' playlist mode, which the music panel's radio group writes.
+bool PlaylistModeIs(int wanted, std::string& text) {
+  text = "real radio group writes playlist mode";
+  const auto get = GetControlHooks().get_playlist_mode;
+  return get != nullptr && get() == wanted;
 }
 
 void DriveMusicPanel(int count) {
@@ -296,6 +305,10 @@ bool RegisterGuiControls() {
                       [](int n) { CheckRepeatedly(g_sea_on, n, [](std::string& t) { return SeaEffectsIs(1, t); }); });
   test::SetCallDriver(g_sea_off.name,
                       [](int n) { CheckRepeatedly(g_sea_off, n, [](std::string& t) { return SeaEffectsIs(0, t); }); });
+  test::SetCallDriver(g_list_on.name,
+                      [](int n) { CheckRepeatedly(g_list_on, n, [](std::string& t) { return PlaylistModeIs(1, t); }); });
+  test::SetCallDriver(g_list_off.name,
+                      [](int n) { CheckRepeatedly(g_list_off, n, [](std::string& t) { return PlaylistModeIs(0, t); }); });
   test::SetCallDriver(g_music_panel.name, DriveMusicPanel);
   return true;
 }

@@ -1,6 +1,7 @@
 // The map-mode drivers that enter a mode for a script: a place mode with the
 // first or the cheapest priced item, a tool mode (send staff with the first
-// staff member found), or any mode as a switch.
+// staff member found), or any mode as a switch. The place modes' click
+// drivers are in place_drivers.cpp, the tool modes' in tool_drivers.cpp.
 #include <cstdint>
 #include <limits>
 
@@ -12,11 +13,15 @@
 #include "gui/manager.h"
 #include "gui/placement.h"
 #include "gui/services.h"
+#include "mode_drivers_internal.h"
 #include "objects/object.h"
 #include "objects/object_queries.h"
 #include "world/world.h"
 
 namespace vux::gui {
+
+ui::GuiManager* mode_drivers::Gui() { return dynamic_cast<ui::GuiManager*>(CurrentManager()); }
+
 namespace {
 
 test::CallCounter g_place_live{"GuiModesPlaceLive"};
@@ -24,7 +29,7 @@ test::CallCounter g_place_enter{"GuiModesPlaceClickEnter"};
 test::CallCounter g_switch{"GuiModeSwitch"};
 test::CallCounter g_tool_enter{"GuiModeClickEnter"};
 
-ui::GuiManager* Gui() { return dynamic_cast<ui::GuiManager*>(CurrentManager()); }
+using mode_drivers::Gui;
 
 bool IsPlaceMode(int mode, bool with_default) {
   return mode == ui::kModeScenery || mode == ui::kModeBuilding || mode == ui::kModePavement ||
@@ -129,12 +134,14 @@ void RunSwitch(int mode) {
 bool RegisterPlaceModeDrivers() {
   test::SetCallDriver(g_place_live.name, PlaceLive);
   test::SetCallDriver(g_place_enter.name, PlaceClickEnter);
+  mode_drivers::RegisterPlaceClickDrivers();
   return true;
 }
 
 bool RegisterToolModeDrivers() {
   test::SetCallDriver(g_switch.name, RunSwitch);
   test::SetCallDriver(g_tool_enter.name, ToolClickEnter);
+  mode_drivers::RegisterToolClickDrivers();
   return true;
 }
 

@@ -569,6 +569,10 @@ void FillControlHooks() {
     if (Settings* settings = CurrentSettings()) settings->effects_volume = value;
     if (audio::Sound* sound = GetContext().sound) sound->SetEffectsVolume(value);
   };
+  h.get_playlist_mode = [] {
+    const Settings* settings = CurrentSettings();
+    return settings != nullptr ? static_cast<int>(settings->playlist_mode) : -1;
+  };
   gui::SetControlHooks(h);
 }
 
