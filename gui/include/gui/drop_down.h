@@ -83,9 +83,11 @@ class GuiList : public GuiLeaf<GuiListData> {
 
 namespace vux::gui {
 
-// One row of a list source: a text key and its value.
+// One row of a list source: a text key and its value. The key is the
+// source's own characters, not a copy: the text lookup knows a resolution's
+// key by its address.
 struct ListRow {
-  std::string key;
+  const char* key = nullptr;
   std::int32_t value = 0;
 };
 

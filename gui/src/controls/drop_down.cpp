@@ -43,7 +43,7 @@ std::vector<ListRow> ContentRows(int list) {
 }
 
 void AddRows(ui::GuiListData& list, const std::vector<ListRow>& rows) {
-  for (const ListRow& row : rows) GuiListAddItem(&list, row.key.c_str(), row.value);
+  for (const ListRow& row : rows) GuiListAddItem(&list, row.key, row.value);
 }
 
 // The position of the first item of that value, or the current choice.
@@ -66,7 +66,7 @@ void RefillEvents(ui::GuiListData& list) {
   // Rows naming no event definition are left out with the disabled ones.
   for (const ListRow& row : ContentRows(5))
     if (g_sources.event_enabled != nullptr && g_sources.event_enabled(row.value))
-      GuiListAddItem(&list, row.key.c_str(), row.value);
+      GuiListAddItem(&list, row.key, row.value);
   if (building != nullptr && g_sources.slot_event != nullptr) SelectValue(list, g_sources.slot_event(building, slot));
 }
 

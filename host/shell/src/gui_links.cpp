@@ -1,10 +1,12 @@
-// What the GUI's actions, modes, controls, thumbnails, ticker and music player
-// reach of the running game: filled into the GUI's link records once, read
-// through the game context at each call, so every link answers "nothing"
-// while its object does not exist. The save panel is not part of the game
-// yet: its links stay empty.
+// What the GUI's actions, modes, controls, thumbnails, drop-down lists, ticker
+// and music player reach of the running game: filled into the GUI's link
+// records once, read through the game context at each call, so every link
+// answers "nothing" while its object does not exist. The save panel is not
+// part of the game yet: its links stay empty.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "gui/actions.h"
 #include "gui/control_values.h"
 #include "gui/drop_down.h"
+#include "gui/gui_content.h"
 #include "gui/image_list.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -25,7 +28,9 @@
 #include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
+#include "host/resolutions.h"
 #include "host/settings_store.h"
+#include "live_objects.h"
 #include "live_services.h"
 #include "world_gui_links.h"
 #include "objects/building.h"
@@ -62,10 +67,7 @@ object::Base* ById(std::int32_t id) {
                                        : nullptr;
 }
 const tables::BuildingDef* BuildingDef(std::int32_t def) {
-  const world::World* world = GetContext().world;
-  if (world == nullptr || world->world_params == nullptr || def < 0) return nullptr;
-  const auto& defs = world->world_params->buildings;
-  return static_cast<std::size_t>(def) < defs.size() ? &defs[static_cast<std::size_t>(def)] : nullptr;
+  return host::live_objects::CatalogAt(&tables::WorldParams::buildings, def);
 }
 
 const object::Building* BuildingById(std::int32_t id) { return dynamic_cast<const object::Building*>(ById(id)); }
@@ -471,10 +473,7 @@ void FillModeServices() {
 // ---- The build and scenery panels' thumbnails -----------------------------------
 
 const tables::SceneryDef* SceneryDef(int def) {
-  const world::World* world = GetContext().world;
-  if (world == nullptr || world->world_params == nullptr || def < 0) return nullptr;
-  const auto& defs = world->world_params->scenery;
-  return static_cast<std::size_t>(def) < defs.size() ? &defs[static_cast<std::size_t>(def)] : nullptr;
+  return host::live_objects::CatalogAt(&tables::WorldParams::scenery, def);
 }
 int DefCount(bool buildings) {
   const world::World* world = GetContext().world;
@@ -518,14 +517,86 @@ void FillImageListSources() {
   gui::SetImageListSources(s);
 }
 
-// The drop-down lists' and tables' context values (the browser's row count,
-// the table's selected object) are the game's GUI manager's; the others of
-// the record keep what was installed.
+// ---- The drop-down lists ------------------------------------------------------
+
+const tables::BeerDef* BeerDef(int index) { return host::live_objects::CatalogAt(&tables::WorldParams::beers, index); }
+const tables::EventDef* EventDef(int index) {
+  return host::live_objects::CatalogAt(&tables::WorldParams::events, index);
+}
+object::BuildingEvents* EventsOf(object::Base* building) {
+  auto* b = dynamic_cast<object::Building*>(building);
+  return b != nullptr ? b->events : nullptr;
+}
+
+std::vector<gui::ListRow> ContentRows(int list) {
+  std::vector<gui::ListRow> rows;
+  if (list < 0 || list >= vux::gui_content::kListCount) return rows;
+  for (const gui::gui_content::Row& row : gui::gui_content::Rows(static_cast<vux::gui_content::List>(list)))
+    rows.push_back({row.text, row.value});
+  return rows;
+}
+
+// The resolution entries whose availability flag the renderer has set; their
+// keys stay the table's own characters, which the text lookup knows by address.
+std::vector<gui::ListRow> OfferedResolutions() {
+  std::vector<gui::ListRow> rows;
+  const ui::Renderer* renderer = GetContext().renderer;
+  if (renderer == nullptr) return rows;
+  const auto [entries, count] = ui::ResolutionListEntries();
+  for (int i = 0; i < count; ++i) {
+    const ui::ResolutionListEntry& entry = entries[i];
+    if (entry.mode >= 0 && entry.mode < static_cast<int>(std::size(renderer->mode_supported)) &&
+        renderer->mode_supported[entry.mode] != 0)
+      rows.push_back({entry.key, entry.height});
+  }
+  return rows;
+}
+
+std::string FixedTextString(const tables::FixedText& text) {
+  return std::string(text.data(), strnlen(text.data(), text.size()));
+}
+
+// The GUI content's lists, the resolutions, the campaign's scenarios and the
+// running World's beers and shows; the provider building's beer and show
+// slots; the GUI manager's context values and resolution request.
 void FillListSources() {
   gui::ListSources s = gui::GetListSources();
+  s.content_rows = ContentRows;
+  s.resolutions = OfferedResolutions;
+  s.current_height = [] { return GetContext().renderer != nullptr ? GetContext().renderer->height : 0; };
+  s.extended_resolution_width = [](int height) {
+    int width = 0;
+    return ui::FindExtendedResolution(height, &width) ? width : 0;
+  };
+  s.scenario_count = game_api::ScenarioCount;
+  s.scenario_name = [](int index) { return std::u16string(game_api::Scenario(index)); };
+  s.beer_count = host::live_objects::BeerCount;
+  s.beer_available = [](int index) { return BeerDef(index) != nullptr && BeerDef(index)->available; };
+  s.beer_name_key = [](int index, bool cocktail) {
+    const tables::BeerDef* beer = BeerDef(index);
+    return beer == nullptr ? std::string() : FixedTextString(cocktail ? beer->cocktail : beer->brand);
+  };
+  s.beer_key = [](int index) { return BeerDef(index) != nullptr ? BeerDef(index)->key : std::string(); };
+  s.current_beer = [](object::Base* building) {
+    const auto* b = dynamic_cast<const object::Building*>(building);
+    return b != nullptr ? b->beer : -1;
+  };
+  s.event_enabled = [](int index) { return EventDef(index) != nullptr && EventDef(index)->available; };
+  s.event_key = [](int index) { return EventDef(index) != nullptr ? EventDef(index)->key : std::string(); };
+  s.event_slot_active = [](object::Base* building, int slot) {
+    const object::BuildingEvents* events = EventsOf(building);
+    return events != nullptr && events->IsSlotActive(slot);
+  };
+  s.slot_event = [](object::Base* building, int slot) {
+    const object::BuildingEvents* events = EventsOf(building);
+    return events != nullptr ? events->GetSlotEventId(slot) : -1;
+  };
   s.get_context = [](int index) { return Gui() != nullptr ? Gui()->Context(index) : 0; };
   s.set_context = [](int index, int value) {
     if (ui::GuiManager* gui = Gui()) gui->SetContext(index, value);
+  };
+  s.request_resolution = [](int width, int height) {
+    if (ui::GuiManager* gui = Gui()) gui->RequestResolution(width, height);
   };
   gui::SetListSources(s);
 }

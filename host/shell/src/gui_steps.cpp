@@ -13,7 +13,9 @@
 #include "host/bootstrap.h"
 #include "host/game.h"
 #include "host/own_credits.h"
+#include "host/resolutions.h"
 #include "host/startup_tables.h"
+#include "render/text_table.h"
 
 namespace vux::host {
 namespace {
@@ -51,6 +53,10 @@ void InstallGuiSteps() {
   shell.merge_own_credits = own_credits::Merge;
   shell.play_sample = PlaySample;
   gui::SetShell(shell);
+  // A resolution list's keys show their "<w>x<h>" texts without text-table entries.
+  ui::text_table::Sources texts;
+  texts.resolution_text = ui::ResolutionText;
+  ui::text_table::SetSources(texts);
   gui_script::SetTableFactory(gui_script::GameTableFactory());
   gui::InstallGuiActions();
   SetInitStep("vux::gui::gui_content::Load", LoadGuiContent);

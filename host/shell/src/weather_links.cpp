@@ -47,16 +47,7 @@ map::Grid* Grid() {
   return w && w->map_grid ? w->map_grid : game::GetContext().map_grid;
 }
 
-tables::WorldParams* Params() {
-  world::World* w = game::GetContext().world;
-  return w ? w->world_params : nullptr;
-}
-
-tables::BeerDef* Beer(std::int32_t beer) {
-  tables::WorldParams* p = Params();
-  if (p == nullptr || beer < 0 || static_cast<std::size_t>(beer) >= p->beers.size()) return nullptr;
-  return &p->beers[static_cast<std::size_t>(beer)];
-}
+tables::BeerDef* Beer(std::int32_t beer) { return live_objects::CatalogAt(&tables::WorldParams::beers, beer); }
 
 audio::Sound* Sound() { return game::GetContext().sound; }
 
@@ -207,10 +198,7 @@ disaster::Links EventLinks() {
   l.show_message_box = [](const char* dialog, const char* text_key) {
     if (ui::GuiManager* gui = Gui()) gui->ShowMessageBox(dialog, text_key, nullptr, true);
   };
-  l.beer_count = []() -> std::int32_t {
-    const tables::WorldParams* p = Params();
-    return p ? static_cast<std::int32_t>(p->beers.size()) : 0;
-  };
+  l.beer_count = live_objects::BeerCount;
   return l;
 }
 
