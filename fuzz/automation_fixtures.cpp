@@ -1,7 +1,8 @@
 // Fuzzes the harness fixtures: fuzzed command lines through the world-state,
-// world-parameters and scripts-dump families on a small settled world (a
-// walkable grid, no objects), and the world-parameters dump over a catalog
-// whose names and floats come from the input. Nothing may fault, every
+// world-parameters, scripts-dump, service, managers and provider families on
+// a small settled world (a walkable grid, no objects), and the
+// world-parameters dump over a catalog whose names and floats come from the
+// input. Nothing may fault, every
 // recognised command is answered, and every dump written is JSON.
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> args(line.begin() + 1, line.end());
     vux::test::ExecuteWorldStateCommand(line.front(), args);
     vux::test::ExecuteWorldDumpCommand(line.front(), args);
+    vux::test::ExecuteFeedbackCommand(line.front(), args);
+    vux::test::ExecutePowerStartupCommand(line.front(), args);
+    vux::test::ExecuteRepairCommand(line.front(), args);
+    vux::test::ExecuteSavegameManagersCommand(line.front(), args);
+    vux::test::ExecuteCommodityProviderCommand(line.front(), args);
     double value = 0;
     vux::test::ReadWorldStateProbe(line.front(), value);
   }

@@ -93,13 +93,8 @@ VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
-VUX_ABSENT_FAMILY(ExecuteSavegameManagersCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
-VUX_ABSENT_FAMILY(ExecuteCommodityProviderCommand)
-VUX_ABSENT_FAMILY(ExecutePowerStartupCommand)
-VUX_ABSENT_FAMILY(ExecuteRepairCommand)
-VUX_ABSENT_FAMILY(ExecuteFeedbackCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
 
@@ -112,7 +107,6 @@ VUX_ABSENT_READER(ReadGuiProbe)
 void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
-bool RegisterCommodityProviderTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {

@@ -401,5 +401,37 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
   EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
 }
 
+// The service, managers and provider families in the program: a thunderstorm
+// armed by the managers fixture strikes on the next frame, the forced
+// provider cases pass, and two runs of the script log the same lines.
+TEST_F(HarnessRunTest, ServiceFixtureScriptsRunAlikeTwice) {
+  dir_.Write("game/s/services.txt",
+             std::string(kBoot) +
+                 "await world-loaded\nprovider-force\nprovider-report\nfeedback-fixture 5\nfeedback-report\n"
+                 "startup-power FASTFOOD 60 40 100 50 10\nrepair-fixture\nrepair-report\nmanagers-fixture fence\n"
+                 "managers-fixture no-build\nstep 1\nmanagers-state\nstep 500\nprovider-report\nquit\n");
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    std::filesystem::remove(dir_ / "game" / "zandrovia.log");
+    EXPECT_EQ(Headless("s/services.txt"), 0) << Out() << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+    EXPECT_NE(log.find("autotest: managers-state active="), std::string::npos) << log;
+    EXPECT_NE(log.find(" flash=1 lightmap=1 "), std::string::npos) << log;  // a fence went up in the step
+    EXPECT_NE(log.find("autotest: provider-cases empty=2 excluded=2 distant=2 userClosed=2 broken=2 ranking=2 "),
+              std::string::npos);
+    EXPECT_TRUE(Logged("autotest: PASS provider"));
+    EXPECT_NE(log.find("autotest: repair-fixture queued="), std::string::npos);
+    // The harness's own lines, without the times they took.
+    std::vector<std::string> lines;
+    for (std::size_t at = log.find("autotest: "); at != std::string::npos; at = log.find("autotest: ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      if (line.find(" ms") == std::string::npos && line.find("ms=") == std::string::npos) lines.push_back(line);
+    }
+    if (run == 0) first = lines;
+    else EXPECT_EQ(lines, first);
+  }
+}
+
 }  // namespace
 }  // namespace vux::game::testing
