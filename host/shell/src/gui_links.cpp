@@ -25,6 +25,7 @@
 #include "host/command_loop.h"
 #include "host/game.h"
 #include "host/game_api.h"
+#include "host/save_panel.h"
 #include "host/settings_store.h"
 #include "live_services.h"
 #include "world_gui_links.h"
@@ -585,6 +586,7 @@ void InstallGuiLinks() {
   host.music = &MusicHost();
   ui::SetGuiManagerHost(host);
   FillActionHost();
+  ui::save_panel::InstallLinks();
   FillModeServices();
   FillControlHooks();
   FillImageListSources();

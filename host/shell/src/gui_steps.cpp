@@ -13,6 +13,7 @@
 #include "host/bootstrap.h"
 #include "host/game.h"
 #include "host/own_credits.h"
+#include "host/save_panel.h"
 #include "host/startup_tables.h"
 
 namespace vux::host {
@@ -41,6 +42,7 @@ bool GuiSortDrivers(const std::u16string&) { return gui::RegisterGuiSortDrivers(
 bool GuiTables(const std::u16string&) { return gui::RegisterGuiTables(); }
 bool PlaceModeDrivers(const std::u16string&) { return gui::RegisterPlaceModeDrivers(); }
 bool ToolModeDrivers(const std::u16string&) { return gui::RegisterToolModeDrivers(); }
+bool SaveSlotDrivers(const std::u16string&) { return ui::RegisterSaveSlotDrivers(); }
 
 }  // namespace
 
@@ -63,6 +65,7 @@ void InstallGuiSteps() {
   SetInitStep("vux::gui::RegisterGuiTables", GuiTables);
   SetInitStep("vux::gui::RegisterPlaceModeDrivers", PlaceModeDrivers);
   SetInitStep("vux::gui::RegisterToolModeDrivers", ToolModeDrivers);
+  SetInitStep("vux::ui::RegisterSaveSlotDrivers", SaveSlotDrivers);
 }
 
 }  // namespace vux::host

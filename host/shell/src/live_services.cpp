@@ -16,6 +16,8 @@
 #include "host/game_api.h"
 #include "gui/modes.h"
 #include "host/game.h"
+#include "host/pending_load.h"
+#include "host/save_panel.h"
 #include "host/settings_store.h"
 #include "platform/input.h"
 #include "render/cursor.h"
@@ -125,6 +127,10 @@ void InstallGuiManagerHost() {
   host.make_mode = gui::MakeGuiMode;
   ui::SetGuiManagerHost(host);
 }
+
+bool LiveGameServices::LoadPending(Game* game) { return game != nullptr && ui::LoadPendingFor(*game); }
+void LiveGameServices::LoadPendingSave(Game* game) { ui::save_panel::LoadPendingSave(game); }
+void LiveGameServices::UpdateLoadInfoBox(Game* game) { ui::save_panel::UpdateLoadInfoBox(game); }
 
 void LiveGameServices::GuiUpdate(float delta) {
   if (ui::GuiManager* gui = CurrentGui()) gui->Update(delta);
