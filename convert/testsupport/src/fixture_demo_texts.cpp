@@ -71,7 +71,7 @@ constexpr Row kScreens[] = {
     {"SAVE_DONE", u"The game has been saved.", u"La partie a été enregistrée."},
     {"LOADSAVE_SAVESLOT_EMPTY", u"<new saved game>", u"<nouvelle partie>"},
     {"LOADSAVE_INFO_CONTENTS", u"Day %d  $%.0f", u"Jour %d  %.0f $"},
-    {"LOADSAVE_TIME_CONTENTS", u"%02d:%02d %02d/%02d/%04d", u"%02d:%02d %02d/%02d/%04d"},
+    {"LOADSAVE_TIME_CONTENTS", u"%02d:%02d %02d/%02d", u"%02d:%02d %02d/%02d"},
     {"LOADSAVE_DAYTIME_CONTENTS", u"Day %d, %02d:%02d", u"Jour %d, %02d:%02d"},
     {"LOADSAVE_CASH_CONTENTS", u"Cash: $%.2f", u"Argent : %.2f $"},
     {"LOADSAVE_INFO_TIME_CONTENTS", u"Saved %02d:%02d on %02d/%02d/%04d", u"Enregistrée à %02d:%02d le %02d/%02d/%04d"},

@@ -250,9 +250,155 @@ void DriveDeletes(int pass) {
   gui::listbox::ClearSelection(box);
 }
 
+// ---- lists ----------------------------------------------------------------------
+
+GuiListBoxData* RequiredBox(game::Game& game, const char* name) {
+  GuiListBoxData* box = game.gui_manager.get() != nullptr ? game.gui_manager.get()->FindListBox(name) : nullptr;
+  if (box == nullptr) log::Write("autotest: FAILED SaveSlots requires %s", name);
+  return box;
+}
+
+void RecordList(test::CallCounter& counter, bool ok, const char* reason) {
+  counter.Record(ok, reason);
+  g_lists.Record(ok, reason);
+}
+
+std::vector<Slot> MadeUpSlots(int count) {
+  std::vector<Slot> slots(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Slot& slot = slots[static_cast<std::size_t>(i)];
+    slot.number = static_cast<std::uint32_t>(i);
+    slot.saved_at = static_cast<std::uint32_t>(count - i);
+    slot.scenario = i % 3;
+    slot.day = i;
+    slot.day_time = 12.5f;
+    slot.cash = static_cast<float>(i);
+    slot.guests = i;
+    slot.json = true;
+  }
+  return slots;
+}
+
+void Select(GuiListBoxData& box, int row) {
+  gui::listbox::ClearSelection(&box);
+  gui::listbox::SelectRow(&box, static_cast<unsigned>(row), 1);
+}
+
+void DriveLists(int pass) {
+  static constexpr int kSizes[] = {0, 1, 17, 33, 279};
+  game::Game* game = RunningGame();
+  if (game == nullptr) return;
+  GuiListBoxData* load = RequiredBox(*game, "LoadListBox");
+  GuiListBoxData* save = RequiredBox(*game, "SaveListBox");
+  GuiListBoxData* info = RequiredBox(*game, "LoadInfoBox");
+  if (load == nullptr || save == nullptr || info == nullptr) return;
+  const int n = kSizes[static_cast<unsigned>(pass) % 5];
+  const auto cells = static_cast<std::size_t>(3 * n);
+  const SlotListScope scope(*game);
+  game::GameState* const next_state = game->next_state;
+  game->save_slots = MadeUpSlots(n);
+
+  save_panel::FillLoadList();
+  RecordList(g_fill_load, load->row_count == n && load->cells.size() == cells, "slot rows");
+  RecordList(g_fill_load, game->load_list_filled && !load->multi_select, "load flag");
+  save_panel::FillSaveList();
+  const bool save_rows = save->row_count == n + 1 && save->cells.size() == cells + 1;
+  RecordList(g_fill_save, save_rows, "save rows");
+  RecordList(g_game_fill, save_rows, "save rows");
+  Select(*save, 0);
+  const bool first = !save_panel::IsExistingSlotSelected();
+  Select(*save, n);
+  RecordList(g_game_existing, first && save_panel::IsExistingSlotSelected() == (n > 0), "existing row");
+
+  if (n > 0) Select(*load, 0);
+  save_panel::UpdateLoadInfoBox(game);
+  RecordList(g_info, info->row_count == (n > 0 ? 5 : 0) && !info->selectable, "info rows");
+  RecordList(g_game_image, save_panel::SelectedImageId() == (n > 0 ? game->save_slots[0].scenario : -1),
+             "image scenario");
+  if (n > 0) {
+    Select(*load, n - 1);
+    save_panel::RequestLoadSelected();
+    RecordList(g_request,
+               game->pending_load_slot == n - 1 && game->next_state == game->states.states[game::kMainMenu],
+               "pending index and state");
+    game->pending_load_slot = -1;
+    game->next_state = next_state;
+  }
+  game->load_list_filled = false;
+  save_panel::UpdateLoadInfoBox(game);
+  RecordList(g_info, save_panel::SelectedImageId() == -1, "unfilled info reset");
+  game->load_list_filled = true;
+  save_panel::ClearSaveSlots();
+  RecordList(g_clear, game->save_slots.empty() && !game->load_list_filled, "clear records");
+  for (GuiListBoxData* box : {load, save, info}) {
+    gui::listbox::ClearRows(box);
+    gui::listbox::ClearSelection(box);
+  }
+}
+
+// ---- a whole load -------------------------------------------------------------
+
+// What a save and its load must keep of the running game.
+struct Kept {
+  std::int32_t scenario = 0, day = 0, guests = 0;
+  bool sandbox = false;
+  float day_time = 0.0f, cash = 0.0f;
+  bool operator==(const Kept&) const = default;
+};
+
+std::optional<Kept> KeptOf(const game::Game& game) {
+  const world::World* world = game::GetContext().world;
+  if (world == nullptr) return std::nullopt;
+  return Kept{game.selected_scenario, world->game_day, world->guests, game.sandbox_mode, world->day_time,
+              world->player != nullptr ? world->player->cash : 0.0f};
+}
+
+void DriveLoadChecks(int) {
+  constexpr int kNumber = 2140000000;
+  constexpr const char* kReason = "world and state after full save load";
+  game::Game* game = RunningGame();
+  const std::optional<Kept> before = game != nullptr ? KeptOf(*game) : std::nullopt;
+  if (!before.has_value()) return;
+  if (save_slots::SlotFileExists(kNumber)) {
+    g_load.Record(false, "reserved fixture path exists");
+    return;
+  }
+  GuiListBoxData* save = RequiredBox(*game, "SaveListBox");
+  if (save == nullptr) return;
+  {
+    const SlotListScope scope(*game);
+    Slot slot;
+    slot.number = kNumber;
+    slot.json = true;
+    game->save_slots = {slot};
+    save_panel::FillSaveList();
+    Select(*save, 1);
+    save_panel::WriteSave();
+    gui::listbox::ClearRows(save);
+    gui::listbox::ClearSelection(save);
+  }
+  save_panel::ScanSaveSlots();
+  const auto listed = std::find_if(game->save_slots.begin(), game->save_slots.end(),
+                                   [](const Slot& slot) { return slot.number == kNumber; });
+  bool ok = listed != game->save_slots.end();
+  if (ok) {
+    game->pending_load_slot = static_cast<std::int32_t>(listed - game->save_slots.begin());
+    save_panel::LoadPendingSave(game);
+    game::GameState* in_world = game->states.states[game::kInWorld];
+    ok = game->pending_load_slot == -1 && game->save_slots.empty() && !game->load_list_filled &&
+         game->current_state == in_world && game->next_state == in_world && KeptOf(*game) == before;
+  }
+  std::error_code error;
+  fs::remove(os::ResolvePath(save_slots::VuxSlotPath(kNumber)), error);
+  g_load.Record(ok, kReason);
+  g_pending.Record(ok, kReason);
+}
+
 }  // namespace
 
 bool RegisterSaveSlotDrivers() {
+  test::SetCallDriver("ui.save-slots-load-checks", DriveLoadChecks);
+  test::SetCallDriver("ui.save-slots-drive-lists", DriveLists);
   test::SetCallDriver("ui.save-game-scan-slots", DriveScan);
   test::SetCallDriver("ui.save-game-write", DriveWrite);
   test::SetCallDriver("ui.save-slots-drive-deletes", DriveDeletes);

@@ -48,7 +48,8 @@ TEST_F(SaveSlotDriversTest, EveryDriverPassesForEverySizeAndLeavesTheGameDirecto
   const struct {
     const char* counter;
     int passes;
-  } runs[] = {{"ui.save-game-scan-slots", 7}, {"ui.save-game-write", 4}, {"ui.save-slots-drive-deletes", 6}};
+  } runs[] = {{"ui.save-game-scan-slots", 7}, {"ui.save-game-write", 4}, {"ui.save-slots-drive-deletes", 6},
+              {"ui.save-slots-drive-lists", 5}};
   for (const auto& run : runs) {
     for (int pass = 0; pass < run.passes; ++pass) {
       ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {run.counter, std::to_string(pass)}));
