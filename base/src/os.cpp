@@ -204,6 +204,20 @@ std::string CurrentDirectory() {
   return current.string();
 }
 
+CurrentDirectoryScope::CurrentDirectoryScope(const std::filesystem::path& directory) {
+  std::error_code error;
+  previous_ = std::filesystem::current_path(error);
+  if (error) return;
+  std::filesystem::current_path(directory, error);
+  entered_ = !error;
+}
+
+CurrentDirectoryScope::~CurrentDirectoryScope() {
+  if (!entered_) return;
+  std::error_code error;
+  std::filesystem::current_path(previous_, error);
+}
+
 void CreateDirectoryIfMissing(const char* path) {
   if (!path) return;
   const std::string resolved = ResolvePath(path);

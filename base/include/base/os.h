@@ -39,6 +39,21 @@ std::vector<DirEntry> ListDirectory(const std::string& directory);
 bool MatchesPattern(const std::string& name, const char* prefix, const char* suffix);
 // The current directory; empty when it cannot be determined.
 std::string CurrentDirectory();
+// Makes `directory` the current directory for the scope's life and puts the
+// previous one back when it ends, whatever way the scope is left. `entered`
+// is false when the change failed (nothing is then restored).
+class CurrentDirectoryScope {
+ public:
+  explicit CurrentDirectoryScope(const std::filesystem::path& directory);
+  ~CurrentDirectoryScope();
+  CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
+  CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  std::filesystem::path previous_;
+  bool entered_ = false;
+};
 // Creates that one directory (resolved) when nothing exists there; errors ignored.
 void CreateDirectoryIfMissing(const char* path);
 // UTF-16 name to a UTF-8 path with every '\' turned into '/'; no case resolution.

@@ -243,12 +243,15 @@ void ConfirmBox(Layout& l, const std::string& name, const std::string& question,
 }
 
 void LoadPanel(Layout& l, bool in_game) {
-  l.Dialog("LoadGameMenu", 170, 90, 460, 360, true, "LOAD_TITLE");
-  l.Text(16, 40, 428, 18, "LOAD_HINT");
-  l.ListBox(16, 64, 428, 220, "LoadListBox", 18, 12);
-  l.Button(16, 320, "btn_text", "BTN_LOAD", "LoadGame");
-  l.Button(170, 320, "btn_text", "BTN_DELETE", "DeleteLoadGame");
-  l.Button(324, 320, "btn_text", in_game ? "BTN_CLOSE" : "BTN_BACK", "ExitLoadGame");
+  // The slot rows are 505 pixels wide: title, day and cash, time saved.
+  l.Dialog("LoadGameMenu", 120, 60, 560, 440, true, "LOAD_TITLE");
+  l.Text(16, 40, 528, 18, "LOAD_HINT");
+  l.ListBox(16, 64, 528, 180, "LoadListBox", 18, 10);
+  l.ListBox(16, 256, 370, 108, "LoadInfoBox", 18, 6);
+  l.VariableImage(400, 256, 144, 108, "SCENARIO_PIC_LOAD");
+  l.Button(16, 390, "btn_text", "BTN_LOAD", "LoadGame");
+  l.Button(200, 390, "btn_text", "BTN_DELETE", "DeleteLoadGame");
+  l.Button(384, 390, "btn_text", in_game ? "BTN_CLOSE" : "BTN_BACK", "ExitLoadGame");
   l.End();
   ConfirmBox(l, "DeleteLoadConfirmBox", "LOAD_DELETE_CONFIRM", "DeleteLoadGameConfirm");
 }
@@ -860,14 +863,14 @@ void GameFlowDialogs(Layout& l) {
   ConfirmBox(l, "ResetConfirmBox", "RESTART_CONFIRM", "ResetGameConfirm");
 }
 
-// The save panel and its boxes (the slots come with the save panel's work).
+// The save panel and its boxes.
 void SavePanels(Layout& l) {
-  l.Dialog("SaveGameMenu", 170, 90, 460, 360, true, "SAVE_TITLE");
-  l.Text(16, 40, 428, 18, "SAVE_HINT");
-  l.ListBox(16, 64, 428, 220, "SaveListBox", 18, 12);
-  l.Button(16, 320, "btn_text", "BTN_SAVE", "SaveGame");
-  l.Button(170, 320, "btn_text", "BTN_DELETE", "DeleteSaveGame");
-  l.Button(324, 320, "btn_text", "BTN_CLOSE", "ExitLoadGame");
+  l.Dialog("SaveGameMenu", 120, 60, 560, 440, true, "SAVE_TITLE");
+  l.Text(16, 40, 528, 18, "SAVE_HINT");
+  l.ListBox(16, 64, 528, 300, "SaveListBox", 18, 16);
+  l.Button(16, 390, "btn_text", "BTN_SAVE", "SaveGame");
+  l.Button(200, 390, "btn_text", "BTN_DELETE", "DeleteSaveGame");
+  l.Button(384, 390, "btn_text", "BTN_CLOSE", "ExitLoadGame");
   l.End();
   ConfirmBox(l, "SaveOverBox", "SAVE_OVER_CONFIRM", "SaveGameConfirm");
   ConfirmBox(l, "DeleteSaveConfirmBox", "SAVE_DELETE_CONFIRM", "DeleteSaveGameConfirm");

@@ -108,6 +108,8 @@ struct GuiManagerHost {
   void (*scan_save_slots)() = nullptr;
   void (*fill_load_list)() = nullptr;
   void (*fill_save_list)() = nullptr;
+  // The load panel's selected slot's scenario (-1 none: no picture).
+  std::int32_t (*selected_save_image)() = nullptr;
   // The world object told that its dialog closed.
   void (*reduce_selection_to_hover)(void* provider) = nullptr;
   void (*play_sample)(const char* name, int flags, float scale) = nullptr;

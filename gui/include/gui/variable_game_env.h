@@ -12,7 +12,8 @@
 // the game record (not sandbox, scenario 0, none completed), the GUI context
 // values (no selected definition: -1; browser and staff filter none), the
 // stored script and message keys (empty), guest and staff fields and building
-// events (0, none) and the save panel's picture (-1).
+// events (0, none); the save panel's picture comes from the GUI manager's
+// host (-1 without it).
 #include <memory>
 
 #include "gui/gui_variable.h"

@@ -356,7 +356,10 @@ class GameImageEnv final : public gui_variable_image::Env {
   int32_t BuildingCount() const override { return 0; }
   const object::Base* BuildingAt(int32_t) const override { return nullptr; }
   bool EventIntensity(const object::Base*, int32_t, bool, float*) const override { return false; }
-  int32_t SelectedSaveImage() const override { return -1; }
+  int32_t SelectedSaveImage() const override {
+    const auto selected = ui::GetGuiManagerHost().selected_save_image;
+    return selected != nullptr ? selected() : -1;
+  }
   int32_t CurrentScenario() const override { return 0; }
   int32_t SelectedBuilding() const override { return ContextValue(0); }
   int32_t SelectedScenery() const override { return ContextValue(5); }

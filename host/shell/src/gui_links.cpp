@@ -29,6 +29,7 @@
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/resolutions.h"
+#include "host/save_panel.h"
 #include "host/settings_store.h"
 #include "live_objects.h"
 #include "live_services.h"
@@ -660,6 +661,7 @@ void InstallGuiLinks() {
   host.music = &MusicHost();
   ui::SetGuiManagerHost(host);
   FillActionHost();
+  ui::save_panel::InstallLinks();
   FillModeServices();
   FillControlHooks();
   FillImageListSources();

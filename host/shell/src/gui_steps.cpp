@@ -14,6 +14,7 @@
 #include "host/game.h"
 #include "host/own_credits.h"
 #include "host/resolutions.h"
+#include "host/save_panel.h"
 #include "host/startup_tables.h"
 #include "render/text_table.h"
 
@@ -43,6 +44,7 @@ bool GuiSortDrivers(const std::u16string&) { return gui::RegisterGuiSortDrivers(
 bool GuiTables(const std::u16string&) { return gui::RegisterGuiTables(); }
 bool PlaceModeDrivers(const std::u16string&) { return gui::RegisterPlaceModeDrivers(); }
 bool ToolModeDrivers(const std::u16string&) { return gui::RegisterToolModeDrivers(); }
+bool SaveSlotDrivers(const std::u16string&) { return ui::RegisterSaveSlotDrivers(); }
 
 }  // namespace
 
@@ -69,6 +71,7 @@ void InstallGuiSteps() {
   SetInitStep("vux::gui::RegisterGuiTables", GuiTables);
   SetInitStep("vux::gui::RegisterPlaceModeDrivers", PlaceModeDrivers);
   SetInitStep("vux::gui::RegisterToolModeDrivers", ToolModeDrivers);
+  SetInitStep("vux::ui::RegisterSaveSlotDrivers", SaveSlotDrivers);
 }
 
 }  // namespace vux::host

@@ -18,6 +18,8 @@
 #include "host/save_load.h"
 #include "gui/modes.h"
 #include "host/game.h"
+#include "host/pending_load.h"
+#include "host/save_panel.h"
 #include "host/settings_store.h"
 #include "platform/input.h"
 #include "render/cursor.h"
@@ -128,6 +130,10 @@ void InstallGuiManagerHost() {
   ui::SetGuiManagerHost(host);
 }
 
+bool LiveGameServices::LoadPending(Game* game) { return game != nullptr && ui::LoadPendingFor(*game); }
+void LiveGameServices::LoadPendingSave(Game* game) { ui::save_panel::LoadPendingSave(game); }
+void LiveGameServices::UpdateLoadInfoBox(Game* game) { ui::save_panel::UpdateLoadInfoBox(game); }
+
 void LiveGameServices::GuiUpdate(float delta) {
   if (ui::GuiManager* gui = CurrentGui()) gui->Update(delta);
 }
@@ -194,11 +200,6 @@ void LiveGameServices::InputClearButtonState() {
   if (ui::Input* input = CurrentInput()) ui::InputClearButtonState(*input);
 }
 
-bool LiveGameServices::LoadPending(Game* game) { return game != nullptr && ui::LoadPendingFor(*game); }
-
-void LiveGameServices::LoadPendingSave(Game* game) {
-  if (game != nullptr) ui::save_panel::RunPendingLoad(*game);
-}
 
 void LiveGameServices::RunCommandTick(Game* running, bool switched) { vux::game::RunCommandTick(running, switched); }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The game's services as far as the engine has them: the GUI manager, input,
 // cursor, sound, music and the renderer's presentation act on the context's
-// objects; speed changes go through the command loop; a staged save load
-// runs its phase two. The save panel's info box does nothing yet (and,
-// unlike the recording stand-in, keeps no record, so a long session does not
-// grow).
+// objects; speed changes go through the command loop; the save panel's calls
+// reach its operations. Unlike the recording stand-in nothing is noted, so a
+// long session does not grow.
 #include "host/game_services.h"
 
 namespace vux::game {
@@ -25,12 +24,10 @@ class LiveGameServices : public GameServices {
   // The layout's file in the language the texts use.
   const char* GuiScriptFile(const char* layout) override;
 
-  // A load requested or staged (phase two runs in the main menu).
+  // The save panel's pending load and info box.
   bool LoadPending(Game* game) override;
-  // Phase two of the staged load (the save panel's pending-load step
-  // without its slot phase one).
   void LoadPendingSave(Game* game) override;
-  void UpdateLoadInfoBox(Game*) override {}
+  void UpdateLoadInfoBox(Game* game) override;
   void RunCommandTick(Game* game, bool switched) override;
   void SubmitGameSpeed(int level) override;  // a "set-game-speed" command
   int WorldSpeedLevel() override;            // the running World's, 0 without one

@@ -108,10 +108,16 @@ int WaitForConverter(pid_t child, int timeout_ms) {
   }
 }
 
-fs::path LegacyName(const fs::path& legacy, const OldSlot& slot, const std::string& base) {
-  fs::path candidate = legacy / slot.path.filename();
+fs::path LegacyName(const fs::path& legacy, const fs::path& old_file, const std::string& base) {
+  fs::path candidate = legacy / old_file.filename();
   for (int n = 2; Exists(candidate); ++n) candidate = legacy / (base + "." + std::to_string(n) + ".dat");
   return candidate;
+}
+
+bool MakeLegacyDirectory(const fs::path& legacy) {
+  std::error_code error;
+  fs::create_directories(legacy, error);
+  return !error && fs::is_directory(legacy, error);
 }
 
 bool Rename(const fs::path& from, const fs::path& to) {
@@ -126,10 +132,8 @@ bool Rename(const fs::path& from, const fs::path& to) {
 fs::path Install(const fs::path& save_directory, const OldSlot& slot, const std::string& base,
                  const fs::path& partial, const fs::path& converted) {
   const fs::path legacy = save_directory / "legacy";
-  std::error_code error;
-  fs::create_directories(legacy, error);
-  if (error || !fs::is_directory(legacy, error)) throw SlotFailure("cannot create the legacy directory");
-  const fs::path legacy_name = LegacyName(legacy, slot, base);
+  if (!MakeLegacyDirectory(legacy)) throw SlotFailure("cannot create the legacy directory");
+  const fs::path legacy_name = LegacyName(legacy, slot.path, base);
   if (!Rename(partial, converted)) throw SlotFailure("cannot install the converted save");
   if (!Rename(slot.path, legacy_name)) {
     if (!Rename(converted, partial)) RemoveQuietly(converted);
@@ -143,6 +147,12 @@ void Report(const std::function<void(const std::string&)>& report, const std::st
 }
 
 }  // namespace
+
+bool MoveToLegacy(const fs::path& save_directory, const fs::path& old_file) {
+  const fs::path legacy = save_directory / "legacy";
+  if (!MakeLegacyDirectory(legacy)) return false;
+  return Rename(old_file, LegacyName(legacy, old_file, old_file.stem().string()));
+}
 
 fs::path SaveDirectory(const fs::path& game_directory) {
   const std::string wanted = (game_directory / "savegames").string();

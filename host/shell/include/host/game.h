@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; class GuiManager; struct SpriteBank; struct GdiFont; struct SaveSlot; }
+#include "savegame/save_slots.h"
+
+namespace vux::ui { struct SoftwareCursor; struct Input; struct Renderer; class GuiManager; struct SpriteBank; struct GdiFont; }
 namespace vux::text { struct Table; }
 namespace vux::audio { struct Sound; struct LoopSounds; }
 
@@ -112,10 +114,12 @@ class Game {
   std::array<std::int32_t, 12> progress{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::int32_t selected_scenario = 0;
   bool sandbox_mode = false;
-  std::vector<Owned<ui::SaveSlot>> save_slots;
+  // The save panel's last scan, newest first; the slot shown in the load
+  // panel's info box points into it.
+  std::vector<save_slots::Slot> save_slots;
   std::int32_t pending_load_slot = -1;
   bool load_list_filled = false;
-  void* selected_slot_image = nullptr;
+  const save_slots::Slot* selected_slot_image = nullptr;
   bool return_to_main_menu = false;
   bool deactivated = false;
 };

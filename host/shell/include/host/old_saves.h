@@ -19,6 +19,11 @@ struct OldSaveResult {
 // "savegames", the spelling the game writes.
 std::filesystem::path SaveDirectory(const std::filesystem::path& game_directory);
 
+// Moves an old slot's file into "legacy/" of `save_directory` (made when
+// missing) under its own name, else "<stem>.<n>.dat", n = 2, 3, ...; false
+// when that fails, the file then staying where it was.
+bool MoveToLegacy(const std::filesystem::path& save_directory, const std::filesystem::path& old_file);
+
 // Converts the old slots of `save_directory` (regular files named
 // "save<digits>.dat" in any ASCII case), lowest slot number first, skipping
 // those whose "save<digits>.vux.save" exists (any ASCII case). For each slot
