@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo headless with a built tree, as CI does after each suite:
 # the harness's demo list, a recorded demo replay (exit 0), a tampered copy
-# of it (exit 6) and the build-tree bot on the demo scenario (exit 0).
+# of it (exit 6), the build-tree bot on the demo scenario (exit 0) and a
+# script of the harness fixture families (in the demo list).
 #   scripts/headless_ci.sh [build dir]     (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,39 @@ step 500
 world-hash
 quit
 SCRIPT
-printf 'record.txt\nhash.txt\n' >"$game/demo.list"
+# The harness fixture families built so far, each line a passing check or a
+# report, over the demo resort.
+cat >"$game/fixtures.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+await world-loaded
+spawn-building FASTFOOD 60 40
+set-hour 6.5
+expect hour 6.5
+spawn-staff Cleaner
+staff-direct-object Cleaner none
+spawn-builder
+feedback-fixture
+feedback-report ci
+startup-power FASTFOOD 64 40
+repair-fixture
+repair-report ci
+managers-fixture fence
+managers-state
+weather-insert 3 0.5
+weather-state
+power-state
+power-generators open
+desire-dump 0
+provider-force
+step 500
+provider-report
+scripts-dump
+worldparams-dump
+quit
+SCRIPT
+printf 'record.txt\nhash.txt\nfixtures.txt\n' >"$game/demo.list"
 expect 0 demo.list
 expect 0 demo.replay
 grep -v place-building "$game/demo.replay" >"$game/tampered.replay"

@@ -94,7 +94,6 @@ VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
-VUX_ABSENT_FAMILY(ExecuteGuestDesireCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
 

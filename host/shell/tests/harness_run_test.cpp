@@ -401,15 +401,17 @@ TEST_F(HarnessRunTest, TheWorldAndObjectDriversRunOnTheDemoResort) {
   EXPECT_NE(lines.find("autotest: call-drive repair.manager-remove-job 1000 calls-delta=1000"), std::string::npos);
 }
 
-// The service, managers and provider families in the program: a thunderstorm
-// armed by the managers fixture strikes on the next frame, the forced
-// provider cases pass, and two runs of the script log the same lines.
+// The service, managers, provider and weather commands in the program: a
+// thunderstorm armed by the managers fixture strikes on the next frame, the
+// forced provider cases pass, an inserted weather entry is listed, and two
+// runs of the script log the same lines.
 TEST_F(HarnessRunTest, ServiceFixtureScriptsRunAlikeTwice) {
   dir_.Write("game/s/services.txt",
              std::string(kBoot) +
                  "await world-loaded\nprovider-force\nprovider-report\nfeedback-fixture 5\nfeedback-report\n"
                  "startup-power FASTFOOD 60 40 100 50 10\nrepair-fixture\nrepair-report\nmanagers-fixture fence\n"
-                 "managers-fixture no-build\nstep 1\nmanagers-state\nstep 500\nprovider-report\nquit\n");
+                 "managers-fixture no-build\nstep 1\nmanagers-state\nweather-insert 3 0.5\n"
+                 "weather-state\nstep 500\nprovider-report\nquit\n");
   std::vector<std::string> first;
   for (int run = 0; run < 2; ++run) {
     std::filesystem::remove(dir_ / "game" / "zandrovia.log");
@@ -422,6 +424,10 @@ TEST_F(HarnessRunTest, ServiceFixtureScriptsRunAlikeTwice) {
               std::string::npos);
     EXPECT_TRUE(Logged("autotest: PASS provider"));
     EXPECT_NE(log.find("autotest: repair-fixture queued="), std::string::npos);
+    // A light-rain entry with its soft-drinks shift.
+    EXPECT_TRUE(Logged("autotest: weather-insert kind=3 softdrinks=0.5"));
+    EXPECT_NE(log.find(" (kind=3 day="), std::string::npos);
+    EXPECT_NE(log.find(" mods [9]=0.5)"), std::string::npos);
     // The harness's own lines, without the times they took.
     std::vector<std::string> lines;
     for (std::size_t at = log.find("autotest: "); at != std::string::npos; at = log.find("autotest: ", at + 1)) {

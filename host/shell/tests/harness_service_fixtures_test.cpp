@@ -248,5 +248,50 @@ TEST_F(HarnessServiceFixturesTest, ManagersFixtureFencesANewJobAndTheStateLineSh
   EXPECT_EQ(Last("managers-state", {"x"}), "autotest: FAILED managers-state invalid arguments");
 }
 
+TEST_F(HarnessServiceFixturesTest, PowerCommandsRecomputeTheBalanceAndSwitchGenerators) {
+  object::Building& hotel = *BuildingOf("HOTEL");
+  tables::BuildingDef& def = world::world_params::Current()->buildings[static_cast<std::size_t>(
+      hotel.def - world::world_params::Current()->buildings.data())];
+  const std::int32_t power = def.power;
+  def.power = -20;  // the hotel is the one generator, whatever the demo gives it
+  std::int32_t others = 0;
+  for (const object::Base* base : GetContext().object_manager->active_buildings) {
+    const auto* b = dynamic_cast<const object::Building*>(base);
+    if (b != nullptr && b != &hotel && b->def != nullptr && b->def->power < 0) others -= b->def->power;
+  }
+  ASSERT_EQ(others, 0) << "another generator stands in the demo";
+  EXPECT_EQ(Last("power-generators", {"close"}), "autotest: power-generators close (1)");
+  EXPECT_NE(hotel.open_status, 0);
+  const std::string closed = Last("power-state");
+  EXPECT_NE(closed.find(" recCapacity=20 recOutput=0 "), std::string::npos) << closed;
+  EXPECT_NE(closed.find(" " + def.key + "(power=-20 shed=0 closed=1)"), std::string::npos) << closed;
+  EXPECT_EQ(Last("power-generators", {"again"}), "autotest: power-generators again (1)");  // anything else opens
+  EXPECT_EQ(hotel.open_status, 0);
+  EXPECT_NE(Last("power-state").find(" recCapacity=20 recOutput=20 "), std::string::npos);
+  def.power = 0;
+  EXPECT_EQ(Last("power-generators", {"open"}), "autotest: power-generators open (0)");
+  def.power = power;
+  EXPECT_FALSE(test::ExecuteGuestDesireCommand("power-generators", {}));
+  EXPECT_FALSE(test::ExecuteGuestDesireCommand("weather-insert", {"3"}));
+  // A kind past the weather's states would end the game when it came due.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"6", "1"}, {"-1", "1"}, {"3", "x"}, {"3", "0.5", "inf"}})
+    EXPECT_EQ(Last("weather-insert", args), "autotest: FAILED weather-insert invalid arguments") << args[0];
+}
+
+TEST_F(HarnessServiceFixturesTest, DesireDumpPrintsAGuestByListPosition) {
+  const auto& guests = GetContext().object_manager->active_guests;
+  ASSERT_FALSE(guests.empty());
+  const std::vector<std::string> lines = Say("desire-dump");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("autotest: desires id=" + std::to_string(guests[0]->id) + " dt=", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("autotest: growth rates 1:", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" 16:"), std::string::npos);
+  EXPECT_EQ(Say("desire-dump", {std::to_string(guests.size() - 1)}).size(), 2u);
+  for (const std::string& position : {std::to_string(guests.size()), std::string("-1")})
+    EXPECT_EQ(Last("desire-dump", {position}), "autotest: FAILED desire-dump needs a guest") << position;
+  EXPECT_EQ(Last("desire-dump", {"0x1"}), "autotest: FAILED desire-dump invalid arguments");
+}
+
 }  // namespace
 }  // namespace vux::game::testing
