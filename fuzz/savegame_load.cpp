@@ -1,7 +1,8 @@
 // Save files from untrusted hands through phase one of a load: validation,
 // defaults, the engine's form, the scenario and the dry run of every section
 // and object record. It never crashes, a refusal is a message, and what
-// passes is staged whole.
+// passes is staged whole. The finish step's extras and the facts a save
+// states of its scenario read any document, checked or not.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "content_testsupport/save_schemas.h"
 #include "game/rand.h"
+#include "savegame/staged_load.h"
 #include "savegame/vux_load.h"
 
 namespace {
@@ -38,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> warnings;
   game::StagedSave staged;
   std::string error;
+  const game::StagedExtras extras = game::ReadLoadExtras(document);
+  if (extras.work_point_owners.size() > size) __builtin_trap();
+  const game::SavedScenario stated = game::StatedScenarioFacts(document);
+  if (stated.areas > 4096 || stated.events > 4096 || stated.schedule > 4096) __builtin_trap();
   const std::uint64_t draws = game::RandCalls();
   const bool passed =
       game::StageVuxSave(std::move(document), testsupport::BasePackOrigin(), catalog, links, warnings, staged, error);

@@ -3,9 +3,12 @@
 #include <fstream>
 
 #include "automation/families.h"
+#include "automation/flow.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "game/context.h"
+#include "harness/game_access.h"
+#include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
 
 namespace vux::test {
@@ -13,6 +16,8 @@ namespace {
 
 // Harness saves carry one fixed time so that equal games give equal files.
 constexpr std::uint32_t kHarnessSavedAt = 1790841600;
+// The game's main-menu state, where a staged load is applied.
+constexpr int kMainMenuState = 1;
 
 std::filesystem::path Resolved(const std::filesystem::path& path) {
   return std::filesystem::path(os::ResolvePath(path.string()));
@@ -36,7 +41,22 @@ bool IsVuxSaveFile(const std::filesystem::path& path) {
   return false;
 }
 
-bool LoadVuxSave(const std::filesystem::path& path) { return RefuseLoad(path); }
+// Phase one now; the game runs phase two once the main menu is current.
+bool LoadVuxSave(const std::filesystem::path& path) {
+  if (game::GetContext().game == nullptr) {
+    log::Write("autotest: FAILED load-vux-save %s: no game", path.string().c_str());
+    return false;
+  }
+  std::string error;
+  if (!game::QueueVuxSave(Resolved(path), error)) {
+    log::Write("autotest: FAILED load-vux-save %s: %s", path.string().c_str(), error.c_str());
+    return false;
+  }
+  log::Write("autotest: load-vux-save %s", path.string().c_str());
+  game_access::SetNextState(kMainMenuState);
+  NotifyWorldReloading();
+  return true;
+}
 
 bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path); }
 

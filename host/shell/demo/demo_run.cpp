@@ -19,8 +19,8 @@
 // "--reload-at <frame>" saves the resort after that frame (to
 // savegames/reload.vux.save) and loads the save back the way the game loads a
 // staged save: the next frame leaves the resort and rebuilds it from the file,
-// without advancing it, so that frame is not counted. A load that keeps the
-// game whole prints the line of the run that never saved.
+// without advancing it or the clock, so that frame is not counted. A load
+// that keeps the game whole prints the line of the run that never saved.
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,6 +70,8 @@ struct Run {
   int saved_stdout = -1;            // standard output while the start-up's goes to standard error
   int reload_at = 0;                // 0: no reload
   int load_frames = 0;              // frames spent loading, not counted
+  bool restore_clock = false;       // after the load's frame
+  vux::game::GameClock clock;       // the clock before it
 };
 Run g_run;
 
@@ -105,7 +107,7 @@ void TakePhoto(int frame, int last) {
 
 // Saves the resort and stages the file's load; leaving for the main menu
 // makes the game run it on the next frame.
-void SaveAndReload() {
+void SaveAndReload(Game& game) {
   const std::filesystem::path path = "savegames/reload.vux.save";
   constexpr std::uint32_t kSavedAt = 1790841600u;
   std::string error;
@@ -114,6 +116,8 @@ void SaveAndReload() {
     return;
   }
   api::SetNextState(vux::game::kMainMenu);
+  g_run.clock = game.clock;
+  g_run.restore_clock = true;
   g_run.load_frames = 1;
   g_run.frames_wanted += 1;
 }
@@ -148,7 +152,12 @@ bool OnFrame(Game* game) {
     TakePhoto(run.frames, run.frames_wanted);
   if (run.reload_at > 0 && run.frames == run.reload_at && run.load_frames == 0 &&
       state == game->states.states[vux::game::kInWorld]) {
-    SaveAndReload();
+    SaveAndReload(*game);
+  } else if (run.restore_clock) {
+    // The load's frame takes no game time (its state switch ticks the clock
+    // twice), so the frames after it see the clock of a run that never saved.
+    game->clock = run.clock;
+    run.restore_clock = false;
   }
   if (run.frames < run.frames_wanted) return true;
   if (const vux::world::World* world = vux::game::GetContext().world) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/section_digest.h"
+#include "automation/families.h"
+#include "automation/game_links.h"
 #include "demo_game_fixture.h"
 #include "game/rand.h"
+#include "host/harness_steps.h"
 #include "host/pending_load.h"
 #include "host/save_load.h"
 #include "objects/world_snapshot.h"
@@ -27,6 +29,15 @@ constexpr std::uint32_t kSavedAt = 1790841600u;
 
 class SaveLoadTest : public DemoGameTest {
  protected:
+  // The harness reaches the game through its links.
+  void SetUp() override {
+    DemoGameTest::SetUp();
+    host::InstallHarnessSteps();
+  }
+  void TearDown() override {
+    test::SetGameLinks({});
+    DemoGameTest::TearDown();
+  }
   void StartResort() {
     SeedGameRand(kSeed);
     seeded_ = RandCalls();
@@ -36,8 +47,9 @@ class SaveLoadTest : public DemoGameTest {
   void Play(int updates) {
     for (int i = 0; i < updates; ++i) game_api::Update(game_);
   }
-  std::string SnapshotText() const {
-    return world_snapshot::CaptureWorld(*GetContext().world, RandCalls() - seeded_).Text();
+  std::string SnapshotText() const { return SnapshotText(RandCalls() - seeded_); }
+  std::string SnapshotText(std::uint64_t draws) const {
+    return world_snapshot::CaptureWorld(*GetContext().world, draws).Text();
   }
   // Saves the resort, stages the file and lets the game run the load: it
   // leaves for the main menu and rebuilds the resort in one frame.
@@ -85,6 +97,40 @@ TEST_F(SaveLoadTest, TheLoadedResortIsTheSavedOne) {
   EXPECT_EQ(RandCalls(), draws);
   const std::string loaded = SnapshotText();
   EXPECT_EQ(WorldSnapshot::HashOf(loaded), WorldSnapshot::HashOf(saved)) << Differences(saved, loaded);
+}
+
+// The harness's load: phase one at once, phase two on the next frame, as
+// replays and headless runs starting from a save use it.
+TEST_F(SaveLoadTest, TheHarnessLoadsASaveOnTheNextFrame) {
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Play(200);
+  const std::filesystem::path path = dir_.path() / "harness.vux.save";
+  ASSERT_TRUE(test::SaveVux(path));
+  // The generator goes on from where the later play left it.
+  const std::string saved = SnapshotText(0);
+  Play(50);
+  testsupport::LogCapture log;
+  ASSERT_TRUE(test::LoadVuxSave(path));
+  EXPECT_TRUE(log.Holds("autotest: load-vux-save " + path.string()));
+  game_api::Update(game_);
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_FALSE(ui::LoadPendingFor(*game_));
+  EXPECT_EQ(WorldSnapshot::HashOf(SnapshotText(0)), WorldSnapshot::HashOf(saved));
+}
+
+TEST_F(SaveLoadTest, ARefusedSaveLeavesTheGameAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Play(20);
+  const std::filesystem::path path = dir_.path() / "broken.vux.save";
+  testsupport::WriteFile(path, "{\"format\": \"vux.save\", ");
+  const world::World* before = GetContext().world;
+  testsupport::LogCapture log;
+  EXPECT_FALSE(test::LoadVuxSave(path));
+  EXPECT_TRUE(log.Holds("autotest: FAILED load-vux-save " + path.string() + ": invalid JSON in " + path.string()));
+  EXPECT_FALSE(ui::LoadPendingFor(*game_));
+  game_api::Update(game_);
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_EQ(GetContext().world, before);
 }
 
 }  // namespace

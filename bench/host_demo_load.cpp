@@ -1,0 +1,92 @@
+// Loading the demo resort back from its save on one core: the demo resort
+// with its boats scaled up until the island holds the guest list's 1,500
+// guests (as bench_host_demo_resort plays it), saved once into a slot.
+//   BM_DemoResortLoad: both phases of the load as the game runs them: phase
+//     one (the file read, validated and dry-run) and phase two (the resort
+//     left, the World rebuilt from the save and the extras applied); target
+//     within 0.3 s.
+//   BM_DemoResortLoadPhaseOne: phase one alone.
+// Run it on one core: `taskset -c 2 build/bench/bench_host_demo_load`.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/context.h"
+#include "host/game.h"
+#include "host/pending_load.h"
+#include "host/save_load.h"
+#include "host_testsupport/demo_resort.h"
+#include "objects/manager.h"
+#include "savegame/vux_load.h"
+#include "savegame/vux_save.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vux::host::testing::DemoResort;
+
+constexpr int kBoatScale = 125;
+constexpr int kGuests = 1500;
+constexpr int kMostFrames = 6000;
+
+DemoResort& Resort() {
+  static DemoResort resort({.boat_scale = kBoatScale});
+  return resort;
+}
+
+// Plays until the boats have landed the guests.
+bool Populated(DemoResort& resort) {
+  for (int frame = 0; frame < kMostFrames && resort.world()->guests < kGuests; ++frame) resort.Frame();
+  return resort.world()->guests >= kGuests;
+}
+
+void BM_DemoResortLoad(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  if (!resort.ready() || !Populated(resort)) {
+    state.SkipWithError("the demo resort did not start or fill");
+    return;
+  }
+  std::string error;
+  const fs::path file = fs::current_path() / "savegames" / "save1.vux.save";
+  if (!vux::game::WriteVuxSave(file, 1700000000u, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (!vux::game::QueueVuxSave(file, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    vux::ui::save_panel::RunPendingLoad(*resort.game());
+  }
+  const vux::world::World& world = *resort.world();
+  state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
+  state.counters["objects"] = static_cast<double>(world.object_manager->active_guests.size() +
+                                                  world.object_manager->active_buildings.size() +
+                                                  world.object_manager->active_others.size());
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+BENCHMARK(BM_DemoResortLoad)->Unit(benchmark::kMillisecond);
+
+// Phase one alone: the staged load is dropped unrun.
+void BM_DemoResortLoadPhaseOne(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  std::string error;
+  const fs::path file = fs::current_path() / "savegames" / "save1.vux.save";
+  if (!resort.ready() || !fs::exists(file)) {
+    state.SkipWithError("no saved resort");
+    return;
+  }
+  for (auto _ : state) {
+    if (!vux::game::QueueVuxSave(file, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    vux::ui::TakePendingLoad();
+  }
+}
+BENCHMARK(BM_DemoResortLoadPhaseOne)->Unit(benchmark::kMillisecond);
+
+}  // namespace
