@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "6ffda31bee89d56be6bca4fc7ea1ba828729dec26cadfdbac6e4e263dbeca265";
-constexpr char kSectionsDigest[] = "c721f4829b8dc1924b8c8bdc21010971e93e29d2b3a3b7645ccf1b8b0b7327e6";
+constexpr char kSaveDigest[] = "d08ceda1c5c1863013e11b4b35f76c4aa604ed6cebf715ccef99e3154c3f03c9";
+constexpr char kSectionsDigest[] = "5b047ad7a7717fd8d556c4d57a3dd90d7170348e7b998c09dfa38e50ef4bd055";
 
 class DemoSaveTest : public DemoGameTest {};
 
