@@ -205,6 +205,8 @@ class GuiModePlaceBase : public GuiModeCommon {
   // The preview under the pointer (null without a sprite bank).
   const SpriteInstance* Preview() const { return preview_; }
   SpriteInstance* Preview() { return preview_; }
+  // The preview's directions in its current animation; 1 without a preview.
+  int DirectionCount() const;
 
  protected:
   int direction_ = 0;

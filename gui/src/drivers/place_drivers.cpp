@@ -96,16 +96,6 @@ bool PlaceModeFitsAt(const ActivePlace& active, map::Tile tile, std::uint32_t& f
   return SceneryFits(*world, *active.scenery, anchor.column, anchor.row, direction);
 }
 
-int DirectionCount(const SpriteInstance* preview) {
-  int count = 1;
-  if (GetGuiModeServices().direction_count != nullptr) {
-    count = GetGuiModeServices().direction_count();
-  } else if (preview != nullptr && preview->sprite != nullptr && !preview->sprite->anims.empty()) {
-    count = preview->CurrentAnim().directions;
-  }
-  return std::max(count, 1);
-}
-
 float* PlayerCash() {
   world::World* world = game::GetWorld();
   return world != nullptr && world->player != nullptr ? &world->player->cash : nullptr;
@@ -146,7 +136,7 @@ void Wheel(int count) {
     return;
   }
   const int delta = count == 1 ? 240 : count == 2 ? -240 : 0;
-  const int n = DirectionCount(active.preview);
+  const int n = active.object->DirectionCount();
   const int d = active.object->Direction();
   int expected = delta > 0 ? (d + 1) % n : d - 1;
   if (expected < 0) expected = n - 1;
@@ -280,7 +270,7 @@ void Check(int count) {
   if (variant == 3 && (mode == ui::kModeScenery || mode == ui::kModeBuilding)) {
     ActivePlace active;
     const bool still = FindActivePlaceMode(mode, active);
-    if (still) check(active.object->Direction() == (aim.direction + 1) % DirectionCount(active.preview), "direction");
+    if (still) check(active.object->Direction() == (aim.direction + 1) % active.object->DirectionCount(), "direction");
   }
   RepayCash(aim);
   if (!failed.empty()) {

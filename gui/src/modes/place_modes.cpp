@@ -16,17 +16,6 @@ using namespace gui::mode_detail;  // NOLINT: the modes' own helpers
 
 namespace {
 
-// The preview's directions in its current animation; 1 without a preview.
-int DirectionCount(const SpriteInstance* preview) {
-  int count = 1;
-  if (Services().direction_count != nullptr) {
-    count = Services().direction_count();
-  } else if (preview != nullptr && preview->sprite != nullptr && !preview->sprite->anims.empty()) {
-    count = preview->CurrentAnim().directions;
-  }
-  return count > 0 ? count : 1;
-}
-
 constexpr int kBuildingLevel = 1, kSceneryLevel = 4;
 
 bool WorldPointOf(map::Tile tile, int level, float out[3]) {
@@ -72,8 +61,18 @@ void GuiModePlaceBase::DrawPreviewAt(const float position[3]) {
   renderer->overlay_pass = overlay;
 }
 
+int GuiModePlaceBase::DirectionCount() const {
+  int count = 1;
+  if (Services().direction_count != nullptr) {
+    count = Services().direction_count();
+  } else if (preview_ != nullptr && preview_->sprite != nullptr && !preview_->sprite->anims.empty()) {
+    count = preview_->CurrentAnim().directions;
+  }
+  return count > 0 ? count : 1;
+}
+
 void GuiModePlaceBase::Turn(int delta) {
-  const int count = DirectionCount(preview_);
+  const int count = DirectionCount();
   if (delta > 0) {
     direction_ = (direction_ + 1) % count;
   } else {

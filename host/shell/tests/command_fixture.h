@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/ascii.h"
+#include "base/call_counter.h"
 #include "commands/world_snapshot.h"
 #include "content/world_params.h"
 #include "demo_game_fixture.h"
@@ -25,6 +27,7 @@
 #include "world/map.h"
 #include "world/messages.h"
 #include "world/repair.h"
+#include "testsupport/log_capture.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
@@ -165,6 +168,12 @@ class CommandTest : public DemoGameTest {
     object::Base* found = FindOfType(type);
     if (found == nullptr) ADD_FAILURE() << "no object of type " << int{type};
     return found;
+  }
+  // The lines of one "call-drive <counter> <count>", as a script runs it.
+  std::vector<std::string> Drive(const std::string& counter, int count) {
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, std::to_string(count)}));
+    return capture.lines();
   }
   // A member created straight by the object manager, outside any building.
   object::Base* NewObject(const char* key, std::uint8_t type) {

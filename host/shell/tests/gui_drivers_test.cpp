@@ -33,12 +33,6 @@ class GuiDriversTest : public CommandTest {
     ASSERT_TRUE(gui::RegisterToolModeDrivers());
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   }
-  // The lines of one "call-drive".
-  std::vector<std::string> Drive(const std::string& counter, int count) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, std::to_string(count)}));
-    return capture.lines();
-  }
   // Records what the drivers submit instead of queueing it.
   struct Submitted {
     explicit Submitted() : saved(gui::GetControlHooks()) {

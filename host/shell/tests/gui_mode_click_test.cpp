@@ -35,12 +35,6 @@ class GuiModeClickTest : public CommandTest {
     platform::ClearSyntheticCursor();
     CommandTest::TearDown();
   }
-  // The lines of one "call-drive"; the last is the driver's own verdict.
-  std::vector<std::string> Drive(const std::string& counter, int count) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, std::to_string(count)}));
-    return capture.lines();
-  }
   // A driver's run with no failure line.
   void Clean(const std::string& counter, int count) {
     for (const std::string& line : Drive(counter, count))

@@ -24,11 +24,6 @@ class GuiPlaylistModeTest : public CommandTest {
     ASSERT_TRUE(gui::RegisterGuiControls());
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
   }
-  std::vector<std::string> Drive(const std::string& counter, int count) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteCallCounterCommand("call-drive", {counter, std::to_string(count)}));
-    return capture.lines();
-  }
   // The radio group's write: the game variable the control is bound to.
   static void Choose(int mode) { gui::GetControlHooks().set_game_variable("PLAYLIST_MODE", &mode); }
   static int Failures(const std::vector<std::string>& lines) {
