@@ -358,8 +358,9 @@ void LinkWorld() {
   services.day_time = [] { return CurrentWorld() ? CurrentWorld()->day_time : 0.0f; };
   services.world_startup = [] { return CurrentWorld() != nullptr && CurrentWorld()->startup; };
   services.world_paused = [] { return CurrentWorld() != nullptr && CurrentWorld()->paused; };
+  // Without a World, the catalog a save's phase one reads for its checks.
   services.world_params = []() -> const tables::WorldParams* {
-    return CurrentWorld() ? CurrentWorld()->world_params : nullptr;
+    return CurrentWorld() ? CurrentWorld()->world_params : world::world_params::Current();
   };
   services.game_day = [] { return CurrentWorld() ? CurrentWorld()->game_day : 0; };
   services.lookup_text = [](const char* key) -> const char16_t* {

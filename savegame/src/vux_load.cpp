@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/pack_path.h"
+#include "content/catalog.h"
 #include "content/save_load.h"
 #include "game/fatal_error.h"
 #include "game/rand_hold.h"
@@ -30,6 +31,7 @@
 #include "world/messages.h"
 #include "world/repair.h"
 #include "world/weather.h"
+#include "world/world_params.h"
 #include "world/world.h"
 
 namespace vux::game {
@@ -204,6 +206,34 @@ bool StageVuxSave(json document, const formats::SaveOrigin& origin, json catalog
   return true;
 }
 
+namespace {
+
+// Without a World (the load panel runs in the main menu) no catalog is
+// current, and the dry run checks every building against it: phase one
+// reads the selected pack's own for its time.
+class ScratchCatalog {
+ public:
+  ScratchCatalog(const ScratchCatalog&) = delete;
+  ScratchCatalog& operator=(const ScratchCatalog&) = delete;
+  ScratchCatalog() = default;
+  ~ScratchCatalog() {
+    if (params_ != nullptr) world::world_params::SetCurrent(nullptr);
+  }
+  bool Load(std::string& error) {
+    if (world::world_params::Current() != nullptr) return true;
+    auto params = std::make_unique<tables::WorldParams>();
+    if (!catalog::LoadPack(pack_path::Selected(), *params, error)) return false;
+    params_ = std::move(params);
+    world::world_params::SetCurrent(params_.get());
+    return true;
+  }
+
+ private:
+  std::unique_ptr<tables::WorldParams> params_;
+};
+
+}  // namespace
+
 bool QueueVuxSave(const std::filesystem::path& path, std::string& error) {
   error.clear();
   const WatchdogLimit watchdog;
@@ -213,6 +243,8 @@ bool QueueVuxSave(const std::filesystem::path& path, std::string& error) {
   if (!ReadJsonFile(pack_path::Resolve(pack_path::Selected(), "catalog/index.json"), catalog, error)) return false;
   json document;
   if (!ReadJsonFile(path, document, error)) return false;
+  ScratchCatalog scratch;
+  if (!scratch.Load(error)) return false;
   std::vector<std::string> warnings;
   StagedSave staged;
   const bool passed = StageVuxSave(std::move(document), origin, std::move(catalog), Links(), warnings, staged, error);

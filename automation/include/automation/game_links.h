@@ -92,6 +92,9 @@ struct GameLinks {
   void (*set_sandbox_mode)(bool sandbox) = nullptr;
   // The scenario index (0-based island number) that the load state enters.
   void (*set_scenario_index)(int index) = nullptr;
+  // Scans the save slots and makes the slot of that number the pending load
+  // slot, as the load panel's button does; false when no slot has it.
+  bool (*request_slot_load)(int number) = nullptr;
 
   // ---- the command loop ----
   void (*submit_command)(const command::Command& command) = nullptr;

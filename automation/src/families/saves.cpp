@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/os.h"
 #include "game/context.h"
+#include "harness/arguments.h"
 #include "harness/game_access.h"
 #include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
@@ -59,6 +60,28 @@ bool LoadVuxSave(const std::filesystem::path& path) {
 }
 
 bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path); }
+
+// As the load panel's button does; the game loads it on the next frames.
+// Captured stage events are not forgotten here: the stage-event family is
+// not in this build.
+bool LoadSaveSlot(const std::string& slot_text, bool /*keep_captured*/) {
+  std::int32_t slot = -1;
+  // "last" names the harness's save slot, which no save command of this
+  // build sets yet.
+  if (slot_text != "last" && !WholeNumber(slot_text, slot)) slot = -1;
+  if (game::GetContext().game == nullptr || slot < 0) {
+    log::Write("autotest: FAILED no saved slot");
+    return false;
+  }
+  log::Write("autotest: load-slot %d", slot);
+  if (!game_access::RequestSlotLoad(slot)) {
+    log::Write("autotest: FAILED save slot %d not found", slot);
+    return false;
+  }
+  game_access::SetNextState(kMainMenuState);
+  NotifyWorldReloading();
+  return true;
+}
 
 bool SaveVux(const std::filesystem::path& path) {
   if (game::GetContext().world == nullptr) {

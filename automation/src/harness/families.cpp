@@ -112,6 +112,5 @@ int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
   return 1;
 }
-bool LoadSaveSlot(const std::string&, bool) { return false; }
 
 }  // namespace vux::test

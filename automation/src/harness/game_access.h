@@ -17,5 +17,6 @@ void SetTickListener(SessionListener* listener);
 void UpdateGame(game::Game* game);
 void RenderGame(game::Game* game);
 void SetNextState(int state);
+bool RequestSlotLoad(int number);
 
 }  // namespace vux::test::game_access

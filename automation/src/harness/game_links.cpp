@@ -50,5 +50,7 @@ void SetNextState(int state) {
   if (g_links.set_next_state != nullptr) g_links.set_next_state(state);
 }
 
+bool RequestSlotLoad(int number) { return g_links.request_slot_load != nullptr && g_links.request_slot_load(number); }
+
 }  // namespace game_access
 }  // namespace vux::test

@@ -11,6 +11,7 @@
 #include "host/config.h"
 #include "host/game.h"
 #include "host/game_api.h"
+#include "host/save_panel.h"
 #include "host/startup_tables.h"
 
 namespace vux::host {
@@ -98,6 +99,7 @@ void InstallHarnessSteps() {
   links.update = game::game_api::Update;
   links.render = game::game_api::Render;
   links.set_next_state = game::game_api::SetNextState;
+  links.request_slot_load = ui::save_panel::RequestSlotLoad;
   links.restart_clock = game::game_api::RestartClock;
   links.set_sandbox_mode = game::game_api::SetSandboxMode;
   links.set_scenario_index = SetScenarioIndex;

@@ -241,6 +241,18 @@ void RequestLoadSelected() {
   game->next_state = game->states.states[game::kMainMenu];
 }
 
+bool RequestSlotLoad(std::int32_t number) {
+  Game* game = CurrentGame();
+  if (game == nullptr || number < 0) return false;
+  ScanSaveSlots();
+  for (std::size_t i = 0; i < game->save_slots.size(); ++i) {
+    if (game->save_slots[i].number != static_cast<std::uint32_t>(number)) continue;
+    game->pending_load_slot = static_cast<std::int32_t>(i);
+    return true;
+  }
+  return false;
+}
+
 void DeleteSelectedSave() {
   if (Game* game = CurrentGame()) DeleteSelected(*game, "SaveListBox", true);
 }

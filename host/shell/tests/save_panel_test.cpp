@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "gui/list_box.h"
 #include "host/pending_load.h"
 #include "savegame/save_slots.h"
+#include "savegame/vux_load.h"
+#include "savegame/vux_save.h"
 #include "testsupport/log_capture.h"
 
 namespace vux::game::testing {
@@ -240,18 +243,27 @@ TEST_F(SavePanelTest, ABrokenSaveIsRefusedAndTheGameStaysInTheMainMenu) {
 }
 
 TEST_F(SavePanelTest, AStagedLoadRunsInstallRebuildAndFinishInOneFrame) {
+  EnterTheIsland();
+  const fs::path path = dir_.path() / "staged.vux.save";
+  std::string error;
+  ASSERT_TRUE(WriteVuxSave(path, 1790841600u, error)) << error;
   game_api::SetNextState(kMainMenu);
   Frames(1);
+  // Two loads staged before the frame, their real steps noted as they run.
   std::vector<std::string> steps;
   for (const char* name : {"first", "second"}) {
-    ui::PendingLoad load;
-    load.scenario = 0;
-    load.sandbox = false;
-    load.install = [&steps, name] { steps.push_back(std::string(name) + " install"); };
-    load.finish = [&steps, name] {
-      steps.push_back(std::string(name) + (GetContext().world != nullptr ? " finish in world" : " finish"));
+    ASSERT_TRUE(QueueVuxSave(path, error)) << error;
+    std::optional<ui::PendingLoad> load = ui::TakePendingLoad();
+    ASSERT_TRUE(load.has_value());
+    load->install = [&steps, name, install = load->install] {
+      steps.push_back(std::string(name) + " install");
+      install();
     };
-    ui::QueueSaveLoad(std::move(load));
+    load->finish = [&steps, name, finish = load->finish] {
+      steps.push_back(std::string(name) + (GetContext().world != nullptr ? " finish in world" : " finish"));
+      finish();
+    };
+    ui::QueueSaveLoad(std::move(*load));
   }
   Frames(1);
   EXPECT_EQ(steps, (std::vector<std::string>{"second install", "second finish in world"}));

@@ -34,6 +34,9 @@ std::int32_t SelectedImageId();
 // The load list's selected row becomes the pending slot and the main menu
 // the next state.
 void RequestLoadSelected();
+// Scans the slots and makes the slot of that number the pending load slot
+// (the main menu is not made next); false when no slot has the number.
+bool RequestSlotLoad(std::int32_t number);
 // Removes the selected slot's file and scans again.
 void DeleteSelectedSave();
 void DeleteSelectedLoad();
