@@ -25,7 +25,6 @@ namespace listbox = gui::listbox;
 
 CallCounter g_panel_drive("ui.music-panel-drive");
 
-constexpr int kFixtureTracks = 24;
 constexpr int kLengths[9] = {0, -1, 999, 1000, 59999, 60000, 61000, 3600001, -61000};
 
 std::unique_ptr<audio::PlaylistTrack> FixtureTrack(int i) {
