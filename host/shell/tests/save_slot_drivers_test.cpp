@@ -66,5 +66,25 @@ TEST_F(SaveSlotDriversTest, EveryDriverPassesForEverySizeAndLeavesTheGameDirecto
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "savegames"), fs::directory_iterator()), 1);
 }
 
+// The load checks save the running resort into a reserved slot, load it as
+// the load panel does and find the game in the resort again, the slot list
+// emptied by the load.
+TEST_F(SaveSlotDriversTest, TheLoadChecksSaveAndLoadTheRunningResort) {
+  EnterTheIsland();
+  ASSERT_TRUE(ui::RegisterSaveSlotDrivers());
+  testsupport::LogCapture log;
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_TRUE(test::ExecuteCallCounterCommand("call-drive", {"ui.save-slots-load-checks", std::to_string(pass)}));
+    EXPECT_EQ(fs::current_path(), dir_.path()) << pass;
+  }
+  for (const std::string& line : log.lines()) {
+    EXPECT_FALSE(line.starts_with("autotest: FAILED") || line.starts_with("save slot") || line.starts_with("load "))
+        << line;
+  }
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_TRUE(game_->save_slots.empty());
+  EXPECT_FALSE(save_slots::SlotFileExists(2140000000));
+}
+
 }  // namespace
 }  // namespace vux::game::testing
