@@ -141,7 +141,14 @@ void Mover::SetValue(int value_id, long operand, int tag, int payload) {
     return;
   }
   switch (tag) {
-    case 3: destination_object = static_cast<std::int32_t>(script::PayloadFloat(static_cast<std::uint32_t>(payload))); break;
+    case 3: {
+      // A float that is not a number or lies past 64 bits names no object.
+      const float f = script::PayloadFloat(static_cast<std::uint32_t>(payload));
+      destination_object = std::isfinite(f) && std::fabs(f) < 9.2233720368547758e18f
+                               ? static_cast<std::int32_t>(static_cast<std::int64_t>(f))
+                               : 0;
+      break;
+    }
     case 2: destination_object = payload; break;
     case 0: destination_object = static_cast<std::uint8_t>(payload); break;
     default: destination_object = 0; break;
