@@ -7,68 +7,14 @@
 #include "base/ascii.h"
 #include "commands/command_text.h"
 #include "commands/replay_file.h"
+#include "run_file_lines.h"
 
 namespace vux::bot {
 namespace {
 
 constexpr std::string_view kMagic = "VUX-bot";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view TrimLine(std::string_view line) {
-  line = SkipBlanks(line);
-  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
-// Calls `visit(number, trimmed line)` for each line that is not empty after
-// trimming; stops when it returns false.
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-  int number = 0;
-  while (true) {
-    ++number;
-    const std::size_t end = text.find('\n');
-    const std::string_view line = TrimLine(text.substr(0, end));
-    if (!line.empty() && !visit(number, line)) return;
-    if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
-  }
-}
-
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!ascii::IsDigit(c)) return false;
-  }
-  return true;
-}
-
-// A whole unsigned 32-bit decimal number, digits only.
-std::optional<std::uint32_t> ReadUnsigned(std::string_view text) {
-  if (!AllDigits(text)) return std::nullopt;
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// "-"? digits, the version written as a whole decimal integer.
-bool IsWholeInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-  return AllDigits(text);
-}
-
-bool IsVersionOne(std::string_view text) {
-  if (text.front() == '-') return false;
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  return text == "1";
-}
+using namespace run_file;
 
 // The message of one key's line, empty when the value was taken.
 std::string ReadKey(std::string_view key, std::string_view value, BotRun& run) {
@@ -80,15 +26,12 @@ std::string ReadKey(std::string_view key, std::string_view value, BotRun& run) {
     if (!seed) return "bad seed '" + std::string(value) + "'";
     run.seed = *seed;
   } else if (key == "start") {
-    constexpr std::string_view kWord = "scenario";
-    const bool word = value.substr(0, kWord.size()) == kWord && value.size() > kWord.size() && IsBlank(value[kWord.size()]);
-    const std::string_view rest = word ? SkipBlanks(value.substr(kWord.size())) : std::string_view();
-    if (!word || !command::ParseStartScenario(rest)) return "expected 'start scenario s<n>|sandbox<n>'";
-    run.start = rest;
+    const auto start = ReadStartValue(value);
+    if (!start) return std::string(kStartMessage);
+    run.start = *start;
   } else if (key == "fixed-dt") {
-    const auto dt = command::ParseFloat(value);
-    // An infinite step would stop the clock's arithmetic making sense.
-    if (!dt || !(*dt > 0) || !std::isfinite(*dt)) return "fixed-dt needs a positive number";
+    const auto dt = ReadFixedDt(value);
+    if (!dt) return std::string(kFixedDtMessage);
     run.fixed_dt = *dt;
   } else if (key == "max-ticks") {
     const auto ticks = ReadUnsigned(value);
@@ -120,38 +63,12 @@ std::int32_t LeadingInt(std::string_view word) {
 
 std::optional<BotRun> ReadBotRun(std::string_view text, std::string* error) {
   BotRun run;
-  bool header = false;
-  bool failed = false;
-  std::array<bool, 6> seen{};
   constexpr std::array<std::string_view, 6> kKeys = {"bot", "seed", "start", "fixed-dt", "max-ticks", "expect"};
-  ForEachLine(text, [&](int number, std::string_view line) {
-    if (line.front() == '#') return true;
-    const std::size_t split = line.find_first_of(" \t");
-    const std::string_view key = line.substr(0, split);
-    const std::string_view value = split == std::string_view::npos ? std::string_view() : SkipBlanks(line.substr(split));
-    std::string message;
-    if (!header) {
-      if (key != kMagic || !IsWholeInteger(value)) {
-        message = "expected '" + std::string(kMagic) + " <version>'";
-      } else if (!IsVersionOne(value)) {
-        message = "unsupported bot format version " + std::string(value);
-      }
-      header = true;
-    } else {
-      for (std::size_t i = 0; i < kKeys.size(); ++i) {
-        if (key != kKeys[i]) continue;
-        if (seen[i]) message = "duplicate '" + std::string(key) + "'";
-        seen[i] = true;
-      }
-      if (message.empty()) message = ReadKey(key, value, run);
-    }
-    if (message.empty()) return true;
-    Fail(error, "line " + std::to_string(number) + ": " + message);
-    failed = true;
-    return false;
-  });
-  if (failed) return std::nullopt;
-  if (!header) {
+  const KeyedLines lines = ReadKeyedLines(
+      text, kMagic, "bot", kKeys, [&](std::string_view key, std::string_view value) { return ReadKey(key, value, run); },
+      error);
+  if (lines.failed) return std::nullopt;
+  if (!lines.header) {
     Fail(error, "empty bot run file");
     return std::nullopt;
   }
