@@ -273,8 +273,9 @@ TEST(ChaosProbes, ScenerySaleSellsOneFountainThreeTimes) {
   auto probe = MakeTrickyProbe("scenery-sale");
   bot::WorldView view = Site(0, 1000);
   view.income = 10;
-  view.scenery = {"palm", "fountain04"};
-  EXPECT_EQ(Think(*probe, view, queries), (std::vector<command::Command>{command::PlaceScenery{"fountain04", 3, 2, 0}}));
+  // The key is found in any case and sent as the catalog spells it.
+  view.scenery = {"palm", "FOUNTAIN04"};
+  EXPECT_EQ(Think(*probe, view, queries), (std::vector<command::Command>{command::PlaceScenery{"FOUNTAIN04", 3, 2, 0}}));
   const command::Command sell = command::Dozer{3, 2};
   EXPECT_EQ(Think(*probe, view, queries), (std::vector<command::Command>{sell, sell, sell}));
   view.cash = 900;
@@ -298,7 +299,7 @@ TEST(ChaosProbes, ScenerySaleWithoutAFountainIsSkipped) {
     std::vector<std::string> scenery;
     const FakeQueries* queries;
   };
-  const Case cases[] = {{{"palm", "Fountain04"}, &fits}, {{"fountain04"}, &never}};
+  const Case cases[] = {{{"palm", "fountain05"}, &fits}, {{"fountain04"}, &never}};
   for (const Case& c : cases) {
     auto probe = MakeTrickyProbe("scenery-sale");
     bot::WorldView view = Site(0, 1000);

@@ -25,7 +25,8 @@ constexpr std::string_view kFountain = "fountain04";
 constexpr std::array<std::string_view, 4> kFamilies = {"accommodation-asleep", "accommodation-away", "construction",
                                                        "scenery-sale"};
 
-// The catalogs write keys in any case, and their own lookups ignore it.
+// The catalogs write keys in any case (the demo's are capitals), and their
+// own lookups ignore it.
 bool IsHotel(const WorldView::Object& object) { return ascii::EqualsNoCase(object.key, kHotel); }
 bool IsBlock(const WorldView::Object& object) { return ascii::EqualsNoCase(object.key, kBlock); }
 
@@ -354,17 +355,19 @@ void TrickyBot::Think(const WorldView& view, const Queries& queries, std::vector
   const command::Dozer sell{fountain_x_, fountain_y_};
   switch (stage_) {
     case 0: {
-      bool listed = false;
-      for (const std::string& key : view.scenery) listed = listed || key == kFountain;
-      const auto fits = [&](std::int32_t x, std::int32_t y) { return queries.CanPlaceScenery(kFountain, x, y, 0); };
-      if (!listed || !FirstFit(view, fits, fountain_x_, fountain_y_)) {
+      const std::string* key = nullptr;
+      for (const std::string& listed : view.scenery) {
+        if (!key && ascii::EqualsNoCase(listed, kFountain)) key = &listed;
+      }
+      const auto fits = [&](std::int32_t x, std::int32_t y) { return queries.CanPlaceScenery(*key, x, y, 0); };
+      if (!key || !FirstFit(view, fits, fountain_x_, fountain_y_)) {
         lines.emplace_back("tricky-scenery-sale skipped=no-fitting-fountain");
         stage_ = 6;
         return;
       }
       cash_ = view.cash;
       income_ = view.income;
-      commands.emplace_back(command::PlaceScenery{std::string(kFountain), fountain_x_, fountain_y_, 0});
+      commands.emplace_back(command::PlaceScenery{*key, fountain_x_, fountain_y_, 0});
       stage_ = 1;
       return;
     }
