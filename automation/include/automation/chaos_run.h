@@ -37,6 +37,10 @@
 #include <string>
 #include <string_view>
 
+namespace vux::game {
+class Game;
+}
+
 namespace vux::chaos {
 
 struct ChaosRun {
@@ -55,3 +59,25 @@ struct ChaosRun {
 std::optional<ChaosRun> ReadChaosRun(std::string_view text, std::string* error);
 
 }  // namespace vux::chaos
+
+namespace vux::test {
+
+// The chaos run of the start-up configuration's run path (a ".chaos" file):
+// boots its scenario with its seed and frame time, runs max-ticks ticks of
+// commands from the chaos bot (every tenth tick), a tricky probe (likewise,
+// its lines taken as findings) or a replay (every tick), samples invariants
+// and world hashes at every checkpoint-every ticks, at save-at and at the
+// end, saves once at save-at (put off while the GUI shows a message), and
+// writes "testlogs/chaos/<stem>-findings.tsv", "<stem>.vux.save" and
+// "<stem>.replay" below the game directory. With a save it reloads it,
+// replays the recorded tail and compares each checkpoint's sections (but
+// the random generator's); at the first mismatch it writes both snapshots
+// as "<stem>-<tick>-run.tsv" and "-reload.tsv". Lines: "chaos start ...",
+// "boot ...", "FINDING @<tick> <text>", "soft ...", "end ... reload=<none|
+// match|MISMATCH|failed|unsaved> ...", then "PASS" or "FAILED".
+// 0: max-ticks reached, no rejected command changed the world and the
+// reload matched or was not asked for; 6: otherwise (leaving gameplay
+// included); 5: the run cannot be set up.
+int RunChaos(game::Game& game);
+
+}  // namespace vux::test

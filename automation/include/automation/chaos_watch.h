@@ -93,6 +93,11 @@ class ChaosWatch final : public SessionListener {
 
   std::uint32_t examined() const { return examined_; }
   std::uint32_t changed() const { return changed_; }
+  // Adds another watch's counts (the reload phase's to the main run's).
+  void Add(const ChaosWatch& other) {
+    examined_ += other.examined_;
+    changed_ += other.changed_;
+  }
 
  private:
   bool MayMeasureFrom(std::size_t index) const;

@@ -5,7 +5,7 @@
 // hash mismatched or the outcome was wrong, 5 the run could not be set up or
 // was aborted. The file is a harness script or script list (script mode), a
 // bot run file (".bot", see automation/bot_run.h), a chaos run file
-// (".chaos", not in this build: 5), or else a replay file played back tick
+// (".chaos", see automation/chaos_run.h), or else a replay file played back tick
 // by tick against its recorded world hashes. Progress and verdict lines go
 // through SimLog. Main thread only.
 #include <string_view>

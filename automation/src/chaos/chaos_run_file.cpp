@@ -1,6 +1,7 @@
 // The chaos run file.
 #include <array>
 
+#include "automation/chaos.h"
 #include "automation/chaos_run.h"
 #include "bots/run_file_lines.h"
 
@@ -9,15 +10,8 @@ namespace {
 
 using namespace bot::run_file;
 
-constexpr std::array<std::string_view, 4> kTrickyFamilies = {"scenery-sale", "accommodation-asleep",
-                                                             "accommodation-away", "construction"};
-
-bool IsFamily(std::string_view family) {
-  for (const std::string_view known : kTrickyFamilies) {
-    if (family == known) return true;
-  }
-  return false;
-}
+// The probe that "tricky" alone selects.
+constexpr std::string_view kDefaultFamily = "scenery-sale";
 
 // "random" alone: random mode (empty family); "tricky" alone: scenery-sale;
 // "tricky <family>": that family.
@@ -27,8 +21,8 @@ std::optional<std::string> ReadMode(std::string_view value) {
   const std::string_view family = split == std::string_view::npos ? std::string_view() : SkipBlanks(value.substr(split));
   if (word == "random" && family.empty()) return std::string();
   if (word != "tricky") return std::nullopt;
-  if (family.empty()) return std::string(kTrickyFamilies[0]);
-  if (!IsFamily(family)) return std::nullopt;
+  if (family.empty()) return std::string(kDefaultFamily);
+  if (!IsTrickyFamily(family)) return std::nullopt;
   return std::string(family);
 }
 

@@ -1,5 +1,5 @@
 // The headless run driver: harness script lists and replay files; bot runs
-// are handed to RunBot.
+// are handed to RunBot, chaos runs to RunChaos.
 #include "automation/headless.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "automation/assertions.h"
 #include "automation/bot_run.h"
+#include "automation/chaos_run.h"
 #include "automation/determinism.h"
 #include "automation/families.h"
 #include "automation/flow.h"
@@ -263,10 +264,7 @@ int RunHeadless() {
   if (game == nullptr) return kSetUpFailed;
   if (Links().script_mode != nullptr && Links().script_mode()) return RunScriptList(*game);
   const std::u16string path = Links().run_path != nullptr ? Links().run_path() : std::u16string();
-  if (IsChaosRunPath(path)) {
-    SimLog("FAILED chaos run %s: chaos runs are not in this build", RunPathText().c_str());
-    return kSetUpFailed;
-  }
+  if (IsChaosRunPath(path)) return RunChaos(*game);
   if (IsBotRunPath(path)) return RunBot(*game);
   return RunReplayFile(*game);
 }

@@ -41,7 +41,7 @@ void PrintFailure(const char* what, const std::string& path, const std::string& 
   }
 }
 
-bool Settle(game::Game& game, int& frames) {
+bool Settle(game::Game& game, int& frames, const char* what) {
   frames = 0;
   while (!WorldSettled() && frames < kMostSettleFrames) {
     WatchdogBeat();
@@ -49,7 +49,7 @@ bool Settle(game::Game& game, int& frames) {
     ++frames;
   }
   if (WorldSettled()) return true;
-  SimLog("FAILED the world did not settle after %d frames", kMostSettleFrames);
+  SimLog("FAILED the %s did not settle after %d frames", what, kMostSettleFrames);
   return false;
 }
 

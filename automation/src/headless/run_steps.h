@@ -46,8 +46,8 @@ auto ReadRunFile(const char* what, const char* label, Read read)
 }
 
 // Updates until the world settles, at most 10000 frames; prints "FAILED the
-// world did not settle after 10000 frames" and returns false when it does not.
-bool Settle(game::Game& game, int& frames);
+// <what> did not settle after 10000 frames" and returns false when it does not.
+bool Settle(game::Game& game, int& frames, const char* what = "world");
 // One update that must move the in-world command loop from `tick` to
 // tick + 1; otherwise prints "FAILED tick ... left gameplay ..." and returns false.
 bool AdvanceTick(game::Game& game, std::uint32_t& tick);
