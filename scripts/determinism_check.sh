@@ -2,8 +2,9 @@
 # Plays the same headless demo runs with a Release and a Debug build and
 # compares what they print and write, byte for byte: the demo resort after
 # 1,000 frames saved twice with one saved_at (the two files equal), that save
-# loaded back (its world hashes), a recorded demo replay and its replay, and
-# the build-tree bot on the demo scenario (its end line, hash included).
+# loaded back (its world hashes), a recorded demo replay and its replay, the
+# build-tree bot on the demo scenario (its end line, hash included) and a
+# random chaos run with its save and reload (its end line, findings and replay).
 # Times and the game directory are left out of the printed lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
@@ -30,7 +31,7 @@ unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT
 
 # The lines of standard input without times and without the game directory $1.
 normalize() {
-  grep -v 'autotest: step breakdown' | sed -E -e "s|$1/||g" -e 's/ (ms|ticks-per-s|steps-per-s)=[0-9.]+//g' -e 's/ after [0-9.]+ ms,/ after/'
+  grep -v 'autotest: step breakdown' | sed -E -e "s|$1/||g" -e 's/ (ms|hash-ms|ticks-per-s|steps-per-s)=[0-9.]+//g' -e 's/ after [0-9.]+ ms,/ after/'
 }
 
 # Plays every run with the build in $1 in the game directory $2; the lines
@@ -72,8 +73,9 @@ SCRIPT
   cp scripts/headless/demo_record.txt "$game/record.txt"
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
+  printf 'VUX-chaos 1\nstart scenario s1\nseed 1\nmax-ticks 1200\nsave-at 600\ncheckpoint-every 250\n' >"$game/chaos.chaos"
   local file code
-  for file in runs.list demo.replay tree.bot; do
+  for file in runs.list demo.replay tree.bot chaos.chaos; do
     code=0
     (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
     if [ "$code" != 0 ]; then
@@ -94,7 +96,7 @@ SCRIPT
 play "$release" "$work/release"
 play "$debug" "$work/debug"
 failed=0
-for file in lines.txt first.vux.save demo.replay; do
+for file in lines.txt first.vux.save demo.replay testlogs/chaos/chaos.replay testlogs/chaos/chaos-findings.tsv; do
   if ! cmp -s "$work/release/$file" "$work/debug/$file"; then
     echo "determinism: $file differs between $release and $debug" >&2
     diff "$work/release/$file" "$work/debug/$file" | head -40 >&2 || true
