@@ -18,25 +18,10 @@ using namespace run_file;
 
 // The message of one key's line, empty when the value was taken.
 std::string ReadKey(std::string_view key, std::string_view value, BotRun& run) {
+  if (auto message = ReadSharedKey(key, value, run)) return std::move(*message);
   if (key == "bot") {
     if (FindBot(value) == nullptr) return "no bot named '" + std::string(value) + "'";
     run.bot = value;
-  } else if (key == "seed") {
-    const auto seed = ReadUnsigned(value);
-    if (!seed) return "bad seed '" + std::string(value) + "'";
-    run.seed = *seed;
-  } else if (key == "start") {
-    const auto start = ReadStartValue(value);
-    if (!start) return std::string(kStartMessage);
-    run.start = *start;
-  } else if (key == "fixed-dt") {
-    const auto dt = ReadFixedDt(value);
-    if (!dt) return std::string(kFixedDtMessage);
-    run.fixed_dt = *dt;
-  } else if (key == "max-ticks") {
-    const auto ticks = ReadUnsigned(value);
-    if (!ticks || *ticks == 0) return "max-ticks needs a positive count";
-    run.max_ticks = *ticks;
   } else if (key == "expect") {
     const auto outcome = ParseOutcome(value);
     if (!outcome || *outcome == Outcome::kRunning) return "expect needs won or lost";

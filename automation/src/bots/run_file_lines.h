@@ -88,6 +88,33 @@ inline std::optional<float> ReadFixedDt(std::string_view value) {
 
 inline constexpr std::string_view kFixedDtMessage = "fixed-dt needs a positive number";
 
+// The keys every run file has: "start", "seed", "fixed-dt" and "max-ticks"
+// into the run's fields of those names. Nothing for another key; else the
+// value's message, empty when the value was taken.
+template <typename Run>
+std::optional<std::string> ReadSharedKey(std::string_view key, std::string_view value, Run& run) {
+  if (key == "start") {
+    const auto start = ReadStartValue(value);
+    if (!start) return std::string(kStartMessage);
+    run.start = *start;
+  } else if (key == "seed") {
+    const auto seed = ReadUnsigned(value);
+    if (!seed) return "bad seed '" + std::string(value) + "'";
+    run.seed = *seed;
+  } else if (key == "fixed-dt") {
+    const auto dt = ReadFixedDt(value);
+    if (!dt) return std::string(kFixedDtMessage);
+    run.fixed_dt = *dt;
+  } else if (key == "max-ticks") {
+    const auto ticks = ReadUnsigned(value);
+    if (!ticks || *ticks == 0) return "max-ticks needs a positive count";
+    run.max_ticks = *ticks;
+  } else {
+    return std::nullopt;
+  }
+  return std::string();
+}
+
 struct KeyedLines {
   bool header = false;
   bool failed = false;

@@ -27,23 +27,8 @@ std::optional<std::string> ReadMode(std::string_view value) {
 }
 
 std::string ReadKey(std::string_view key, std::string_view value, ChaosRun& run) {
-  if (key == "start") {
-    const auto start = ReadStartValue(value);
-    if (!start) return std::string(kStartMessage);
-    run.start = *start;
-  } else if (key == "seed") {
-    const auto seed = ReadUnsigned(value);
-    if (!seed) return "bad seed '" + std::string(value) + "'";
-    run.seed = *seed;
-  } else if (key == "fixed-dt") {
-    const auto dt = ReadFixedDt(value);
-    if (!dt) return std::string(kFixedDtMessage);
-    run.fixed_dt = *dt;
-  } else if (key == "max-ticks") {
-    const auto ticks = ReadUnsigned(value);
-    if (!ticks || *ticks == 0) return "max-ticks needs a positive count";
-    run.max_ticks = *ticks;
-  } else if (key == "save-at") {
+  if (auto message = ReadSharedKey(key, value, run)) return std::move(*message);
+  if (key == "save-at") {
     run.save_at = ReadUnsigned(value);
     if (!run.save_at) return "save-at needs a tick";
   } else if (key == "checkpoint-every") {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace vux::testsupport {
 
@@ -26,5 +28,18 @@ class FuzzInput {
   std::size_t size_;
   std::size_t at_ = 0;
 };
+
+// A target's own check: a failure ends the run as a crash libFuzzer reports.
+inline void FuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Whether a reader's message begins "line <number>: ".
+inline bool LinePrefixed(std::string_view message) {
+  if (message.substr(0, 5) != "line ") return false;
+  std::size_t i = 5;
+  while (i < message.size() && message[i] >= '0' && message[i] <= '9') ++i;
+  return i > 5 && message.substr(i, 2) == ": ";
+}
 
 }  // namespace vux::testsupport
