@@ -94,19 +94,16 @@ VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
-VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
 
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
-VUX_ABSENT_READER(ReadPresenterProbe)
 VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
 void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
-bool RegisterGuiImageBarFrame() { return true; }
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
