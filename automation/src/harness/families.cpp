@@ -90,9 +90,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
@@ -100,10 +97,8 @@ VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #define VUX_ABSENT_READER(fn) \
   bool fn(const std::string&, double&) { return false; }
 VUX_ABSENT_READER(ReadPresenterProbe)
-VUX_ABSENT_READER(ReadGuiProbe)
 #undef VUX_ABSENT_READER
 
-void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
