@@ -22,16 +22,23 @@
 namespace {
 
 constexpr const char* kNames[] = {"gui-canvas-check", "gui-close-all", "gui-state", "gui-open",  "gui-close",
-                                  "gui-animate",      "gui-move",      "gui-dump",  "gui-other", "gui-"};
+                                  "gui-animate",      "gui-move",      "gui-dump",  "gui-other", "gui-",
+                                  // The presenter family: without a game window every one refuses or
+                                  // pushes into SDL's (not started) queue.
+                                  "sdl-key", "posted-key", "posted-mouse-burst", "sdl-relative-motion",
+                                  "relative-motion", "move-client", "input-focus", "window-size", "window-place",
+                                  "sdl-verify", "keyboard-contract", "sdl-mouse-contract",
+                                  "input-object-contract"};
 constexpr const char* kWords[] = {
     "BuildPanel", "buildpanel", "Options", "CancelBuildMode", "ProgressPanel", "Pixels", "Row", "NoSuchDialog", "modal",
     "Modal", "tip", "TIP", "BP_PLACE_TIP", "Button", "CheckBox", "ComboBox", "Define", "Dialog", "ScrollBar", "Slider",
     "Table", "TabWindow", "Tab", "Image", "MainItem", "Text", "Variable", "VariableImage", "Column", "TGA", "ImageList",
     "Bar", "NumberAdjust", "RadioGroup", "RadioButton", "ListBox", "-1", "0", "1", "2", "5", "-2147483649",
-    "99999999999", "1e39", "nan", "-0.5", "inf", "0x5", ""};
+    "99999999999", "1e39", "nan", "-0.5", "inf", "0x5", "", "0x40", "511", "512", "center", "max", "65", "112"};
 constexpr const char* kProbes[] = {"gui-entries", "gui-open-dialogs", "gui-animating", "gui-hash", "gui-mode",
                                    "gui-mode-requested", "gui-selection", "gui-photos-composed",
-                                   "gui-camera-photos", "gui-context-"};
+                                   "gui-camera-photos", "gui-context-", "key-", "sdl-active", "mouse-x",
+                                   "window-width", "camera-speed", "flag-input-windowed", "display-scale"};
 
 vux::test::testing::DemoGuiScreen& Screen() {
   static auto* screen = [] {
@@ -75,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       args.push_back(b >= 200 ? raw() : kWords[b % std::size(kWords)]);
     }
     vux::test::ExecuteGuiCaptureCommand(name, args) || vux::test::ExecuteGuiControlCommand(name, args) ||
-        vux::test::ExecuteGuiDumpCommand(name, args);
+        vux::test::ExecuteGuiDumpCommand(name, args) || vux::test::ExecutePresenterCommand(name, args);
     const std::uint8_t p = next();
     std::string probe = kProbes[p % std::size(kProbes)];
-    if (probe == "gui-context-") probe += p >= 128 ? raw() : std::to_string(static_cast<int>(p % 16) - 2);
+    if (probe == "gui-context-" || probe == "key-")
+      probe += p >= 128 ? raw() : std::to_string(static_cast<int>(p % 16) - 2);
     double value = 0;
-    vux::test::ReadGuiProbe(probe, value);
+    vux::test::ReadGuiProbe(probe, value) || vux::test::ReadPresenterProbe(probe, value);
     if (next() % 4 == 0) gui.UpdateDialogs(0.05f);
   }
   std::string document;
