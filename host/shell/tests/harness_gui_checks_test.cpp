@@ -74,6 +74,8 @@ TEST_F(HarnessRunTest, PresenterCommandsAndInputContractsPassInAHiddenWindow) {
              "window-place 1\nexpect sdl-relative-requested 0\nexpect window-title-game 1\n"
              "expect flag-input-windowed 1\nexpect keyboard-device 0\nexpect camera-vx 0\n"
              "sdl-verify\nwait 0 2\nexpect sdl-verified 1\nexpect sdl-mismatches 0\n"
+             "posted-mouse-burst 1\nwait 0 2\nexpect mouse-left 1\nposted-mouse-burst 0\nwait 0 2\n"
+             "expect mouse-left 0\nposted-mouse-burst 2\n"
              "keyboard-contract\nsdl-mouse-contract\ninput-object-contract\n"
              "window-size 1600 900\nwait 0 2\nexpect window-width 1600\nexpect window-height 900\n"
              "sdl-mouse-contract\nquit\n");
@@ -96,7 +98,8 @@ TEST_F(HarnessRunTest, PresenterCommandsAndInputContractsPassInAHiddenWindow) {
            "autotest: FAILED window-place needs a window and either no arguments or <w> <h>",
            "autotest: PASS window-title-game (1)", "autotest: PASS flag-input-windowed (1)",
            "autotest: PASS keyboard-device (0)", "autotest: FAILED camera-vx (missing value)",
-           "autotest: sdl-verify requested (verified so far: 0)", "autotest: PASS sdl-verified (1)",
+           "autotest: sdl-verify requested (verified so far: 0)", "autotest: PASS mouse-left (1)",
+           "autotest: PASS mouse-left (0)", "autotest: FAILED posted-mouse-burst needs down=0|1 and a window", "autotest: PASS sdl-verified (1)",
            "autotest: PASS keyboard-contract mapping=1 states=1 tap=1 modifiers=1 focus=1 sdl-focus=1 ignored=1 "
            "no-device=1",
            "autotest: PASS input-object-contract lifecycle/size/all-key-states",
