@@ -1,7 +1,6 @@
 #include "automation/golden.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "base/os.h"
 #include "harness_fixture.h"
+#include "libpng_decode.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::test {
@@ -28,19 +28,6 @@ Bytes Idat(const Bytes& file) {
     at += 12 + length;
   }
   return {};
-}
-
-// libpng's reading of the file as 8-bit RGB rows.
-bool DecodeWithLibpng(const std::string& path, int& width, int& height, Bytes& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return ok;
 }
 
 TEST(PngWriter, WritesStoredBlocksThatLibpngReads) {

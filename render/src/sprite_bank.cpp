@@ -61,7 +61,8 @@ Sprite* FindSprite(SpriteBank& bank, const char* name) { return const_cast<Sprit
 
 SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool observed) {
   Count();
-  const char* wanted = name != nullptr ? name : "";
+  const char* requested = name != nullptr ? name : "";
+  const char* wanted = requested;
   Sprite* sprite = FindSprite(bank, wanted);
   if (sprite == nullptr) {
     if (ascii::EqualsNoCase(wanted, "dummy")) BankFailure("bank has no dummy fallback");
@@ -73,7 +74,8 @@ SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool obser
   instance->name = wanted;
   instance->sprite = sprite;
   ++sprite->use_count;
-  NotifySpriteCreate(observed, instance->name.c_str(), instance);
+  // Observers learn the name the caller asked for, also when it shows the fallback.
+  NotifySpriteCreate(observed, requested, instance);
   return instance;
 }
 

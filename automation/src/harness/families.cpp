@@ -90,23 +90,11 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
 VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
 VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
-VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
 VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
-VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
 
-#define VUX_ABSENT_READER(fn) \
-  bool fn(const std::string&, double&) { return false; }
-VUX_ABSENT_READER(ReadPresenterProbe)
-VUX_ABSENT_READER(ReadGuiProbe)
-#undef VUX_ABSENT_READER
-
-void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
-bool RegisterGuiImageBarFrame() { return true; }
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");

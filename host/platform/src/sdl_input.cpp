@@ -209,18 +209,24 @@ void ApplyConfinement() {
   s.confine_applied = wanted ? 1 : 0;
 }
 
+// Window, key and mouse events leave the queue in their order, so a key or
+// button that came while the window had no focus stays dropped when the focus
+// returns later in the same read.
+int SDLCALL TakeInputEvents(void* user, SDL_Event* event) {
+  if (event->type == SDL_WINDOWEVENT) return TakeWindowEvents(user, event);
+  if (event->type < SDL_KEYDOWN || event->type > SDL_MOUSEWHEEL) return 1;
+  if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
+    HandleKey(event->key);
+  } else {
+    HandleMouse(*event);
+  }
+  return 0;
+}
+
 void Poll() {
   InstallWatch();
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  SDL_FilterEvents(TakeWindowEvents, nullptr);
-  SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-      HandleKey(event.key);
-    } else {
-      HandleMouse(event);
-    }
-  }
+  SDL_FilterEvents(TakeInputEvents, nullptr);
   SDL_FlushEvents(SDL_FINGERDOWN, SDL_FINGERMOTION);
   ApplyToggle();
   ApplyConfinement();

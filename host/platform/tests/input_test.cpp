@@ -247,6 +247,29 @@ TEST_F(SdlInputTest, LosingFocusClearsKeysButtonsAndPosition) {
   EXPECT_EQ(input_.keys[48], 1);
 }
 
+// Events are taken in their order: a key or button that came while the
+// window had no focus stays dropped when the focus returns within the same
+// read (they were taken as if focused, because focus events went first).
+TEST_F(SdlInputTest, InputBetweenFocusLossAndRegainInOneReadIsDropped) {
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.windowID = SdlGameWindowId();
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_Event gained = lost;
+  gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&lost);
+  Key(SDL_SCANCODE_Z, true);
+  Button(SDL_BUTTON_RIGHT, true, 960, 540);
+  SDL_PushEvent(&gained);
+  Key(SDL_SCANCODE_A, true);
+  Motion(960, 540);
+  ui::InputUpdate(input_);
+  EXPECT_EQ(input_.keys[44], 0);
+  EXPECT_EQ(input_.right_button, 0);
+  EXPECT_EQ(input_.keys[30], 1);
+  EXPECT_EQ(input_.mouse_x, 400);
+}
+
 TEST_F(SdlInputTest, RelativeDragReportsItsStartAndHidesTheLocalCursor) {
   Motion(960, 540);
   ui::InputUpdate(input_);
