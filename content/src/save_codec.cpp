@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/exact_float.h"
+#include "base/json_release.h"
 #include "base/json_schema.h"
 #include "base/os.h"
 #include "base/pack_path.h"
@@ -231,29 +232,6 @@ std::optional<std::uint32_t> SaveFloatBits(const json& value) { return json_floa
 
 namespace {
 
-// Frees a document from its leaves up: the library's own freeing moves every
-// value of a tree onto a stack of its own first. Below this depth the library
-// frees what is left.
-constexpr unsigned kReleaseDepth = 64;
-void Release(nlohmann::ordered_json& value, unsigned depth) {
-  if (value.is_object()) {
-    auto& members = value.get_ref<nlohmann::ordered_json::object_t&>();
-    if (depth < kReleaseDepth) {
-      for (auto& member : members) Release(member.second, depth + 1);
-    }
-    members.clear();
-  } else if (value.is_array()) {
-    auto& elements = value.get_ref<nlohmann::ordered_json::array_t&>();
-    if (depth < kReleaseDepth) {
-      for (auto& element : elements) Release(element, depth + 1);
-    }
-    elements.clear();
-  } else {
-    return;
-  }
-  value = nullptr;
-}
-
 // Text is made and written in pieces of this size.
 constexpr std::size_t kTextPiece = std::size_t{1} << 20;
 
@@ -316,7 +294,9 @@ bool WriteSave(const nlohmann::ordered_json& document, const fs::path& file, con
         if (!has_text || !writable || !valid) return false;
         put("\n");
         // Freeing a large document takes about as long as syncing its file.
-        if (given_up != nullptr) release.emplace([released = std::move(*given_up)]() mutable { Release(released, 0); });
+        if (given_up != nullptr) {
+          release.emplace([released = std::move(*given_up)]() mutable { json_release::Release(released); });
+        }
         return true;
       },
       write_error);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "content/save_codec.h"
@@ -67,6 +68,19 @@ void CopyBool(const json& entry, const char* name, Flag& target) {
   if (const json* v = Member(entry, name); v != nullptr && v->is_boolean()) target = static_cast<Flag>(v->get<bool>());
 }
 
+// The members ApplyGuest and ApplyStaff read, the only ones kept of an
+// object's "guest" or "staff" member: a guest's holds hundreds of values, and
+// a resort has thousands of guests.
+constexpr const char* kGuestMembers[] = {"topless", "times_blocked", "mood_icon_time", "worst"};
+constexpr const char* kStaffMembers[] = {"target_happiness", "happiness_rate", "happiness_changing"};
+
+json KeptMembers(const json& entry, std::span<const char* const> names) {
+  json kept = json::object();
+  for (const char* name : names)
+    if (const json* value = Member(entry, name)) kept[name] = *value;
+  return kept;
+}
+
 // "objects" elements by "id"; a later element of the same id replaces the
 // earlier one.
 void CollectObjectEntries(const json& objects, StagedExtras& extras) {
@@ -76,8 +90,8 @@ void CollectObjectEntries(const json& objects, StagedExtras& extras) {
     const auto id = id_value != nullptr ? IntegerIn(*id_value, 0, 0xFFFFFFFFll) : std::nullopt;
     if (!id) continue;
     const auto key = static_cast<std::uint32_t>(*id);
-    if (const json* guest = Member(record, "guest")) extras.guests[key] = *guest;
-    if (const json* staff = Member(record, "staff")) extras.staff[key] = *staff;
+    if (const json* guest = Member(record, "guest")) extras.guests[key] = KeptMembers(*guest, kGuestMembers);
+    if (const json* staff = Member(record, "staff")) extras.staff[key] = KeptMembers(*staff, kStaffMembers);
     if (const json* building = Member(record, "building"))
       if (const json* queue = Member(*building, "queue")) extras.queues[key] = *queue;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/json_release.h"
 #include "base/log.h"
 #include "base/pack_path.h"
 #include "content/catalog.h"
@@ -174,8 +175,11 @@ bool DryRunVuxSave(const json& document, const world_save::ReadContext& context,
   }
   if (!CheckConstructionJson(Manager(document, "construction"), error)) return false;
   if (!CheckWeatherJson(Manager(document, "weather"), scenario.schedule, error)) return false;
+  // The list is read in place: a conditional between it and a temporary
+  // would copy the whole list.
+  static const json kNoObjects;
   const auto objects = document.find("objects");
-  return CheckObjectList(objects != document.end() ? *objects : json(), context,
+  return CheckObjectList(objects != document.end() ? *objects : kNoObjects, context,
                          DryRunCallbacks(sprite_exists != nullptr ? std::function<bool(const char*)>(sprite_exists)
                                                                   : std::function<bool(const char*)>()),
                          error);
@@ -195,7 +199,11 @@ bool StageVuxSave(json document, const formats::SaveOrigin& origin, json catalog
     error = "header: scenario " + (key.is_string() ? key.get<std::string>() : std::string()) + " is not in the campaign";
     return false;
   }
-  auto load = std::make_shared<QueuedLoad>();
+  // The document is freed from its leaves up when the load goes.
+  std::shared_ptr<QueuedLoad> load(new QueuedLoad, [](QueuedLoad* done) {
+    json_release::Release(done->document);
+    delete done;
+  });
   load->catalog = std::move(catalog);
   load->context = world_save::MakeReadContext(origin, load->catalog);
   load->document = std::move(document);

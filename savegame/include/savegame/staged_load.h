@@ -26,8 +26,9 @@ struct QueuedLoad;
 
 // What phase one collects from a validated document for the finish step.
 struct StagedExtras {
-  // Object id to a copy of its "guest" / "staff" member; a later record of
-  // the same id replaces an earlier one. Applied in ascending id order.
+  // Object id to the members of its "guest" / "staff" member that the
+  // finish step writes back; a later record of the same id replaces an
+  // earlier one. Applied in ascending id order.
   std::map<std::uint32_t, nlohmann::json> guests;
   std::map<std::uint32_t, nlohmann::json> staff;
   // "managers"."commodities"."complaints", one counter per desire slot.
