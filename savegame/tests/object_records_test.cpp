@@ -632,6 +632,36 @@ TEST_F(RecordEdges, WhatReadsAndWhatItGives) {
   EXPECT_TRUE(counters.empty());
 }
 
+// A loaded building lands in a fresh map view: one that is neither going up,
+// coming down nor waiting to be baked is baked again, whatever "burn" held.
+TEST_F(RecordEdges, AStandingBuildingIsBakedAgainAfterTheLoad) {
+  object::Base* bar = world.Working(world.Build("BAR"));
+  const struct Case {
+    bool burn, under_construction, under_demolition, burn_limbo, expected;
+  } cases[] = {
+      {false, false, false, false, true}, {true, false, false, false, true},   {false, true, false, false, false},
+      {false, false, true, false, false}, {false, false, false, true, false}, {true, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    object::Base* read = nullptr;
+    const std::string error = ReadChanged(
+        *bar,
+        [&c](json& r) {
+          r["building"]["burn"] = c.burn;
+          r["building"]["under_construction"] = c.under_construction;
+          r["building"]["under_demolition"] = c.under_demolition;
+          r["building"]["burn_limbo"] = c.burn_limbo;
+        },
+        &read);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(static_cast<object::Building*>(read)->burn, c.expected)
+        << c.burn << c.under_construction << c.under_demolition << c.burn_limbo;
+  }
+  EXPECT_EQ(ReadChanged(*bar, [](json& r) { r["building"]["under_demolition"] = 2; }), "");
+  EXPECT_EQ(ReadChanged(*bar, [](json& r) { r["building"]["under_construction"] = 256; }),
+            "object 7.building.under_construction: not a byte");
+}
+
 TEST_F(RecordEdges, HeadersNameTheirTypeOrAreRefused) {
   const struct {
     json record;

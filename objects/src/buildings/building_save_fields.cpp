@@ -233,8 +233,18 @@ void BuildingSaveFields(Building& b, FieldVisitor& v, BuildingSubRecords* read) 
   v.Flag("building.sound_playing", b.sound_playing);
   v.Unsigned("building.sound_id", b.sound_id);
   SpritesFields(b, v);
-  v.JobFlag("building.under_construction", static_cast<std::int32_t>(b.id), false);
-  v.JobFlag("building.under_demolition", static_cast<std::int32_t>(b.id), true);
+  if (v.Reading()) {
+    // The saved flags are not kept: the jobs come back with the construction
+    // manager. A building neither going up nor coming down is baked into the
+    // new World's map view on its next draw, whatever the old view held.
+    std::uint8_t building = 0, demolishing = 0;
+    v.Byte("building.under_construction", building);
+    v.Byte("building.under_demolition", demolishing);
+    if (building == 0 && demolishing == 0 && !b.burn_limbo) b.burn = true;
+  } else {
+    v.JobFlag("building.under_construction", static_cast<std::int32_t>(b.id), false);
+    v.JobFlag("building.under_demolition", static_cast<std::int32_t>(b.id), true);
+  }
   SubRecordFields(b, v, read);
   v.Unsigned("building.lounger_count", b.lounger_count);
   v.Ints("building.loungers", b.loungers, kMaxLoungers);
