@@ -88,8 +88,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
 // ---- parts not in this build: every family answers false ----
 #define VUX_ABSENT_FAMILY(fn) \
   bool fn(const std::string&, const std::vector<std::string>&) { return false; }
-VUX_ABSENT_FAMILY(ExecuteWorldCreatePropsCommand)
-VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
@@ -105,7 +103,6 @@ VUX_ABSENT_READER(ReadGuiProbe)
 
 void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
-bool RegisterGuestDesireTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
 void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
