@@ -1,8 +1,8 @@
 // Fuzzes the harness fixtures: fuzzed command lines through the world-state,
-// world-parameters, scripts-dump, service, managers, provider and guest-desire
-// families on a small settled world (a walkable grid, no objects), and the
-// world-parameters dump over a catalog whose names and floats come from the
-// input. Nothing may fault, every recognised command is answered, and every
+// world-parameters, scripts-dump, service, managers, provider, guest-desire
+// and object-factory families on a small settled world (a walkable grid, no
+// objects), and the world-parameters dump over a catalog whose names and
+// floats come from the input. Nothing may fault, every recognised command is answered, and every
 // dump written is JSON.
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vux::test::ExecuteSavegameManagersCommand(line.front(), args);
     vux::test::ExecuteCommodityProviderCommand(line.front(), args);
     vux::test::ExecuteGuestDesireCommand(line.front(), args);
+    vux::test::ExecuteWorldCreateBuildingCommand(line.front(), args);
+    vux::test::ExecuteWorldCreatePropsCommand(line.front(), args);
     double value = 0;
     vux::test::ReadWorldStateProbe(line.front(), value);
   }

@@ -66,6 +66,9 @@ desire-dump 0
 provider-force
 step 500
 provider-report
+step 2500
+desire-report
+opinion-report
 scripts-dump
 worldparams-dump
 quit

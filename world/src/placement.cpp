@@ -162,7 +162,10 @@ void BuildingPrices(const World& w, const tables::BuildingDef& def, const Placem
     const auto slot = static_cast<std::size_t>(i);
     s.prices[i] = given == -1.0f && slot < def.slot_prices.size() ? def.slot_prices[slot] : given;
   }
-  const bool beer_loaded = w.world_params && p.beer >= 0 && static_cast<std::size_t>(p.beer) < w.world_params->beers.size();
+  // A beer the scenario has switched off is not poured: the explicit prices stay.
+  const bool beer_loaded = w.world_params && p.beer >= 0 &&
+                           static_cast<std::size_t>(p.beer) < w.world_params->beers.size() &&
+                           w.world_params->beers[static_cast<std::size_t>(p.beer)].available;
   s.beer = beer_loaded ? p.beer : -1;
   s.strength = beer_loaded ? p.strength : 0.0f;
   s.age = p.age;

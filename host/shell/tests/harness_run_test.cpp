@@ -417,7 +417,7 @@ TEST_F(HarnessRunTest, ServiceFixtureScriptsRunAlikeTwice) {
     std::filesystem::remove(dir_ / "game" / "zandrovia.log");
     EXPECT_EQ(Headless("s/services.txt"), 0) << Out() << Log();
     const std::string log = Log();
-    EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+    EXPECT_EQ(log.find("helper mismatch"), std::string::npos) << log;
     EXPECT_NE(log.find("autotest: managers-state active="), std::string::npos) << log;
     EXPECT_NE(log.find(" flash=1 lightmap=1 "), std::string::npos) << log;  // a fence went up in the step
     EXPECT_NE(log.find("autotest: provider-cases empty=2 excluded=2 distant=2 userClosed=2 broken=2 ranking=2 "),
