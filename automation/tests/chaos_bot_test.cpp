@@ -82,6 +82,21 @@ TEST(ChaosBot, StartsFromTheChaosConstantXorTheSeed) {
   EXPECT_EQ(ChaosBot(0).BurstKind(), Kind::kNone);
 }
 
+TEST(ChaosBot, KeyOfAnEmptyListNamesNothingWithoutADraw) {
+  ChaosBot bot(4);
+  const std::uint64_t state = bot.State();
+  EXPECT_EQ(bot.Key({}), "NOSUCHKEY");
+  EXPECT_EQ(bot.State(), state);
+  int misses = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string key = bot.Key({"a", "b"});
+    EXPECT_TRUE(key == "a" || key == "b" || key == "NOSUCHKEY") << key;
+    misses += key == "NOSUCHKEY";
+  }
+  EXPECT_GT(misses, 20);  // about 5 in 100
+  EXPECT_LT(misses, 90);
+}
+
 TEST(ChaosBot, KindNames) {
   EXPECT_EQ(KindName(Kind::kPlaceBuilding), "place-building");
   EXPECT_EQ(KindName(Kind::kObjectControl), "object-control");

@@ -40,12 +40,19 @@ TEST(ChaosProbes, FamiliesAreExactTexts) {
   }
 }
 
-bot::WorldView Night(std::int32_t day, float hour) {
+bot::WorldView Site(std::uint32_t tick, float cash) {
   bot::WorldView view;
+  view.tick = tick;
+  view.cash = cash;
+  view.map_width = 6;
+  view.map_height = 5;
+  return view;
+}
+
+bot::WorldView Night(std::int32_t day, float hour) {
+  bot::WorldView view = Site(0, 0);
   view.day = day;
   view.hour = hour;
-  view.map_width = 8;
-  view.map_height = 8;
   return view;
 }
 
@@ -149,15 +156,6 @@ TEST(ChaosProbes, AccommodationAwayDemolishesByDay) {
                                       "hotel#12=open/0 accomblk#17=demolishing/2",
                                       "tricky-accommodation stage=+1h day=2 hour=11.00 guests=0 hotel#12=open/0 "
                                       "accomblk#17=demolishing/2"}));
-}
-
-bot::WorldView Site(std::uint32_t tick, float cash) {
-  bot::WorldView view;
-  view.tick = tick;
-  view.cash = cash;
-  view.map_width = 6;
-  view.map_height = 5;
-  return view;
 }
 
 TEST(ChaosProbes, ConstructionWithoutAnAffordableRepeatableTypeIsSkipped) {

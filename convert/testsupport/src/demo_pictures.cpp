@@ -310,6 +310,7 @@ BuildingLook LookOf(std::string_view key) {
       {"REP", {RgbOf(250, 240, 210), RgbOf(250, 200, 40), "smile"}},
       {"SECURITY_POST", {RgbOf(210, 215, 235), RgbOf(50, 70, 130), "badge"}},
       {"WHARF", {RgbOf(160, 110, 60), RgbOf(120, 80, 40), "anchor"}},
+      {"ACCOMBLK", {RgbOf(235, 225, 205), RgbOf(160, 70, 60), "bed"}},
   };
   for (const Entry& e : kLooks) {
     if (e.key == key) return e.look;
@@ -391,7 +392,7 @@ const std::vector<std::string>& IconBuildings() {
   static const std::vector<std::string> keys = {"HOTEL",    "BEACHBAR", "FASTFOOD",     "ICESTALL", "SOUVSHOP",
                                                 "GENSTORE", "STAGE",    "LOO",          "BEACHHUT", "POWERGEN",
                                                 "BUILDERYARD", "CLEANERSHACK", "HANDYMAN", "BAYWATCH", "REP",
-                                                "SECURITY_POST", "WHARF"};
+                                                "SECURITY_POST", "WHARF", "ACCOMBLK"};
   return keys;
 }
 

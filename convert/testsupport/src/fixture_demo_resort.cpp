@@ -58,6 +58,8 @@ const std::vector<DemoKind>& DemoKinds() {
       {"REP", "Reps' office", "LAND", {}, "REPRESENTATIVE", "Hotel"},
       {"SECURITY_POST", "Security post", "LAND", {}, "GUARD", "Hotel"},
       {"WHARF", "Wharf", "SHALLOW_WATER", {}, nullptr, "Other"},
+      // The harness's probes demolish an occupied block while its guests sleep or are away.
+      {"ACCOMBLK", "Apartment block", "LAND", {{"ROOM", "30"}}, nullptr, "Hotel"},
   };
   return kinds;
 }
@@ -124,6 +126,8 @@ void SceneryEntries(std::string& t) {
       {"BIN", "Litter bin", "bin", "25", "1", "4", "21", "FURNITURE"},
       {"LAMP", "Street lamp", "lamp", "60", "0", "0", "22", "FURNITURE"},
       {"GRASS", "Grass", "Grass08", "5", "0", "0", "25", "PATHS"},
+      // The harness's scenery-sale probe sells it three times in one tick.
+      {"FOUNTAIN04", "Fountain", "fountain04", "150", "0", "0", "23", "FURNITURE"},
   };
   for (const Row& r : kRows) {
     const std::string k = r.key;
@@ -151,6 +155,7 @@ const char* BuildCost(std::string_view key) {
       {"GENSTORE", "800"},  {"STAGE", "2500"},       {"LOO", "300"},           {"BEACHHUT", "250"},
       {"POWERGEN", "3000"}, {"BUILDERYARD", "1000"}, {"CLEANERSHACK", "600"},  {"HANDYMAN", "800"},
       {"BAYWATCH", "700"},  {"REP", "900"},          {"SECURITY_POST", "900"},
+      {"ACCOMBLK", "1500"},
   };
   for (const auto& [k, cost] : kCosts)
     if (k == key) return cost;
@@ -572,6 +577,11 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   Canvas litter(4, 3);
   litter.Rect(0, 0, 3, 2, kWhite);
   sprites.push_back(ScenerySprite("litter", "Image", litter, 4, 3));
+  Canvas fountain(16, 14);
+  fountain.Rect(0, 8, 15, 13, kMetal);
+  fountain.Rect(7, 2, 8, 8, kMetal);
+  fountain.Disc(7, 3, 3, kWhite);
+  sprites.push_back(ScenerySprite("fountain04", "Image", fountain, 16, 14));
   // The game draws this in place of any sprite its bank lacks, and stops
   // when the bank lacks it too.
   Canvas dummy(8, 8);

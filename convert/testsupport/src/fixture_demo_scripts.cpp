@@ -20,6 +20,7 @@ constexpr DemoBuilding kBuildings[] = {
     {"SOUVSHOP", 70, 59},    {"GENSTORE", 74, 59},    {"STAGE", 78, 59},     {"LOO", 42, 66},
     {"BEACHHUT", 48, 66},    {"POWERGEN", 54, 66},    {"BUILDERYARD", 70, 66}, {"CLEANERSHACK", 74, 66},
     {"HANDYMAN", 79, 66},    {"BAYWATCH", 60, 95},    {"WHARF", 98, 63},
+    {"ACCOMBLK", 84, 59},
 };
 
 constexpr DemoScenery kScenery[] = {

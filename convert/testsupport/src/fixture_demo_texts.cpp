@@ -481,6 +481,7 @@ constexpr BuildingText kBuildings[] = {
     {"SECURITY_POST", u"Security post", u"Poste de sécurité", u"Guards keep the peace.",
      u"Les vigiles maintiennent l'ordre."},
     {"WHARF", u"Wharf", u"Quai", u"Where the ferries land the guests.", u"Là où les ferries débarquent les clients."},
+    {"ACCOMBLK", u"Apartment block", u"Résidence", u"Cheaper rooms for the night.", u"Des chambres moins chères pour la nuit."},
 };
 
 struct SceneryText {
@@ -495,6 +496,7 @@ constexpr SceneryText kScenery[] = {
     {"PALM", u"Palm tree: makes the island prettier.", u"Palmier : embellit l'île."},
     {"PATH", u"Path: guests walk on it.", u"Chemin : les clients y marchent."},
     {"GRASS", u"Grass: green and tidy.", u"Pelouse : verte et soignée."},
+    {"FOUNTAIN04", u"Fountain: guests love the splash.", u"Fontaine : les clients adorent ses éclaboussures."},
 };
 
 // Commodities as guests speak of them.

@@ -338,9 +338,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"aee9c87a77e4c10e", "ca586f8b4cc8bd92", "6547a1a890efe31d",
-                                             "3d8c98ba2de68b7a", "6afcf9f518755473", "08d7ce547bc2694c"};
-constexpr const char* kThreeDayHash = "48b1b4e097ca5737";
+constexpr const char* kCheckpointHashes[] = {"c1718475e40c8d63", "ff167e45c93c5673", "6d0b43c9db2bbdeb",
+                                             "28c2e74467839dd0", "b585b14161eafada", "2e73969233b7fa1c"};
+constexpr const char* kThreeDayHash = "6808e8cb192a74e7";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. The first run may follow other games in its
@@ -547,7 +547,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "687b1b7b30527641";
+constexpr const char* kEveryCommandHash = "90acce5f46e294e2";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

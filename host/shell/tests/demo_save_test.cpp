@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "d08ceda1c5c1863013e11b4b35f76c4aa604ed6cebf715ccef99e3154c3f03c9";
-constexpr char kSectionsDigest[] = "5b047ad7a7717fd8d556c4d57a3dd90d7170348e7b998c09dfa38e50ef4bd055";
+constexpr char kSaveDigest[] = "be89b88783848d8fa164f18aed70edef0969e2dabd2cf2e2577563dbedd18ada";
+constexpr char kSectionsDigest[] = "50dec0c13d4b1e74fe570601ca03233b6685d913dc02e0d3d091f0ab7f2f1b16";
 
 class DemoSaveTest : public DemoGameTest {};
 
