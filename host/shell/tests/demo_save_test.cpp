@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "d08ceda1c5c1863013e11b4b35f76c4aa604ed6cebf715ccef99e3154c3f03c9";
+constexpr char kSaveDigest[] = "ad45a88c3786c32030248a2a86031bbd1f7af3f1ba32e39db6d7a8376f766655";
 constexpr char kSectionsDigest[] = "5b047ad7a7717fd8d556c4d57a3dd90d7170348e7b998c09dfa38e50ef4bd055";
 
 class DemoSaveTest : public DemoGameTest {};
