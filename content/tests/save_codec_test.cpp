@@ -476,7 +476,7 @@ TEST(SaveDefaultsTest, SchemaDefinitionsAndDefaults) {
   for (const auto& [key, value] : schema.items()) {
     if (key != "$defs") CollectDefaults(value, key, exceptions, outside);
   }
-  EXPECT_EQ(total, 596);
+  EXPECT_EQ(total, 600);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(holders, (std::set<std::string>{
                          "object", "sprite_state", "base_state", "static_state", "moving_state", "scenery_state",
@@ -491,6 +491,7 @@ TEST(SaveDefaultsTest, SchemaDefinitionsAndDefaults) {
       {"moving_state.destination_object", -1}, {"moving_state.leaving_building", -1},
       {"moving_state.follow_object", -1}, {"staff_state.goto_object", -1},
       {"lifeguard_state.influence_area", -1}, {"building_state.influence_area", -1},
+      {"lifeguard_state.has_beach_area", true},
       {"security_state.offender", -1}, {"security_state.fight_with", -1}, {"shark_state.victim", -1},
       {"table_state.chairs[].occupier", -1}, {"table_state.waiter_serving", -1},
       {"guest_state.fight_person", -1}, {"guest_state.activity_person", -1}, {"guest_state.staying_at", -1},

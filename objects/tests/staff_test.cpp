@@ -747,7 +747,7 @@ TEST_F(StaffTest, AFixedSeedGivesTheSameStaffDigest) {
   const std::uint64_t b = RunStaffDay(world, 11);
   EXPECT_EQ(a, b);
   // The same in every build (Debug, Release, sanitized, gcc and clang).
-  EXPECT_EQ(a, 17602771086495476656ull);
+  EXPECT_EQ(a, 7283185261994594824ull);
   EXPECT_NE(a, RunStaffDay(world, 12));
   EXPECT_EQ(object::StaffClassCount(object::kRep), 0);
 }

@@ -185,8 +185,10 @@ void HandOnBuilding(SectionReader& reader, object::Base& o, const object::Buildi
 }
 
 void HandOnThings(SectionReader& reader, object::Base& o, const ObjectLoadCallbacks& callbacks) {
-  // The lifeguard patrols an area of the map, or none.
-  if (auto* l = dynamic_cast<object::Lifeguard*>(&o)) l->has_beach_area = callbacks.AreaByIndex(l->beach_area);
+  // The lifeguard patrols an area of the map, or none (also when the saved
+  // area is not on this map).
+  if (auto* l = dynamic_cast<object::Lifeguard*>(&o))
+    l->has_beach_area = l->has_beach_area && callbacks.AreaByIndex(l->beach_area);
   if (auto* s = dynamic_cast<object::Scenery*>(&o); s != nullptr && !reader.Failed()) {
     callbacks.SetSceneryDraw(*s);
     callbacks.JoinSceneryFootprint(*s);

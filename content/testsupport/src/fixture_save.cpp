@@ -190,7 +190,8 @@ ordered_json GuestSection() {
 "best_score":0.1,"worst_spot_opinion":true,"worst_type":"bar","worst_score":"f32:ff800000","current":-7,
 "current_type":"bar","current_score":3.4028235e+38,"price_score":"f32:7fc00000","queue_score":1.5,
 "safety_score":-2.25,"clean_score":0.1,"missed_purchase":true,"food_ill":"f32:ff800000","ill":true,
-"last_good":true,"last_bad":true,"has_sat_down":true,"leaving_early":true,"thoughts":[5,-1,9],
+"last_good":true,"last_bad":true,"has_sat_down":true,"leaving_early":true,"leave_due":true,
+"missed_retry_active":true,"missed_retry_pending":true,"thoughts":[5,-1,9],
 "offence_state":4294967295,"time_of_offence":3.4028235e+38,"last_update":"f32:7fc00000","topless":200,
 "times_blocked":-7,"mood_icon_time":1.5,"worst":-7})",
       {{"tolerance", Repeat(0.5, 14)},
@@ -245,7 +246,7 @@ ordered_json TableSection() {
 }
 
 ordered_json LifeguardSection() {
-  return Members(R"({"saving":true,"rescue_then_death":true,"saving_guest":-7,"beach_area":-7,
+  return Members(R"({"saving":true,"rescue_then_death":true,"saving_guest":-7,"beach_area":-7,"has_beach_area":false,
 "exit_point":{"x":3.4028235e+38,"y":"f32:7fc00000","z":1.5},"return_animation":"walk_anim",
 "current_animation":"walk_anim","leave_state":-7,"stop_action":true,"action_state":-7,"attached":"?",
 "attached_offset_x":-7,"attached_offset_y":-7,"feedback_status":-7,"required_feedback":-7,

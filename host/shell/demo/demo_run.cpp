@@ -16,7 +16,8 @@
 //   photo: <path of the photo in the game directory, or "none">, <N> guests drawn
 // (the guests the map view drew in the last frame).
 //
-// "--reload-at <frame>" saves the resort after that frame (to
+// "--reload-at <frame>" saves the resort after that frame, or the first one
+// after it on which the message line shows no message (to
 // savegames/reload.vux.save) and loads the save back the way the game loads a
 // staged save: the next frame leaves the resort and rebuilds it from the file,
 // without advancing it or the clock, so that frame is not counted. A load
@@ -33,6 +34,7 @@
 #include "game/game_hooks.h"
 #include "game/rand.h"
 #include "gui/actions.h"
+#include "gui/manager.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/launcher.h"
@@ -105,6 +107,13 @@ void TakePhoto(int frame, int last) {
   }
 }
 
+// A load drops the message line the saved game was scrolling, so the save
+// waits for a frame on which no message is shown.
+bool MessageLineFree(const Game& game) {
+  const vux::ui::GuiManager* gui = game.gui_manager.get();
+  return gui == nullptr || gui->CanShowMessage();
+}
+
 // Saves the resort and stages the file's load; leaving for the main menu
 // makes the game run it on the next frame.
 void SaveAndReload(Game& game) {
@@ -150,8 +159,8 @@ bool OnFrame(Game* game) {
   }
   if (run.photo && run.entered && state == game->states.states[vux::game::kInWorld])
     TakePhoto(run.frames, run.frames_wanted);
-  if (run.reload_at > 0 && run.frames == run.reload_at && run.load_frames == 0 &&
-      state == game->states.states[vux::game::kInWorld]) {
+  if (run.reload_at > 0 && run.frames >= run.reload_at && run.load_frames == 0 &&
+      state == game->states.states[vux::game::kInWorld] && MessageLineFree(*game)) {
     SaveAndReload(*game);
   } else if (run.restore_clock) {
     // The load's frame takes no game time (its state switch ticks the clock

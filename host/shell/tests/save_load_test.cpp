@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "automation/families.h"
+#include "commands/section_digest.h"
+#include "gui/manager.h"
 #include "automation/game_links.h"
 #include "demo_game_fixture.h"
 #include "game/rand.h"
@@ -116,6 +118,52 @@ TEST_F(SaveLoadTest, TheHarnessLoadsASaveOnTheNextFrame) {
   EXPECT_TRUE(InState(kInWorld));
   EXPECT_FALSE(ui::LoadPendingFor(*game_));
   EXPECT_EQ(WorldSnapshot::HashOf(SnapshotText(0)), WorldSnapshot::HashOf(saved));
+}
+
+// The generator's state after `draws` draws from `seed`.
+std::uint32_t RandStateAfter(std::uint32_t seed, std::uint64_t draws) {
+  std::uint32_t state = seed;
+  for (std::uint64_t i = 0; i < draws; ++i) state = state * 214013u + 2531011u;
+  return state;
+}
+
+// Play after a load is the play of the game that never saved. The resort is
+// saved on a frame whose message line is free (a load drops the line),
+// played on, then the save is loaded with the generator and the clock put
+// back where the save left them and played as long again: every frame gives
+// the same sections.
+TEST_F(SaveLoadTest, PlayAfterALoadIsThePlayWithoutIt) {
+  constexpr int kSaveAfter = 1000;
+  constexpr int kPlayOn = 760;
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Play(kSaveAfter);
+  for (int wait = 0; wait < 500 && !gui_->CanShowMessage(); ++wait) Play(1);
+  ASSERT_TRUE(gui_->CanShowMessage());
+  const std::filesystem::path path = dir_.path() / "savegames" / "save2.vux.save";
+  std::string error;
+  ASSERT_TRUE(WriteVuxSave(path, kSavedAt, error)) << error;
+  const GameClock clock = game_->clock;
+  const std::uint64_t saved_draws = RandCalls();
+  const std::uint32_t saved_state = RandStateAfter(kSeed, saved_draws - seeded_);
+  std::vector<SectionDigests> unsaved;
+  for (int frame = 0; frame < kPlayOn; ++frame) {
+    Play(1);
+    unsaved.push_back(DigestSections(SnapshotText(RandCalls() - saved_draws)));
+  }
+
+  SeedGameRand(saved_state);
+  ASSERT_TRUE(QueueVuxSave(path, error)) << error;
+  game_api::SetNextState(kMainMenu);
+  game_api::Update(game_);
+  game_->clock = clock;
+  ASSERT_TRUE(InState(kInWorld));
+  const std::uint64_t loaded_draws = RandCalls();
+  for (int frame = 0; frame < kPlayOn; ++frame) {
+    Play(1);
+    const auto differences = DiffSections(unsaved[static_cast<std::size_t>(frame)],
+                                          DigestSections(SnapshotText(RandCalls() - loaded_draws)));
+    ASSERT_TRUE(differences.empty()) << "frame " << frame + 1 << " after the load: " << SectionNames(differences);
+  }
 }
 
 TEST_F(SaveLoadTest, ARefusedSaveLeavesTheGameAsItWas) {

@@ -83,6 +83,11 @@ void GuestSaveFields(Guest& g, FieldVisitor& v) {
   v.Flag("guest.last_bad", g.last_bad);
   v.Flag("guest.has_sat_down", g.has_sat_down);
   v.Flag("guest.leaving_early", g.leaving_early);
+  // Without these a loaded guest due to leave, or about to retry a missed
+  // desire, would decide otherwise than the guest that was saved.
+  v.Flag("guest.leave_due", g.leave_due);
+  v.Flag("guest.missed_retry_active", g.missed_retry_active);
+  v.Flag("guest.missed_retry_pending", g.missed_retry_pending);
   v.Ints("guest.thoughts", g.thoughts, 3);
   v.Unsigned("guest.offence_state", g.offence_state);
   v.Float("guest.time_of_offence", g.time_of_offence);

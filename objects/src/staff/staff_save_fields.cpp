@@ -60,6 +60,8 @@ void LifeguardFields(Lifeguard& l, FieldVisitor& v) {
   v.Flag("lifeguard.rescue_then_death", l.rescue_then_death);
   v.Int("lifeguard.saving_guest", l.saving_guest);
   v.Int("lifeguard.beach_area", l.beach_area);
+  // Area 0 and no area at all are both saved as beach_area 0.
+  v.Flag("lifeguard.has_beach_area", l.has_beach_area);
   v.Point("lifeguard.exit_point", l.exit_point, 3);
   WalkOffFields(v, "lifeguard", l);
   v.Int("lifeguard.saves", l.saves);
