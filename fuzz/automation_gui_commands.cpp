@@ -91,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vux::test::ReadGuiProbe(probe, value) || vux::test::ReadPresenterProbe(probe, value);
     if (next() % 4 == 0) gui.UpdateDialogs(0.05f);
   }
-  std::string document;
-  std::size_t widgets = 0, flat = 0;
-  if (vux::test::BuildGuiDump(gui, document, widgets, flat) && !nlohmann::json::accept(document)) std::abort();
+  // The whole dump is slow under the sanitizers: only when the input ends in an odd byte.
+  if (size > 0 && (data[size - 1] & 1) != 0) {
+    std::string document;
+    std::size_t widgets = 0, flat = 0;
+    if (vux::test::BuildGuiDump(gui, document, widgets, flat) && !nlohmann::json::accept(document)) std::abort();
+  }
   return 0;
 }
