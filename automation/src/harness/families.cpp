@@ -93,7 +93,6 @@ VUX_ABSENT_FAMILY(ExecuteWorldCreateBuildingCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiDumpCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiControlCommand)
 VUX_ABSENT_FAMILY(ExecuteGuiCaptureCommand)
-VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
 VUX_ABSENT_FAMILY(ExecutePresenterCommand)
 #undef VUX_ABSENT_FAMILY
 
@@ -107,7 +106,6 @@ void InitGuiDump(const std::u16string&) {}
 bool RegisterBuildingEventTrace() { return true; }
 bool RegisterGuestDesireTrace() { return true; }
 bool RegisterGuiImageBarFrame() { return true; }
-void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
   return 1;
