@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,12 @@ std::string SlotPath(const Slot& slot) {
 
 bool SlotFileExists(int number) {
   return EntryExists(NumberedPath("savegames\\save%d.dat", number)) || EntryExists(VuxSlotPath(number));
+}
+
+int FreeSlotNumber() {
+  int n = 0;
+  while (n < INT32_MAX && SlotFileExists(n)) ++n;
+  return n;
 }
 
 bool ReadVuxHeader(std::istream& in, Slot& slot) {

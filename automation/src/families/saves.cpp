@@ -1,14 +1,20 @@
 // The harness's save functions: whether a file is a JSON save, saving the
-// running game, and loading a save file into it.
+// running game, loading a save file into it, and the save commands of the
+// stage-event family: a save through the save panel and loading a slot.
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "automation/families.h"
 #include "automation/flow.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "game/context.h"
+#include "gui/actions.h"
 #include "harness/arguments.h"
 #include "harness/game_access.h"
+#include "savegame/save_slots.h"
 #include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
 
@@ -19,6 +25,16 @@ namespace {
 constexpr std::uint32_t kHarnessSavedAt = 1790841600;
 // The game's main-menu state, where a staged load is applied.
 constexpr int kMainMenuState = 1;
+
+// The slot number the last "save-panel" chose, which "last" names; -1 none.
+std::int32_t g_harness_slot = -1;
+
+// "save-panel": the save panel opened as its button does, for a new slot.
+void OpenSavePanel() {
+  g_harness_slot = save_slots::FreeSlotNumber();
+  log::Write("autotest: new save slot %d", g_harness_slot);
+  gui::gui_action_entries::SaveGamePanel(0);
+}
 
 std::filesystem::path Resolved(const std::filesystem::path& path) {
   return std::filesystem::path(os::ResolvePath(path.string()));
@@ -65,9 +81,7 @@ bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path
 // Captured stage events are not forgotten here: the stage-event family is
 // not in this build.
 bool LoadSaveSlot(const std::string& slot_text, bool /*keep_captured*/) {
-  std::int32_t slot = -1;
-  // "last" names the harness's save slot, which no save command of this
-  // build sets yet.
+  std::int32_t slot = g_harness_slot;
   if (slot_text != "last" && !WholeNumber(slot_text, slot)) slot = -1;
   if (game::GetContext().game == nullptr || slot < 0) {
     log::Write("autotest: FAILED no saved slot");
@@ -95,6 +109,32 @@ bool SaveVux(const std::filesystem::path& path) {
     return false;
   }
   log::Write("autotest: save-vux %s objects=%llu", path.string().c_str(), static_cast<unsigned long long>(objects));
+  return true;
+}
+
+void ResetBuildingEvents() { g_harness_slot = -1; }
+
+// Only the save commands of the family are in this build; the stage's
+// show-schedule commands answer false.
+bool ExecuteBuildingEventCommand(const std::string& name, const std::vector<std::string>& args) {
+  if (args.size() == 1) {
+    if (name == "save-vux") return SaveVux(args[0]), true;
+    if (name == "load-slot") return LoadSaveSlot(args[0], false), true;
+    if (name == "load-vux-save") return LoadVuxSave(args[0]), true;
+  }
+  constexpr std::string_view kNames[] = {"save-vux", "load-slot", "load-vux-save", "save-panel", "save-confirm"};
+  if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return false;
+  if (game::GetContext().world == nullptr) {
+    log::Write("autotest: FAILED %s requires a world", name.c_str());
+  } else if (name == "save-panel") {
+    OpenSavePanel();
+  } else if (name == "save-confirm") {
+    gui::gui_action_entries::SaveGameConfirm(0);
+  } else {
+    // A save command with the wrong count of arguments; the stage commands
+    // it would reach are not in this build.
+    log::Write("autotest: FAILED %s requires a stage", name.c_str());
+  }
   return true;
 }
 

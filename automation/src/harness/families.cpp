@@ -86,13 +86,8 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
 }
 
 // ---- parts not in this build: every family answers false ----
-#define VUX_ABSENT_FAMILY(fn) \
-  bool fn(const std::string&, const std::vector<std::string>&) { return false; }
-VUX_ABSENT_FAMILY(ExecuteBuildingEventCommand)
-#undef VUX_ABSENT_FAMILY
 
 bool RegisterBuildingEventTrace() { return true; }
-void ResetBuildingEvents() {}
 int AwaitBuildingEventState(const std::vector<std::string>&) {
   log::Write("autotest: FAILED event-await (stage events are not in this build)");
   return 1;

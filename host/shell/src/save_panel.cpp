@@ -146,15 +146,6 @@ void AddInfoRows(Box& info, const Slot& slot) {
   for (const std::u16string& text : rows) AddCell(info, row++, 0, 350, text, true);
 }
 
-// The lowest number from 0 up with no slot file of either kind: a number
-// whose old save failed to convert, or whose JSON save does not read, is
-// never written over.
-int FreeSlotNumber() {
-  int n = 0;
-  while (n < INT32_MAX && save_slots::SlotFileExists(n)) ++n;
-  return n;
-}
-
 void MoveOldSlotFile(int number) {
   const std::string old_file = os::ResolvePath(save_slots::SlotPath(Slot{static_cast<std::uint32_t>(number)}));
   std::error_code error;
@@ -208,7 +199,7 @@ void WriteSave() {
   const std::int32_t row = SelectedRow(*box).value_or(0);
   if (row < 0 || static_cast<std::size_t>(row) > game->save_slots.size()) return;
   const int number = row > 0 ? static_cast<int>(game->save_slots[static_cast<std::size_t>(row) - 1].number)
-                             : FreeSlotNumber();
+                             : save_slots::FreeSlotNumber();
   const std::string path = os::ResolvePath(save_slots::VuxSlotPath(number));
   std::string error;
   if (!game::WriteVuxSave(path, static_cast<std::uint32_t>(std::time(nullptr)), error)) {

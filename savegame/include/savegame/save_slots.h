@@ -38,6 +38,10 @@ std::string SlotPath(const Slot& slot);
 // Whether the resolved old or JSON slot path of the number names any existing
 // entry (the old one is asked first).
 bool SlotFileExists(int number);
+// The lowest number from 0 up with no slot file of either kind, which a new
+// save takes: a number whose old save failed to convert, or whose JSON save
+// does not read, is never written over.
+int FreeSlotNumber();
 
 // Reads the save's header from the stream's current position into `slot`
 // (saved_at to title; number and json are the caller's). True when the
