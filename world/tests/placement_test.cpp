@@ -58,6 +58,8 @@ TEST_F(PlacementTest, BuildingPricesBeerAgeAndStart) {
   p.strength = 0.4f;
   p.age = 12;
   p.broken = 1;
+  auto& beers = world->world_params->beers;
+  beers.at(0).available = true;  // as the catalog's beers are once loaded
   const std::int32_t id = world::CreateObject(*world, 2, &p);
   const FakeObject& b = *fakes().Find(id);
   EXPECT_EQ(b.building.price_count, 2);
@@ -73,6 +75,13 @@ TEST_F(PlacementTest, BuildingPricesBeerAgeAndStart) {
   p.beer = 7;  // no such beer
   const FakeObject& other = *fakes().Find(world::CreateObject(*world, 2, &p));
   EXPECT_EQ(other.building.beer, -1);
+  // A beer the scenario switched off is not poured either.
+  p.beer = 0;
+  beers.at(0).available = false;
+  const FakeObject& dry = *fakes().Find(world::CreateObject(*world, 2, &p));
+  EXPECT_EQ(dry.building.beer, -1);
+  EXPECT_EQ(dry.building.strength, 0.0f);
+  EXPECT_EQ(dry.building.prices[1], 2.5f);
 }
 
 TEST_F(PlacementTest, GuestRequestIsAnsweredAtOnceEvenWhilePaused) {
