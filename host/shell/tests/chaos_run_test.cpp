@@ -65,8 +65,12 @@ TEST_F(ChaosRunTest, ARefusedSaveEndsUnsaved) {
   dir_.Write("game/u.chaos", "VUX-chaos 1\nstart scenario s1\nmax-ticks 1200\nsave-at 600\n");
   EXPECT_EQ(Play("u.chaos"), 6) << Out();
   // At 600 or at the first later tick without a message on the ticker.
-  EXPECT_NE(Out().find("vux-sim: FAILED save at tick 6"), std::string::npos) << Out();
-  EXPECT_NE(Out().find(": the world cannot be saved now\n"), std::string::npos) << Out();
+  const std::string out = Out();
+  const std::string failed = "vux-sim: FAILED save at tick ";
+  const std::size_t at = out.find(failed);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GE(std::stoul(out.substr(at + failed.size())), 600u) << out;
+  EXPECT_NE(out.find(": the world cannot be saved now\n"), std::string::npos) << out;
   EXPECT_NE(EndLine().find(" reload=unsaved "), std::string::npos) << Out();
   EXPECT_TRUE(Printed("FAILED"));
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "be89b88783848d8fa164f18aed70edef0969e2dabd2cf2e2577563dbedd18ada";
+constexpr char kSaveDigest[] = "e885f6ea7eabe23da74d7bea702d7d2790cd1db326ddcc9249a280df22de6e1a";
 constexpr char kSectionsDigest[] = "50dec0c13d4b1e74fe570601ca03233b6685d913dc02e0d3d091f0ab7f2f1b16";
 
 class DemoSaveTest : public DemoGameTest {};

@@ -69,7 +69,6 @@ TEST_F(SavePanelClicksTest, TheResortSavedFromTheOptionsIsLoadedBackFromTheLoadP
   const std::string saved = Snapshot();
   const std::vector<std::uint16_t> buildings = BuildingColours();
   ASSERT_FALSE(buildings.empty());
-  const world::World* before = GetContext().world;
   testsupport::LogCapture log;
 
   // Options, Save game, Save into the new slot, OK, Close.
@@ -94,6 +93,11 @@ TEST_F(SavePanelClicksTest, TheResortSavedFromTheOptionsIsLoadedBackFromTheLoadP
   ClickButton("InGameOptions");
   ASSERT_TRUE(Open("InGameOptions"));
 
+  // The cash moved after the save: only a load brings the saved sum back
+  // (a new World may well reuse the old one's address).
+  GetContext().world->player->cash += 12345.0f;
+  ASSERT_NE(WorldSnapshot::HashOf(WithoutFeedback(Snapshot())), WorldSnapshot::HashOf(WithoutFeedback(saved)));
+
   // Load game, the first (only) row, Load.
   ClickButton("LoadGamePanel");
   ASSERT_TRUE(Open("LoadGameMenu"));
@@ -102,7 +106,6 @@ TEST_F(SavePanelClicksTest, TheResortSavedFromTheOptionsIsLoadedBackFromTheLoadP
   ClickButton("LoadGame");
   EXPECT_FALSE(ui::LoadPendingFor(*game_));
   ASSERT_TRUE(InState(kInWorld));
-  EXPECT_NE(GetContext().world, before);
   EXPECT_FALSE(Open("LoadGameMenu"));
   for (const std::string& line : log.lines())
     EXPECT_FALSE(line.starts_with("save slot") || line.starts_with("load ")) << line;
