@@ -54,7 +54,7 @@ std::array<ObjectFactory, 20>& Factories() {
     for (unsigned type = 1; type <= 20; ++type) {
       ObjectFactory f = &Make<PlainMover>;
       if (type == kScenery || type == kBuilding || type == kFurniture) f = &Make<PlainProp>;
-      if (type == kGuest || (type >= kServiceStaff && type <= kSecurityGuard) || type == kSnootyStaff)
+      if (type == kGuest || IsStaffType(static_cast<std::uint8_t>(type)))
         f = &Make<PlainPerson>;
       t[type - 1] = f;
     }

@@ -133,10 +133,6 @@ std::map<std::uint32_t, object::Base*> PeopleById(const object::Manager& manager
   return found;
 }
 
-bool IsStaffType(std::uint8_t type) {
-  return (type >= object::kServiceStaff && type <= object::kSecurityGuard) || type == object::kSnootyStaff;
-}
-
 void ApplyGuest(const json& entry, object::Guest& g) {
   CopyBool(entry, "topless", g.topless);
   CopyInt(entry, "times_blocked", g.times_blocked);
@@ -180,7 +176,7 @@ void ApplyObjects(const StagedExtras& extras, const object::Manager& manager) {
   }
   for (const auto& [id, entry] : extras.staff) {
     const auto it = people.find(id);
-    if (it == people.end() || !IsStaffType(it->second->type)) continue;
+    if (it == people.end() || !object::IsStaffType(it->second->type)) continue;
     if (auto* staff = dynamic_cast<object::Staff*>(it->second)) ApplyStaff(entry, *staff);
   }
   std::map<std::uint32_t, object::BuildingQueue*> queues;

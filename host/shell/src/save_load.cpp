@@ -95,9 +95,6 @@ void HandOver(std::shared_ptr<game::QueuedLoad> load, std::int32_t scenario, boo
 bool IsPerformer(std::uint8_t type) {
   return (type >= object::kCabaret && type <= object::kWetTShirt) || type == object::kAerobic;
 }
-bool IsStaff(std::uint8_t type) {
-  return (type >= object::kServiceStaff && type <= object::kSecurityGuard) || type == object::kSnootyStaff;
-}
 
 template <class Made>
 bool Install(Made* made, std::unique_ptr<object::ObjectSprite>& slot) {
@@ -119,7 +116,7 @@ bool MakeBaseSprite(object::Base& o, const char* name) {
     const auto& make = object::GetPerformerServices().create_sprite;
     return make != nullptr && Install(make(name), o.sprite);
   }
-  if (IsStaff(o.type)) {
+  if (object::IsStaffType(o.type)) {
     const auto& make = object::GetStaffServices().create_sprite;
     return make != nullptr && Install(make(name), o.sprite);
   }

@@ -37,6 +37,10 @@ enum ObjectType : std::uint8_t {
   kMechanic = 8, kRep = 9, kBuilder = 10, kCleaner = 11, kSecurityGuard = 12, kShark = 13, kCabaret = 14,
   kSinger = 15, kWeightLifter = 16, kCatwalk = 17, kWetTShirt = 18, kSnootyStaff = 19, kAerobic = 20,
 };
+// Staff are the six trades, the builder and the waiters.
+inline constexpr bool IsStaffType(std::uint8_t type) {
+  return (type >= kServiceStaff && type <= kSecurityGuard) || type == kSnootyStaff;
+}
 inline constexpr std::uint32_t kNoObject = 0xFFFFFFFFu;
 inline constexpr std::size_t kNameCapacity = 32;  // 31 characters and the terminator
 
