@@ -59,6 +59,15 @@ TEST_F(ChaosRunTest, ARandomRunSamplesSavesReloadsAndRepeats) {
   EXPECT_EQ(EndLine(), end);
 }
 
+TEST_F(ChaosRunTest, ASaveAtZeroIsReloadedAndReplayedToTheEnd) {
+  // The boot's ticker message puts the save off to the first tick without
+  // one; the reload then replays all the rest.
+  dir_.Write("game/z.chaos", "VUX-chaos 1\nstart scenario s1\nseed 3\nmax-ticks 1200\nsave-at 0\ncheckpoint-every 100\n");
+  ASSERT_EQ(Play("z.chaos"), 0) << Out();
+  EXPECT_NE(EndLine().find(" rejected-changed=0 reload=match hash="), std::string::npos) << Out();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "game" / "testlogs" / "chaos" / "z.vux.save"));
+}
+
 TEST_F(ChaosRunTest, ARefusedSaveEndsUnsaved) {
   // A folder where the save goes: the save cannot be written.
   fs::create_directories(dir_.path() / "game" / "testlogs" / "chaos" / "u.vux.save");
