@@ -83,21 +83,26 @@ gui-canvas-check
 gui-state
 gui-open BuildPanel
 wait 0 6
+await gui-animating == 0 10000
 expect gui-open-dialogs 1
 gui-state BuildPanel
 gui-click BuildPanel Tab 1
 wait 0 6
+await gui-animating == 0 10000
 gui-state BuildPanel
 gui-canvas-check
 gui-click BuildPanel tip TIP_CLOSE
 wait 0 6
+await gui-entries == 0 10000
 expect gui-open-dialogs 0
 gui-state BuildPanel
 gui-open SceneryPanel
 wait 0 6
+await gui-animating == 0 10000
 gui-state SceneryPanel
 gui-click SceneryPanel tip TIP_CLOSE
 wait 0 6
+await gui-entries == 0 10000
 expect gui-open-dialogs 0
 gui-state
 gui-canvas-check
@@ -130,7 +135,8 @@ SCRIPT
     cat "$game/gui.log" "$game/gui.txt.out" >&2
     return 1
   fi
-  normalize "$game" <"$game/gui.log" >>"$game/lines.txt"
+  # A dialog's animation runs on the clock, so the frames an await takes are left out too.
+  normalize "$game" <"$game/gui.log" | sed -E 's/ met after [0-9]+ frames$/ met/' >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1
