@@ -4,8 +4,11 @@
 # 1,000 frames saved twice with one saved_at (the two files equal), that save
 # loaded back (its world hashes), a recorded demo replay and its replay, the
 # build-tree bot on the demo scenario (its end line, hash included) and a
-# random chaos run with its save and reload (its end line, findings and replay).
-# Times and the game directory are left out of the printed lines.
+# random chaos run with its save and reload (its end line, findings and replay),
+# and a hidden GUI run on SDL's dummy video driver that opens dialogs and
+# clicks a tab and the close buttons (its GUI states with their hashes, the
+# canvas checks' counts and the clicked positions). Times and the game
+# directory are left out of the printed lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
 # build files; only the three programs the runs need are built in either.
@@ -71,6 +74,40 @@ serial-cleanup
 quit
 SCRIPT
   cp scripts/headless/demo_record.txt "$game/record.txt"
+  cat >"$game/gui.txt" <<'SCRIPT'
+seed 1
+fixed-dt 0.02
+boot-gameplay scenario 1
+await world-loaded
+gui-canvas-check
+gui-state
+gui-open BuildPanel
+wait 0 6
+await gui-animating == 0 10000
+expect gui-open-dialogs 1
+gui-state BuildPanel
+gui-click BuildPanel Tab 1
+wait 0 6
+await gui-animating == 0 10000
+gui-state BuildPanel
+gui-canvas-check
+gui-click BuildPanel tip TIP_CLOSE
+wait 0 6
+await gui-entries == 0 10000
+expect gui-open-dialogs 0
+gui-state BuildPanel
+gui-open SceneryPanel
+wait 0 6
+await gui-animating == 0 10000
+gui-state SceneryPanel
+gui-click SceneryPanel tip TIP_CLOSE
+wait 0 6
+await gui-entries == 0 10000
+expect gui-open-dialogs 0
+gui-state
+gui-canvas-check
+quit
+SCRIPT
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
   printf 'VUX-chaos 1\nstart scenario s1\nseed 1\nmax-ticks 1200\nsave-at 600\ncheckpoint-every 250\n' >"$game/chaos.chaos"
@@ -87,6 +124,19 @@ SCRIPT
   done
   # The harness's verdicts and world hashes.
   grep -o 'autotest: .*' "$game/zandrovia.log" | normalize "$game" >>"$game/lines.txt"
+  # The hidden GUI run appends to the same log: only its own lines are taken.
+  local logged
+  logged=$(wc -l <"$game/zandrovia.log")
+  code=0
+  (cd "$game" && VUX_HIDDEN=1 VUX_SCRIPT=gui.txt "$zandrovia" --game-dir . >gui.txt.out 2>&1) || code=$?
+  tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' >"$game/gui.log" || true
+  if [ "$code" != 0 ] || grep -q '^autotest: FAILED' "$game/gui.log"; then
+    echo "determinism: $1: hidden gui.txt exited $code" >&2
+    cat "$game/gui.log" "$game/gui.txt.out" >&2
+    return 1
+  fi
+  # A dialog's animation runs on the clock, so the frames an await takes are left out too.
+  normalize "$game" <"$game/gui.log" | sed -E 's/ met after [0-9]+ frames$/ met/' >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1
