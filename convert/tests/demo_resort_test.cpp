@@ -198,13 +198,18 @@ TEST(DemoResort, PngcheckAndPillowReadEveryPicture) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   std::istringstream lines(run.out);
-  int screens = 0, cursors = 0, fonts = 0;
+  int screens = 0, cursors = 0, fonts = 0, harness = 0;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string name;
     int width = 0, height = 0;
     words >> name >> width >> height;
-    if (name.find("cursor.") != std::string::npos) {
+    if (name.starts_with("screens/harness.")) {
+      // The harness's image check picture, in the installation and the pack.
+      ++harness;
+      EXPECT_EQ(width, 2) << line;
+      EXPECT_EQ(height, 2) << line;
+    } else if (name.find("cursor.") != std::string::npos) {
       ++cursors;
       EXPECT_EQ(width, 32) << line;
       EXPECT_EQ(height, 32) << line;
@@ -218,6 +223,7 @@ TEST(DemoResort, PngcheckAndPillowReadEveryPicture) {
     }
   }
   EXPECT_EQ(screens, 12) << run.out;  // six in the installation, six in the pack
+  EXPECT_EQ(harness, 2) << run.out;
   EXPECT_EQ(cursors, 2) << run.out;
   EXPECT_GE(fonts, 6) << run.out;
 }

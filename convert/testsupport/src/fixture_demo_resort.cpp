@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "convert_testsupport/fixture_assets.h"
 #include "convert_testsupport/fixture_building_list.h"
 #include "convert_testsupport/fixture_demo_art.h"
 #include "convert_testsupport/fixture_demo_gui.h"
@@ -885,6 +886,9 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   install.Set("Data/text_french.mvx", DemoTextTable("fr"));
   install.Set("Data/text_polish.mvx", WithDemoTexts(install.files["Data/text_polish.mvx"]));
   for (const auto& [name, tga] : demo_pictures::Screens()) install.Set("Data/Screens/" + name, tga);
+  // The harness's image check loads a 2 x 2 true-colour picture (the haze
+  // frames are its TIFF pictures).
+  install.Set("Data/Screens/harness.tga", BuildTga(TgaFixture{2, 2, 2, 24, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
   install.Set("Data/cursor.tga", demo_pictures::CursorTga());
   SetSpriteArchive(install, BuildSpriteArchive(DemoResortSprites()));
   install.Set("Data/Sprites/PaletteModifiers.bin", DemoPaletteModifiers());
@@ -899,6 +903,12 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
   if (!media.movie.empty()) install.Set("Data/Movies/QavloMovie.mpg", media.movie);
   for (std::size_t i = 0; i < media.tracks.size(); ++i) {
     if (!media.tracks[i].empty()) install.Set(std::string("Data/Soundtrack/") + kDemoTracks[i], media.tracks[i]);
+  }
+  // The harness's music checks play the first tracks of the game's default
+  // playlist: the demo's tunes under those names.
+  const char* const harness_tracks[3] = {"day1.mp3", "day2.mp3", "night1.mp3"};
+  for (std::size_t i = 0; i < media.tracks.size() && i < 3; ++i) {
+    if (!media.tracks[i].empty()) install.Set(std::string("Data/Soundtrack/") + harness_tracks[i], media.tracks[i]);
   }
   if (error.empty()) error = media.error;
   if (media_error != nullptr) *media_error = error;

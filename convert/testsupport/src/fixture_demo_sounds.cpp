@@ -300,6 +300,11 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> DemoSoundSamples(
     Normalise(s, 0.7);
     return s;
   }());
+  // The harness's media checks: a loop sound, a sprite sound and a spoken
+  // line that the channel and spatial checks play.
+  add("flies", Chirps(2.0, 220, 40, 0.7));
+  add("gull", Gull(0.8, 2400, 1400, 2));
+  add("arrested001", Tone(1.0, {{180, 1}, {270, 0.5}, {450, 0.2}}, 0.01, 3));
   return out;
 }
 

@@ -305,22 +305,6 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
 // island the MP3 panel driver and recorded actions and the loop sounds of its
 // six buildings.
 TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
-  std::string wave = "RIFF";
-  const auto u32 = [&wave](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wave.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  u32(36 + 44100);
-  wave += "WAVEfmt ";
-  for (const std::uint32_t v : {16u, 0x00010001u, 22050u, 44100u, 0x00100002u}) u32(v);
-  wave += "data";
-  u32(44100);
-  wave += std::string(44100, '\x10');
-  dir_.Write("game/packs/base/sounds/waves_loop.wav", wave);
-  dir_.Write("game/packs/base/sounds/arrested001.wav", wave);
-  const fs::path music = dir_.path() / "game/packs/base/music";
-  for (const char* track : {"day1.mp3", "day2.mp3", "night1.mp3"}) fs::copy_file(music / "track01.mp3", music / track);
-  const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) + std::string(12, '\x40');
-  dir_.Write("game/pics/two.tga", tga);
   std::string script;
   for (const char* driver : {"ui.blit-depth32", "ui.blit-depth-lit32", "ui.blit-depth-ramp32", "ui.blit-shadow32",
                              "ui.blit-water-full", "ui.blit-actor-select", "ui.blit-ui32"})
@@ -328,7 +312,8 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   script +=
       "call-drive ui.blit-selector-verified 10\ncall-drive ui.bitmap-font-construct 5\n"
       "call-drive ui.image-build-half-size-chain 100\ncall-drive ui.image-build-palette16 100\n"
-      "call-drive ui.loop-sounds 3\nsamples-contract\nsound-lifecycle-contract\nimage-load pics/two.tga\n"
+      "call-drive ui.loop-sounds 3\nsamples-contract\nsound-lifecycle-contract\nimage-load Data/Screens/harness.tga\n"
+      "image-load Data/Haze/wibble_00.tif\nmp3-scan packs/base/music day1.mp3\n"
       "mp3-scan packs/base/music track01.mp3\nid3-read packs/base/music/ track01.mp3\n"
       "spatial-contract\nspatial-bank-refs vux_missing\nspatial-select 3\nspatial-report\n"
       "music-play packs/base/music/track01.mp3\nmusic-seek-end\nmusic-report\nmusic-playlist\n"
@@ -346,7 +331,8 @@ TEST_F(HarnessRunTest, AHiddenMediaScriptPassesTheDigestsAndContracts) {
   EXPECT_TRUE(Logged("autotest: call-drive ui.loop-sounds 3 calls-delta=15"));
   EXPECT_TRUE(Logged("autotest: PASS samples-contract fade-in-half"));
   EXPECT_TRUE(Logged("autotest: PASS lifecycle-contract fixture-restores-current-sound"));
-  EXPECT_NE(Log().find("autotest: image-load pics/two.tga loaded=1 width=2 height=2 "), std::string::npos);
+  EXPECT_NE(Log().find("autotest: image-load Data/Screens/harness.tga loaded=1 width=2 height=2 "), std::string::npos);
+  EXPECT_NE(Log().find("autotest: image-load Data/Haze/wibble_00.tif loaded=1 width=3 height=2 "), std::string::npos);
   EXPECT_NE(Log().find("autotest: mp3-scan packs/base/music frames="), std::string::npos);
   EXPECT_TRUE(Logged("autotest: PASS spatial-contract stop-release-owners"));
   EXPECT_NE(Log().find("autotest: spatial-bank available=0 refs=-1 size=0 "), std::string::npos);
