@@ -55,12 +55,29 @@ void PostCloseUnlessHeadless() {
   if (!game_access::Headless()) platform::PostGameWindowClose();
 }
 
-// "wait [ms] [frames]": a negative count waits for nothing.
+// The frames whose fixed frame time `dt` adds up to at least `ms` of game time.
+std::uint64_t FramesOfGameTime(std::uint32_t ms, double dt) {
+  // A tiny slack keeps 100 ms at 0.02 s to 5 frames despite rounding.
+  const double frames = std::ceil(static_cast<double>(ms) / (dt * 1000.0) - 1e-9);
+  constexpr double kMost = 1e15;  // far beyond any run
+  return frames <= 0 ? 0 : frames >= kMost ? static_cast<std::uint64_t>(kMost) : static_cast<std::uint64_t>(frames);
+}
+
+// "wait [ms] [frames]": a negative count waits for nothing. With a fixed
+// frame time the milliseconds are game time (frames of that time), not the
+// wall clock's, so a script reaches the same ticks however fast the frames run.
 void Wait(ScriptState& state, const std::vector<std::string>& args, std::uint32_t now) {
+  const auto ms = static_cast<std::uint32_t>(std::max(IntegerArgument(args, 0), 0));
+  const std::uint64_t frames =
+      args.size() >= 2 ? static_cast<std::uint64_t>(std::max(IntegerArgument(args, 1), 0)) : 0;
   state.wait_start_ms = now;
-  state.wait_ms = static_cast<std::uint32_t>(std::max(IntegerArgument(args, 0), 0));
-  state.wait_until_frame =
-      args.size() >= 2 ? Frames() + static_cast<std::uint64_t>(std::max(IntegerArgument(args, 1), 0)) : 0;
+  state.wait_ms = ms;
+  state.wait_until_frame = args.size() >= 2 ? Frames() + frames : 0;
+  const double dt = FixedDt();
+  if (dt > 0) {
+    state.wait_ms = 0;
+    state.wait_until_frame = Frames() + std::max(frames, FramesOfGameTime(ms, dt));
+  }
 }
 
 void Shot(ScriptState& state, const std::vector<std::string>& args) {
