@@ -7,8 +7,14 @@
 # random chaos run with its save and reload (its end line, findings and replay),
 # and a hidden GUI run on SDL's dummy video driver that opens dialogs and
 # clicks a tab and the close buttons (its GUI states with their hashes, the
-# canvas checks' counts and the clicked positions). Times and the game
-# directory are left out of the printed lines.
+# canvas checks' counts and the clicked positions), the GUI and map-mode
+# drivers in a hidden run (scripts/hidden/gui_drivers.txt), the media checks'
+# digest lines in a hidden run (scripts/hidden/media.txt: every blit digest
+# driver at its reference count, the font, image and loop-sound drivers,
+# the image and MP3 checks and the contracts), and the command families'
+# headless script (scripts/headless/families.txt), played twice in each build
+# with equal logs. Times and the game directory are left out of the printed
+# lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
 # build files; only the three programs the runs need are built in either.
@@ -35,6 +41,21 @@ unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT
 # The lines of standard input without times and without the game directory $1.
 normalize() {
   grep -v 'autotest: step breakdown' | sed -E -e "s|$1/||g" -e 's/ (ms|hash-ms|ticks-per-s|steps-per-s)=[0-9.]+//g' -e 's/ after [0-9.]+ ms,/ after/'
+}
+
+# Runs the script $2 hidden (SDL's dummy video driver) in the game directory
+# $1; its own harness lines (the log is shared) go to $1/$2.log. Fails on an
+# exit code other than 0 or a failed check.
+hidden() {
+  local game=$1 script=$2 logged code=0
+  logged=$(wc -l <"$game/zandrovia.log")
+  (cd "$game" && VUX_HIDDEN=1 VUX_SCRIPT="$script" "$zandrovia" --game-dir . >"$script.out" 2>&1) || code=$?
+  tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' >"$game/$script.log" || true
+  if [ "$code" != 0 ] || grep -q '^autotest: FAILED' "$game/$script.log"; then
+    echo "determinism: hidden $script exited $code" >&2
+    cat "$game/$script.log" "$game/$script.out" >&2
+    return 1
+  fi
 }
 
 # Plays every run with the build in $1 in the game directory $2; the lines
@@ -111,7 +132,7 @@ SCRIPT
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
   printf 'VUX-chaos 1\nstart scenario s1\nseed 1\nmax-ticks 1200\nsave-at 600\ncheckpoint-every 250\n' >"$game/chaos.chaos"
-  local file code
+  local file code logged
   for file in runs.list demo.replay tree.bot chaos.chaos; do
     code=0
     (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
@@ -125,18 +146,40 @@ SCRIPT
   # The harness's verdicts and world hashes.
   grep -o 'autotest: .*' "$game/zandrovia.log" | normalize "$game" >>"$game/lines.txt"
   # The hidden GUI run appends to the same log: only its own lines are taken.
-  local logged
-  logged=$(wc -l <"$game/zandrovia.log")
-  code=0
-  (cd "$game" && VUX_HIDDEN=1 VUX_SCRIPT=gui.txt "$zandrovia" --game-dir . >gui.txt.out 2>&1) || code=$?
-  tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' >"$game/gui.log" || true
-  if [ "$code" != 0 ] || grep -q '^autotest: FAILED' "$game/gui.log"; then
-    echo "determinism: $1: hidden gui.txt exited $code" >&2
-    cat "$game/gui.log" "$game/gui.txt.out" >&2
+  hidden "$game" gui.txt || return 1
+  # A dialog's animation runs on the clock, so the frames an await takes are left out too.
+  normalize "$game" <"$game/gui.txt.log" | sed -E 's/ met after [0-9]+ frames$/ met/' >>"$game/lines.txt"
+  # The GUI and map-mode drivers, hidden.
+  cp scripts/hidden/gui_drivers.txt "$game/gui_drivers.txt"
+  hidden "$game" gui_drivers.txt || return 1
+  normalize "$game" <"$game/gui_drivers.txt.log" >>"$game/lines.txt"
+  # The media checks, hidden: their digest and check lines (the music
+  # stream's positions follow the audio thread and are left out).
+  cp scripts/hidden/media.txt "$game/media.txt"
+  hidden "$game" media.txt || return 1
+  grep -E '^autotest: (blit-digest|blit-drive|image-scale-drive|image-load|mp3-scan|id3-read|call-drive|PASS|FAILED|summary)' \
+    "$game/media.txt.log" | normalize "$game" >>"$game/lines.txt"
+  # The command families, headless, twice: the two logs alike.
+  cp scripts/headless/families.txt "$game/families.txt"
+  printf 'families.txt\n' >"$game/families.list"
+  local run
+  for run in 1 2; do
+    logged=$(wc -l <"$game/zandrovia.log")
+    code=0
+    (cd "$game" && "$zandrovia" --game-dir . --headless families.list >families.list.out 2>&1) || code=$?
+    if [ "$code" != 0 ]; then
+      echo "determinism: $1: headless families.list exited $code" >&2
+      cat "$game/families.list.out" >&2
+      return 1
+    fi
+    tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' | normalize "$game" >"$game/families.$run.log"
+  done
+  if ! cmp -s "$game/families.1.log" "$game/families.2.log"; then
+    echo "determinism: $1: two runs of the families script differ" >&2
+    diff "$game/families.1.log" "$game/families.2.log" | head -20 >&2 || true
     return 1
   fi
-  # A dialog's animation runs on the clock, so the frames an await takes are left out too.
-  normalize "$game" <"$game/gui.log" | sed -E 's/ met after [0-9]+ frames$/ met/' >>"$game/lines.txt"
+  cat "$game/families.1.log" >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1

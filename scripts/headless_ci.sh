@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Plays the demo headless with a built tree, as CI does after each suite:
 # the harness's demo list, a recorded demo replay (exit 0), a tampered copy
-# of it (exit 6), the build-tree bot on the demo scenario (exit 0) and a
-# script of the harness fixture families (in the demo list).
+# of it (exit 6), the build-tree bot on the demo scenario (exit 0), a
+# script of the harness fixture families and the command families'
+# (scripts/headless/families.txt, both in the demo list), then hidden on
+# SDL's dummy video driver the GUI and map-mode drivers
+# (scripts/hidden/gui_drivers.txt; exit 0, no failed check).
 #   scripts/headless_ci.sh [build dir]     (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,10 +76,29 @@ scripts-dump
 worldparams-dump
 quit
 SCRIPT
-printf 'record.txt\nhash.txt\nfixtures.txt\n' >"$game/demo.list"
+cp scripts/headless/families.txt "$game/families.txt"
+printf 'record.txt\nhash.txt\nfixtures.txt\nfamilies.txt\n' >"$game/demo.list"
 expect 0 demo.list
 expect 0 demo.replay
 grep -v place-building "$game/demo.replay" >"$game/tampered.replay"
 expect 6 tampered.replay
 printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
 expect 0 tree.bot
+
+# Runs the program hidden on one script: exit 0, the script completed and no
+# failed check among its lines.
+hidden() {
+  local file=$1 got=0 logged
+  logged=$(wc -l <"$game/zandrovia.log")
+  (cd "$game" && VUX_HIDDEN=1 VUX_SCRIPT="$file" "$zandrovia" --game-dir . >"$file.out" 2>&1) || got=$?
+  tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' >"$game/$file.log" || true
+  if [ "$got" != 0 ] || grep -q '^autotest: FAILED' "$game/$file.log" || ! grep -q '^autotest: completed' "$game/$file.log"; then
+    echo "hidden $file: exit $got" >&2
+    cat "$game/$file.log" "$game/$file.out" >&2
+    exit 1
+  fi
+  grep '^autotest: summary' "$game/$file.log"
+}
+
+cp scripts/hidden/gui_drivers.txt "$game/gui_drivers.txt"
+hidden gui_drivers.txt
