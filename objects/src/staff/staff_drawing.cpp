@@ -8,6 +8,7 @@
 #include "game/rand.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "render/renderer.h"
 #include "staff_internal.h"
 #include "world/map.h"
 
@@ -23,6 +24,42 @@ test::CallCounter g_wander("objects.staff-find-wander-pos");
 std::int32_t Scaled(double scale, double v) { return TruncInt(scale * v); }
 
 bool WanderTile(std::uint32_t flags) { return (flags & 0x10000002u) != 0 && (flags & 0x10u) == 0; }
+
+// The marker's scale: the service's answer, else the renderer's zoom.
+float MarkerScale() {
+  const StaffServices& s = GetStaffServices();
+  if (s.render_scale) return s.render_scale();
+  const ui::Renderer* renderer = game::GetContext().renderer;
+  return renderer != nullptr ? renderer->zoom_scale : 1.0f;
+}
+
+// Markers at screen points in a 2000-pixel square around the origin under
+// the zooms 0.5, 1 and 2 and ten happiness values either side of each
+// face's edge; the renderer's zoom is put back.
+void DriveMarkers(int count) {
+  ui::Renderer* renderer = game::GetContext().renderer;
+  const float zoom = renderer != nullptr ? renderer->zoom_scale : 1.0f;
+  constexpr float kZooms[3] = {0.5f, 1.0f, 2.0f};
+  constexpr float kValues[10] = {0.0f, 0.1f, 0.2f, 0.19999999f, 0.5f, 0.8f, 0.99f, 1.0f, 0.4f, 0.6f};
+  std::uint32_t state = 6168295u;
+  const auto draw = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (renderer != nullptr) renderer->zoom_scale = kZooms[(i / 10) % 3];
+    int point[2];
+    point[0] = static_cast<int>(draw() % 2000) - 1000;
+    point[1] = static_cast<int>(draw() % 2000) - 1000;
+    DrawHappinessMarker(point, kValues[i % 10]);
+  }
+  if (renderer != nullptr) renderer->zoom_scale = zoom;
+}
+
+[[maybe_unused]] const bool g_marker_driver = [] {
+  g_marker.driver = DriveMarkers;
+  return true;
+}();
 
 }  // namespace
 
@@ -56,7 +93,7 @@ HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, flo
 void DrawHappinessMarker(const int point[2], float happiness) {
   g_marker.Count();
   const StaffServices& s = GetStaffServices();
-  const HappinessMarker m = HappinessMarkerGeometry(point, happiness, s.render_scale ? s.render_scale() : 1.0f);
+  const HappinessMarker m = HappinessMarkerGeometry(point, happiness, MarkerScale());
   auto line = [&s](const int* l) {
     if (s.draw_line) s.draw_line(l[0], l[1], l[2], l[3], l[4] != 0);
   };
