@@ -57,5 +57,17 @@ TEST_F(PerformerDriversTest, TheLifecycleDriverWithoutObjectManagerDoesNothing) 
   game::GetContext().object_manager = world.manager;
 }
 
+// The service staff drawing driver: the type's sprite key BARMAN in even
+// passes (drawn) and NONE in odd ones (not drawn); the key comes back.
+TEST_F(PerformerDriversTest, TheServiceDrawingDriverDrawsTheEvenPassesAndPutsTheSpriteKeyBack) {
+  auto* server = static_cast<object::Staff*>(world.Create("barman", object::kServiceStaff));
+  ASSERT_NE(PerformerWorld::Look(*server), nullptr);
+  const std::string key = server->definition->sprite;
+  EXPECT_EQ(DriveLines("objects.staff-draw.service", "6"),
+            std::vector<std::string>{"autotest: call-drive objects.staff-draw.service 6 calls-delta=6"});
+  EXPECT_EQ(PerformerWorld::Look(*server)->draws.size(), 3u);
+  EXPECT_EQ(server->definition->sprite, key);
+}
+
 }  // namespace
 }  // namespace vux::object_test

@@ -90,3 +90,65 @@ TEST_F(StaffDriversTest, TheMarkerDriverDrawsUnderEachZoomInTurnAndPutsTheZoomBa
 
 }  // namespace
 }  // namespace vux::object_test
+
+namespace vux::object_test {
+namespace {
+
+struct Fields {
+  int dir;
+  std::uint8_t visible;
+  std::uint32_t selection;
+  float happiness, x, y;
+  const object::StaffSprite* carried;
+  std::int32_t offset_x, offset_y;
+  std::string sprite;
+  bool operator==(const Fields&) const = default;
+};
+Fields FieldsOf(object::CarryingProfession& m) {
+  return {m.look->Dir(), m.visible, m.select_level, m.happiness, m.position[0], m.position[1], m.attached.get(),
+          m.attached_offset_x, m.attached_offset_y, m.definition->sprite};
+}
+
+// Each drawing driver draws once a pass on the member of its class and puts
+// back every field it turned, the carried item and the renderer's zoom.
+TEST_F(StaffDriversTest, TheDrawingDriversDrawOnceAPassAndPutTheMemberBack) {
+  auto* lifeguard = world.Hire<object::Lifeguard>(object::kLifeguard, "lifeguard");
+  auto* rep = world.Hire<object::Rep>(object::kRep, "rep");
+  lifeguard->attached.reset(new FakeStaffSprite);
+  lifeguard->attached_offset_x = 3;
+  lifeguard->select_level = 2;
+  rep->happiness = 0.25f;
+  ui::Renderer renderer;
+  renderer.zoom_scale = 1.5f;
+  game::GetContext().renderer = &renderer;
+  struct Case {
+    const char* counter;
+    object::CarryingProfession* member;
+  };
+  for (const Case c : {Case{"objects.staff-draw.lifeguard", lifeguard}, Case{"objects.staff-draw.rep", rep},
+                       Case{"objects.staff-overlay", lifeguard}}) {
+    SCOPED_TRACE(c.counter);
+    const Fields before = FieldsOf(*c.member);
+    EXPECT_EQ(DriveLines(c.counter, "13"),
+              std::vector<std::string>{std::string("autotest: call-drive ") + c.counter + " 13 calls-delta=13"});
+    EXPECT_EQ(FieldsOf(*c.member), before);
+    EXPECT_EQ(renderer.zoom_scale, 1.5f);
+  }
+  game::GetContext().renderer = nullptr;
+}
+
+TEST_F(StaffDriversTest, ADrawingDriverWithoutAMemberOrSpriteSaysSo) {
+  EXPECT_EQ(DriveLines("objects.staff-draw.service", "2"),
+            (std::vector<std::string>{
+                "autotest: FAILED call-drive objects.staff-draw.service: needs a member with a sprite (member 0)",
+                "autotest: call-drive objects.staff-draw.service 2 calls-delta=0"}));
+  auto* rep = world.Hire<object::Rep>(object::kRep, "rep");
+  rep->look.reset();
+  EXPECT_EQ(DriveLines("objects.staff-draw.rep", "2"),
+            (std::vector<std::string>{
+                "autotest: FAILED call-drive objects.staff-draw.rep: needs a member with a sprite (member 1)",
+                "autotest: call-drive objects.staff-draw.rep 2 calls-delta=0"}));
+}
+
+}  // namespace
+}  // namespace vux::object_test

@@ -13,7 +13,9 @@ namespace {
 
 TEST_F(HarnessRunTest, TheQueryStaffAndSlotDriversRunOnTheDemoResort) {
   DriverScript script{std::string(kBoot) + "await world-loaded\nstep 100\nworld-hash\n"};
-  for (const char* driver : {"world.hour", "objects.staff-happiness-marker", "ui.trivial-slots"})
+  // The demo resort has a lifeguard, but no service staff or rep to draw.
+  for (const char* driver : {"world.hour", "objects.staff-happiness-marker", "ui.trivial-slots",
+                             "objects.staff-draw.lifeguard", "objects.staff-overlay"})
     script.Restoring(driver);
   // These keep what they change: the lifters' weights, staff thoughts and
   // carried sprites.

@@ -2,8 +2,12 @@
 // selected member, the professions' dialogs on a click, the camera on a
 // member, and the random wander point.
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "base/call_counter.h"
+#include "base/log.h"
+#include "content/world_params.h"
 #include "game/context.h"
 #include "game/rand.h"
 #include "objects/manager.h"
@@ -61,7 +65,110 @@ void DriveMarkers(int count) {
   return true;
 }();
 
+void DriveOverlay(int count) {
+  DriveStaffDrawing("objects.staff-overlay", FirstStaffMember(), count, true,
+                    [](Staff& member, int, DrawRand&) { member.DrawOverlay(); });
+}
+
+[[maybe_unused]] const bool g_overlay_driver = [] {
+  g_overlay.driver = DriveOverlay;
+  return true;
+}();
+
 }  // namespace
+
+namespace staff_detail {
+
+void DriveStaffDrawing(const char* counter, Staff* member, int count, bool overlay,
+                       const std::function<void(Staff& member, int pass, DrawRand& rand)>& step) {
+  if (member == nullptr || member->look == nullptr) {
+    log::Write("autotest: FAILED call-drive %s: needs a member with a sprite (member %d)", counter,
+               member != nullptr ? 1 : 0);
+    return;
+  }
+  constexpr std::uint32_t kSelections[7] = {0, 1, 2, 3, 0xFFFFFFFFu, 258, 0x80000000u};
+  constexpr float kZooms[3] = {0.5f, 1.0f, 2.0f};
+  StaffSprite& look = *member->look;
+  ui::Renderer* renderer = game::GetContext().renderer;
+  const float zoom = renderer != nullptr ? renderer->zoom_scale : 1.0f;
+  const int dir = look.Dir();
+  const std::uint8_t visible = member->visible;
+  const std::uint32_t selection = member->select_level;
+  const float happiness = member->happiness;
+  const float x = member->position[0], y = member->position[1];
+  // The staff type record is the catalog's; the service driver renames its sprite.
+  auto* type = const_cast<tables::StaffDef*>(member->definition);
+  const std::string sprite_key = type != nullptr ? type->sprite : std::string();
+  DrawRand rand{6168279u};
+  for (int i = 0; i < count; ++i) {
+    if (overlay) {
+      const int n = look.AnimationDirections();
+      look.SetDir(static_cast<int>(rand.Next() % static_cast<std::uint32_t>(n > 0 ? n : 1)));
+    } else {
+      look.SetDir(static_cast<int>(rand.Next() % 14) - 1);
+    }
+    member->visible = i % 7 != 0 ? 1 : 0;
+    member->select_level = kSelections[i % 7];
+    member->happiness = static_cast<float>(rand.Next() % 130) / 100.0f - 0.15f;
+    member->position[0] = static_cast<float>(rand.Next() % 65536) / 65536.0f * 3800.0f + 100.0f;
+    member->position[1] = static_cast<float>(rand.Next() % 65536) / 65536.0f * 7800.0f + 100.0f;
+    if (renderer != nullptr) renderer->zoom_scale = kZooms[(i / 3) % 3];
+    step(*member, i, rand);
+  }
+  look.SetDir(dir);
+  member->visible = visible;
+  member->select_level = selection;
+  member->happiness = happiness;
+  member->position[0] = x;
+  member->position[1] = y;
+  if (type != nullptr) type->sprite = sprite_key;
+  if (renderer != nullptr) renderer->zoom_scale = zoom;
+}
+
+void DriveCarrierDrawing(const char* counter, int type, int count,
+                         const std::function<void(CarryingProfession& member, int pass)>& pass_step) {
+  CarryingProfession* carrier = nullptr;
+  for (Staff* s : StaffOfEveryClass()) {
+    if (s->type == type) carrier = dynamic_cast<CarryingProfession*>(s);
+  }
+  const StaffServices& services = GetStaffServices();
+  // The private copy of the member's sprite, turned each pass and carried
+  // in two passes of three; the member's own item comes back at the end.
+  std::unique_ptr<StaffSprite> copy;
+  std::unique_ptr<StaffSprite> own;
+  std::int32_t offsets[2] = {};
+  if (carrier != nullptr && carrier->look != nullptr) {
+    if (services.create_sprite != nullptr && carrier->definition != nullptr)
+      copy.reset(services.create_sprite(carrier->definition->sprite.c_str()));
+    own = std::move(carrier->attached);
+    offsets[0] = carrier->attached_offset_x;
+    offsets[1] = carrier->attached_offset_y;
+  }
+  DriveStaffDrawing(counter, carrier, count, false, [&](Staff& member, int i, DrawRand& rand) {
+    auto& c = static_cast<CarryingProfession&>(member);
+    const int dir = static_cast<int>(rand.Next() % 14) - 1;
+    if (copy != nullptr) copy->SetDir(dir);
+    (void)c.attached.release();  // the copy is owned above, not by the member
+    if (i % 3 != 0) c.attached.reset(copy.get());
+    if (i % 4 == 0) {
+      c.attached_offset_x = -7;
+      c.attached_offset_y = -13;
+    } else {
+      c.attached_offset_x = static_cast<std::int32_t>(rand.Next() % 40);
+      c.attached_offset_y = static_cast<std::int32_t>(rand.Next() % 40);
+    }
+    pass_step(c, i);
+    c.Draw();
+  });
+  if (carrier != nullptr && carrier->look != nullptr) {
+    (void)carrier->attached.release();
+    carrier->attached = std::move(own);
+    carrier->attached_offset_x = offsets[0];
+    carrier->attached_offset_y = offsets[1];
+  }
+}
+
+}  // namespace staff_detail
 
 HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, float scale) {
   HappinessMarker m;
