@@ -26,5 +26,6 @@ extern test::CallCounter script;           // "ui.gui-script"
 extern test::CallCounter script_leaves;    // "ui.gui-script-leaves"
 extern test::CallCounter script_parse;     // "ui.gui-script-parse"
 extern test::CallCounter script_state;     // "ui.gui-script-state"
+extern test::CallCounter trivial_slots;    // "ui.trivial-slots"
 
 }  // namespace vux::gui::counters

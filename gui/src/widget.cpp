@@ -161,3 +161,11 @@ void GuiWidgetListNode::DestroyWidget() {
 }
 
 }  // namespace vux::ui
+
+namespace vux::gui {
+
+void EmptyMethod(void*) {}
+void EmptyDestructor(void*) {}
+void EmptyCallFunction(void*) {}
+
+}  // namespace vux::gui

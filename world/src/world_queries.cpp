@@ -77,6 +77,13 @@ std::string Upper(const char* name) {
   return text;
 }
 
+// The scenario's offer without counting a call: the other queries ask it.
+bool InScenario(const World& w, int def_id) {
+  const int n = std::clamp(w.available_building_count, 0, kMaxAvailableBuildings);
+  const auto first = w.available_buildings.begin();
+  return std::find(first, first + n, def_id) != first + n;
+}
+
 bool Walkable(std::uint32_t flags) { return (flags & kWalkable) != 0 && (flags & kNotWalkable) == 0; }
 
 bool AnyWalkable(const map::Grid& grid) {
@@ -107,8 +114,7 @@ int World::ResortRating() const {
 
 bool World::BuildingInScenario(int def_id) const {
   g_in_scenario.Count();
-  const int n = std::clamp(available_building_count, 0, kMaxAvailableBuildings);
-  return std::find(available_buildings.begin(), available_buildings.begin() + n, def_id) != available_buildings.begin() + n;
+  return InScenario(*this, def_id);
 }
 
 int World::CountBuildings(int def_id) const {
@@ -126,7 +132,7 @@ int World::CountFinishedBuildings(int def_id) const {
 bool World::BuildingAllowed(int def_id) const {
   g_allowed.Count();
   const tables::BuildingDef* def = Def(*this, def_id);
-  if (def == nullptr || !BuildingInScenario(def_id)) return false;
+  if (def == nullptr || !InScenario(*this, def_id)) return false;
   if (SingleInstanceTaken(*this, *def)) return false;
   if (IsNone(def->prerequisite)) return true;
   return CountNamed(*this, def->prerequisite, false) > 0;
@@ -135,7 +141,7 @@ bool World::BuildingAllowed(int def_id) const {
 bool World::BuildingLockedByTree(int def_id) const {
   g_locked.Count();
   const tables::BuildingDef* def = Def(*this, def_id);
-  if (available_building_count <= 0 || def == nullptr || !BuildingInScenario(def_id)) return false;
+  if (available_building_count <= 0 || def == nullptr || !InScenario(*this, def_id)) return false;
   if (SingleInstanceTaken(*this, *def)) return false;
   if (IsNone(def->prerequisite)) return true;
   if (detail::ListCount(*this, kBuildingList) == 0) return true;

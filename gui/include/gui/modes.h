@@ -258,12 +258,20 @@ class GuiModePlaceScenery : public GuiModePlaceBase {
     tile = cursor_;
     return cursor_known_;
   }
+  // The origin tile of the last item this mode placed (where it fitted and
+  // was paid for); false before the first.
+  bool LastPlacement(map::Tile& tile) const {
+    tile = last_placement_;
+    return placed_any_;
+  }
 
  private:
   int chosen_ = -1;
   const tables::SceneryDef* def_ = nullptr;
   map::Tile cursor_;
   bool cursor_known_ = false;
+  map::Tile last_placement_;
+  bool placed_any_ = false;
 };
 
 // Pavement (grass = false) and grass.

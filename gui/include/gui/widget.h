@@ -123,3 +123,14 @@ struct GuiWidgetListNode {
 };
 
 }  // namespace vux::ui
+
+namespace vux::gui {
+
+// Do-nothing entries for a table of operations on an object (a method, a
+// destructor, a script function call): each leaves every byte of the object
+// as it is.
+void EmptyMethod(void* object);
+void EmptyDestructor(void* object);
+void EmptyCallFunction(void* object);
+
+}  // namespace vux::gui

@@ -114,6 +114,10 @@ struct PlaceAim {
   std::int32_t constructed = 0;
   std::size_t buildings = 0, others = 0;
   int direction = 0;
+  // Scenery: the origin tile under the point and the mode's last placement.
+  map::Tile origin;
+  map::Tile last_placement;
+  bool placed_before = false;
   // Variant 2: the cash the aim zeroed, owed back until the aim ends.
   bool owes_cash = false;
   float cash_before = 0.0f;
@@ -215,6 +219,12 @@ void Aim(int count) {
   aim.buildings = objects->active_buildings.size();
   aim.others = objects->active_others.size();
   aim.direction = active.object->Direction();
+  if (const auto* scenery = dynamic_cast<const ui::GuiModePlaceScenery*>(active.object);
+      scenery != nullptr && active.scenery != nullptr && game::GetContext().map_grid != nullptr) {
+    aim.origin = SceneryAnchorTile(*game::GetContext().map_grid, best.tile, active.scenery->width,
+                                   active.scenery->height, aim.direction);
+    aim.placed_before = scenery->LastPlacement(aim.last_placement);
+  }
   g_place_aim = aim;
   platform::SetSyntheticCursor(best.x, best.y);
   g_aim.Count();
@@ -265,6 +275,10 @@ void Check(int count) {
     if (const auto* scenery = dynamic_cast<const ui::GuiModePlaceScenery*>(gui->ModeObject())) {
       map::Tile under;
       check(scenery->CursorTile(under) && under == aim.tile, "tile under the cursor");
+      map::Tile last;
+      const bool any = scenery->LastPlacement(last);
+      check(placed ? any && last == aim.origin : any == aim.placed_before && (!any || last == aim.last_placement),
+            "last placement");
     }
   }
   if (variant == 3 && (mode == ui::kModeScenery || mode == ui::kModeBuilding)) {

@@ -195,7 +195,12 @@ void GuiModePlaceScenery::OnMouse(int x, int y, int left, int) {
     const bool fits = gui::SceneryFits(*world, *def_, anchor.column, anchor.row, direction_);
     Submit(command::PlaceScenery{def_->key, static_cast<std::int32_t>(anchor.column),
                                  static_cast<std::int32_t>(anchor.row), direction_});
-    Play(fits && static_cast<double>(Cash()) >= def_->cost ? "Cash" : "click_bad_01");
+    const bool placed = fits && static_cast<double>(Cash()) >= def_->cost;
+    if (placed) {
+      last_placement_ = anchor;
+      placed_any_ = true;
+    }
+    Play(placed ? "Cash" : "click_bad_01");
   }
   if (KeyPressed(gui::kKeySpace)) Turn(1);
   if (KeyPressed(gui::kKeyEscape)) LeaveToDefaultSlidingPanel(manager_);

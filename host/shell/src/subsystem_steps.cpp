@@ -7,6 +7,7 @@
 #include "base/pack_path.h"
 #include "host/bootstrap.h"
 #include "objects/building.h"
+#include "objects/performers.h"
 #include "objects/providers.h"
 #include "objects/table.h"
 #include "render/blit_drivers.h"
@@ -75,6 +76,8 @@ void InstallSubsystemInitSteps() {
               [](const std::u16string&) { return ui::RegisterBitmapFontTestDriver(); });
   SetInitStep("vux::ui::images::RegisterDrivers", [](const std::u16string&) { return ui::images::RegisterDrivers(); });
   SetInitStep("vux::ui::RegisterFurniture", [](const std::u16string&) { return object::RegisterFurniture(); });
+  SetInitStep("vux::object::RegisterPerformerTestDrivers",
+              [](const std::u16string&) { return object::RegisterPerformerTestDrivers(); });
 }
 
 }  // namespace vux::host

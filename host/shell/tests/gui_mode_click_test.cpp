@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/call_counter.h"
-#include "command_fixture.h"
+#include "gui_mode_click_fixture.h"
 #include "gui/drivers.h"
 #include "gui/manager.h"
 #include "gui/modes.h"
@@ -20,44 +20,6 @@ namespace vux::game::testing {
 namespace {
 
 using vux::testsupport::LogCapture;
-
-class GuiModeClickTest : public CommandTest {
- protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    ASSERT_TRUE(gui::RegisterPlaceModeDrivers());
-    ASSERT_TRUE(gui::RegisterToolModeDrivers());
-    ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
-    ASSERT_NO_FATAL_FAILURE(AwaitOpeningGlide());
-  }
-  void TearDown() override {
-    gui::EndModeDriverAims();
-    platform::ClearSyntheticCursor();
-    CommandTest::TearDown();
-  }
-  // A driver's run with no failure line.
-  void Clean(const std::string& counter, int count) {
-    for (const std::string& line : Drive(counter, count))
-      EXPECT_EQ(line.find("FAILED"), std::string::npos) << counter << " " << count << ": " << line;
-  }
-  // A left click where the synthetic cursor stands.
-  void Click() {
-    Frames(1);
-    platform::InjectMouseButton(false, true);
-    Frames(1);
-    platform::InjectMouseButton(false, false);
-    Frames(kSettle);
-  }
-  float& Cash() { return GetContext().world->player->cash; }
-  std::size_t Buildings() { return GetContext().object_manager->active_buildings.size(); }
-  void EnterBuildingMode() {
-    Clean("GuiModesPlaceClickEnter", ui::kModeBuilding);
-    Frames(1);
-    ASSERT_EQ(gui_->CurrentMode(), ui::kModeBuilding);
-    Clean("GuiModesPlaceClickFocus", ui::kModeBuilding);
-    Frames(2);
-  }
-};
 
 TEST_F(GuiModeClickTest, AnAimedClickInTheBuildingModeBuildsAndTheCheckAgrees) {
   ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());

@@ -29,6 +29,8 @@ namespace vux::object {
 // A sprite-bank instance as performers and service staff use it.
 class ShowSprite : public StaffSprite {
  public:
+  // The key of the sprite the instance shows; null when it shows none.
+  virtual const char* SpriteName() const = 0;
   virtual int Palette() const = 0;
   virtual void SetPalette(int palette) = 0;
   virtual int PaletteCount() const = 0;
@@ -241,5 +243,10 @@ class WetTShirt : public Performer {
 // waiter, and the World's creation set-up of each (variant and stage of a
 // performer, the home of a server or waiter).
 void RegisterPerformerClasses();
+
+// Installs the self-check driver of "PerformerLifecycleAttachedFixture":
+// every weight lifter's weights are released, and for an odd count replaced
+// by a new instance of the lifter's own sprite. Returns true.
+bool RegisterPerformerTestDrivers();
 
 }  // namespace vux::object

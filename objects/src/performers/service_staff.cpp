@@ -9,6 +9,7 @@
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "objects/service_staff.h"
+#include "../staff/staff_internal.h"
 #include "performers_internal.h"
 
 namespace vux::object {
@@ -59,6 +60,26 @@ bool ContainsNoCase(const char* text, std::string_view part) {
 bool KeyIs(const Staff& s, std::string_view key) {
   return s.definition != nullptr && ascii::EqualsNoCase(s.definition->sprite, key);
 }
+
+// The staff type's sprite key "BARMAN" in even passes, "NONE" (drawn as
+// nothing) in odd ones.
+void DriveDraw(int count) {
+  Staff* member = nullptr;
+  for (Staff* s : StaffOfEveryClass()) {
+    if (s->type == kServiceStaff) member = s;
+  }
+  staff_detail::DriveStaffDrawing("objects.staff-draw.service", member, count, false,
+                                  [](Staff& m, int i, staff_detail::DrawRand&) {
+                                    if (auto* type = const_cast<tables::StaffDef*>(m.definition))
+                                      type->sprite = i % 2 == 0 ? "BARMAN" : "NONE";
+                                    m.Draw();
+                                  });
+}
+
+[[maybe_unused]] const bool g_draw_driver = [] {
+  g_draw.driver = DriveDraw;
+  return true;
+}();
 
 }  // namespace
 

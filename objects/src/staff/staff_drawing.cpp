@@ -2,12 +2,17 @@
 // selected member, the professions' dialogs on a click, the camera on a
 // member, and the random wander point.
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "base/call_counter.h"
+#include "base/log.h"
+#include "content/world_params.h"
 #include "game/context.h"
 #include "game/rand.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "render/renderer.h"
 #include "staff_internal.h"
 #include "world/map.h"
 
@@ -24,7 +29,146 @@ std::int32_t Scaled(double scale, double v) { return TruncInt(scale * v); }
 
 bool WanderTile(std::uint32_t flags) { return (flags & 0x10000002u) != 0 && (flags & 0x10u) == 0; }
 
+// The marker's scale: the service's answer, else the renderer's zoom.
+float MarkerScale() {
+  const StaffServices& s = GetStaffServices();
+  if (s.render_scale) return s.render_scale();
+  const ui::Renderer* renderer = game::GetContext().renderer;
+  return renderer != nullptr ? renderer->zoom_scale : 1.0f;
+}
+
+// Markers at screen points in a 2000-pixel square around the origin under
+// the zooms 0.5, 1 and 2 and ten happiness values either side of each
+// face's edge; the renderer's zoom is put back.
+void DriveMarkers(int count) {
+  ui::Renderer* renderer = game::GetContext().renderer;
+  const float zoom = renderer != nullptr ? renderer->zoom_scale : 1.0f;
+  constexpr float kZooms[3] = {0.5f, 1.0f, 2.0f};
+  constexpr float kValues[10] = {0.0f, 0.1f, 0.2f, 0.19999999f, 0.5f, 0.8f, 0.99f, 1.0f, 0.4f, 0.6f};
+  std::uint32_t state = 6168295u;
+  const auto draw = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (renderer != nullptr) renderer->zoom_scale = kZooms[(i / 10) % 3];
+    int point[2];
+    point[0] = static_cast<int>(draw() % 2000) - 1000;
+    point[1] = static_cast<int>(draw() % 2000) - 1000;
+    DrawHappinessMarker(point, kValues[i % 10]);
+  }
+  if (renderer != nullptr) renderer->zoom_scale = zoom;
+}
+
+[[maybe_unused]] const bool g_marker_driver = [] {
+  g_marker.driver = DriveMarkers;
+  return true;
+}();
+
+void DriveOverlay(int count) {
+  DriveStaffDrawing("objects.staff-overlay", FirstStaffMember(), count, true,
+                    [](Staff& member, int, DrawRand&) { member.DrawOverlay(); });
+}
+
+[[maybe_unused]] const bool g_overlay_driver = [] {
+  g_overlay.driver = DriveOverlay;
+  return true;
+}();
+
 }  // namespace
+
+namespace staff_detail {
+
+void DriveStaffDrawing(const char* counter, Staff* member, int count, bool overlay,
+                       const std::function<void(Staff& member, int pass, DrawRand& rand)>& step) {
+  if (member == nullptr || member->look == nullptr) {
+    log::Write("autotest: FAILED call-drive %s: needs a member with a sprite (member %d)", counter,
+               member != nullptr ? 1 : 0);
+    return;
+  }
+  constexpr std::uint32_t kSelections[7] = {0, 1, 2, 3, 0xFFFFFFFFu, 258, 0x80000000u};
+  constexpr float kZooms[3] = {0.5f, 1.0f, 2.0f};
+  StaffSprite& look = *member->look;
+  ui::Renderer* renderer = game::GetContext().renderer;
+  const float zoom = renderer != nullptr ? renderer->zoom_scale : 1.0f;
+  const int dir = look.Dir();
+  const std::uint8_t visible = member->visible;
+  const std::uint32_t selection = member->select_level;
+  const float happiness = member->happiness;
+  const float x = member->position[0], y = member->position[1];
+  // The staff type record is the catalog's; the service driver renames its sprite.
+  auto* type = const_cast<tables::StaffDef*>(member->definition);
+  const std::string sprite_key = type != nullptr ? type->sprite : std::string();
+  DrawRand rand{6168279u};
+  for (int i = 0; i < count; ++i) {
+    if (overlay) {
+      const int n = look.AnimationDirections();
+      look.SetDir(static_cast<int>(rand.Next() % static_cast<std::uint32_t>(n > 0 ? n : 1)));
+    } else {
+      look.SetDir(static_cast<int>(rand.Next() % 14) - 1);
+    }
+    member->visible = i % 7 != 0 ? 1 : 0;
+    member->select_level = kSelections[i % 7];
+    member->happiness = static_cast<float>(rand.Next() % 130) / 100.0f - 0.15f;
+    member->position[0] = static_cast<float>(rand.Next() % 65536) / 65536.0f * 3800.0f + 100.0f;
+    member->position[1] = static_cast<float>(rand.Next() % 65536) / 65536.0f * 7800.0f + 100.0f;
+    if (renderer != nullptr) renderer->zoom_scale = kZooms[(i / 3) % 3];
+    step(*member, i, rand);
+  }
+  look.SetDir(dir);
+  member->visible = visible;
+  member->select_level = selection;
+  member->happiness = happiness;
+  member->position[0] = x;
+  member->position[1] = y;
+  if (type != nullptr) type->sprite = sprite_key;
+  if (renderer != nullptr) renderer->zoom_scale = zoom;
+}
+
+void DriveCarrierDrawing(const char* counter, int type, int count,
+                         const std::function<void(CarryingProfession& member, int pass)>& pass_step) {
+  CarryingProfession* carrier = nullptr;
+  for (Staff* s : StaffOfEveryClass()) {
+    if (s->type == type) carrier = dynamic_cast<CarryingProfession*>(s);
+  }
+  const StaffServices& services = GetStaffServices();
+  // The private copy of the member's sprite, turned each pass and carried
+  // in two passes of three; the member's own item comes back at the end.
+  std::unique_ptr<StaffSprite> copy;
+  std::unique_ptr<StaffSprite> own;
+  std::int32_t offsets[2] = {};
+  if (carrier != nullptr && carrier->look != nullptr) {
+    if (services.create_sprite != nullptr && carrier->definition != nullptr)
+      copy.reset(services.create_sprite(carrier->definition->sprite.c_str()));
+    own = std::move(carrier->attached);
+    offsets[0] = carrier->attached_offset_x;
+    offsets[1] = carrier->attached_offset_y;
+  }
+  DriveStaffDrawing(counter, carrier, count, false, [&](Staff& member, int i, DrawRand& rand) {
+    auto& c = static_cast<CarryingProfession&>(member);
+    const int dir = static_cast<int>(rand.Next() % 14) - 1;
+    if (copy != nullptr) copy->SetDir(dir);
+    (void)c.attached.release();  // the copy is owned above, not by the member
+    if (i % 3 != 0) c.attached.reset(copy.get());
+    if (i % 4 == 0) {
+      c.attached_offset_x = -7;
+      c.attached_offset_y = -13;
+    } else {
+      c.attached_offset_x = static_cast<std::int32_t>(rand.Next() % 40);
+      c.attached_offset_y = static_cast<std::int32_t>(rand.Next() % 40);
+    }
+    pass_step(c, i);
+    c.Draw();
+  });
+  if (carrier != nullptr && carrier->look != nullptr) {
+    (void)carrier->attached.release();
+    carrier->attached = std::move(own);
+    carrier->attached_offset_x = offsets[0];
+    carrier->attached_offset_y = offsets[1];
+  }
+}
+
+}  // namespace staff_detail
 
 HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, float scale) {
   HappinessMarker m;
@@ -56,7 +200,7 @@ HappinessMarker HappinessMarkerGeometry(const int point[2], float happiness, flo
 void DrawHappinessMarker(const int point[2], float happiness) {
   g_marker.Count();
   const StaffServices& s = GetStaffServices();
-  const HappinessMarker m = HappinessMarkerGeometry(point, happiness, s.render_scale ? s.render_scale() : 1.0f);
+  const HappinessMarker m = HappinessMarkerGeometry(point, happiness, MarkerScale());
   auto line = [&s](const int* l) {
     if (s.draw_line) s.draw_line(l[0], l[1], l[2], l[3], l[4] != 0);
   };

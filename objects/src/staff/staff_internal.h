@@ -2,6 +2,7 @@
 // Helpers shared by the staff sources.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "objects/staff.h"
 #include "scripting/message.h"
@@ -74,5 +75,28 @@ bool HomeOpen(const Staff& s);
 void PostStateTo(const Staff& staff, std::int32_t to, int state);
 // Plays a looped walk (the scripts' "WALK_NORMAL").
 void PlayWalk(Staff& staff);
+
+// The staff drawing drivers' generator: a step, then the state shifted
+// right by 8.
+struct DrawRand {
+  std::uint32_t state = 0;
+  std::uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+// What the staff drawing drivers share: for `count` passes the member's
+// sprite direction (-1 to 12, or with `overlay` one of its animation's
+// directions), visible flag, selection state, happiness, position and the
+// renderer's zoom are set, then `step` makes the driver's own step and
+// draws; afterwards all of it and the staff type's sprite key are put back.
+// Without a member, or one without a sprite, logs the failure under `counter`.
+void DriveStaffDrawing(const char* counter, Staff* member, int count, bool overlay,
+                       const std::function<void(Staff& member, int pass, DrawRand& rand)>& step);
+// The lifeguard's and rep's own step: the carried item (none, or a private
+// instance of the member's sprite turned by a draw) and its offsets, all
+// put back after the last pass; `pass_step` adds the class's own fields.
+void DriveCarrierDrawing(const char* counter, int type, int count,
+                         const std::function<void(CarryingProfession& member, int pass)>& pass_step);
 
 }  // namespace vux::object::staff_detail

@@ -120,6 +120,43 @@ bool SeaPoint(Lifeguard& l, bool entry) {
 
 Guest* Rescued(const Lifeguard& l) { return dynamic_cast<Guest*>(ObjectById(l.saving_guest)); }
 
+// The carried guest shown in even passes when a guest exists; the
+// rescue's own fields come back afterwards.
+void DriveDraw(int count) {
+  Manager* manager = game::GetContext().object_manager;
+  std::int32_t guest = -1;
+  if (manager != nullptr) {
+    for (Base* o : manager->active_guests) {
+      if (o != nullptr) {
+        guest = static_cast<std::int32_t>(o->id);
+        break;
+      }
+    }
+  }
+  Lifeguard* saved = nullptr;
+  bool draw_guest = false;
+  std::int32_t saving = -1;
+  DriveCarrierDrawing("objects.staff-draw.lifeguard", kLifeguard, count, [&](CarryingProfession& member, int i) {
+    auto& l = static_cast<Lifeguard&>(member);
+    if (saved == nullptr) {
+      saved = &l;
+      draw_guest = l.draw_guest;
+      saving = l.saving_guest;
+    }
+    l.draw_guest = i % 2 == 0 && guest >= 0;
+    if (guest >= 0) l.saving_guest = guest;
+  });
+  if (saved != nullptr) {
+    saved->draw_guest = draw_guest;
+    saved->saving_guest = saving;
+  }
+}
+
+[[maybe_unused]] const bool g_draw_driver = [] {
+  g_draw.driver = DriveDraw;
+  return true;
+}();
+
 }  // namespace
 
 bool LifeguardFindBeach(Lifeguard& l) {

@@ -29,6 +29,33 @@ test::CallCounter g_update("objects.staff-update");
 test::CallCounter g_receive("objects.staff-receive-message");
 test::CallCounter g_target("objects.staff-recalculate-happiness-target");
 test::CallCounter g_reduce("objects.staff-reduce-selection-to-hover");
+test::CallCounter g_attached_fixture("objects.staff-attached-fixture");
+
+// Thought texts at their edges (empty, all 255 units, 17 units) for one
+// member of every class; lifeguards' and reps' carried items released and,
+// for an odd count, made again from the member's own sprite.
+void DriveAttached(int count) {
+  for (Staff* member : StaffOfEveryClass()) {
+    member->thoughts[0][0] = 0;
+    for (std::size_t i = 0; i + 1 < kThoughtUnits; ++i) member->thoughts[1][i] = static_cast<char16_t>(0x100 + i);
+    member->thoughts[1][kThoughtUnits - 1] = 0;
+    for (std::size_t i = 0; i < 17; ++i) member->thoughts[2][i] = static_cast<char16_t>(0x100 + i);
+    member->thoughts[2][17] = 0;
+    auto* carrier = dynamic_cast<CarryingProfession*>(member);
+    if (carrier == nullptr || (member->type != kLifeguard && member->type != kRep)) continue;
+    carrier->attached.reset();
+    const StaffServices& s = GetStaffServices();
+    if (count % 2 != 0 && s.create_sprite != nullptr && member->definition != nullptr) {
+      carrier->attached.reset(s.create_sprite(member->definition->sprite.c_str()));
+    }
+    g_attached_fixture.Count();
+  }
+}
+
+[[maybe_unused]] const bool g_attached_driver = [] {
+  g_attached_fixture.driver = DriveAttached;
+  return true;
+}();
 
 StaffServices g_services;
 std::int32_t g_class_counts[kSnootyStaff + 1] = {};

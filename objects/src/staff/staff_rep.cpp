@@ -87,6 +87,15 @@ void PostDataTo(const Staff& s, std::int32_t to, int type, int data, int extra) 
   Post(m);
 }
 
+void DriveDraw(int count) {
+  DriveCarrierDrawing("objects.staff-draw.rep", kRep, count, [](CarryingProfession&, int) {});
+}
+
+[[maybe_unused]] const bool g_draw_driver = [] {
+  g_draw.driver = DriveDraw;
+  return true;
+}();
+
 }  // namespace
 
 // ---- the rep ----

@@ -36,6 +36,7 @@ inline ShowLog& Shows() {
 class FakeShowSprite : public object::ShowSprite, public FakeSpriteState {
  public:
   explicit FakeShowSprite(std::string sprite_key) : key(std::move(sprite_key)) {}
+  const char* SpriteName() const override { return key.c_str(); }
   int Dir() const override { return dir; }
   void SetDir(int d) override { dir = d; }
   int AnimationDirections() const override { return directions; }
