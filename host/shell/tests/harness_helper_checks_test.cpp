@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/families.h"
+#include "automation/world_hash.h"
 #include "command_fixture.h"
 #include "host/harness_steps.h"
 #include "objects/building.h"
@@ -247,6 +248,74 @@ TEST_F(HarnessHelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildin
   EXPECT_EQ(Counters(lines, "spot-opinion"),
             "autotest: spot-opinion calls=1 skipped=0 bad=1 branches(-/-/-)=0/0/0 first bad (icon and timer): " + who);
   EXPECT_TRUE(Has(lines, "autotest: FAILED spot-opinion"));
+}
+
+// The world's snapshot without its last line, the generator's draw counter.
+std::string WorldBesidesTheGenerator() {
+  test::WorldHash hash;
+  const char* reason = nullptr;
+  EXPECT_TRUE(test::HashWorld(hash, reason)) << (reason != nullptr ? reason : "");
+  const std::size_t last = hash.text.rfind("\nRNG\t");
+  return hash.text.substr(0, last);
+}
+
+TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsTheyFoundIt) {
+  Say("spawn-guests", {"4"});
+  Frames(2);
+  Say("opinion-helpers-report");
+  const std::string before = WorldBesidesTheGenerator();
+  // The last two positions and one past the end: two guests, then the end of the list.
+  const std::size_t guests = GetContext().object_manager->active_guests.size();
+  ASSERT_GE(guests, 4u);
+  std::vector<std::string> lines = Say("opinion-helpers-force", {std::to_string(guests - 2), "3"});
+  for (const std::string& line : lines) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+  EXPECT_EQ(WorldBesidesTheGenerator(), before);
+  lines = Say("opinion-helpers-report");
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("autotest: FAILED ", 0), std::string::npos) << line;
+  EXPECT_EQ(Counters(lines, "queue-opinion").find("autotest: queue-opinion calls=8 skipped=0 bad=0 branches(short/ok/long)=4/2/2 "), 0u)
+      << Counters(lines, "queue-opinion");
+  EXPECT_EQ(Counters(lines, "bed-time").find("autotest: bed-time calls=432 skipped=0 bad=0 branches(idle/night/last-night)=384/24/24 "), 0u)
+      << Counters(lines, "bed-time");
+  EXPECT_EQ(Counters(lines, "leave-resort").find("autotest: leave-resort calls=48 "), 0u);
+  EXPECT_EQ(Counters(lines, "bad-guts").find("autotest: bad-guts calls=200 skipped=0 bad=0 branches(healthy/ill/-)=40/160/0 "), 0u);
+  EXPECT_EQ(Counters(lines, "repeat-action").find("autotest: repeat-action calls=624 skipped=0 bad=0 branches(keeps/MAX*value/-)=216/408/0 "), 0u)
+      << Counters(lines, "repeat-action");
+  // The switch is back off: a real step is not counted.
+  object::g_guestSeams.checkBedTime(Guest());
+  EXPECT_EQ(Counters(Say("opinion-helpers-report"), "bed-time").find("autotest: bed-time calls=0 "), 0u);
+
+  // A guest without its mood face skips only the purchase and spot block.
+  object::Guest& g = Guest();
+  std::unique_ptr<object::GuestSprite> face = std::move(g.mood_icon);
+  lines = Say("opinion-helpers-force");
+  g.mood_icon = std::move(face);
+  EXPECT_EQ(lines, std::vector<std::string>{"autotest: FAILED opinion-helpers-force: guest " + std::to_string(g.id) +
+                                            " has no mood sprite"});
+  lines = Say("opinion-helpers-report");
+  EXPECT_EQ(Counters(lines, "purchase-opinion").find("autotest: purchase-opinion calls=0 "), 0u);
+  EXPECT_EQ(Counters(lines, "bed-time").find("autotest: bed-time calls=216 "), 0u);
+
+  // Without a building that queues nothing runs and nothing changes.
+  std::vector<std::pair<tables::BuildingDef*, std::int32_t>> queues;
+  for (object::Base* base : GetContext().object_manager->active_buildings) {
+    auto* b = dynamic_cast<object::Building*>(base);
+    if (b == nullptr || b->def == nullptr || b->def->max_queue == 0) continue;
+    auto* def = const_cast<tables::BuildingDef*>(b->def);
+    queues.emplace_back(def, std::exchange(def->max_queue, 0));
+  }
+  const std::string untouched = WorldBesidesTheGenerator();
+  lines = Say("opinion-helpers-force", {"0", "4"});
+  const std::string after = WorldBesidesTheGenerator();
+  for (auto& [def, queue] : queues) def->max_queue = queue;
+  EXPECT_EQ(after, untouched);
+  EXPECT_EQ(lines, std::vector<std::string>(4, "autotest: FAILED opinion-helpers-force needs a building with a queue"));
+  EXPECT_EQ(Counters(Say("opinion-helpers-report"), "bed-time").find("autotest: bed-time calls=0 "), 0u);
+  // Positions that name no guest, and numbers that are not numbers.
+  EXPECT_EQ(Say("opinion-helpers-force", {std::to_string(guests)}),
+            std::vector<std::string>{"autotest: FAILED opinion-helpers-force needs a guest"});
+  for (const char* bad : {"x", "1e3", "99999999999"})
+    EXPECT_EQ(Say("opinion-helpers-force", {"0", bad}),
+              std::vector<std::string>{"autotest: FAILED opinion-helpers-force invalid arguments"}) << bad;
 }
 
 }  // namespace
