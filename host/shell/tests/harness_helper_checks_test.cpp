@@ -267,7 +267,16 @@ TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsThey
   // The last two positions and one past the end: two guests, then the end of the list.
   const std::size_t guests = GetContext().object_manager->active_guests.size();
   ASSERT_GE(guests, 4u);
+  std::vector<int> faces;
+  for (std::size_t i = guests - 2; i < guests; ++i) {
+    const auto& guest = dynamic_cast<const object::Guest&>(*GetContext().object_manager->active_guests[i]);
+    faces.push_back(guest.thought_bubble ? guest.thought_bubble->Frame() : -1);
+  }
   std::vector<std::string> lines = Say("opinion-helpers-force", {std::to_string(guests - 2), "3"});
+  for (std::size_t i = guests - 2; i < guests; ++i) {
+    const auto& guest = dynamic_cast<const object::Guest&>(*GetContext().object_manager->active_guests[i]);
+    EXPECT_EQ(guest.thought_bubble ? guest.thought_bubble->Frame() : -1, faces[i - (guests - 2)]) << i;
+  }
   for (const std::string& line : lines) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
   EXPECT_EQ(WorldBesidesTheGenerator(), before);
   lines = Say("opinion-helpers-report");
@@ -286,9 +295,9 @@ TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsThey
 
   // A guest without its mood face skips only the purchase and spot block.
   object::Guest& g = Guest();
-  std::unique_ptr<object::GuestSprite> face = std::move(g.mood_icon);
+  std::unique_ptr<object::GuestSprite> face = std::move(g.thought_bubble);
   lines = Say("opinion-helpers-force");
-  g.mood_icon = std::move(face);
+  g.thought_bubble = std::move(face);
   EXPECT_EQ(lines, std::vector<std::string>{"autotest: FAILED opinion-helpers-force: guest " + std::to_string(g.id) +
                                             " has no mood sprite"});
   lines = Say("opinion-helpers-report");
