@@ -72,6 +72,8 @@ provider-report
 step 2500
 desire-report
 opinion-report
+opinion-helpers-force 0 20
+opinion-helpers-report
 scripts-dump
 worldparams-dump
 quit

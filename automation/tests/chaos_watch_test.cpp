@@ -76,9 +76,7 @@ class ChaosFootprintTest : public ::testing::Test {
     const map::WorldPoint p = resort_.grid->TileToWorldCenter(x, y);
     const float xyz[3] = {p.x, p.y, 0.0f};
     b->SetPosition(xyz);
-    auto sprite = std::make_unique<object_test::FakeSprite>();
-    sprite->direction = direction;
-    b->sprite = std::move(sprite);
+    b->rotation = direction;
     return b;
   }
   void MarkBuilt(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> tiles) {

@@ -13,7 +13,7 @@
 //                                           objects.guests (1500), objects.others (16500)
 //   "unlisted-grid-object references=<n>"   grid ids that name no object
 //   "building-without-tiles building[<id>]."
-//   "invalid-rotation building[<id>].rotation=<r>"  sprite direction outside 0..3
+//   "invalid-rotation building[<id>].rotation=<r>"  building rotation outside 0..3
 //                                           (its footprint is not walked)
 //   "missing-footprint building[<id>].tiles=<n>"    footprint tiles without bit 0x10
 //   "orphan-footprint tiles=<n>"            bit-0x10 tiles no footprint covers

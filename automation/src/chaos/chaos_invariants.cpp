@@ -125,9 +125,11 @@ void CheckBuilding(const object::Building& building, GridCheck& check, Findings&
   AddNegativeCounter(findings, prefix + "snorkels", building.snorkels);
   AddNegativeCounter(findings, prefix + "capacity", building.current_capacity);
   if (check.on_grid.count(&building) == 0) findings.push_back("building-without-tiles " + prefix);
-  if (building.def == nullptr || building.sprite == nullptr) return;
-  // A saved direction is outside input: one beyond the four rotations has no walk.
-  const std::int32_t rotation = building.sprite->Direction();
+  if (building.def == nullptr) return;
+  // The building's own turn, which construction laid its cells by: buildings
+  // are drawn from the bank's sprites and carry no object sprite to ask. A
+  // saved turn is outside input: one beyond the four rotations has no walk.
+  const std::int32_t rotation = building.rotation;
   if (rotation < 0 || rotation > kMostRotation) {
     findings.push_back("invalid-rotation " + prefix + "rotation=" + std::to_string(rotation));
     return;
