@@ -44,6 +44,10 @@ const vux::WorldSnapshot* Captured(benchmark::State& state) {
     vux::world_snapshot::CaptureWorldInto(snapshot, *resort.world(), vux::game::RandCalls());
     captured = true;
   }
+  if (snapshot.Hash() != vux::WorldSnapshot::HashValueOf(snapshot.Text())) {
+    state.SkipWithError("the hash without the text differs from the text's");
+    return nullptr;
+  }
   state.counters["entries"] = static_cast<double>(snapshot.Entries().size());
   return &snapshot;
 }

@@ -411,11 +411,10 @@ struct TextSink {
   Fnv64* hash = nullptr;
   void Names(std::string_view class_name, std::string_view field) {
     if (text == nullptr) return;
-    std::memcpy(text, class_name.data(), class_name.size());
-    text += class_name.size();
+    // A name never set (the empty field, a value before any class) has no bytes at all.
+    text = std::copy(class_name.begin(), class_name.end(), text);
     *text++ = '\t';
-    std::memcpy(text, field.data(), field.size());
-    text += field.size();
+    text = std::copy(field.begin(), field.end(), text);
     *text++ = '\t';
   }
   void Hashed(const char* p, std::size_t n) {
