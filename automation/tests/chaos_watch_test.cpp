@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/chaos_watch.h"
+#include "commands/world_snapshot.h"
 #include "commands/command_text.h"
 #include "commands/recording.h"
 #include "objects/building.h"
@@ -218,10 +219,19 @@ class FakeWorld {
       if (broken) return std::nullopt;
       WorldHash h;
       h.hash = std::to_string(cash);
-      h.text = "VUX-world-v3\nPlayer\tcash\t4\t" + std::to_string(cash) + "\n";
+      if (without_text) {
+        // As the game's hash without its text: the snapshot writes the text.
+        auto snapshot = std::make_shared<WorldSnapshot>();
+        snapshot->Class("Player");
+        snapshot->AddValue("cash", snapshot_type::kInt32, cash);
+        h.snapshot = std::move(snapshot);
+      } else {
+        h.text = "VUX-world-v3\nPlayer\tcash\t4\t" + std::to_string(cash) + "\n";
+      }
       return h;
     };
   }
+  bool without_text = false;
   int cash = 0;
   int hashes = 0;
   bool broken = false;
@@ -231,23 +241,28 @@ const command::Command kDemolish = command::Demolish{5};
 const command::Command kHire = command::HireStaff{"nobody"};
 const command::Command kPause = command::SetPaused{true};
 
+// Also with hashes taken without their texts, whose sections come from their snapshots.
 TEST(ChaosWatch, SecondRejectionComparesWithTheWorldAfterTheFirst) {
-  FakeWorld world;
-  command::Recorder recorder;
-  ChaosWatch watch(&recorder, 2, world.Hasher());
-  std::vector<command::Command> tick = {kDemolish, kHire};
-  watch.OnBeforeApply(4, tick);
-  world.cash = 7;  // the first rejection changes the world
-  testing::internal::CaptureStdout();
-  watch.OnApplied(4, kDemolish, false);
-  watch.OnApplied(4, kHire, false);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(watch.examined(), 2u);
-  EXPECT_EQ(watch.changed(), 1u);
-  EXPECT_EQ(out, "vux-sim: FAILED @4 rejected command changed the world: " + command::Format(kDemolish) +
-                     " (sections=economy)\n");
-  ASSERT_EQ(recorder.recording.commands.size(), 2u);
-  EXPECT_EQ(recorder.recording.commands[1].command, kHire);
+  for (const bool without_text : {false, true}) {
+    SCOPED_TRACE(without_text ? "without text" : "with text");
+    FakeWorld world;
+    world.without_text = without_text;
+    command::Recorder recorder;
+    ChaosWatch watch(&recorder, 2, world.Hasher());
+    std::vector<command::Command> tick = {kDemolish, kHire};
+    watch.OnBeforeApply(4, tick);
+    world.cash = 7;  // the first rejection changes the world
+    testing::internal::CaptureStdout();
+    watch.OnApplied(4, kDemolish, false);
+    watch.OnApplied(4, kHire, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(watch.examined(), 2u);
+    EXPECT_EQ(watch.changed(), 1u);
+    EXPECT_EQ(out, "vux-sim: FAILED @4 rejected command changed the world: " + command::Format(kDemolish) +
+                       " (sections=economy)\n");
+    ASSERT_EQ(recorder.recording.commands.size(), 2u);
+    EXPECT_EQ(recorder.recording.commands[1].command, kHire);
+  }
 }
 
 TEST(ChaosWatch, AppliedCommandMovesTheBeforeHash) {

@@ -66,7 +66,7 @@ bool IsDropped(const SnapshotEntry& e) {
   if (c == "World") {
     return f == "profit_history" || f == "income_history" || f == "cost_history" || f == "boat_list";
   }
-  if (c == kObjectManager) return !InObjectFieldList(f);
+  // Entries of "ObjectManager" outside the object field list were never added.
   if (c == "RepairManager") return f == "distance";
   if (c == "Quorbix") return true;
   if (c == "MessageHandler") return (f == "extra" && e.type == 4) || f == "float_data";
@@ -91,7 +91,10 @@ WorldSnapshot::WorldSnapshot() { names_.max_load_factor(1.0f); }
 
 std::string_view WorldSnapshot::Intern(std::string_view text) {
   auto it = names_.find(text);
-  if (it == names_.end()) it = names_.emplace(text).first;
+  if (it == names_.end()) {
+    it = names_.emplace(text).first;
+    if (text.find_first_of("\t\n") != std::string_view::npos) odd_names_ = true;
+  }
   return *it;
 }
 
@@ -100,13 +103,31 @@ void WorldSnapshot::Class(const char* name) {
   constexpr std::string_view kPrefix = "Class name : ";
   if (text.size() > 12 && text.substr(0, kPrefix.size()) == kPrefix) text.remove_prefix(kPrefix.size());
   current_class_ = Intern(text);
+  in_object_manager_ = current_class_ == kObjectManager;
   // The current class is interned, so its bytes stay put while the value copies them.
   Add("class", snapshot_type::kClass, current_class_.data(), current_class_.size());
 }
 
+// The emitters pass the same literal field names again and again: a slot per
+// name pointer remembers its interned name and whether the object field list
+// holds it, checked against the name's bytes, so a pointer whose text has
+// changed is looked up again.
+const WorldSnapshot::FieldSlot& WorldSnapshot::FieldOf(const char* field) {
+  const std::string_view text = field ? std::string_view(field) : std::string_view();
+  if (field_slots_.empty()) field_slots_.resize(kFieldSlots);
+  const auto address = reinterpret_cast<std::uintptr_t>(field);
+  FieldSlot& slot = field_slots_[(address ^ (address >> 10)) % kFieldSlots];
+  if (slot.key != field || slot.name != text) {
+    slot.key = field;
+    slot.name = Intern(text);
+    slot.listed = InObjectFieldList(text);
+  }
+  return slot;
+}
+
 void WorldSnapshot::Add(const char* field, unsigned char type, const void* value, unsigned long length) {
-  std::string_view name = field ? std::string_view(field) : std::string_view();
-  if (current_class_ == kObjectManager && !InObjectFieldList(name)) return;
+  const FieldSlot& slot = FieldOf(field);
+  if (in_object_manager_ && !slot.listed) return;
   const std::size_t offset = values_.size();
   if (length > std::numeric_limits<std::uint32_t>::max() ||
       offset > std::numeric_limits<std::uint32_t>::max() - length) {
@@ -116,7 +137,7 @@ void WorldSnapshot::Add(const char* field, unsigned char type, const void* value
     const auto* bytes = static_cast<const std::uint8_t*>(value);
     values_.insert(values_.end(), bytes, bytes + length);
   }
-  entries_.push_back({current_class_, Intern(name), type, static_cast<std::uint32_t>(offset),
+  entries_.push_back({current_class_, slot.name, type, static_cast<std::uint32_t>(offset),
                       static_cast<std::uint32_t>(length)});
 }
 
@@ -148,6 +169,7 @@ void WorldSnapshot::AddCount(const char* field, std::size_t count, unsigned char
 
 void WorldSnapshot::Clear() {
   current_class_ = {};
+  in_object_manager_ = false;
   values_.clear();
   entries_.clear();
 }
@@ -323,54 +345,132 @@ void WorldSnapshot::Normalize() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), IsDropped), entries_.end());
 }
 
+namespace {
+
+// FNV-1a 64, the world hash's.
+class Fnv64 {
+ public:
+  void Add(const char* p, std::size_t n) {
+    std::uint64_t h = h_;
+    for (const char* const e = p + n; p != e; ++p) {
+      h ^= static_cast<unsigned char>(*p);
+      h *= 0x100000001b3ull;
+    }
+    h_ = h;
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+std::string HexOfHash(std::uint64_t h) {
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = ascii::HexDigit(static_cast<unsigned>(h));
+  return out;
+}
+
+// Writes the snapshot text to `sink`, the one writer of its lines: the header
+// line through sink.Hashed; per entry its names (class, tab, field, tab)
+// through sink.Names and the rest of its line (type code, tab, value in hex,
+// newline), the part the world hash counts, through sink.Hashed, in chunks.
+template <class Sink>
+void WriteLines(const WorldSnapshot& snapshot, Sink& sink) {
+  sink.Hashed(kWorldSnapshotHeader.data(), kWorldSnapshotHeader.size());
+  sink.Hashed("\n", 1);
+  constexpr std::size_t kChunk = 1024;
+  char buffer[kChunk + 8];
+  for (const SnapshotEntry& e : snapshot.Entries()) {
+    sink.Names(e.class_name, e.field);
+    std::size_t n = 0;
+    const unsigned t = e.type;
+    if (t >= 100) buffer[n++] = static_cast<char>('0' + t / 100);
+    if (t >= 10) buffer[n++] = static_cast<char>('0' + t / 10 % 10);
+    buffer[n++] = static_cast<char>('0' + t % 10);
+    buffer[n++] = '\t';
+    std::span<const std::uint8_t> value = snapshot.Value(e);
+    while (!value.empty()) {
+      if (n + 2 > kChunk) {
+        sink.Hashed(buffer, n);
+        n = 0;
+      }
+      const std::size_t take = std::min(value.size(), (kChunk - n) / 2);
+      char* out = buffer + n;
+      for (std::size_t k = 0; k < take; ++k) std::memcpy(out + 2 * k, &kHexPairs.chars[2 * value[k]], 2);
+      n += 2 * take;
+      value = value.subspan(take);
+    }
+    buffer[n++] = '\n';
+    sink.Hashed(buffer, n);
+  }
+}
+
+// The text into a buffer sized for it, or its hash as HashOf counts it, or both.
+struct TextSink {
+  char* text = nullptr;
+  Fnv64* hash = nullptr;
+  void Names(std::string_view class_name, std::string_view field) {
+    if (text == nullptr) return;
+    // A name never set (the empty field, a value before any class) has no bytes at all.
+    text = std::copy(class_name.begin(), class_name.end(), text);
+    *text++ = '\t';
+    text = std::copy(field.begin(), field.end(), text);
+    *text++ = '\t';
+  }
+  void Hashed(const char* p, std::size_t n) {
+    if (text != nullptr) {
+      std::memcpy(text, p, n);
+      text += n;
+    }
+    if (hash != nullptr) hash->Add(p, n);
+  }
+};
+
+}  // namespace
+
 std::string WorldSnapshot::Text() const {
   std::string out;
   Text(out);
   return out;
 }
 
-void WorldSnapshot::Text(std::string& out) const {
-  std::size_t size = kWorldSnapshotHeader.size() + 1;
-  for (const SnapshotEntry& e : entries_) {
-    size += e.class_name.size() + e.field.size() + 2 * static_cast<std::size_t>(e.value_length) + 8;
-  }
-  out.clear();
-  out.reserve(size);
-  out += kWorldSnapshotHeader;
-  out += '\n';
-  char code[4];
-  for (const SnapshotEntry& e : entries_) {
-    out += e.class_name;
-    out += '\t';
-    out += e.field;
-    out += '\t';
-    int len = 0;
-    unsigned t = e.type;
-    if (t >= 100) code[len++] = static_cast<char>('0' + t / 100);
-    if (t >= 10) code[len++] = static_cast<char>('0' + t / 10 % 10);
-    code[len++] = static_cast<char>('0' + t % 10);
-    out.append(code, static_cast<std::size_t>(len));
-    out += '\t';
-    const std::size_t at = out.size();
-    out.resize(at + 2 * static_cast<std::size_t>(e.value_length));
-    char* dst = out.data() + at;
-    const std::uint8_t* src = values_.data() + e.value_offset;
-    for (std::uint32_t k = 0; k < e.value_length; ++k) {
-      std::memcpy(dst + 2 * k, &kHexPairs.chars[2 * src[k]], 2);
+void WorldSnapshot::Text(std::string& out) const { TextAndHash(&out, nullptr); }
+
+void WorldSnapshot::TextAndHash(std::string* text, std::uint64_t* hash) const {
+  // A tab or newline in a name moves the line's second tab, which HashOf
+  // counts from: such snapshots are hashed from their text.
+  const bool from_text = hash != nullptr && odd_names_;
+  std::string scratch;
+  if (from_text && text == nullptr) text = &scratch;
+  Fnv64 fnv;
+  TextSink sink{nullptr, hash != nullptr && !from_text ? &fnv : nullptr};
+  if (text != nullptr) {
+    // Class and field names, the type code of at most three digits and the
+    // three tabs and the newline, at most.
+    std::size_t size = kWorldSnapshotHeader.size() + 1;
+    for (const SnapshotEntry& e : entries_) {
+      size += e.class_name.size() + e.field.size() + 2 * static_cast<std::size_t>(e.value_length) + 7;
     }
-    out += '\n';
+    text->resize(size);  // a reused buffer of the same size is not filled again
+    sink.text = text->data();
   }
+  WriteLines(*this, sink);
+  if (text != nullptr) text->resize(static_cast<std::size_t>(sink.text - text->data()));
+  if (hash != nullptr) *hash = from_text ? HashValueOf(*text) : fnv.value();
 }
 
-std::string WorldSnapshot::HashOf(std::string_view text) {
-  constexpr std::uint64_t kPrime = 0x100000001b3ull;
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto hash = [&](const char* p, const char* e) {
-    for (; p != e; ++p) {
-      h ^= static_cast<unsigned char>(*p);
-      h *= kPrime;
-    }
-  };
+std::uint64_t WorldSnapshot::Hash() const {
+  std::uint64_t hash = 0;
+  TextAndHash(nullptr, &hash);
+  return hash;
+}
+
+std::string WorldSnapshot::HashText(std::uint64_t hash) { return HexOfHash(hash); }
+
+std::string WorldSnapshot::HashOf(std::string_view text) { return HexOfHash(HashValueOf(text)); }
+
+std::uint64_t WorldSnapshot::HashValueOf(std::string_view text) {
+  Fnv64 fnv;
   const char* p = text.data();
   const char* const end = p + text.size();
   bool first = true;
@@ -378,7 +478,7 @@ std::string WorldSnapshot::HashOf(std::string_view text) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* line_end = nl ? nl + 1 : end;
     if (first) {
-      hash(p, line_end);
+      fnv.Add(p, static_cast<std::size_t>(line_end - p));
       first = false;
     } else {
       const std::size_t len = static_cast<std::size_t>(line_end - p);
@@ -386,16 +486,14 @@ std::string WorldSnapshot::HashOf(std::string_view text) {
       const char* tab2 = tab1 ? static_cast<const char*>(std::memchr(tab1 + 1, '\t', static_cast<std::size_t>(line_end - tab1 - 1)))
                               : nullptr;
       if (!tab2) {
-        hash(p, line_end);
+        fnv.Add(p, len);
       } else if (tab2 + 1 != line_end) {
-        hash(tab2 + 1, line_end);
+        fnv.Add(tab2 + 1, static_cast<std::size_t>(line_end - tab2 - 1));
       }  // a line whose second tab is its last byte adds nothing
     }
     p = line_end;
   }
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = ascii::HexDigit(static_cast<unsigned>(h));
-  return out;
+  return fnv.value();
 }
 
 std::string WorldSnapshot::FirstDifference(std::string_view left, std::string_view right,

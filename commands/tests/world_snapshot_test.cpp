@@ -96,6 +96,80 @@ TEST(WorldSnapshot, ClassStringAndObjectFieldFilter) {
 }
 
 
+// The hash taken without the text, and text and hash taken together, equal
+// HashOf over the text, also where a name holds a tab or a newline (which
+// moves the line's second tab) and where a value spans several write chunks.
+TEST(WorldSnapshot, HashWithoutTextEqualsHashOfText) {
+  struct Case {
+    const char* name;
+    void (*fill)(WorldSnapshot&);
+  };
+  const Case cases[] = {
+      {"empty", [](WorldSnapshot&) {}},
+      {"types and empty values",
+       [](WorldSnapshot& s) {
+         s.Class("World");
+         AddU32(s, "game_day", 7, st::kInt32);
+         s.Add(nullptr, st::kBlock, nullptr, 0);
+         AddU8(s, "wide_type", 1, 12);
+         AddU8(s, "widest_type", 2, 200);
+         s.String("map_id", "Big Pool");
+       }},
+      {"values across chunks",
+       [](WorldSnapshot& s) {
+         s.Class("WorldMap");
+         for (std::size_t length : {511u, 512u, 513u, 1023u, 5000u}) {
+           std::vector<std::uint8_t> block(length);
+           for (std::size_t i = 0; i < length; ++i) block[i] = static_cast<std::uint8_t>(i * 7);
+           s.Add("block", st::kBlock, block.data(), block.size());
+         }
+       }},
+      {"tab in a field", [](WorldSnapshot& s) {
+         s.Class("World");
+         AddU32(s, "a\tb", 1);
+       }},
+      {"newline in a class", [](WorldSnapshot& s) {
+         s.Class("Wor\nld");
+         AddU32(s, "x", 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldSnapshot s;
+    c.fill(s);
+    const std::string text = s.Text();
+    const std::uint64_t expected = WorldSnapshot::HashValueOf(text);
+    EXPECT_EQ(WorldSnapshot::HashText(expected), WorldSnapshot::HashOf(text));
+    EXPECT_EQ(s.Hash(), expected);
+    std::string both = "left over";
+    std::uint64_t hash = 0;
+    s.TextAndHash(&both, &hash);
+    EXPECT_EQ(both, text);
+    EXPECT_EQ(hash, expected);
+    s.Clear();  // filled again in a used snapshot, the same
+    c.fill(s);
+    EXPECT_EQ(s.Hash(), expected);
+    EXPECT_EQ(s.Text(), text);
+  }
+}
+
+// A field name passed again at the same address but with other bytes is
+// looked up again: the object field list decides on the new name.
+TEST(WorldSnapshot, ReusedFieldBufferIsReadAgain) {
+  WorldSnapshot s;
+  s.Class("ObjectManager");
+  char field[16] = "next_id";
+  AddU32(s, field, 1);
+  std::strcpy(field, "not_listed");
+  AddU32(s, field, 2);
+  std::strcpy(field, "object_ids");
+  AddU32(s, field, 3);
+  const auto lines = Lines(s);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "ObjectManager\tnext_id\t6\t01000000");
+  EXPECT_EQ(lines[2], "ObjectManager\tobject_ids\t6\t03000000");
+}
+
 // Texts of fixed fields end at their first zero or at the field's end, never
 // past it (the heap copies make a read past the end visible to ASan).
 TEST(WorldSnapshot, FixedFieldTextsStayInTheirFields) {

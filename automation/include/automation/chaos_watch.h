@@ -73,6 +73,9 @@ void AddInvalidCount(Findings& findings, std::string_view name, std::size_t coun
 
 // HashWorld, counted and timed into the process-wide statistics.
 std::optional<WorldHash> TimedHashWorld();
+// The same hash without its text (WorldHashText writes it when needed): the
+// watch's, which compares hashes and needs the texts only when they differ.
+std::optional<WorldHash> TimedHashWorldWithoutText();
 struct HashStatistics {
   std::uint32_t hashes = 0;
   double ms = 0;
@@ -83,8 +86,8 @@ class ChaosWatch final : public SessionListener {
  public:
   using Hasher = std::function<std::optional<WorldHash>()>;
 
-  // `recorder` may be null (the reload phase); `hasher` defaults to TimedHashWorld.
-  ChaosWatch(command::Recorder* recorder, std::uint32_t budget, Hasher hasher = TimedHashWorld);
+  // `recorder` may be null (the reload phase); `hasher` defaults to TimedHashWorldWithoutText.
+  ChaosWatch(command::Recorder* recorder, std::uint32_t budget, Hasher hasher = TimedHashWorldWithoutText);
 
   void OnSessionStart() override {}
   void OnSessionEnd(std::uint32_t) override {}

@@ -13,18 +13,21 @@ namespace {
 
 HashStatistics g_hash_statistics;
 
-}  // namespace
-
-std::optional<WorldHash> TimedHashWorld() {
+std::optional<WorldHash> Timed(bool write_text) {
   const auto start = std::chrono::steady_clock::now();
   WorldHash hash;
   const char* reason = "";
-  const bool hashed = HashWorld(hash, reason);
+  const bool hashed = HashWorld(hash, reason, write_text);
   ++g_hash_statistics.hashes;
   g_hash_statistics.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (!hashed) return std::nullopt;
   return hash;
 }
+
+}  // namespace
+
+std::optional<WorldHash> TimedHashWorld() { return Timed(true); }
+std::optional<WorldHash> TimedHashWorldWithoutText() { return Timed(false); }
 
 HashStatistics GetHashStatistics() { return g_hash_statistics; }
 
@@ -69,7 +72,7 @@ void ChaosWatch::MeasureRejected(std::uint32_t tick, const command::Command& com
   if (after->hash != before_->hash) {
     ++changed_;
     const std::string sections =
-        SectionNames(DiffSections(DigestSections(before_->text), DigestSections(after->text)));
+        SectionNames(DiffSections(DigestSections(WorldHashText(*before_)), DigestSections(WorldHashText(*after))));
     SimLog("FAILED @%u rejected command changed the world: %s (sections=%s)", tick, command::Format(command).c_str(),
            sections.c_str());
   }

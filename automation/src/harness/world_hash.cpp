@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "automation/determinism.h"
@@ -40,6 +41,21 @@ HashState g_hash;
 WorldSnapshot& Snapshot() {
   static WorldSnapshot snapshot;
   return snapshot;
+}
+
+// A snapshot lent to a hash taken without its text; it comes back to be
+// reused when the last copy of that hash is dropped.
+std::shared_ptr<WorldSnapshot> LentSnapshot() {
+  // Never freed: a lent snapshot may come back after static destruction began.
+  static auto* const spare = new std::vector<std::unique_ptr<WorldSnapshot>>();
+  std::unique_ptr<WorldSnapshot> snapshot;
+  if (spare->empty()) {
+    snapshot = std::make_unique<WorldSnapshot>();
+  } else {
+    snapshot = std::move(spare->back());
+    spare->pop_back();
+  }
+  return {snapshot.release(), [](WorldSnapshot* returned) { spare->emplace_back(returned); }};
 }
 
 bool CreateDirectory() {
@@ -143,7 +159,7 @@ void Every(std::uint32_t interval) {
 
 }  // namespace
 
-bool HashWorld(WorldHash& out, const char*& reason) {
+bool HashWorld(WorldHash& out, const char*& reason, bool write_text) {
   const world::World* world = game::GetWorld();
   if (world == nullptr || game_access::GamePointer() == nullptr || game_access::CurrentState() != 0 ||
       game_access::GuiReloadPending()) {
@@ -154,13 +170,23 @@ bool HashWorld(WorldHash& out, const char*& reason) {
     reason = "messages in the working list are not part of the hash";
     return false;
   }
-  WorldSnapshot& snapshot = Snapshot();
+  std::shared_ptr<WorldSnapshot> lent = write_text ? nullptr : LentSnapshot();
+  WorldSnapshot& snapshot = lent ? *lent : Snapshot();
   world_snapshot::CaptureWorldInto(snapshot, *world, GameRandTape().draws);
-  snapshot.Text(out.text);
-  out.hash = WorldSnapshot::HashOf(out.text);
+  std::uint64_t value = 0;
+  if (write_text) {
+    snapshot.TextAndHash(&out.text, &value);
+  } else {
+    out.text.clear();
+    value = snapshot.Hash();
+  }
+  out.hash = WorldSnapshot::HashText(value);
   out.fields = snapshot.Entries().size();
+  out.snapshot = std::move(lent);
   return true;
 }
+
+std::string WorldHashText(const WorldHash& hash) { return hash.snapshot ? hash.snapshot->Text() : hash.text; }
 
 bool WorldSettled() {
   return game::GetWorld() != nullptr && game_access::GamePointer() != nullptr && game_access::CurrentState() == 0 &&

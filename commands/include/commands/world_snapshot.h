@@ -90,6 +90,12 @@ class WorldSnapshot {
   std::string Text() const;
   // The same text into `out`, replacing what it held; its buffer is reused.
   void Text(std::string& out) const;
+  // The text into `*text` and its world hash (HashOf's value) into `*hash`,
+  // either may be null, in one pass: a caller that needs only the hash gets it
+  // without the text being built.
+  void TextAndHash(std::string* text, std::uint64_t* hash) const;
+  // HashOf(Text()) as a number, without building the text.
+  std::uint64_t Hash() const;
 
   // "" for equal texts, else "line N left_name=[...] right_name=[...]".
   static std::string FirstDifference(std::string_view left, std::string_view right, std::string_view left_name,
@@ -97,6 +103,9 @@ class WorldSnapshot {
   // FNV-1a 64 of the header line and of each further line from its second tab
   // on (names never count), as 16 lower-case hex digits.
   static std::string HashOf(std::string_view text);
+  static std::uint64_t HashValueOf(std::string_view text);
+  // A hash value as HashOf writes it.
+  static std::string HashText(std::uint64_t hash);
 
   // Empties the snapshot for the next one, keeping its buffers and the
   // interned names, so that a snapshot taken again and again touches no new
@@ -116,10 +125,21 @@ class WorldSnapshot {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
 
+  struct FieldSlot {
+    const char* key = nullptr;
+    std::string_view name;  // interned
+    bool listed = false;    // in the object field list
+  };
+  static constexpr std::size_t kFieldSlots = 1024;
+  const FieldSlot& FieldOf(const char* field);
+
   std::string_view current_class_;
+  bool in_object_manager_ = false;
+  std::vector<FieldSlot> field_slots_;
   std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
   std::vector<std::uint8_t> values_;
   std::vector<SnapshotEntry> entries_;
+  bool odd_names_ = false;  // some interned name holds a tab or a newline
 };
 
 }  // namespace vux
