@@ -16,7 +16,13 @@ using nlohmann::ordered_json;
 // The member `name` of `value`, made an object first when it is not one,
 // created as null when missing.
 ordered_json& MemberOf(ordered_json& value, std::string_view name) {
-  if (!value.is_object()) value = ordered_json::object();
+  // A new object gets room for a point's or a rectangle's members at once:
+  // a growing object copies every member it holds, its keys being const.
+  constexpr std::size_t kObjectRoom = 4;
+  if (!value.is_object()) {
+    value = ordered_json::object();
+    value.get_ref<ordered_json::object_t&>().reserve(kObjectRoom);
+  }
   // A record is written in table order: the member asked for again is the
   // section being filled, one of the last, so the search runs from the end;
   // a missing one is appended without the order-keeping map's second search.
@@ -71,6 +77,9 @@ ordered_json ListOf(const T* values, std::size_t count, Form form) {
   for (std::size_t i = 0; i < count; ++i) list.push_back(form(values[i]));
   return list;
 }
+
+// The members of a sprite record (WriteSpriteRecord).
+constexpr std::size_t kSpriteMembers = 10;
 
 constexpr const char* kAxes[3] = {"x", "y", "z"};
 constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
@@ -225,6 +234,8 @@ void RecordWriter::Rect(std::string_view key, std::int32_t* values) {
 
 void RecordWriter::WriteSpriteRecord(ordered_json& out, const SavedSprite& s) {
   if (!out.is_object()) out = ordered_json::object();
+  auto& members = out.get_ref<ordered_json::object_t&>();
+  members.reserve(members.size() + kSpriteMembers);
   MemberOf(out, "start_time") = FloatValue(s.start_time);
   MemberOf(out, "anim_type") = s.anim_type;
   MemberOf(out, "fps") = s.fps;
@@ -251,6 +262,7 @@ bool RecordWriter::Attached(std::string_view key, SavedSprite& sprite, bool pres
   if (halted_ || !present) return present;
   ordered_json& at = ValueAt(key);
   at = ordered_json::object();
+  at.get_ref<ordered_json::object_t&>().reserve(1 + kSpriteMembers);
   if (save_context_ != nullptr && save_context_->decode_text) {
     MemberOf(at, "sprite") = save_context_->decode_text(sprite.name);
   } else {
