@@ -117,10 +117,9 @@ class MapCache {
  public:
   static constexpr std::int32_t kSlots = 4;
   static constexpr std::int32_t kBlock = 128;
-  // Reads the island of the map path (once per map id; none when headless).
-  // Failure ends the game.
+  // Reads the island of the map path (once per pack and map id, kept for
+  // the next view; none when headless). Failure ends the game.
   void Construct(const char* path, bool rgb555);
-  void Close();
   // Null for a block outside the island.
   const std::uint16_t* GetColourBlock(std::int32_t column, std::int32_t row);
   const std::uint16_t* GetDepthBlock(std::int32_t column, std::int32_t row);
