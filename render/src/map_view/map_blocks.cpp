@@ -23,9 +23,11 @@ MapViewServices g_services;
 
 // The island last read stays for the next view of it (a load builds a new
 // World and view of the same island): reading its pictures again is most of
-// the cost of a new view.
+// the cost of a new view. While a view holds it any view of the map shares
+// it; once let go, only a view of the same pack takes it back.
 struct IslandRecord {
   std::filesystem::path pack;
+  bool held = false;
   std::string map_id;
   bool valid = false;
   std::string error;
@@ -119,7 +121,7 @@ void MapCache::Construct(const char* path, bool rgb555) {
   std::string error;
   if (id.empty()) {
     error = shown + ": not a map .biz path";
-  } else if (!(island.valid && island.map_id == id && island.pack == PackDir())) {
+  } else if (!(island.valid && island.map_id == id && (island.held || island.pack == PackDir()))) {
     island = IslandRecord{};
     island.pack = PackDir();
     island.map_id = id;
@@ -131,6 +133,7 @@ void MapCache::Construct(const char* path, bool rgb555) {
     }
     if (!island.valid) error = island.error;
   }
+  if (error.empty()) island.held = true;
   if (!error.empty()) game::FatalError("Couldn't load the island images of %s. %s", shown.c_str(), error.c_str());
 }
 
@@ -199,6 +202,10 @@ bool MapCache::Pixel(std::int32_t x, std::int32_t y, std::uint16_t* colour, std:
   return true;
 }
 
+void MapCache::Close() {
+  if (!headless_) Island().held = false;
+}
+
 // ---- MapView life ----
 
 MapView::~MapView() { Destruct(); }
@@ -231,7 +238,10 @@ void MapView::Destruct() {
     mapping = nullptr;
     mapping_size = 0;
   }
-  cache.reset();
+  if (cache) {
+    cache->Close();
+    cache.reset();
+  }
   if (game::GetContext().map_view == this) game::GetContext().map_view = nullptr;
 }
 
