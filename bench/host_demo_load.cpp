@@ -6,6 +6,7 @@
 //     left, the World rebuilt from the save and the extras applied); target
 //     within 0.3 s.
 //   BM_DemoResortLoadPhaseOne: phase one alone.
+//   BM_DemoResortLoadPhaseTwo: phase two alone (phase one runs untimed).
 // Run it on one core: `taskset -c 2 build/bench/bench_host_demo_load`.
 #include <benchmark/benchmark.h>
 
@@ -42,18 +43,28 @@ bool Populated(DemoResort& resort) {
   return resort.world()->guests >= kGuests;
 }
 
-void BM_DemoResortLoad(benchmark::State& state) {
+// The filled resort saved once into its slot; false (the benchmark skipped) when it cannot be.
+bool SavedResort(benchmark::State& state, fs::path& file) {
   DemoResort& resort = Resort();
+  file = fs::current_path() / "savegames" / "save1.vux.save";
+  if (fs::exists(file)) return true;
   if (!resort.ready() || !Populated(resort)) {
     state.SkipWithError("the demo resort did not start or fill");
-    return;
+    return false;
   }
   std::string error;
-  const fs::path file = fs::current_path() / "savegames" / "save1.vux.save";
   if (!vux::game::WriteVuxSave(file, 1700000000u, error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_DemoResortLoad(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  std::string error;
+  fs::path file;
+  if (!SavedResort(state, file)) return;
   for (auto _ : state) {
     if (!vux::game::QueueVuxSave(file, error)) {
       state.SkipWithError(error.c_str());
@@ -72,13 +83,9 @@ BENCHMARK(BM_DemoResortLoad)->Unit(benchmark::kMillisecond);
 
 // Phase one alone: the staged load is dropped unrun.
 void BM_DemoResortLoadPhaseOne(benchmark::State& state) {
-  DemoResort& resort = Resort();
   std::string error;
-  const fs::path file = fs::current_path() / "savegames" / "save1.vux.save";
-  if (!resort.ready() || !fs::exists(file)) {
-    state.SkipWithError("no saved resort");
-    return;
-  }
+  fs::path file;
+  if (!SavedResort(state, file)) return;
   for (auto _ : state) {
     if (!vux::game::QueueVuxSave(file, error)) {
       state.SkipWithError(error.c_str());
@@ -88,5 +95,24 @@ void BM_DemoResortLoadPhaseOne(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DemoResortLoadPhaseOne)->Unit(benchmark::kMillisecond);
+
+// Phase two alone: each load is staged outside the timing.
+void BM_DemoResortLoadPhaseTwo(benchmark::State& state) {
+  DemoResort& resort = Resort();
+  std::string error;
+  fs::path file;
+  if (!SavedResort(state, file)) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool staged = vux::game::QueueVuxSave(file, error);
+    state.ResumeTiming();
+    if (!staged) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    vux::ui::save_panel::RunPendingLoad(*resort.game());
+  }
+}
+BENCHMARK(BM_DemoResortLoadPhaseTwo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,8 @@ test::CallCounter g_destroy_counter("map.path-tiles-destroy");
 constexpr std::int32_t kLastTile = 127;
 constexpr std::int32_t kTileAnchorX = 31;
 constexpr std::int32_t kTileAnchorY = 32;
+// The cell fields that put grass or a surface on the ground.
+constexpr std::uint32_t kGroundCover = map::cell::kGrass | map::cell::kSurface;
 
 void ReadAutotile(PathTiles& tiles) {
   const std::string dir = os::ResolvePath((map::PackDirectory() / "sprites").string());
@@ -115,14 +117,20 @@ void PathTiles::RebuildTile(std::int32_t column, std::int32_t row, bool remove) 
   UpdateBuildingOverlap(c, r);
 }
 
+// Tiles overlap on slopes, so the last one drawn owns the shared pixels: the
+// ground is drawn as laying the path did, row by row, each path tile drawing
+// the edges beside it; bare land is not touched (restoring it would cut the
+// edges its neighbours drew over it).
 void PathTiles::RebuildAll() {
-  for (std::int32_t c = 1; c <= kLastTile; ++c) {
-    for (std::int32_t r = 1; r <= kLastTile; ++r) {
-      if (grid->CellAt(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)).flags != 0) {
+  for (std::int32_t r = 1; r <= kLastTile; ++r) {
+    for (std::int32_t c = 1; c <= kLastTile; ++c) {
+      const std::uint32_t f = grid->CellAt(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)).flags;
+      const bool edge = (f & map::cell::kNeighbours) != 0;  // drawn by the path tiles beside it
+      if ((f & map::cell::kPath) != 0 || (!edge && (f & kGroundCover) != 0)) {
         RebuildTile(c, r, false);
       }
     }
-    if (c % 4 == 0) canvas->SetLoadingBar(static_cast<float>(c) / 256.0f + 0.5f);
+    if (r % 4 == 0) canvas->SetLoadingBar(static_cast<float>(r) / 256.0f + 0.5f);
   }
 }
 

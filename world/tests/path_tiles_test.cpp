@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content_testsupport/fixture_pack.h"
@@ -261,6 +264,47 @@ TEST_F(PathTilesTest, RebuildAllRedrawsEveryNonEmptyTileAndMovesTheLoadingBar) {
   ASSERT_EQ(canvas.bars.size(), 31u);
   EXPECT_FLOAT_EQ(canvas.bars.front(), 4.0f / 256 + 0.5f);
   EXPECT_FLOAT_EQ(canvas.bars.back(), 124.0f / 256 + 0.5f);
+}
+
+// What a redraw leaves on the ground: the tiles in the order of their last
+// redraw, and the last frame drawn at each tile's point.
+struct Picture {
+  std::vector<std::pair<std::int32_t, std::int32_t>> last_order;
+  std::map<std::pair<float, float>, std::pair<std::string, std::int32_t>> last_frames;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+Picture PictureOf(const RecordingCanvas& canvas) {
+  Picture p;
+  for (auto at = canvas.restores.rbegin(); at != canvas.restores.rend(); ++at) {
+    const std::pair<std::int32_t, std::int32_t> point{at->x, at->y};
+    if (std::find(p.last_order.begin(), p.last_order.end(), point) == p.last_order.end()) p.last_order.push_back(point);
+  }
+  for (const RecordingCanvas::Draw& d : canvas.draws) p.last_frames[{d.at.x, d.at.y}] = {d.sprite, d.frame};
+  return p;
+}
+
+// A loaded island is redrawn as the game drew it while the path was laid
+// row by row: the tiles beside the path are drawn after the path tiles they
+// border, and land with nothing on it is left alone (restoring it would cut
+// the edges its neighbours drew over it).
+TEST_F(PathTilesTest, RebuildAllDrawsTheGroundAsLayingThePathDid) {
+  WriteTileset("pathtile_10", true);
+  path::PathTiles* t = Create();
+  for (std::uint32_t r = 20; r <= 23; ++r)
+    for (std::uint32_t c = 30; c <= 34; ++c) {
+      Flags(c, r) |= map::cell::kPath;
+      t->RebuildTile(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), false);
+    }
+  Flags(60, 60) |= 0x7000u;  // grass away from the path
+  t->RebuildTile(60, 60, false);
+  const Picture laid = PictureOf(canvas);
+  canvas.restores.clear();
+  canvas.draws.clear();
+  t->RebuildAll();
+  const Picture rebuilt = PictureOf(canvas);
+  EXPECT_EQ(rebuilt.last_order.size(), laid.last_order.size());
+  EXPECT_TRUE(rebuilt == laid);
 }
 
 }  // namespace

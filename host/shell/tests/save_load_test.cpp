@@ -18,6 +18,7 @@
 #include "host/pending_load.h"
 #include "host/save_load.h"
 #include "objects/world_snapshot.h"
+#include "render/map_view.h"
 #include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
 #include "testsupport/log_capture.h"
@@ -99,6 +100,42 @@ TEST_F(SaveLoadTest, TheLoadedResortIsTheSavedOne) {
   EXPECT_EQ(RandCalls(), draws);
   const std::string loaded = SnapshotText();
   EXPECT_EQ(WorldSnapshot::HashOf(loaded), WorldSnapshot::HashOf(saved)) << Differences(saved, loaded);
+}
+
+// Every word (colour and depth) of the baked island.
+std::vector<std::uint32_t> IslandWords() {
+  ui::MapView& view = *GetContext().map_view;
+  std::vector<std::uint32_t> words;
+  words.reserve(static_cast<std::size_t>(view.map_width) * static_cast<std::size_t>(view.map_height));
+  for (std::int32_t y = 0; y < view.map_height; ++y)
+    for (std::int32_t x = 0; x < view.map_width; ++x) {
+      const std::uint32_t* word = view.WordAt(x, y);
+      words.push_back(word != nullptr ? *word : 0u);
+    }
+  return words;
+}
+
+// The path tiles overlap where the island slopes (the quay by the sea): the
+// loaded island is redrawn so that the same tile owns each shared pixel. The
+// buildings are baked on the first frames after the load.
+TEST_F(SaveLoadTest, TheIslandIsDrawnAsBeforeTheSave) {
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Frames(300);
+  const std::vector<std::uint32_t> saved = IslandWords();
+  ASSERT_FALSE(saved.empty());
+  ASSERT_NO_FATAL_FAILURE(SaveAndLoad(dir_.path() / "savegames" / "save1.vux.save"));
+  ASSERT_TRUE(InState(kInWorld));
+  Frames(2);
+  const std::vector<std::uint32_t> loaded = IslandWords();
+  ASSERT_EQ(loaded.size(), saved.size());
+  const auto width = static_cast<std::size_t>(GetContext().map_view->map_width);
+  std::size_t differing = 0;
+  std::string first;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i] == loaded[i]) continue;
+    if (differing++ == 0) first = std::to_string(i % width) + ", " + std::to_string(i / width);
+  }
+  EXPECT_EQ(differing, 0u) << "map pixels differ, the first at " << first;
 }
 
 // The harness's load: phase one at once, phase two on the next frame, as

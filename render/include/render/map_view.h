@@ -117,9 +117,11 @@ class MapCache {
  public:
   static constexpr std::int32_t kSlots = 4;
   static constexpr std::int32_t kBlock = 128;
-  // Reads the island of the map path (once per map id; none when headless).
-  // Failure ends the game.
+  // Reads the island of the map path (once per map id while a view holds
+  // it; after that kept for the next view of the same pack; none when
+  // headless). Failure ends the game.
   void Construct(const char* path, bool rgb555);
+  // Lets the island go: it stays for the next view of the same pack.
   void Close();
   // Null for a block outside the island.
   const std::uint16_t* GetColourBlock(std::int32_t column, std::int32_t row);

@@ -21,7 +21,13 @@ namespace {
 
 MapViewServices g_services;
 
+// The island last read stays for the next view of it (a load builds a new
+// World and view of the same island): reading its pictures again is most of
+// the cost of a new view. While a view holds it any view of the map shares
+// it; once let go, only a view of the same pack takes it back.
 struct IslandRecord {
+  std::filesystem::path pack;
+  bool held = false;
   std::string map_id;
   bool valid = false;
   std::string error;
@@ -36,6 +42,33 @@ IslandRecord& Island() {
 std::filesystem::path& PackDir() {
   static auto* dir = new std::filesystem::path;
   return *dir;
+}
+// The baked island's mapping of a view that went: the next view of the same
+// size (a load builds a new World) takes it over instead of faulting in and
+// zeroing 64 MiB of fresh pages, which costs more than baking into them.
+struct SpareMapping {
+  MemoryMapping* mapping = nullptr;
+  std::uint32_t size = 0;
+};
+SpareMapping& Spare() {
+  static auto* spare = new SpareMapping;
+  return *spare;
+}
+void DropSpare() {
+  SpareMapping& spare = Spare();
+  if (spare.mapping != nullptr) CloseMemoryMapping(spare.mapping);
+  spare = {};
+}
+// A mapping of `bytes`: the spare one when it fits, else a new one.
+MemoryMapping* TakeMapping(std::uint32_t bytes) {
+  SpareMapping& spare = Spare();
+  if (spare.mapping != nullptr && spare.size == bytes) {
+    MemoryMapping* kept = spare.mapping;
+    spare = {};
+    return kept;
+  }
+  DropSpare();
+  return CreateMemoryMapping(bytes);
 }
 std::vector<std::uint32_t>& SharedBlock() {
   static auto* words = new std::vector<std::uint32_t>;
@@ -88,8 +121,9 @@ void MapCache::Construct(const char* path, bool rgb555) {
   std::string error;
   if (id.empty()) {
     error = shown + ": not a map .biz path";
-  } else if (!(island.valid && island.map_id == id)) {
+  } else if (!(island.valid && island.map_id == id && (island.held || island.pack == PackDir()))) {
     island = IslandRecord{};
+    island.pack = PackDir();
     island.map_id = id;
     island.valid = map_pack::ReadIslandPlanes(PackDir(), id, island.planes, island.error);
     const std::size_t want = static_cast<std::size_t>(kMap) * kMap;
@@ -99,11 +133,8 @@ void MapCache::Construct(const char* path, bool rgb555) {
     }
     if (!island.valid) error = island.error;
   }
+  if (error.empty()) island.held = true;
   if (!error.empty()) game::FatalError("Couldn't load the island images of %s. %s", shown.c_str(), error.c_str());
-}
-
-void MapCache::Close() {
-  if (!headless_) Island() = IslandRecord{};
 }
 
 std::int32_t MapCache::Fetch(std::int32_t column, std::int32_t row) {
@@ -171,6 +202,10 @@ bool MapCache::Pixel(std::int32_t x, std::int32_t y, std::uint16_t* colour, std:
   return true;
 }
 
+void MapCache::Close() {
+  if (!headless_) Island().held = false;
+}
+
 // ---- MapView life ----
 
 MapView::~MapView() { Destruct(); }
@@ -198,7 +233,8 @@ void MapView::Construct(void*, Renderer* r, const char* path) {
 void MapView::Destruct() {
   if (blocks_built) UnmapAllBlocks();
   if (mapping != nullptr) {
-    CloseMemoryMapping(mapping);
+    DropSpare();
+    Spare() = {mapping, mapping_size};
     mapping = nullptr;
     mapping_size = 0;
   }
@@ -277,7 +313,7 @@ bool MapView::BuildTempMap(std::int32_t across_in, std::int32_t down_in, std::in
     CloseMemoryMapping(mapping);
     mapping = nullptr;
   }
-  mapping = CreateMemoryMapping(bytes);
+  mapping = TakeMapping(bytes);
   if (mapping == nullptr) game::FatalError("Could not build the in-memory map cache");
   mapping_size = bytes;
   const std::int32_t previous = g_services.set_watchdog != nullptr ? g_services.set_watchdog(120000) : 0;

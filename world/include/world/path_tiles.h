@@ -77,8 +77,10 @@ struct PathTiles {
   // `remove` the neighbours forget the tile. Baked scenery over the tile is
   // baked again.
   void RebuildTile(std::int32_t column, std::int32_t row, bool remove);
-  // Every non-empty tile of columns and rows 1..127, column by column; the
-  // loading bar moves to column / 256 + 0.5 after every fourth column.
+  // Redraws a loaded island as laying its path drew it: rows 1..127 in turn,
+  // each path tile (which redraws the edge tiles beside it), then grass and
+  // surfaces with no path beside them; tiles with nothing on them stay as
+  // they are. The loading bar moves to row / 256 + 0.5 after every fourth row.
   void RebuildAll();
   // Every tile under a screen rectangle, row by row.
   void RebuildRect(const map::ScreenRect& rect);
