@@ -65,19 +65,24 @@ bool HitTestCursor(Base* o) {
   if (!o->IsSelectable()) return false;
   // A building is on screen when its pick mask is under the cursor.
   if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
-  if (!InView(*o) || !o->visible) return false;
   if (o->type == kBuilding && o->sprite) {
+    // Only a building in view switches to its pick frame, so the view test
+    // comes first here.
+    if (!InView(*o) || !o->visible) return false;
     ObjectSprite::Animation anim;
     const bool current_is_pick = o->sprite->CurrentAnimation(anim) && std::strcmp(anim.name, "pick") == 0;
     if (!current_is_pick) o->sprite->SelectAnimationExact("pick");
+    return PixelTest(*o);
   }
-  return PixelTest(*o);
+  return HitTestCursorUnselectable(o);
 }
 
+// The view test and the pixel test change nothing, so the pixel test, which
+// rejects every object whose frame the cursor is not on, runs first: the
+// view test then runs for the few objects under the cursor only.
 bool HitTestCursorUnselectable(Base* o) {
   if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
-  if (!InView(*o) || !o->visible) return false;
-  return PixelTest(*o);
+  return o->visible && PixelTest(*o) && InView(*o);
 }
 
 bool HitTestSelectionRegion(const int anchor[2], const int point[2]) {
