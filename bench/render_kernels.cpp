@@ -342,6 +342,31 @@ void BM_WorldFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // frames
 }
 
+// A 128 x 128 sea block copied to the scene with foam, as the map view draws
+// the sea; about one word in eight carries foam or a mark.
+void BM_WaterBlock(benchmark::State& state) {
+  constexpr int kBlock = 128;
+  std::vector<std::uint32_t> block(kBlock * kBlock), scene(kScreenW * kScreenH, 0x01000000u);
+  std::vector<std::uint8_t> mask(block.size());
+  std::uint32_t seed = 777;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    block[i] = (seed >> 8) & ((seed >> 4) % 16 == 0 ? 0x1FFFFu : 0xFFFFu);
+    mask[i] = (seed >> 20) % 8 == 0 ? static_cast<std::uint8_t>(1 + (seed >> 24) % 4) : 0;
+  }
+  const vux::blit::Masks masks = vux::blit::MakeMasks(0x7BDE, 0x739C);
+  const vux::blit::WaterColors colours = vux::blit::MakeWaterColors(0x2104, 0x4208, 0x630C);
+  for (auto _ : state) {
+    for (int y = 0; y + kBlock <= kScreenH; y += kBlock)
+      for (int x = 0; x + kBlock <= kScreenW; x += kBlock) {
+        const vux::blit::WaterRect rect{kBlock, 0, 0, kBlock, kBlock, kScreenW, x, y};
+        vux::blit::Water(scene.data(), block.data(), mask.data(), rect, masks, colours, false);
+      }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (kScreenW / kBlock) * (kScreenH / kBlock) * kBlock * kBlock);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Opaque)->Arg(32)->Arg(64)->Arg(128);
@@ -364,3 +389,4 @@ BENCHMARK(BM_ShadowPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_FrameComposition);
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_WorldFrame);
+BENCHMARK(BM_WaterBlock);

@@ -30,6 +30,51 @@ std::uint16_t Foam(std::uint32_t h, std::uint8_t level, Masks m, WaterColors w) 
   }
 }
 
+// One row of Water's full-resolution copy with foam: the word Foam gives,
+// written without branches so that the compiler can take several words a
+// step. Where the row moves onto itself the vectorised loop would read words
+// it has already written, so the compiler's overlap check keeps such rows
+// word by word, as before.
+[[gnu::always_inline]] inline void FoamRowBody(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level,
+                                               std::int32_t n, Masks m, WaterColors w) {
+  const std::uint32_t quarter = m.quarter() >> 2;
+  const std::uint32_t half = m.half() & 0xFFFEu;
+  const std::uint32_t wq = w.quarter(), wh = w.half(), w3 = w.three_quarter();
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::uint32_t h = s[j];
+    const std::uint32_t c = h & 0xFFFFu;
+    const std::uint32_t q = (c >> 2) & quarter;
+    const std::uint32_t f = (c & half) >> 1;
+    const std::uint32_t l = level[j];
+    // All-ones where the condition holds.
+    const auto when = [](bool b) { return 0u - static_cast<std::uint32_t>(b); };
+    const std::uint32_t foam = (when(l == 1) & (f + q + wq)) | (when(l == 2) & (f + wh)) |
+                               (when(l == 3) & (q + w3)) | when(l == 4) |
+                               (when(l == 0 || l > 4) & c);
+    const std::uint32_t keep = when((h & 0x10000u) != 0);
+    d[j] = (h & keep) | (~keep & ((h & 0xFFFE0000u) | (foam & 0xFFFFu)));
+  }
+}
+
+// The same row eight words a step where the processor has AVX2.
+__attribute__((target("avx2"))) void FoamRowAvx2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level,
+                                                 std::int32_t n, Masks m, WaterColors w) {
+  FoamRowBody(d, s, level, n, m, w);
+}
+
+void FoamRowPlain(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level, std::int32_t n, Masks m,
+                  WaterColors w) {
+  FoamRowBody(d, s, level, n, m, w);
+}
+
+using FoamRowFn = void (*)(std::uint32_t*, const std::uint32_t*, const std::uint8_t*, std::int32_t, Masks,
+                           WaterColors);
+void FoamRow(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level, std::int32_t n, Masks m,
+             WaterColors w) {
+  static const FoamRowFn row = __builtin_cpu_supports("avx2") ? FoamRowAvx2 : FoamRowPlain;
+  row(d, s, level, n, m, w);
+}
+
 }  // namespace
 
 void RleToBytes(std::uint8_t* dst, const std::uint8_t* frame, const RleRect& r, bool half_res) {
@@ -101,10 +146,7 @@ void Water(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* mas
       std::memmove(d, src + s_at, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
       continue;
     }
-    for (std::int32_t j = 0; j < r.width; ++j) {
-      const std::uint32_t h = src[s_at + j];
-      d[j] = (h & 0x10000u) == 0 ? ((h & 0xFFFE0000u) | Foam(h, mask[s_at + j], m, w)) : h;
-    }
+    FoamRow(d, src + s_at, mask + s_at, r.width, m, w);
   }
 }
 

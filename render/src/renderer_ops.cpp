@@ -56,20 +56,26 @@ ClipResult ClipRect(const ClipView& view, std::int32_t& x, std::int32_t& y, std:
   return result;
 }
 
+namespace {
+
+// The viewport's width or height in scene pixels: halved into the scene at
+// zoom level 0 and doubled at level 2, unless drawn straight to the screen.
+std::int64_t VisibleExtent(const VisibleView& view, std::int64_t size) {
+  if (view.zoom_level == 1 || (view.draw_to_surface && !view.overlay_pass)) return size;
+  if (view.zoom_level == 0) return size / 2;
+  if (view.zoom_level == 2) return size * 2;
+  return size;
+}
+
+}  // namespace
+
+bool IsColumnSpanVisible(const VisibleView& view, std::int32_t x, std::int32_t hot_x, std::uint32_t width) {
+  return x <= view.x + VisibleExtent(view, view.width) && std::int64_t{x} - hot_x + width >= view.x;
+}
+
 bool IsRectVisible(const VisibleView& view, std::int32_t x, std::int32_t y, std::int32_t hot_x, std::int32_t hot_y,
                    std::uint32_t width, std::uint32_t height, std::int32_t) {
-  std::int64_t vw = view.width;
-  std::int64_t vh = view.height;
-  if (view.zoom_level != 1 && (!view.draw_to_surface || view.overlay_pass)) {
-    if (view.zoom_level == 0) {
-      vw /= 2;
-      vh /= 2;
-    } else if (view.zoom_level == 2) {
-      vw *= 2;
-      vh *= 2;
-    }
-  }
-  return x <= view.x + vw && y <= view.y + vh && std::int64_t{x} - hot_x + width >= view.x &&
+  return IsColumnSpanVisible(view, x, hot_x, width) && y <= view.y + VisibleExtent(view, view.height) &&
          std::int64_t{y} - hot_y + height >= view.y;
 }
 

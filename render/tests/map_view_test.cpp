@@ -15,6 +15,7 @@
 #include "game/fatal_error.h"
 #include "render_testsupport/map_view_fixture.h"
 #include "render/renderer.h"
+#include "testsupport/call_counts.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -523,6 +524,36 @@ TEST_F(MapViewTest, ObjectsAreCulledExceptBuildingsAndScenery) {
   EXPECT_EQ(far_staff.draws, 0);
   view.RenderVisibleObjects(list.data(), static_cast<std::int32_t>(list.size()));
   EXPECT_EQ(near_guest.overlays + far_building.overlays, 1);
+}
+
+// A 4 x 4 frame is kept while any pixel of it touches the viewport (800 x 544
+// on screen; the scene is half that at level 0 and twice at level 2), on each
+// edge; every test looks the ground's height up once, as the counter shows.
+TEST_F(MapViewTest, ObjectsAreKeptWhileTheirFrameTouchesTheViewport) {
+  view.Construct(nullptr, &r, mvt::kIslandPath);
+  auto sprite = mvt::MakeSprite(3, {mvt::MakeAnim(4, 4, std::vector<int>(16, 1), 0, 0)});
+  vux::ui::SpriteInstance instance;
+  instance.sprite = &sprite;
+  struct Case {
+    std::int32_t zoom;
+    std::int32_t x, y;  // screen position of the frame's corner
+    bool kept;
+  };
+  const Case cases[] = {
+      {1, -4, 100, true},  {1, -5, 100, false}, {1, 800, 100, true},  {1, 801, 100, false},
+      {1, 100, -4, true},  {1, 100, -5, false}, {1, 100, 544, true},  {1, 100, 545, false},
+      {1, -5, 545, false}, {0, 400, 100, true}, {0, 401, 100, false}, {0, 100, 273, false},
+      {2, 1600, 100, true}, {2, 1601, 100, false}, {2, 100, 1088, true},
+  };
+  const std::uint64_t heights_before = vux::testsupport::CallsOf("ui.map-view.get-terrain-height");
+  for (const Case& c : cases) {
+    r.zoom_level = c.zoom;
+    mvt::FakeObject object{3, true,
+                           {static_cast<float>(view.camera_x + c.x), 2.0f * static_cast<float>(view.camera_y + c.y), 0},
+                           &instance};
+    EXPECT_EQ(view.ClipObjectRect(&object), c.kept) << "zoom " << c.zoom << " at " << c.x << "," << c.y;
+  }
+  EXPECT_EQ(vux::testsupport::CallsOf("ui.map-view.get-terrain-height") - heights_before, std::size(cases));
 }
 
 TEST_F(MapViewTest, HighlightIsDepthTestedAndDithered) {

@@ -80,6 +80,9 @@ struct VisibleView {
 // Whether a frame of width x height with its hotspot at (x, y) may show.
 bool IsRectVisible(const VisibleView& view, std::int32_t x, std::int32_t y, std::int32_t hot_x, std::int32_t hot_y,
                    std::uint32_t width, std::uint32_t height, std::int32_t unused = 0);
+// The columns alone of that test: IsRectVisible is false whenever this is,
+// whatever y, so a caller may skip working out y.
+bool IsColumnSpanVisible(const VisibleView& view, std::int32_t x, std::int32_t hot_x, std::uint32_t width);
 
 // False unless the rectangles touch or overlap; `out` is their intersection.
 bool IntersectRects(const screen::Rect& a, const screen::Rect& b, screen::Rect& out);

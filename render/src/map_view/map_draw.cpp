@@ -71,13 +71,19 @@ bool MapView::ClipObjectRect(const MapObject* object) const {
   float pos[3] = {0, 0, 0};
   s.object_position(object, pos);
   const auto p = map_math::WorldToInt(pos);
-  const std::int32_t h = FloatToIntWrap(GetTerrainHeight(p.x, p.y));
   const SpriteAnim& anim = sprite->CurrentAnim();
   const std::int32_t x = map_view_detail::Saturate(std::int64_t{p.x} + sprite->GetDrawOffsetX() - camera_x);
-  const std::int32_t y = map_view_detail::Saturate(std::int64_t{p.y} + anim.hotspot_y - h - camera_y);
   renderer_ops::VisibleView view{renderer->viewport[0], renderer->viewport[1], renderer->viewport[2],
                                  renderer->viewport[3], renderer->zoom_level, renderer->draw_to_surface != 0,
                                  renderer->overlay_pass != 0};
+  // Most objects lie left or right of the screen, where the ground's height
+  // cannot bring them in: that height is counted as looked up, not worked out.
+  if (!renderer_ops::IsColumnSpanVisible(view, x, 0, anim.width)) {
+    map_view_detail::CountTerrainHeightLookup();
+    return false;
+  }
+  const std::int32_t h = FloatToIntWrap(GetTerrainHeight(p.x, p.y));
+  const std::int32_t y = map_view_detail::Saturate(std::int64_t{p.y} + anim.hotspot_y - h - camera_y);
   return renderer_ops::IsRectVisible(view, x, y, 0, 0, anim.width, anim.height);
 }
 
