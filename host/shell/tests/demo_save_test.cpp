@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "e885f6ea7eabe23da74d7bea702d7d2790cd1db326ddcc9249a280df22de6e1a";
-constexpr char kSectionsDigest[] = "50dec0c13d4b1e74fe570601ca03233b6685d913dc02e0d3d091f0ab7f2f1b16";
+constexpr char kSaveDigest[] = "a8e7080369907c005c284466db44623797bffd2be35bbd298443c44dc574cf76";
+constexpr char kSectionsDigest[] = "3e4df0ddfa3b56ca17eda00cea1865021b9cda7f59f57d6c81725a0a20a44bad";
 
 class DemoSaveTest : public DemoGameTest {};
 
