@@ -11,8 +11,9 @@
 # drivers in a hidden run (scripts/hidden/gui_drivers.txt), the media checks'
 # digest lines in a hidden run (scripts/hidden/media.txt: every blit digest
 # driver at its reference count, the font, image and loop-sound drivers,
-# the image and MP3 checks and the contracts), and the command families'
-# headless script (scripts/headless/families.txt), played twice in each build
+# the image and MP3 checks and the contracts), and the command families' and
+# the world and object drivers' headless scripts (scripts/headless/families.txt,
+# scripts/headless/world_drivers.txt), played twice in each build
 # with equal logs. Times and the game directory are left out of the printed
 # lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
@@ -159,9 +160,10 @@ SCRIPT
   hidden "$game" media.txt || return 1
   grep -E '^autotest: (blit-digest|blit-drive|image-scale-drive|image-load|mp3-scan|id3-read|call-drive|PASS|FAILED|summary)' \
     "$game/media.txt.log" | normalize "$game" >>"$game/lines.txt"
-  # The command families, headless, twice: the two logs alike.
-  cp scripts/headless/families.txt "$game/families.txt"
-  printf 'families.txt\n' >"$game/families.list"
+  # The command families and the world and object drivers, headless, twice:
+  # the two logs alike.
+  cp scripts/headless/families.txt scripts/headless/world_drivers.txt "$game/"
+  printf 'families.txt\nworld_drivers.txt\n' >"$game/families.list"
   local run
   for run in 1 2; do
     logged=$(wc -l <"$game/zandrovia.log")

@@ -2,8 +2,9 @@
 # Plays the demo headless with a built tree, as CI does after each suite:
 # the harness's demo list, a recorded demo replay (exit 0), a tampered copy
 # of it (exit 6), the build-tree bot on the demo scenario (exit 0), a
-# script of the harness fixture families and the command families'
-# (scripts/headless/families.txt, both in the demo list), then hidden on
+# script of the harness fixture families, the command families'
+# (scripts/headless/families.txt) and the world and object drivers'
+# (scripts/headless/world_drivers.txt), all in the demo list, then hidden on
 # SDL's dummy video driver the GUI and map-mode drivers
 # (scripts/hidden/gui_drivers.txt; exit 0, no failed check).
 #   scripts/headless_ci.sh [build dir]     (default build/)
@@ -78,8 +79,8 @@ scripts-dump
 worldparams-dump
 quit
 SCRIPT
-cp scripts/headless/families.txt "$game/families.txt"
-printf 'record.txt\nhash.txt\nfixtures.txt\nfamilies.txt\n' >"$game/demo.list"
+cp scripts/headless/families.txt scripts/headless/world_drivers.txt "$game/"
+printf 'record.txt\nhash.txt\nfixtures.txt\nfamilies.txt\nworld_drivers.txt\n' >"$game/demo.list"
 expect 0 demo.list
 expect 0 demo.replay
 grep -v place-building "$game/demo.replay" >"$game/tampered.replay"
