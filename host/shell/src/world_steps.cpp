@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "game/context.h"
 #include "game/rand.h"
+#include "gui/dialog.h"
 #include "gui/manager.h"
 #include "gui/services.h"
 #include "host/bootstrap.h"
@@ -39,6 +40,15 @@ world::WorldScriptServices ScriptServices() {
   s.note_script_dialog = game::NoteScriptDialog;
   s.invalidate_dialog = [](const char* name) {
     if (gui::Manager* manager = gui::CurrentManager()) manager->InvalidateDialog(name, true);
+    // The progress panel beside the bar shows the objectives' ticks too, and
+    // is drawn anew only when marked: without this it showed a met objective
+    // only after the next new game or load.
+    game::Game* game = game::GetContext().game;
+    if (std::strcmp(name, "Objectives") != 0 || game == nullptr || game->gui_manager.get() == nullptr) return;
+    ui::GuiManager& gui = *game->gui_manager.get();
+    if (gui.ProgressDialog() == nullptr) return;
+    gui.ProgressDialog()->Invalidate();
+    gui.SetProgressExpanded(gui.ProgressExpanded());  // marks the panel for drawing
   };
   s.play_sound = [](const char* name) {
     if (audio::Sound* sound = game::GetContext().sound) sound->PlayScaled(name, 1.0f, 1, 0.0f);
