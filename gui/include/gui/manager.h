@@ -298,6 +298,8 @@ class GuiManager : public gui::Manager {
   void HideProgressBar() { progress_shown_ = false; }
   void SetProgressVisibleUnlessSandbox();
   void SetProgressExpanded(bool expanded);
+  // Marks the panel and its dialog to be drawn anew on the next frame.
+  void InvalidateProgress();
   bool ProgressShown() const { return progress_shown_; }
   bool ProgressExpanded() const { return progress_expanded_; }
   GuiDialog* ProgressDialog() const { return progress_dialog_; }

@@ -280,6 +280,11 @@ void GuiManager::SetProgressExpanded(bool expanded) {
   progress_dirty_ = true;
 }
 
+void GuiManager::InvalidateProgress() {
+  if (progress_dialog_ != nullptr) progress_dialog_->Invalidate();
+  progress_dirty_ = true;
+}
+
 void GuiManager::DrawProgressBar() {
   gui::counters::radar.Count();
   if (!progress_shown_ || renderer_ == nullptr) return;

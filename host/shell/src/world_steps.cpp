@@ -45,10 +45,7 @@ world::WorldScriptServices ScriptServices() {
     // only after the next new game or load.
     game::Game* game = game::GetContext().game;
     if (std::strcmp(name, "Objectives") != 0 || game == nullptr || game->gui_manager.get() == nullptr) return;
-    ui::GuiManager& gui = *game->gui_manager.get();
-    if (gui.ProgressDialog() == nullptr) return;
-    gui.ProgressDialog()->Invalidate();
-    gui.SetProgressExpanded(gui.ProgressExpanded());  // marks the panel for drawing
+    game->gui_manager.get()->InvalidateProgress();
   };
   s.play_sound = [](const char* name) {
     if (audio::Sound* sound = game::GetContext().sound) sound->PlayScaled(name, 1.0f, 1, 0.0f);
