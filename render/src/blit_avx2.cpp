@@ -17,13 +17,14 @@ namespace vux::blit::avx2 {
 
 // Every function that touches a 256-bit value carries the attribute; lambdas
 // would not inherit it, so the kernels are small structs.
-#define VUX_AVX2 __attribute__((target("avx2,popcnt")))
+#define VUX_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 namespace {
 
 bool Supported() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
 }
 
 bool& Switch() {
@@ -33,31 +34,51 @@ bool& Switch() {
 
 constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
 
-// kExpand[m] spreads the bytes of the covered columns of an 8-column mask m,
-// packed in column order, to their columns (byte shuffle selectors).
+// For each 8-column mask m: `select` spreads the bytes of the covered columns,
+// packed in column order, to their columns (byte shuffle selectors), and
+// `lanes` has 0xFF at each covered column (widened to the store's lane mask).
 struct ExpandTable {
   std::uint64_t select[256];
-  constexpr ExpandTable() : select{} {
+  std::uint64_t lanes[256];
+  constexpr ExpandTable() : select{}, lanes{} {
     for (int m = 0; m < 256; ++m) {
-      std::uint64_t s = 0;
+      std::uint64_t s = 0, l = 0;
       int rank = 0;
       for (int j = 0; j < 8; ++j) {
-        const int from = (m >> j & 1) != 0 ? rank++ : 0x80;
-        s |= static_cast<std::uint64_t>(from) << (8 * j);
+        const bool covered = (m >> j & 1) != 0;
+        s |= static_cast<std::uint64_t>(covered ? rank++ : 0x80) << (8 * j);
+        l |= static_cast<std::uint64_t>(covered ? 0xFF : 0) << (8 * j);
       }
       select[m] = s;
+      lanes[m] = l;
     }
   }
 };
 constexpr ExpandTable kExpand;
 
+// For a run's last step of n = 1-8 pixels: `below[n]` is the lane mask of
+// lanes 0 to n - 1, and `spread[n]` the byte shuffle selectors that move the
+// last n of eight bytes (in both 128-bit halves) to the low bytes of words 0
+// to n - 1, the rest 0.
+struct TailTable {
+  alignas(32) std::int32_t below[9][8];
+  alignas(32) std::uint8_t spread[9][32];
+  constexpr TailTable() : below{}, spread{} {
+    for (int n = 0; n <= 8; ++n)
+      for (int j = 0; j < 8; ++j) {
+        below[n][j] = j < n ? -1 : 0;
+        for (int k = 0; k < 4; ++k) spread[n][4 * j + k] = static_cast<std::uint8_t>(k == 0 && j < n ? 8 - n + j : 0x80);
+      }
+  }
+};
+constexpr TailTable kTail;
+
 VUX_AVX2 inline __m256i LanesBelow(std::int32_t n) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.below[n]));
 }
 
 VUX_AVX2 inline __m256i LanesOf(std::uint32_t mask8) {
-  const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(mask8)), bits), bits);
+  return _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kExpand.lanes[mask8])));
 }
 
 // Eight index bytes as words.
@@ -66,18 +87,24 @@ VUX_AVX2 inline __m256i Indices(const std::uint8_t* idx) {
 }
 
 // The last 1-8 index bytes of a run as words in the low lanes, the other
-// lanes 0. Read as the eight bytes that end the run (bytes before it belong
-// to the frame) unless the run starts within eight bytes of `floor`, the
-// frame's first byte; nothing past the run is read.
+// lanes 0, read as the eight bytes that end the run (the bytes before it
+// belong to the frame); nothing past the run is read. kNearStart: the run may
+// start within eight bytes of `floor`, the frame's first byte, and is then
+// copied out first.
+template <bool kNearStart>
 VUX_AVX2 inline __m256i TailIndices(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
-  std::uint64_t v = 0;
-  if (reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) >= floor + 8) {
-    std::memcpy(&v, idx + n - 8, 8);
-    v >>= 8 * (8 - n);
-  } else {
-    std::memcpy(&v, idx, static_cast<std::size_t>(n));
+  const std::uint8_t* last8 = idx + n - 8;
+  std::uint8_t copy[8] = {};
+  if constexpr (kNearStart) {
+    if (reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) < floor + 8) {
+      std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
+      last8 = copy;
+    }
   }
-  return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(v)));
+  std::uint64_t v;
+  std::memcpy(&v, last8, 8);
+  const __m256i both = _mm256_set1_epi64x(static_cast<long long>(v));
+  return _mm256_shuffle_epi8(both, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.spread[n])));
 }
 
 VUX_AVX2 inline __m256i Lookup(const std::uint32_t* table, __m256i idx) {
@@ -108,31 +135,47 @@ struct WordTable {
 // word, index bytes, count) for the visible part of every opaque run, with
 // step.Row(frame row, destination row) returning the destination word of
 // frame column 0 before each row.
+template <FrameLayout kLayout, bool kCut, bool kNearStart, class Step>
+VUX_AVX2 inline const std::uint8_t* WalkRow(const std::uint8_t* p, const RleRect& r, std::uint32_t* line, Step& step) {
+  // Copies: the stores below could otherwise alias the rectangle.
+  const std::int32_t width = r.width, left = r.clip_left, right = r.clip_right;
+  std::int32_t x = 0;
+  while (x < width) {
+    const int c = static_cast<std::int8_t>(*p++);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    if constexpr (!kCut) {
+      step.template Run<kNearStart>(line + x, p, c);
+    } else {
+      const std::int32_t a = std::max(x, left);
+      const std::int32_t b = std::min(x + c, right);
+      if (a < b) step.template Run<kNearStart>(line + a, p + (a - x), b - a);
+    }
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+  }
+  return p;
+}
+
+// Walks the clipped rows of a frame and calls step.Run(first destination
+// word, index bytes, count) for the visible part of every opaque run, with
+// step.Row(frame row, destination row) returning the destination word of
+// frame column 0 before each row.
 template <FrameLayout kLayout, class Step>
 VUX_AVX2 inline void WalkRuns(const std::uint8_t* frame, const RleRect& r, Step& step) {
   const std::uint8_t* p = frame;
   for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<kLayout>(p, r.width);
-  const std::int32_t left = r.clip_left;
-  const std::int32_t right = r.clip_right;
-  const bool cut = left > 0 || right < r.width;
+  const bool cut = r.clip_left > 0 || r.clip_right < r.width;
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
     std::uint32_t* line = step.Row(row, r.y + (row - r.clip_top));
-    std::int32_t x = 0;
-    while (x < r.width) {
-      const int c = static_cast<std::int8_t>(*p++);
-      if (c <= 0) {
-        x -= c;
-        continue;
-      }
-      if (!cut) {
-        step.Run(line + x, p, c);
-      } else {
-        const std::int32_t a = std::max(x, left);
-        const std::int32_t b = std::min(x + c, right);
-        if (a < b) step.Run(line + a, p + (a - x), b - a);
-      }
-      x += c;
-      if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    // Past its first bytes a frame's runs need no check before their last
+    // step reads back eight bytes.
+    if (p - frame < 8) {
+      p = cut ? WalkRow<kLayout, true, true>(p, r, line, step) : WalkRow<kLayout, false, true>(p, r, line, step);
+    } else {
+      p = cut ? WalkRow<kLayout, true, false>(p, r, line, step) : WalkRow<kLayout, false, false>(p, r, line, step);
     }
   }
 }
@@ -151,9 +194,10 @@ Lines LinesFor(std::uint32_t* dst, const RleRect& r) {
 struct OpaqueStep : Lines {
   const std::uint32_t* table;
   std::uintptr_t floor;
+  template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
     for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup(table, Indices(idx)));
-    MaskStore(d, LanesBelow(n), Lookup(table, TailIndices(idx, n, floor)));
+    MaskStore(d, LanesBelow(n), Lookup(table, TailIndices<kNearStart>(idx, n, floor)));
   }
 };
 
@@ -179,10 +223,11 @@ struct TranslucentStep : Lines {
     return _mm256_or_si256(_mm256_castps_si256(_mm256_blendv_ps(low, high, b7)),
                            _mm256_set1_epi32(static_cast<int>(kTopDepth)));
   }
+  template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
     for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Blend(Indices(idx), Load(d)));
     const __m256i m = LanesBelow(n);
-    MaskStore(d, m, Blend(TailIndices(idx, n, floor), MaskLoad(d, m)));
+    MaskStore(d, m, Blend(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m)));
   }
 };
 
@@ -203,6 +248,7 @@ struct ShadowStep : Lines {
     const __m256i dark = _mm256_or_si256(z_high, _mm256_srli_epi32(_mm256_and_si256(under, half), 1));
     return _mm256_blendv_epi8(dark, under, hidden);
   }
+  template <bool>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t*, std::int32_t n) {
     for (; n > 8; n -= 8, d += 8) Store(d, Darken(Load(d)));
     const __m256i m = LanesBelow(n);
@@ -236,14 +282,19 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
     for (std::int32_t low = r.clip_left; low < r.clip_right; low += 64) {
       std::uint64_t mask = detail::MaskAt(masks, low);
       if (r.clip_right - low < 64) mask &= (std::uint64_t{1} << (r.clip_right - low)) - 1;
-      for (std::uint32_t* d = line + low; mask != 0; mask >>= 8, d += 8) {
-        const auto m8 = static_cast<std::uint32_t>(mask & 0xFF);
-        const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+      // Each step finds its bytes from the window's mask, so the steps do not
+      // wait on one another.
+      const std::int32_t steps = std::min<std::int32_t>(8, (r.clip_right - low + 7) >> 3);
+      for (std::int32_t s = 0; s < steps; ++s) {
+        const auto m8 = static_cast<std::uint32_t>(mask >> (8 * s) & 0xFF);
+        const std::uint64_t before = mask & ((std::uint64_t{1} << (8 * s)) - 1);
+        const __m128i packed =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + _mm_popcnt_u64(before)));
         const __m128i spread =
             _mm_shuffle_epi8(packed, _mm_cvtsi64_si128(static_cast<long long>(kExpand.select[m8])));
-        MaskStore(d, LanesOf(m8), Lookup(table.word, _mm256_cvtepu8_epi32(spread)));
-        bytes += _mm_popcnt_u32(m8);
+        MaskStore(line + low + 8 * s, LanesOf(m8), Lookup(table.word, _mm256_cvtepu8_epi32(spread)));
       }
+      bytes += _mm_popcnt_u64(mask);
     }
   }
 }
