@@ -163,14 +163,19 @@ std::vector<Kernel> Kernels(const std::vector<std::uint16_t>& pal) {
                    if (z >= (d >> 16)) d = std::uint32_t{z} << 16 | ((d & 0x7BDE & 0xFFFE) >> 1);
                  });
                }});
-  for (const int base_row : {-2, 1}) {
-    k.push_back({"Depth base " + std::to_string(base_row),
-                 [&pal, masks, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
-                   vux::blit::Depth(t.scene.data(), f.indexed.data(), pal.data(), r, kDepth, base_row, masks,
-                                    DepthKind::kPlain, false, 0x7FFF, nullptr, 0);
+  // Kind 0 steps the row depth by -8 above base row 0 and +16 below it; kind 2
+  // starts 16 per frame row below the depth and steps +16.
+  for (const auto& [kind, base_row] : {std::pair{DepthKind::kPlain, -2}, std::pair{DepthKind::kPlain, 1},
+                                       std::pair{DepthKind::kType12, 0}}) {
+    k.push_back({"Depth kind " + std::to_string(static_cast<int>(kind)) + " base " + std::to_string(base_row),
+                 [&pal, masks, kind, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
+                   vux::blit::Depth(t.scene.data(), f.indexed.data(), pal.data(), r, kDepth, base_row, masks, kind,
+                                    false, 0x7FFF, nullptr, 0);
                  },
-                 [&pal, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
+                 [&pal, kind, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
                    auto row_depth = [&](int row) {
+                     if (kind == DepthKind::kType12)
+                       return (kDepth - 16u * static_cast<std::uint32_t>(f.h - row - 1)) & 0xFFFF;
                      std::uint32_t d = kDepth - 8u * static_cast<std::uint32_t>(base_row);
                      for (int i = 0; i <= row; ++i) d += base_row + i >= 0 ? 16u : static_cast<std::uint32_t>(-8);
                      return d & 0xFFFF;
