@@ -278,6 +278,24 @@ void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std
   if (!half_res && wide::Enabled()) return wide::Shadow(dst, frame, r, depth, m);
   if (!half_res && avx2::Enabled()) return avx2::Shadow(dst, frame, r, depth, m);
   const std::uint16_t half = static_cast<std::uint16_t>(m.half() & 0xFFFE);
+  if (!half_res) {
+    // Each run without a branch per pixel (a hidden word is written back as
+    // it was), so that the compiler takes several words a step.
+    ForClippedRows<kShapeOnly>(frame, r, false, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
+      const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
+      const std::uint32_t z_high = std::uint32_t{z} << 16;
+      std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+      return VisitRow<kShapeOnly>(p, r.width, r.clip_left, r.clip_right,
+                                  [&](std::int32_t col, const std::uint8_t*, std::int32_t n, bool, bool) {
+                                    std::uint32_t* d = line + col;
+                                    for (std::int32_t k = 0; k < n; ++k) {
+                                      const std::uint32_t u = d[k];
+                                      d[k] = (u >> 16) > z ? u : z_high | (u & half) >> 1;
+                                    }
+                                  });
+    });
+    return;
+  }
   DrawFrame<kShapeOnly>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t*, std::int32_t row, bool, std::ptrdiff_t, std::int32_t) {
     const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
     if (z < (d >> 16)) return;
