@@ -14,15 +14,7 @@
 #include "render/renderer_ops.h"
 #include "testsupport/log_capture.h"
 
-// The renderer's switches between its scalar, AVX2 and wide kernels (internal).
-namespace vux::blit::wide {
-bool Enabled();
-void SetEnabled(bool on);
-}  // namespace vux::blit::wide
-namespace vux::blit::avx2 {
-bool Enabled();
-void SetEnabled(bool on);
-}  // namespace vux::blit::avx2
+#include "kernel_switches.h"
 
 namespace {
 

@@ -14,16 +14,7 @@
 
 #include "render/blit.h"
 
-// The renderer's switches between its kernel forms, internal to the library:
-// declared here so that every form is checked on one machine.
-namespace vux::blit::wide {
-bool Enabled();
-void SetEnabled(bool on);
-}  // namespace vux::blit::wide
-namespace vux::blit::avx2 {
-bool Enabled();
-void SetEnabled(bool on);
-}  // namespace vux::blit::avx2
+#include "kernel_switches.h"
 
 namespace {
 
