@@ -201,33 +201,94 @@ struct OpaqueStep : Lines {
   }
 };
 
-struct TranslucentStep : Lines {
-  const std::uint32_t* table;  // the 64 blend colours
-  std::uintptr_t floor;
+// The blend rule on eight words, split into the part that depends on the
+// index alone (`source`, per index: p, half p + quarter p, half p, quarter p
+// by translucency class, made once per draw) and the part taken from the
+// word under: quarter of it for index bit 6 and half of it for bit 7. The
+// colour is in the low 16 bits of each word.
+struct Blender {
+  alignas(32) std::uint32_t source[256];
   __m256i half, quarter;
-  VUX_AVX2 __m256i Blend(__m256i idx, __m256i under) const {
-    const __m256i p = Lookup(table, _mm256_and_si256(idx, _mm256_set1_epi32(63)));
-    const __m256i hp = _mm256_srli_epi32(_mm256_and_si256(p, half), 1);
-    const __m256i qp = _mm256_srli_epi32(_mm256_and_si256(p, quarter), 2);
+  VUX_AVX2 Blender(const std::uint16_t* palette, Masks m)
+      : half(_mm256_set1_epi32(m.half())), quarter(_mm256_set1_epi32(m.quarter())) {
+    for (int i = 0; i < 64; i += 8) {
+      const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + i)));
+      const __m256i hp = _mm256_srli_epi32(_mm256_and_si256(p, half), 1);
+      const __m256i qp = _mm256_srli_epi32(_mm256_and_si256(p, quarter), 2);
+      Store(source + i, p);
+      Store(source + 64 + i, _mm256_add_epi32(hp, qp));
+      Store(source + 128 + i, hp);
+      Store(source + 192 + i, qp);
+    }
+  }
+  // `b6` and `b7`: all ones in the lanes whose index has bit 6 (bit 7) set.
+  VUX_AVX2 __m256i Colour(__m256i idx, __m256i under, __m256i b6, __m256i b7) const {
     const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
     const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
-    const __m256i c1 = _mm256_add_epi32(_mm256_add_epi32(hp, qp), qd);
-    const __m256i c2 = _mm256_add_epi32(hp, hd);
-    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(qp, hd), qd);
-    // Index bits 6 and 7 moved to the sign bit choose the class.
-    const __m256 b6 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 25));
-    const __m256 b7 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 24));
-    const __m256 low = _mm256_blendv_ps(_mm256_castsi256_ps(p), _mm256_castsi256_ps(c1), b6);
-    const __m256 high = _mm256_blendv_ps(_mm256_castsi256_ps(c2), _mm256_castsi256_ps(c3), b6);
     // Every sum stays within 16 bits: half and quarter values add to at most 0xFFFD.
-    return _mm256_or_si256(_mm256_castps_si256(_mm256_blendv_ps(low, high, b7)),
-                           _mm256_set1_epi32(static_cast<int>(kTopDepth)));
+    return _mm256_add_epi32(Lookup(source, idx),
+                            _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
   }
+};
+
+VUX_AVX2 inline __m256i Bit6(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 25), 31); }
+VUX_AVX2 inline __m256i Bit7(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 24), 31); }
+
+// Runs that read the words under them: Draw(index words, words under, lane
+// mask) gives the words to write and may narrow the mask (kNarrows).
+template <class Derived>
+struct ReadingStep : Lines {
+  std::uintptr_t floor;
   template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
-    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Blend(Indices(idx), Load(d)));
-    const __m256i m = LanesBelow(n);
-    MaskStore(d, m, Blend(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m)));
+    const auto& self = static_cast<const Derived&>(*this);
+    for (; n > 8; n -= 8, d += 8, idx += 8) {
+      __m256i m = _mm256_set1_epi32(-1);
+      const __m256i words = self.Draw(Indices(idx), Load(d), m);
+      if constexpr (Derived::kNarrows) {
+        MaskStore(d, m, words);
+      } else {
+        Store(d, words);
+      }
+    }
+    __m256i m = LanesBelow(n);
+    const __m256i words = self.Draw(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m), m);
+    MaskStore(d, m, words);
+  }
+};
+
+struct TranslucentStep : ReadingStep<TranslucentStep> {
+  static constexpr bool kNarrows = false;
+  const Blender* blend;
+  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i&) const {
+    return _mm256_or_si256(blend->Colour(idx, under, Bit6(idx), Bit7(idx)),
+                           _mm256_set1_epi32(static_cast<int>(kTopDepth)));
+  }
+};
+
+// Depth kinds 0 and 2 at full resolution: drawn where the row depth is not
+// below the stored one, opaque indices writing the row depth, translucent
+// ones keeping the depth under them.
+template <DepthKind kKind>
+struct DepthStep : ReadingStep<DepthStep<kKind>> {
+  static constexpr bool kNarrows = true;
+  const Blender* blend;
+  const wide::DepthArgs* args;
+  __m256i row_depth, above;  // the row depth and one more
+  VUX_AVX2 std::uint32_t* Row(std::int32_t row, std::int32_t dy) {
+    const std::uint16_t z = detail::RowDepth(kKind, args->start, args->base_row, row);
+    row_depth = _mm256_set1_epi32(z);
+    above = _mm256_set1_epi32(z + 1);
+    return Lines::Row(row, dy);
+  }
+  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i& mask) const {
+    const __m256i b6 = Bit6(idx), b7 = Bit7(idx);
+    const __m256i stored = _mm256_srli_epi32(under, 16);
+    mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(above, stored));
+    // Where drawn the row depth is at least the stored one: the larger of
+    // the stored depth and (the row depth if opaque, else 0).
+    const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
+    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(idx, under, b6, b7));
   }
 };
 
@@ -301,10 +362,40 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
 
 VUX_AVX2 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,
                           const RleRect& r, Masks masks) {
-  const WordTable table(palette, 64, 0);
-  TranslucentStep step{LinesFor(dst, r), table.word, reinterpret_cast<std::uintptr_t>(frame),
-                       _mm256_set1_epi32(masks.half()), _mm256_set1_epi32(masks.quarter())};
+  const Blender blend(palette, masks);
+  TranslucentStep step;
+  step.Lines::operator=(LinesFor(dst, r));
+  step.floor = reinterpret_cast<std::uintptr_t>(frame);
+  step.blend = &blend;
   WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+}
+
+namespace {
+
+template <DepthKind kKind>
+VUX_AVX2 void DepthAs(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const wide::DepthArgs& a) {
+  const Blender blend(a.palette, a.masks);
+  DepthStep<kKind> step;
+  step.Lines::operator=(LinesFor(dst, r));
+  step.floor = reinterpret_cast<std::uintptr_t>(frame);
+  step.blend = &blend;
+  step.args = &a;
+  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+}
+
+}  // namespace
+
+bool Depth(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const wide::DepthArgs& a, DepthKind kind) {
+  switch (kind) {
+    case DepthKind::kPlain:
+      DepthAs<DepthKind::kPlain>(dst, frame, r, a);
+      return true;
+    case DepthKind::kType12:
+      DepthAs<DepthKind::kType12>(dst, frame, r, a);
+      return true;
+    default:
+      return false;
+  }
 }
 
 VUX_AVX2 void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std::uint32_t depth,
@@ -321,6 +412,7 @@ void SetEnabled(bool) {}
 void Ui(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
 void Ui(std::uint32_t*, const DecodedFrame&, const std::uint16_t*, const RleRect&) {}
 void Translucent(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&, Masks) {}
+bool Depth(std::uint32_t*, const std::uint8_t*, const RleRect&, const wide::DepthArgs&, DepthKind) { return false; }
 void Shadow(std::uint32_t*, const std::uint8_t*, const RleRect&, std::uint32_t, Masks) {}
 
 #endif

@@ -8,6 +8,7 @@
 // blit_kernels.cpp.
 #include <cstdint>
 
+#include "blit_wide.h"
 #include "render/blit.h"
 
 namespace vux::blit::avx2 {
@@ -22,6 +23,10 @@ void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* pale
 void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& rect);
 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect,
                  Masks masks);
+// Depth at full resolution for kinds 0 and 2; false (nothing drawn) for the
+// others, left to the scalar kernels.
+bool Depth(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& rect, const wide::DepthArgs& args,
+           DepthKind kind);
 // Shadow at full resolution.
 void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& rect, std::uint32_t depth, Masks masks);
 

@@ -219,6 +219,7 @@ void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
                                      : start - 8u * static_cast<std::uint32_t>(base_row);
   const DepthArgs a{palette, start, base_row, m, keyline, light, light_pitch, IsWhole(r) && !half_res};
   if (!half_res && wide::Enabled()) return wide::Depth(dst, frame, r, a, kind);
+  if (!half_res && avx2::Enabled() && avx2::Depth(dst, frame, r, a, kind)) return;
   switch (kind) {
     case DepthKind::kPlain:
       DepthAt<DepthKind::kPlain>(dst, frame, r, a, half_res);
