@@ -156,8 +156,10 @@ std::vector<Kernel> Kernels(const std::vector<std::uint16_t>& pal) {
                }});
   // Kind 0 steps the row depth by -8 above base row 0 and +16 below it; kind 2
   // starts 16 per frame row below the depth and steps +16.
-  for (const auto& [kind, base_row] : {std::pair{DepthKind::kPlain, -2}, std::pair{DepthKind::kPlain, 1},
-                                       std::pair{DepthKind::kType12, 0}}) {
+  for (const auto& depth_case : {std::pair{DepthKind::kPlain, -2}, std::pair{DepthKind::kPlain, 1},
+                                 std::pair{DepthKind::kType12, 0}}) {
+    const DepthKind kind = depth_case.first;
+    const int base_row = depth_case.second;
     k.push_back({"Depth kind " + std::to_string(static_cast<int>(kind)) + " base " + std::to_string(base_row),
                  [&pal, masks, kind, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
                    vux::blit::Depth(t.scene.data(), f.indexed.data(), pal.data(), r, kDepth, base_row, masks, kind,
