@@ -331,8 +331,8 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint1
 
 // A decoded frame eight columns a step whatever its runs: the covered
 // columns' bytes spread to their columns with one byte shuffle, looked up and
-// written through the columns' mask. The index array's spare bytes let each
-// step read eight.
+// written through the columns' mask; steps with nothing covered are passed
+// over. The index array's spare bytes let each step read eight.
 VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t* palette, const RleRect& r) {
   const WordTable table(palette, 256, kTopDepth);
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
@@ -348,6 +348,7 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
       const std::int32_t steps = std::min<std::int32_t>(8, (r.clip_right - low + 7) >> 3);
       for (std::int32_t s = 0; s < steps; ++s) {
         const auto m8 = static_cast<std::uint32_t>(mask >> (8 * s) & 0xFF);
+        if (m8 == 0) continue;
         const std::uint64_t before = mask & ((std::uint64_t{1} << (8 * s)) - 1);
         const __m128i packed =
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + _mm_popcnt_u64(before)));
