@@ -93,13 +93,12 @@ VUX_AVX2 inline __m256i Indices(const std::uint8_t* idx) {
 // copied out first.
 template <bool kNearStart>
 VUX_AVX2 inline __m256i TailIndices(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
-  const std::uint8_t* last8 = idx + n - 8;
   std::uint8_t copy[8] = {};
-  if constexpr (kNearStart) {
-    if (reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) < floor + 8) {
-      std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
-      last8 = copy;
-    }
+  const std::uint8_t* last8 = copy;
+  if (!kNearStart || reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) >= floor + 8) {
+    last8 = idx + n - 8;
+  } else {
+    std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
   }
   std::uint64_t v;
   std::memcpy(&v, last8, 8);
@@ -131,10 +130,8 @@ struct WordTable {
   }
 };
 
-// Walks the clipped rows of a frame and calls step.Run(first destination
-// word, index bytes, count) for the visible part of every opaque run, with
-// step.Row(frame row, destination row) returning the destination word of
-// frame column 0 before each row.
+// One row of WalkRuns; kCut: the clip cuts the row, kNearStart: the row
+// starts within eight bytes of the frame's first byte.
 template <FrameLayout kLayout, bool kCut, bool kNearStart, class Step>
 VUX_AVX2 inline const std::uint8_t* WalkRow(const std::uint8_t* p, const RleRect& r, std::uint32_t* line, Step& step) {
   // Copies: the stores below could otherwise alias the rectangle.
