@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "blit_avx2.h"
 #include "blit_wide.h"
 #include "render/blit.h"
 #include "render/renderer.h"
@@ -229,13 +230,17 @@ bool SameScene(const Pair& pair, int size) {
 }
 
 // kKernel: as the game draws (wide kernels where the processor has them);
-// kPortable: the kernels every processor runs; kPlain: the plain loop.
-enum class Form { kKernel, kPortable, kPlain };
+// kPortable: the kernels every processor runs (AVX2 forms where it has them);
+// kScalar: without either; kPlain: the plain loop.
+enum class Form { kKernel, kPortable, kScalar, kPlain };
 
 void Run(benchmark::State& state, const Pair& pair, Form form) {
   const int size = static_cast<int>(state.range(0));
   const bool wide = vux::blit::wide::Enabled();
-  if (form == Form::kPortable) vux::blit::wide::SetEnabled(false);
+  const bool avx2 = vux::blit::avx2::Enabled();
+  if (form == Form::kPortable || form == Form::kScalar) vux::blit::wide::SetEnabled(false);
+  if (form == Form::kScalar) vux::blit::avx2::SetEnabled(false);
+  const char* label = form == Form::kKernel && wide ? "wide" : form == Form::kPortable && avx2 ? "avx2" : "";
   if (!SameScene(pair, size)) {
     state.SkipWithError("the plain loop draws a different scene");
   } else {
@@ -248,7 +253,8 @@ void Run(benchmark::State& state, const Pair& pair, Form form) {
     Report(state, s);
   }
   vux::blit::wide::SetEnabled(wide);
-  state.SetLabel(form == Form::kKernel && wide ? "wide" : "");
+  vux::blit::avx2::SetEnabled(avx2);
+  state.SetLabel(label);
 }
 
 // Reports the decoded frame's memory beside the run bytes it is made from.
@@ -260,11 +266,14 @@ void BM_Opaque(benchmark::State& state) {
                                                         4 * s.decoded.row_start.size());
 }
 void BM_OpaquePortable(benchmark::State& state) { Run(state, OpaquePair(), Form::kPortable); }
+void BM_OpaqueScalar(benchmark::State& state) { Run(state, OpaquePair(), Form::kScalar); }
 void BM_OpaquePlain(benchmark::State& state) { Run(state, OpaquePair(), Form::kPlain); }
 void BM_OpaqueRuns(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kKernel); }
 void BM_OpaqueRunsPortable(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kPortable); }
+void BM_OpaqueRunsScalar(benchmark::State& state) { Run(state, OpaqueRunsPair(), Form::kScalar); }
 void BM_Translucent(benchmark::State& state) { Run(state, TranslucentPair(), Form::kKernel); }
 void BM_TranslucentPortable(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPortable); }
+void BM_TranslucentScalar(benchmark::State& state) { Run(state, TranslucentPair(), Form::kScalar); }
 void BM_TranslucentPlain(benchmark::State& state) { Run(state, TranslucentPair(), Form::kPlain); }
 void BM_Depth(benchmark::State& state) { Run(state, DepthPair(), Form::kKernel); }
 void BM_DepthPortable(benchmark::State& state) { Run(state, DepthPair(), Form::kPortable); }
@@ -273,6 +282,7 @@ void BM_Ramp(benchmark::State& state) { Run(state, RampPair(), Form::kKernel); }
 void BM_RampPlain(benchmark::State& state) { Run(state, RampPair(), Form::kPlain); }
 void BM_Shadow(benchmark::State& state) { Run(state, ShadowPair(), Form::kKernel); }
 void BM_ShadowPortable(benchmark::State& state) { Run(state, ShadowPair(), Form::kPortable); }
+void BM_ShadowScalar(benchmark::State& state) { Run(state, ShadowPair(), Form::kScalar); }
 void BM_ShadowPlain(benchmark::State& state) { Run(state, ShadowPair(), Form::kPlain); }
 
 // The bound: copying the same number of 32-bit words row by row.
@@ -371,12 +381,15 @@ void BM_WaterBlock(benchmark::State& state) {
 
 BENCHMARK(BM_Opaque)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaquePortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaqueScalar)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaquePlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaqueRuns)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_OpaqueRunsPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_OpaqueRunsScalar)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_MemcpySpriteRows)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Translucent)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_TranslucentPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_TranslucentScalar)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_TranslucentPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Depth)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_DepthPortable)->Arg(32)->Arg(64)->Arg(128);
@@ -385,6 +398,7 @@ BENCHMARK(BM_Ramp)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_RampPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_Shadow)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_ShadowPortable)->Arg(32)->Arg(64)->Arg(128);
+BENCHMARK(BM_ShadowScalar)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_ShadowPlain)->Arg(32)->Arg(64)->Arg(128);
 BENCHMARK(BM_FrameComposition);
 BENCHMARK(BM_MemcpyFrame);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "blit_avx2.h"
 #include "blit_frame.h"
 #include "blit_wide.h"
 #include "render/blit.h"
@@ -116,6 +117,7 @@ void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* pale
 
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::Enabled()) return wide::Ui(dst, frame, palette, r);
+  if (avx2::Enabled()) return avx2::Ui(dst, frame, palette, r);
   OpaqueRuns(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
 }
 
@@ -126,6 +128,7 @@ void Ui(std::uint16_t* dst, const DecodedFrame& frame, const std::uint16_t* pale
 
 void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::DecodedEnabled()) return wide::Ui(dst, frame, palette, r);
+  if (avx2::Enabled()) return avx2::Ui(dst, frame, palette, r);
   OpaqueDecoded(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
 }
 
@@ -140,6 +143,7 @@ void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint1
 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
                  Masks m) {
   if (wide::Enabled()) return wide::Translucent(dst, frame, palette, r, m);
+  if (avx2::Enabled()) return avx2::Translucent(dst, frame, palette, r, m);
   DrawFrame<kIndexed>(dst, frame, r, false, [&](std::uint32_t& d, const std::uint8_t* idx, std::int32_t, bool, std::ptrdiff_t, std::int32_t) {
     d = kTopDepth | BlendPixel(*idx, static_cast<std::uint16_t>(d), palette, m);
   });
@@ -215,6 +219,7 @@ void Depth(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* p
                                      : start - 8u * static_cast<std::uint32_t>(base_row);
   const DepthArgs a{palette, start, base_row, m, keyline, light, light_pitch, IsWhole(r) && !half_res};
   if (!half_res && wide::Enabled()) return wide::Depth(dst, frame, r, a, kind);
+  if (!half_res && avx2::Enabled() && avx2::Depth(dst, frame, r, a, kind)) return;
   switch (kind) {
     case DepthKind::kPlain:
       DepthAt<DepthKind::kPlain>(dst, frame, r, a, half_res);
@@ -272,7 +277,26 @@ void Ramp(std::uint32_t* dst, const std::uint8_t* frame, const std::uint8_t* ram
 void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std::uint32_t depth, Masks m,
             bool half_res) {
   if (!half_res && wide::Enabled()) return wide::Shadow(dst, frame, r, depth, m);
+  if (!half_res && avx2::Enabled()) return avx2::Shadow(dst, frame, r, depth, m);
   const std::uint16_t half = static_cast<std::uint16_t>(m.half() & 0xFFFE);
+  if (!half_res) {
+    // Each run without a branch per pixel (a hidden word is written back as
+    // it was), so that the compiler takes several words a step.
+    ForClippedRows<kShapeOnly>(frame, r, false, [&](std::int32_t row, std::int32_t dy, const std::uint8_t* p) {
+      const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
+      const std::uint32_t z_high = std::uint32_t{z} << 16;
+      std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+      return VisitRow<kShapeOnly>(p, r.width, r.clip_left, r.clip_right,
+                                  [&](std::int32_t col, const std::uint8_t*, std::int32_t n, bool, bool) {
+                                    std::uint32_t* d = line + col;
+                                    for (std::int32_t k = 0; k < n; ++k) {
+                                      const std::uint32_t u = d[k];
+                                      d[k] = (u >> 16) > z ? u : z_high | (u & half) >> 1;
+                                    }
+                                  });
+    });
+    return;
+  }
   DrawFrame<kShapeOnly>(dst, frame, r, half_res, [&](std::uint32_t& d, const std::uint8_t*, std::int32_t row, bool, std::ptrdiff_t, std::int32_t) {
     const auto z = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - r.height));
     if (z < (d >> 16)) return;

@@ -1,5 +1,5 @@
 // The blit drivers: digest lines, the accepted digests at the reference
-// counts with the wide kernels on and off, and the renderer given back whole.
+// counts with each form of the kernels, and the renderer given back whole.
 #include "render/blit_drivers.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,7 @@
 #include "render/renderer_ops.h"
 #include "testsupport/log_capture.h"
 
-// The renderer's switch between its portable and its wide kernels (internal).
-namespace vux::blit::wide {
-bool Enabled();
-void SetEnabled(bool on);
-}  // namespace vux::blit::wide
+#include "kernel_switches.h"
 
 namespace {
 
@@ -69,11 +65,17 @@ TEST_F(BlitDriversTest, EachRunStartsFromItsSeedAndCountsMatter) {
 }
 
 // At the reference counts every digest matches the accepted table, with the
-// portable kernels and with the wide ones.
+// scalar kernels, the AVX2 ones and the wide ones.
 TEST_F(BlitDriversTest, ReferenceCountsMatchTheAcceptedDigestsWithEitherKernels) {
-  const bool was = vux::blit::wide::Enabled();
-  for (const bool wide : {false, true}) {
-    vux::blit::wide::SetEnabled(wide);
+  const bool was_wide = vux::blit::wide::Enabled();
+  const bool was_avx2 = vux::blit::avx2::Enabled();
+  const struct {
+    const char* name;
+    bool wide, avx2;
+  } forms[] = {{"scalar", false, false}, {"avx2", false, true}, {"wide", true, true}};
+  for (const auto& form : forms) {
+    vux::blit::wide::SetEnabled(form.wide);
+    vux::blit::avx2::SetEnabled(form.avx2);
     for (const DigestDriver& d : kDigestDrivers) {
       std::int32_t reference = 0;
       std::uint32_t accepted = 0;
@@ -81,12 +83,13 @@ TEST_F(BlitDriversTest, ReferenceCountsMatchTheAcceptedDigestsWithEitherKernels)
       EXPECT_EQ(Drive(d.counter, reference, log_), std::string("autotest: blit-digest ") + d.name +
                                                        " count=" + std::to_string(reference) +
                                                        " hash=" + std::to_string(accepted))
-          << (wide ? "wide" : "portable");
+          << form.name;
       for (const std::string& line : log_.lines())
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     }
   }
-  vux::blit::wide::SetEnabled(was);
+  vux::blit::wide::SetEnabled(was_wide);
+  vux::blit::avx2::SetEnabled(was_avx2);
 }
 
 // The game's renderer is lent to the drivers and comes back field for field.

@@ -16,13 +16,7 @@
 #include "render/renderer.h"
 #include "render/renderer_ops.h"
 
-// The renderer's switch between its portable and its wide (AVX-512) kernels,
-// internal to the library: declared here so that both are checked on one machine.
-namespace vux::blit::wide {
-bool Enabled();
-void SetEnabled(bool on);
-void SetBytePermutes(bool on);
-}  // namespace vux::blit::wide
+#include "kernel_switches.h"
 
 namespace {
 

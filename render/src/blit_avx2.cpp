@@ -1,0 +1,418 @@
+#include "blit_avx2.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "blit_frame.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VUX_HAVE_AVX2 1
+#endif
+
+namespace vux::blit::avx2 {
+
+#if defined(VUX_HAVE_AVX2)
+
+// Every function that touches a 256-bit value carries the attribute; lambdas
+// would not inherit it, so the kernels are small structs.
+#define VUX_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+namespace {
+
+bool Supported() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+}
+
+bool& Switch() {
+  static bool on = Supported();
+  return on;
+}
+
+constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
+
+// For each 8-column mask m: `select` spreads the bytes of the covered columns,
+// packed in column order, to their columns (byte shuffle selectors), and
+// `lanes` has 0xFF at each covered column (widened to the store's lane mask).
+struct ExpandTable {
+  std::uint64_t select[256];
+  std::uint64_t lanes[256];
+  constexpr ExpandTable() : select{}, lanes{} {
+    for (int m = 0; m < 256; ++m) {
+      std::uint64_t s = 0, l = 0;
+      int rank = 0;
+      for (int j = 0; j < 8; ++j) {
+        const bool covered = (m >> j & 1) != 0;
+        s |= static_cast<std::uint64_t>(covered ? rank++ : 0x80) << (8 * j);
+        l |= static_cast<std::uint64_t>(covered ? 0xFF : 0) << (8 * j);
+      }
+      select[m] = s;
+      lanes[m] = l;
+    }
+  }
+};
+constexpr ExpandTable kExpand;
+
+// For a run's last step of n = 1-8 pixels: `below[n]` is the lane mask of
+// lanes 0 to n - 1, and `spread[n]` the byte shuffle selectors that move the
+// last n of eight bytes (in both 128-bit halves) to the low bytes of words 0
+// to n - 1, the rest 0.
+struct TailTable {
+  alignas(32) std::int32_t below[9][8];
+  alignas(32) std::uint8_t spread[9][32];
+  constexpr TailTable() : below{}, spread{} {
+    for (int n = 0; n <= 8; ++n)
+      for (int j = 0; j < 8; ++j) {
+        below[n][j] = j < n ? -1 : 0;
+        for (int k = 0; k < 4; ++k) spread[n][4 * j + k] = static_cast<std::uint8_t>(k == 0 && j < n ? 8 - n + j : 0x80);
+      }
+  }
+};
+constexpr TailTable kTail;
+
+VUX_AVX2 inline __m256i LanesBelow(std::int32_t n) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.below[n]));
+}
+
+VUX_AVX2 inline __m256i LanesOf(std::uint32_t mask8) {
+  return _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kExpand.lanes[mask8])));
+}
+
+// Eight index bytes as words.
+VUX_AVX2 inline __m256i Indices(const std::uint8_t* idx) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)));
+}
+
+// The last 1-8 index bytes of a run as words in the low lanes, the other
+// lanes 0, read as the eight bytes that end the run (the bytes before it
+// belong to the frame); nothing past the run is read. kNearStart: the run may
+// start within eight bytes of `floor`, the frame's first byte, and is then
+// copied out first.
+template <bool kNearStart>
+VUX_AVX2 inline __m256i TailIndices(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
+  std::uint8_t copy[8] = {};
+  const std::uint8_t* last8 = copy;
+  if (!kNearStart || reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) >= floor + 8) {
+    last8 = idx + n - 8;
+  } else {
+    std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
+  }
+  std::uint64_t v;
+  std::memcpy(&v, last8, 8);
+  const __m256i both = _mm256_set1_epi64x(static_cast<long long>(v));
+  return _mm256_shuffle_epi8(both, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.spread[n])));
+}
+
+VUX_AVX2 inline __m256i Lookup(const std::uint32_t* table, __m256i idx) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), idx, 4);
+}
+
+VUX_AVX2 inline __m256i Load(const std::uint32_t* d) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)); }
+VUX_AVX2 inline void Store(std::uint32_t* d, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v); }
+VUX_AVX2 inline __m256i MaskLoad(const std::uint32_t* d, __m256i m) {
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(d), m);
+}
+VUX_AVX2 inline void MaskStore(std::uint32_t* d, __m256i m, __m256i v) {
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d), m, v);
+}
+
+// `count` palette words as scene words `top` | colour.
+struct WordTable {
+  alignas(32) std::uint32_t word[256];
+  VUX_AVX2 WordTable(const std::uint16_t* palette, int count, std::uint32_t top) {
+    for (int i = 0; i < count; i += 8) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + i));
+      Store(word + i, _mm256_or_si256(_mm256_cvtepu16_epi32(p), _mm256_set1_epi32(static_cast<int>(top))));
+    }
+  }
+};
+
+// One row of WalkRuns; kCut: the clip cuts the row, kNearStart: the row
+// starts within eight bytes of the frame's first byte.
+template <FrameLayout kLayout, bool kCut, bool kNearStart, class Step>
+VUX_AVX2 inline const std::uint8_t* WalkRow(const std::uint8_t* p, const RleRect& r, std::uint32_t* line, Step& step) {
+  // Copies: the stores below could otherwise alias the rectangle.
+  const std::int32_t width = r.width, left = r.clip_left, right = r.clip_right;
+  std::int32_t x = 0;
+  while (x < width) {
+    const int c = static_cast<std::int8_t>(*p++);
+    if (c <= 0) {
+      x -= c;
+      continue;
+    }
+    if constexpr (!kCut) {
+      step.template Run<kNearStart>(line + x, p, c);
+    } else {
+      const std::int32_t a = std::max(x, left);
+      const std::int32_t b = std::min(x + c, right);
+      if (a < b) step.template Run<kNearStart>(line + a, p + (a - x), b - a);
+    }
+    x += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+  }
+  return p;
+}
+
+// Walks the clipped rows of a frame and calls step.Run(first destination
+// word, index bytes, count) for the visible part of every opaque run, with
+// step.Row(frame row, destination row) returning the destination word of
+// frame column 0 before each row.
+template <FrameLayout kLayout, class Step>
+VUX_AVX2 inline void WalkRuns(const std::uint8_t* frame, const RleRect& r, Step& step) {
+  const std::uint8_t* p = frame;
+  for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<kLayout>(p, r.width);
+  const bool cut = r.clip_left > 0 || r.clip_right < r.width;
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    std::uint32_t* line = step.Row(row, r.y + (row - r.clip_top));
+    // Past its first bytes a frame's runs need no check before their last
+    // step reads back eight bytes.
+    if (p - frame < 8) {
+      p = cut ? WalkRow<kLayout, true, true>(p, r, line, step) : WalkRow<kLayout, false, true>(p, r, line, step);
+    } else {
+      p = cut ? WalkRow<kLayout, true, false>(p, r, line, step) : WalkRow<kLayout, false, false>(p, r, line, step);
+    }
+  }
+}
+
+struct Lines {
+  std::uint32_t* dst;
+  std::ptrdiff_t pitch;
+  std::ptrdiff_t x0;  // destination column of frame column 0
+  VUX_AVX2 std::uint32_t* Row(std::int32_t, std::int32_t dy) { return dst + dy * pitch + x0; }
+};
+
+Lines LinesFor(std::uint32_t* dst, const RleRect& r) {
+  return {dst, r.pitch, std::ptrdiff_t{r.x} - r.clip_left};
+}
+
+struct OpaqueStep : Lines {
+  const std::uint32_t* table;
+  std::uintptr_t floor;
+  template <bool kNearStart>
+  VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
+    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup(table, Indices(idx)));
+    MaskStore(d, LanesBelow(n), Lookup(table, TailIndices<kNearStart>(idx, n, floor)));
+  }
+};
+
+// The blend rule on eight words, split into the part that depends on the
+// index alone (`source`, per index: p, half p + quarter p, half p, quarter p
+// by translucency class, made once per draw) and the part taken from the
+// word under: quarter of it for index bit 6 and half of it for bit 7. The
+// colour is in the low 16 bits of each word.
+struct Blender {
+  alignas(32) std::uint32_t source[256];
+  __m256i half, quarter;
+  VUX_AVX2 Blender(const std::uint16_t* palette, Masks m)
+      : half(_mm256_set1_epi32(m.half())), quarter(_mm256_set1_epi32(m.quarter())) {
+    for (int i = 0; i < 64; i += 8) {
+      const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + i)));
+      const __m256i hp = _mm256_srli_epi32(_mm256_and_si256(p, half), 1);
+      const __m256i qp = _mm256_srli_epi32(_mm256_and_si256(p, quarter), 2);
+      Store(source + i, p);
+      Store(source + 64 + i, _mm256_add_epi32(hp, qp));
+      Store(source + 128 + i, hp);
+      Store(source + 192 + i, qp);
+    }
+  }
+  // `b6` and `b7`: all ones in the lanes whose index has bit 6 (bit 7) set.
+  VUX_AVX2 __m256i Colour(__m256i idx, __m256i under, __m256i b6, __m256i b7) const {
+    const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
+    const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
+    // Every sum stays within 16 bits: half and quarter values add to at most 0xFFFD.
+    return _mm256_add_epi32(Lookup(source, idx),
+                            _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
+  }
+};
+
+VUX_AVX2 inline __m256i Bit6(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 25), 31); }
+VUX_AVX2 inline __m256i Bit7(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 24), 31); }
+
+// Runs that read the words under them: Draw(index words, words under, lane
+// mask) gives the words to write and may narrow the mask (kNarrows).
+template <class Derived>
+struct ReadingStep : Lines {
+  std::uintptr_t floor;
+  template <bool kNearStart>
+  VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
+    const auto& self = static_cast<const Derived&>(*this);
+    for (; n > 8; n -= 8, d += 8, idx += 8) {
+      __m256i m = _mm256_set1_epi32(-1);
+      const __m256i words = self.Draw(Indices(idx), Load(d), m);
+      if constexpr (Derived::kNarrows) {
+        MaskStore(d, m, words);
+      } else {
+        Store(d, words);
+      }
+    }
+    __m256i m = LanesBelow(n);
+    const __m256i words = self.Draw(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m), m);
+    MaskStore(d, m, words);
+  }
+};
+
+struct TranslucentStep : ReadingStep<TranslucentStep> {
+  static constexpr bool kNarrows = false;
+  const Blender* blend;
+  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i&) const {
+    return _mm256_or_si256(blend->Colour(idx, under, Bit6(idx), Bit7(idx)),
+                           _mm256_set1_epi32(static_cast<int>(kTopDepth)));
+  }
+};
+
+// Depth kinds 0 and 2 at full resolution: drawn where the row depth is not
+// below the stored one, opaque indices writing the row depth, translucent
+// ones keeping the depth under them.
+template <DepthKind kKind>
+struct DepthStep : ReadingStep<DepthStep<kKind>> {
+  static constexpr bool kNarrows = true;
+  const Blender* blend;
+  const wide::DepthArgs* args;
+  __m256i row_depth, above;  // the row depth and one more
+  VUX_AVX2 std::uint32_t* Row(std::int32_t row, std::int32_t dy) {
+    const std::uint16_t z = detail::RowDepth(kKind, args->start, args->base_row, row);
+    row_depth = _mm256_set1_epi32(z);
+    above = _mm256_set1_epi32(z + 1);
+    return Lines::Row(row, dy);
+  }
+  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i& mask) const {
+    const __m256i b6 = Bit6(idx), b7 = Bit7(idx);
+    const __m256i stored = _mm256_srli_epi32(under, 16);
+    mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(above, stored));
+    // Where drawn the row depth is at least the stored one: the larger of
+    // the stored depth and (the row depth if opaque, else 0).
+    const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
+    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(idx, under, b6, b7));
+  }
+};
+
+struct ShadowStep : Lines {
+  std::uint32_t depth;
+  std::int32_t height;
+  __m256i half;  // half mask & 0xFFFE
+  __m256i z, z_high;
+  VUX_AVX2 std::uint32_t* Row(std::int32_t row, std::int32_t dy) {
+    const auto zr = static_cast<std::uint16_t>(depth + 16u * static_cast<std::uint32_t>(row + 1 - height));
+    z = _mm256_set1_epi32(zr);
+    z_high = _mm256_set1_epi32(static_cast<int>(std::uint32_t{zr} << 16));
+    return Lines::Row(row, dy);
+  }
+  // Words whose stored depth lies above the row's are written back as they were.
+  VUX_AVX2 __m256i Darken(__m256i under) const {
+    const __m256i hidden = _mm256_cmpgt_epi32(_mm256_srli_epi32(under, 16), z);
+    const __m256i dark = _mm256_or_si256(z_high, _mm256_srli_epi32(_mm256_and_si256(under, half), 1));
+    return _mm256_blendv_epi8(dark, under, hidden);
+  }
+  template <bool>
+  VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t*, std::int32_t n) {
+    for (; n > 8; n -= 8, d += 8) Store(d, Darken(Load(d)));
+    const __m256i m = LanesBelow(n);
+    MaskStore(d, m, Darken(MaskLoad(d, m)));
+  }
+};
+
+}  // namespace
+
+bool Enabled() { return Switch(); }
+
+void SetEnabled(bool on) { Switch() = on && Supported(); }
+
+VUX_AVX2 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
+  const WordTable table(palette, 256, kTopDepth);
+  OpaqueStep step{LinesFor(dst, r), table.word, reinterpret_cast<std::uintptr_t>(frame)};
+  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+}
+
+// A decoded frame eight columns a step whatever its runs: the covered
+// columns' bytes spread to their columns with one byte shuffle, looked up and
+// written through the columns' mask; steps with nothing covered are passed
+// over. The index array's spare bytes let each step read eight.
+VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t* palette, const RleRect& r) {
+  const WordTable table(palette, 256, kTopDepth);
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
+    const std::uint8_t* bytes =
+        f.index.data() + f.row_start[static_cast<std::size_t>(row)] + detail::CoveredBefore(masks, r.clip_left);
+    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(r.y + (row - r.clip_top)) * r.pitch + r.x - r.clip_left;
+    for (std::int32_t low = r.clip_left; low < r.clip_right; low += 64) {
+      std::uint64_t mask = detail::MaskAt(masks, low);
+      if (r.clip_right - low < 64) mask &= (std::uint64_t{1} << (r.clip_right - low)) - 1;
+      // Each step finds its bytes from the window's mask, so the steps do not
+      // wait on one another.
+      const std::int32_t steps = std::min<std::int32_t>(8, (r.clip_right - low + 7) >> 3);
+      for (std::int32_t s = 0; s < steps; ++s) {
+        const auto m8 = static_cast<std::uint32_t>(mask >> (8 * s) & 0xFF);
+        if (m8 == 0) continue;
+        const std::uint64_t before = mask & ((std::uint64_t{1} << (8 * s)) - 1);
+        const __m128i packed =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + _mm_popcnt_u64(before)));
+        const __m128i spread =
+            _mm_shuffle_epi8(packed, _mm_cvtsi64_si128(static_cast<long long>(kExpand.select[m8])));
+        MaskStore(line + low + 8 * s, LanesOf(m8), Lookup(table.word, _mm256_cvtepu8_epi32(spread)));
+      }
+      bytes += _mm_popcnt_u64(mask);
+    }
+  }
+}
+
+VUX_AVX2 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,
+                          const RleRect& r, Masks masks) {
+  const Blender blend(palette, masks);
+  TranslucentStep step;
+  step.Lines::operator=(LinesFor(dst, r));
+  step.floor = reinterpret_cast<std::uintptr_t>(frame);
+  step.blend = &blend;
+  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+}
+
+namespace {
+
+template <DepthKind kKind>
+VUX_AVX2 void DepthAs(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const wide::DepthArgs& a) {
+  const Blender blend(a.palette, a.masks);
+  DepthStep<kKind> step;
+  step.Lines::operator=(LinesFor(dst, r));
+  step.floor = reinterpret_cast<std::uintptr_t>(frame);
+  step.blend = &blend;
+  step.args = &a;
+  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+}
+
+}  // namespace
+
+bool Depth(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, const wide::DepthArgs& a, DepthKind kind) {
+  switch (kind) {
+    case DepthKind::kPlain:
+      DepthAs<DepthKind::kPlain>(dst, frame, r, a);
+      return true;
+    case DepthKind::kType12:
+      DepthAs<DepthKind::kType12>(dst, frame, r, a);
+      return true;
+    default:
+      return false;
+  }
+}
+
+VUX_AVX2 void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, std::uint32_t depth,
+                     Masks masks) {
+  ShadowStep step{LinesFor(dst, r), depth, r.height, _mm256_set1_epi32(static_cast<int>(masks.half() & 0xFFFEu)),
+                  _mm256_setzero_si256(), _mm256_setzero_si256()};
+  WalkRuns<FrameLayout::kShapeOnly>(frame, r, step);
+}
+
+#else  // no AVX2 kernels on this processor family
+
+bool Enabled() { return false; }
+void SetEnabled(bool) {}
+void Ui(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&) {}
+void Ui(std::uint32_t*, const DecodedFrame&, const std::uint16_t*, const RleRect&) {}
+void Translucent(std::uint32_t*, const std::uint8_t*, const std::uint16_t*, const RleRect&, Masks) {}
+bool Depth(std::uint32_t*, const std::uint8_t*, const RleRect&, const wide::DepthArgs&, DepthKind) { return false; }
+void Shadow(std::uint32_t*, const std::uint8_t*, const RleRect&, std::uint32_t, Masks) {}
+
+#endif
+
+}  // namespace vux::blit::avx2

@@ -1,0 +1,35 @@
+#pragma once
+// Run-length kernels at full resolution for x86-64 processors with AVX2 (chosen
+// at run time), for where the AVX-512 forms of blit_wide.cpp are missing or
+// switched off. Each run is drawn eight pixels a step: the palette looked up
+// with one gather from a table made once per draw (whole scene words for the
+// opaque kernel; for the blending ones the palette's part of the blend, to
+// which the part of the word under is added by the index's translucency
+// bits), the run's last step read and written through a lane mask, so a run
+// of any length costs a short fixed sequence and nothing past it is touched.
+// Same contracts and exact output as the scalar kernels in blit_kernels.cpp.
+#include <cstdint>
+
+#include "blit_wide.h"
+#include "render/blit.h"
+
+namespace vux::blit::avx2 {
+
+// True when this processor runs the AVX2 kernels and they are not switched off.
+bool Enabled();
+// Switches the AVX2 kernels off (or back on where the processor has them), so
+// that the scalar kernels can be checked and timed on any machine.
+void SetEnabled(bool on);
+
+void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect);
+void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& rect);
+void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& rect,
+                 Masks masks);
+// Depth at full resolution for kinds 0 and 2; false (nothing drawn) for the
+// others, left to the scalar kernels.
+bool Depth(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& rect, const wide::DepthArgs& args,
+           DepthKind kind);
+// Shadow at full resolution.
+void Shadow(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& rect, std::uint32_t depth, Masks masks);
+
+}  // namespace vux::blit::avx2
