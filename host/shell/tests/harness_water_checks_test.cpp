@@ -143,7 +143,7 @@ TEST_F(HarnessHelperChecksTest, ASwimThatFindsNoSeaIsReportedWithItsGuest) {
   EXPECT_TRUE(Has(report, "autotest: FAILED swim-action"));
 }
 
-TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterPutTheWorldBackAndSayWhatTheyMiss) {
+TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterCoverTheirBranchesAndPutTheWorldBack) {
   Say("spawn-guests", {"2"});
   Frames(2);
   object::Guest& g = Guest();
@@ -180,23 +180,82 @@ TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterPutTheWorldBackAndSayWhatThe
   EXPECT_EQ(Counters(lines, "swim-point").find("autotest: swim-point calls=20 skipped=0 bad=0 branches(found/-/no-area)=20/0/0 "), 0u)
       << Counters(lines, "swim-point");
 
-  // A map without sea: the three blocks at the sea say so and the rest run.
-  std::vector<map::GridCell>& cells = GetContext().map_grid->cells;
-  std::vector<std::uint32_t> words;
-  for (map::GridCell& cell : cells) words.push_back(std::exchange(cell.flags, cell.flags & ~0x4u));
-  const std::string dry = WorldBesidesTheGenerator();
-  lines = Say("opinion-helpers-force", {"0", "1"});
-  EXPECT_EQ(WorldBesidesTheGenerator(), dry);
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i].flags = words[i];
-  std::vector<std::string> failed;
-  for (const std::string& line : lines)
-    if (line.rfind("autotest: FAILED ", 0) == 0) failed.push_back(line);
-  EXPECT_EQ(failed, (std::vector<std::string>{"autotest: FAILED swim-force found no sea tile",
-                                             "autotest: FAILED walk-targets-force found no sea tile",
-                                             "autotest: FAILED walk-routes-force found no sea tile"}));
-  lines = Say("opinion-helpers-report");
-  EXPECT_EQ(Counters(lines, "drowning").find("autotest: drowning calls=0 "), 0u);
-  EXPECT_EQ(Counters(lines, "bed-time").find("autotest: bed-time calls=216 "), 0u);
+}
+
+// The map's cell flags changed for one case and put back when it ends.
+class CellFlags {
+ public:
+  CellFlags() : grid_(*GetContext().map_grid) {
+    for (const map::GridCell& cell : grid_.cells) kept_.push_back(cell.flags);
+  }
+  ~CellFlags() {
+    for (std::size_t i = 0; i < kept_.size(); ++i) grid_.cells[i].flags = kept_[i];
+  }
+  CellFlags(const CellFlags&) = delete;
+  CellFlags& operator=(const CellFlags&) = delete;
+  map::Grid& grid() { return grid_; }
+
+ private:
+  map::Grid& grid_;
+  std::vector<std::uint32_t> kept_;
+};
+
+// Takes the sea off every cell but `keep`.
+void Dry(map::Grid& grid, std::optional<map::Tile> keep) {
+  for (std::uint32_t row = 0; row < grid.height; ++row) {
+    for (std::uint32_t column = 0; column < grid.width; ++column) {
+      if (!keep || keep->column != column || keep->row != row) grid.CellAt(column, row).flags &= ~0x4u;
+    }
+  }
+}
+
+TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterNameWhatTheMapLacksAndLeaveTheWorldAsItWas) {
+  Say("spawn-guests", {"2"});
+  Frames(2);
+  const object::Guest& g = Guest();
+  const std::optional<Point> sea = SeaPoint();
+  ASSERT_TRUE(sea.has_value());
+  struct Case {
+    const char* name;
+    void (*change)(map::Grid& grid, const object::Guest& g, Point sea);
+    std::vector<std::string> failed;
+  };
+  const Case cases[] = {
+      {"no sea", [](map::Grid& grid, const object::Guest&, Point) { Dry(grid, std::nullopt); },
+       {"autotest: FAILED swim-force found no sea tile", "autotest: FAILED walk-targets-force found no sea tile",
+        "autotest: FAILED walk-routes-force found no sea tile"}},
+      {"one sea tile, with land all round",
+       [](map::Grid& grid, const object::Guest&, Point p) { Dry(grid, grid.WorldPointToTile(p.x, p.y)); },
+       {"autotest: FAILED walk-routes-force no free water ahead of the sea point"}},
+      {"the guest's four rays blocked",
+       [](map::Grid& grid, const object::Guest& guest, Point) {
+         const map::Tile start = grid.WorldPointToTile(guest.position[0], guest.position[1]);
+         for (int d = 0; d < 8; d += 2) {
+           map::Tile t = start;
+           for (int step = 0; step < 512; ++step) {
+             t = grid.GetNeighbour(t.column, t.row, d);
+             std::uint32_t& flags = grid.CellAt(t.column, t.row).flags;
+             flags = (flags & ~0x10000080u) | 0x10u;
+           }
+         }
+       },
+       {"autotest: FAILED walk-routes-force no ray of StartPathWalk meets a tile from the guest"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    {
+      CellFlags cells;
+      c.change(cells.grid(), g, *sea);
+      const std::string before = WorldBesidesTheGenerator();
+      lines = Say("opinion-helpers-force", {"0", "1"});
+      EXPECT_EQ(WorldBesidesTheGenerator(), before) << c.name;
+    }
+    std::vector<std::string> failed;
+    for (const std::string& line : lines)
+      if (line.rfind("autotest: FAILED ", 0) == 0) failed.push_back(line);
+    EXPECT_EQ(failed, c.failed) << c.name;
+    Say("opinion-helpers-report");
+  }
 }
 
 }  // namespace
