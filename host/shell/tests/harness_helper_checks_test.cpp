@@ -11,7 +11,7 @@
 
 #include "automation/families.h"
 #include "automation/world_hash.h"
-#include "command_fixture.h"
+#include "helper_checks_fixture.h"
 #include "host/harness_steps.h"
 #include "objects/building.h"
 #include "objects/guest.h"
@@ -25,56 +25,6 @@ namespace vux::game::testing {
 namespace {
 
 using vux::testsupport::LogCapture;
-
-constexpr const char* kBlocks[] = {"queue-opinion", "safety-opinion", "price-score",   "purchase-opinion",
-                                   "spot-opinion",  "bed-time",       "leave-resort",  "drowning",
-                                   "swim-action",   "bad-guts",       "fight-point",   "fight-person",
-                                   "fight-msgs",    "vandal-look",    "vandalise-bin", "repeat-action",
-                                   "sunbathe-point", "swim-point",    "price-opinion"};
-
-class HarnessHelperChecksTest : public CommandTest {
- protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    host::InstallHarnessSteps();
-    ASSERT_TRUE(test::RegisterGuestDesireTrace());
-    ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
-    Say("opinion-helpers-report");
-  }
-  void TearDown() override {
-    test::ExecuteFamilyCommand("opinion-helpers", {"off"});
-    messages::message_facade::g_postProbe = nullptr;
-    messages::message_facade::g_postDelayedProbe = nullptr;
-    weather::runtime::g_scheduleProbe = nullptr;
-    CommandTest::TearDown();
-  }
-  static std::vector<std::string> Say(const std::string& name, const std::vector<std::string>& args = {}) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteFamilyCommand(name, args)) << name;
-    return capture.lines();
-  }
-  // The counters line of a block in a report.
-  static std::string Counters(const std::vector<std::string>& report, const std::string& block) {
-    for (const std::string& line : report)
-      if (line.rfind("autotest: " + block + " calls=", 0) == 0) return line;
-    return {};
-  }
-  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-      if (l == line) return true;
-    return false;
-  }
-  static object::Guest& Guest() {
-    return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(0));
-  }
-  static object::Building* QueueBuilding() {
-    for (object::Base* base : GetContext().object_manager->active_buildings) {
-      auto* b = dynamic_cast<object::Building*>(base);
-      if (b != nullptr && b->def != nullptr && b->def->max_queue != 0) return b;
-    }
-    return nullptr;
-  }
-};
 
 TEST_F(HarnessHelperChecksTest, WithTheSwitchOffTheStepsOnlyForwardAndTheSwitchTakesOnlyOnOrOff) {
   Say("spawn-guests", {"2"});
@@ -248,15 +198,6 @@ TEST_F(HarnessHelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildin
   EXPECT_EQ(Counters(lines, "spot-opinion"),
             "autotest: spot-opinion calls=1 skipped=0 bad=1 branches(-/-/-)=0/0/0 first bad (icon and timer): " + who);
   EXPECT_TRUE(Has(lines, "autotest: FAILED spot-opinion"));
-}
-
-// The world's snapshot without its last line, the generator's draw counter.
-std::string WorldBesidesTheGenerator() {
-  test::WorldHash hash;
-  const char* reason = nullptr;
-  EXPECT_TRUE(test::HashWorld(hash, reason)) << (reason != nullptr ? reason : "");
-  const std::size_t last = hash.text.rfind("\nRNG\t");
-  return hash.text.substr(0, last);
 }
 
 TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsTheyFoundIt) {
