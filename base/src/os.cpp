@@ -7,6 +7,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +138,14 @@ unsigned int TickMs() {
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
   return static_cast<unsigned int>(static_cast<std::uint64_t>(nanos) / 1000000u);
+}
+
+void PrepareHeap() {
+#if defined(__GLIBC__)
+  // No fast bins: glibc keeps small freed blocks in them unmerged and merges
+  // them all, scattered over the heap, at the next large allocation.
+  mallopt(M_MXFAST, 0);
+#endif
 }
 
 std::optional<std::string> GetEnv(const char* name) {

@@ -22,6 +22,7 @@
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
 #include "document_errors.h"
+#include "save_conversions.h"
 #include "save_text.h"
 #include "side_task.h"
 
@@ -329,60 +330,104 @@ bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const fs::path& fil
   return WriteSave(document, file, registry, &document, error);
 }
 
-void FillSaveDefaults(json& document, const json_schema::Registry& registry) {
-  const json* schema = registry.Find("vux.save");
-  if (schema == nullptr || !schema->is_object() || !document.is_object()) return;
-  const auto defs = schema->find("$defs");
-  if (defs == schema->end() || !defs->is_object()) return;
-  const auto object_schema = defs->find("object");
-  const auto objects = document.find("objects");
-  if (object_schema == defs->end() || objects == document.end() || !objects->is_array()) return;
-  DefaultsCompiler compiler(*defs);
-  const DefaultsNode& object_node = *compiler.Compile(&*object_schema);
+namespace {
 
-  for (json& o : *objects) {
-    if (!o.is_object()) continue;
-    // The layers every object of the kind (and class) has.
-    const std::string kind = TextMember(o, "kind");
-    std::string layers[3];
-    if (kind == "table" || kind == "scenery" || kind == "building") {
-      layers[0] = "static";
-      layers[1] = kind;
-    } else if (kind == "guest" || kind == "vehicle" || kind == "performer") {
-      layers[0] = "moving";
-      layers[1] = kind;
-    } else if (kind == "animal") {
-      layers[0] = "moving";
-      layers[1] = "shark";
-    } else {
-      layers[0] = "moving";
-      layers[1] = "staff";
-      const std::string klass = TextMember(o, "class");
-      layers[2] = klass == "waiter" ? "service" : klass;
-    }
-    for (const std::string& layer : layers) {
-      if (!layer.empty() && !o.contains(layer)) o[layer] = json::object();
-    }
+// The defaults of the object records: the schema's object node compiled once,
+// then each record filled on its own.
+class ObjectDefaults {
+ public:
+  explicit ObjectDefaults(const json_schema::Registry& registry) {
+    const json* schema = registry.Find("vux.save");
+    if (schema == nullptr || !schema->is_object()) return;
+    const auto defs = schema->find("$defs");
+    if (defs == schema->end() || !defs->is_object()) return;
+    const auto object_schema = defs->find("object");
+    if (object_schema == defs->end()) return;
+    compiler_.emplace(*defs);
+    node_ = compiler_->Compile(&*object_schema);
+  }
+  bool usable() const { return node_ != nullptr; }
+  void Fill(json& o) const;
 
-    FillFromSchema(o, object_node);
+ private:
+  std::optional<DefaultsCompiler> compiler_;
+  const DefaultsNode* node_ = nullptr;
+};
 
-    if (!o.contains("dir")) {
-      json& sprite = o["sprite"];
-      if (sprite.is_null()) sprite = json::object();
-      if (sprite.is_object() && !sprite.contains("dir")) sprite["dir"] = 0;
-    }
-    if (kind == "building") {
-      const auto building = o.find("building");
-      const auto id = o.find("id");
-      if (building == o.end() || !building->is_object() || id == o.end()) continue;
-      for (const char* part : {"queue", "events"}) {
-        const auto section = building->find(part);
-        if (section == building->end() || !section->is_object()) continue;
-        const auto owner = section->find("owner");
-        if (owner != section->end() && *owner == json(-1)) *owner = *id;
-      }
+void ObjectDefaults::Fill(json& o) const {
+  if (!o.is_object()) return;
+  // The layers every object of the kind (and class) has.
+  const std::string kind = TextMember(o, "kind");
+  std::string layers[3];
+  if (kind == "table" || kind == "scenery" || kind == "building") {
+    layers[0] = "static";
+    layers[1] = kind;
+  } else if (kind == "guest" || kind == "vehicle" || kind == "performer") {
+    layers[0] = "moving";
+    layers[1] = kind;
+  } else if (kind == "animal") {
+    layers[0] = "moving";
+    layers[1] = "shark";
+  } else {
+    layers[0] = "moving";
+    layers[1] = "staff";
+    const std::string klass = TextMember(o, "class");
+    layers[2] = klass == "waiter" ? "service" : klass;
+  }
+  for (const std::string& layer : layers) {
+    if (!layer.empty() && !o.contains(layer)) o[layer] = json::object();
+  }
+
+  FillFromSchema(o, *node_);
+
+  if (!o.contains("dir")) {
+    json& sprite = o["sprite"];
+    if (sprite.is_null()) sprite = json::object();
+    if (sprite.is_object() && !sprite.contains("dir")) sprite["dir"] = 0;
+  }
+  if (kind == "building") {
+    const auto building = o.find("building");
+    const auto id = o.find("id");
+    if (building == o.end() || !building->is_object() || id == o.end()) return;
+    for (const char* part : {"queue", "events"}) {
+      const auto section = building->find(part);
+      if (section == building->end() || !section->is_object()) continue;
+      const auto owner = section->find("owner");
+      if (owner != section->end() && *owner == json(-1)) *owner = *id;
     }
   }
 }
+
+// The document's object list, or null.
+json* ObjectList(json& document) {
+  if (!document.is_object()) return nullptr;
+  const auto objects = document.find("objects");
+  return objects != document.end() && objects->is_array() ? &*objects : nullptr;
+}
+
+}  // namespace
+
+void FillSaveDefaults(json& document, const json_schema::Registry& registry) {
+  json* objects = ObjectList(document);
+  if (objects == nullptr) return;
+  const ObjectDefaults defaults(registry);
+  if (!defaults.usable()) return;
+  for (json& o : *objects) defaults.Fill(o);
+}
+
+namespace detail {
+
+void FillDefaultsAndSlots(json& document, const json_schema::Registry& registry) {
+  if (json* objects = ObjectList(document)) {
+    const ObjectDefaults defaults(registry);
+    for (json& o : *objects) {
+      if (defaults.usable()) defaults.Fill(o);
+      ObjectRecordToSlots(o);
+    }
+  }
+  RecordsToSlotsExceptObjects(document);
+}
+
+}  // namespace detail
 
 }  // namespace vux::formats

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/cell_words.h"
+#include "save_conversions.h"
 
 namespace vux::formats {
 
@@ -473,18 +474,42 @@ const LocationTree& Locations() {
   return tree;
 }
 
-// Applies `apply` to every object node that holds actions.
+// Applies `apply` to every object node that holds actions; `skip`, when
+// given, is an edge not followed.
 template <typename Json, typename Apply>
-void VisitTree(Json& node, const LocationTree& tree, const Apply& apply) {
+void VisitTree(Json& node, const LocationTree& tree, const Apply& apply,
+               const LocationTree::Edge* skip = nullptr) {
   if (!node.is_object()) return;
   if (!tree.actions.empty()) apply(node, tree);
   for (const LocationTree::Edge& edge : tree.edges) {
+    if (&edge == skip) continue;
     const auto it = node.find(edge.name);
     if (it == node.end()) continue;
     if (!edge.each) {
       VisitTree(*it, *edge.next, apply);
     } else if (it->is_array()) {
       for (Json& element : *it) VisitTree(element, *edge.next, apply);
+    }
+  }
+}
+
+// The edge from the document to the elements of its object list.
+const LocationTree::Edge& ObjectsEdge() {
+  static const LocationTree::Edge& edge = []() -> const LocationTree::Edge& {
+    for (const LocationTree::Edge& e : Locations().edges) {
+      if (e.name == "objects" && e.each) return e;
+    }
+    throw std::logic_error("no object records among the conversions");
+  }();
+  return edge;
+}
+
+void ColumnsOfNode(json& node, const LocationTree& tree) {
+  for (const std::size_t action : tree.actions) {
+    if (action < kNamedRecords.size()) {
+      ArrayFromRecord(node, kNamedRecords[action]);
+    } else {
+      ColumnsFromRows(node, kColumnTables[action - kNamedRecords.size()]);
     }
   }
 }
@@ -517,16 +542,12 @@ void SlotsToRecords(ordered_json& document) {
   (*map)["cell_state"] = std::move(runs);
 }
 
-void RecordsToSlots(json& document) {
-  VisitTree(document, Locations(), [](json& node, const LocationTree& tree) {
-    for (const std::size_t action : tree.actions) {
-      if (action < kNamedRecords.size()) {
-        ArrayFromRecord(node, kNamedRecords[action]);
-      } else {
-        ColumnsFromRows(node, kColumnTables[action - kNamedRecords.size()]);
-      }
-    }
-  });
+namespace detail {
+
+void ObjectRecordToSlots(json& object) { VisitTree(object, *ObjectsEdge().next, ColumnsOfNode); }
+
+void RecordsToSlotsExceptObjects(json& document) {
+  VisitTree(document, Locations(), ColumnsOfNode, &ObjectsEdge());
   if (!document.is_object()) return;
   const auto map = document.find("map");
   if (map == document.end() || !map->is_object()) return;
@@ -540,6 +561,18 @@ void RecordsToSlots(json& document) {
   json words = CellRunsToWords(*cell_state, max_cells);
   (*map)["flags"] = std::move(words);
   map->erase("cell_state");
+}
+
+}  // namespace detail
+
+void RecordsToSlots(json& document) {
+  if (document.is_object()) {
+    const auto objects = document.find("objects");
+    if (objects != document.end() && objects->is_array()) {
+      for (json& object : *objects) detail::ObjectRecordToSlots(object);
+    }
+  }
+  detail::RecordsToSlotsExceptObjects(document);
 }
 
 }  // namespace vux::formats

@@ -11,6 +11,7 @@
 #include "content/save_check.h"
 #include "content/save_forms.h"
 #include "pack_file.h"
+#include "save_conversions.h"
 
 namespace vux::formats {
 namespace {
@@ -28,8 +29,8 @@ bool LoadVuxSaveDocument(nlohmann::json& document, const SaveOrigin& origin, std
   if (registry == nullptr) return false;
   if (!ValidateVuxSaveDocument(document, origin, *registry, warnings, error, grid)) return false;
   try {
-    FillSaveDefaults(document, *registry);
-    RecordsToSlots(document);
+    // Record by record: each object takes both steps while it is in the cache.
+    detail::FillDefaultsAndSlots(document, *registry);
   } catch (const std::exception& e) {
     // The checks refuse every document these conversions cannot take; should
     // one slip through, the load is refused rather than half done.

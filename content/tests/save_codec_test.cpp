@@ -13,6 +13,9 @@
 
 #include "base/sha256.h"
 #include "content/save_check.h"
+#include "content/save_forms.h"
+#include "content_testsupport/fixture_save.h"
+#include "save_conversions.h"
 #include "save_fixture.h"
 #include "content_testsupport/fixture_pack.h"
 #include "testsupport/file_size_limit.h"
@@ -621,6 +624,43 @@ TEST(SaveDefaultsTest, OddDocumentsAreLeftAlone) {
                            R"({"objects": [{"kind": "building", "building": {"queue": {"owner": -1}}}]})"}) {
     json odd = json::parse(text);
     EXPECT_NO_THROW(FillSaveDefaults(odd, EmbeddedSchemas())) << text;
+  }
+}
+
+// A load gives each object record its defaults and the engine's form in one
+// pass; the document must come out as the two passes in turn leave it.
+TEST(SaveDefaultsTest, OneRecordAtATimeGivesWhatTheTwoPassesGive) {
+  ordered_json full = testsupport::FullSaveDocument();
+  SlotsToRecords(full);
+  json all_kinds = MinimalSave();
+  for (const char* kind : {"building", "guest", "vehicle", "table", "staff", "performer", "animal"}) {
+    json o = Object(static_cast<std::int64_t>(all_kinds["objects"].size()), kind);
+    if (std::string(kind) == "building") o["building"] = {{"events", {{"owner", -1}}}, {"queue", json::object()}};
+    if (std::string(kind) == "staff") o["class"] = "waiter";
+    all_kinds["objects"].push_back(std::move(o));
+  }
+  json_schema::Registry empty;
+  const struct {
+    const char* name;
+    json document;
+    const json_schema::Registry& registry;
+  } cases[] = {
+      {"the fullest save", json(full), EmbeddedSchemas()},
+      {"records lacking members", all_kinds, EmbeddedSchemas()},
+      {"no schema", all_kinds, empty},
+      {"no object list", json::parse(R"({"view": {"position": {"x": 1}}, "managers": {"feedback": {"suppressed": [3]}}})"),
+       EmbeddedSchemas()},
+      {"odd records", json::parse(R"({"objects": [1, {"kind": 3}, {"kind": "guest", "guest": {"thoughts": [4]}}]})"),
+       EmbeddedSchemas()},
+  };
+  for (const auto& c : cases) {
+    json two_passes = c.document;
+    FillSaveDefaults(two_passes, c.registry);
+    RecordsToSlots(two_passes);
+    json one_pass = c.document;
+    detail::FillDefaultsAndSlots(one_pass, c.registry);
+    EXPECT_EQ(one_pass, two_passes) << c.name;
+    EXPECT_NE(one_pass, c.document) << c.name << ": nothing converted";
   }
 }
 

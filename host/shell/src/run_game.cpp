@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/os.h"
 #include "game/context.h"
 #include "host/config.h"
 #include "host/game.h"
@@ -47,6 +48,7 @@ int RunGame() {
     std::fprintf(stderr, "note: another instance of the game runs on this game directory\n");
     return 0;
   }
+  os::PrepareHeap();
   game::RunStartup(AtExit);
   game::SnapshotStartupData();
   InstallRecordHooks();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
 #include "content_testsupport/save_schemas.h"
@@ -91,8 +92,9 @@ DemoResort::DemoResort(const DemoResortOptions& options) {
     std::fprintf(stderr, "demo start-up failed: see %s\n", (dir_ / "zandrovia.log").c_str());
     return;
   }
-  // As the program's headless run: the start-up tables, the game
+  // As the program's headless run: the heap, the start-up tables, the game
   // parameters, then the game.
+  os::PrepareHeap();
   game::RunStartup(nullptr);
   game::SnapshotStartupData();
   game::game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");
