@@ -37,22 +37,13 @@ void Commodities(std::string& t) {
 // spawns them under, and a security guard by its own.
 void Staff(std::string& t) {
   t += "// The harness's staff keys\r\n";
-  struct Row {
-    const char* key;
-    const char* name;
-    const char* sex;
-    const char* sprite;
-    const char* script;
-  };
-  static constexpr Row kRows[] = {
+  static constexpr DemoStaffRow kRows[] = {
       {"STAFF_BAR_M", "Barman", "M", "WAITRESS", "SERVICE"},
       {"STAFF_LIFEG_M", "Lifeguard", "M", "Lifeguard", "LIFEGUARD"},
       {"STAFF_REP_M", "Rep", "M", "HolidayRep", "REP"},
       {"STAFF_SECURITYGUARD", "Security guard", "M", "Security", "SECURITYGUARD"},
   };
-  for (const Row& r : kRows) {
-    Line(t, {r.key, r.name, r.sex, "8", r.sprite, r.script, "Staff", "9", "1.0", "0.1", "0.5", "7", "19"});
-  }
+  AddDemoStaff(t, kRows);
 }
 
 // The cafe's table (the fixture's picnic table on the demo's bench sprite)
