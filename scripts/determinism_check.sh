@@ -14,8 +14,9 @@
 # the image and MP3 checks and the contracts), and the command families' and
 # the world and object drivers' headless scripts (scripts/headless/families.txt,
 # scripts/headless/world_drivers.txt), played twice in each build
-# with equal logs. Times and the game directory are left out of the printed
-# lines.
+# with equal logs, and the fixture families over the harness installation
+# (scripts/headless/harness_fixtures.txt, ending with the world's hash).
+# Times and the game directory are left out of the printed lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
 # build files; only the three programs the runs need are built in either.
@@ -182,6 +183,20 @@ SCRIPT
     return 1
   fi
   cat "$game/families.1.log" >>"$game/lines.txt"
+  # The fixture families over the harness installation, headless: their lines
+  # and the world's hash at the end.
+  local harness=$game-harness
+  mkdir -p "$harness"
+  "$build/convert_cli/vux-convert-demo" --harness "$harness" >/dev/null
+  sed 's/^quit$/world-hash\nquit/' scripts/headless/harness_fixtures.txt >"$harness/harness_fixtures.txt"
+  code=0
+  (cd "$harness" && "$zandrovia" --game-dir . --headless harness_fixtures.txt >harness_fixtures.txt.out 2>&1) || code=$?
+  if [ "$code" != 0 ]; then
+    echo "determinism: $1: headless harness_fixtures.txt exited $code" >&2
+    cat "$harness/harness_fixtures.txt.out" >&2
+    return 1
+  fi
+  grep -o 'autotest: .*' "$harness/zandrovia.log" | normalize "$harness" >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1
