@@ -60,6 +60,18 @@ hidden() {
   fi
 }
 
+# Runs the program of play's build headless on the file $2 in the game
+# directory $1; fails on an exit code other than 0.
+headless() {
+  local dir=$1 file=$2 code=0
+  (cd "$dir" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
+  if [ "$code" != 0 ]; then
+    echo "determinism: $build: headless $file exited $code" >&2
+    cat "$dir/$file.out" >&2
+    return 1
+  fi
+}
+
 # Plays every run with the build in $1 in the game directory $2; the lines
 # to compare go to $2/lines.txt.
 play() {
@@ -134,15 +146,9 @@ SCRIPT
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
   printf 'VUX-chaos 1\nstart scenario s1\nseed 1\nmax-ticks 1200\nsave-at 600\ncheckpoint-every 250\n' >"$game/chaos.chaos"
-  local file code logged
+  local file logged
   for file in runs.list demo.replay tree.bot chaos.chaos; do
-    code=0
-    (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
-    if [ "$code" != 0 ]; then
-      echo "determinism: $1: headless $file exited $code" >&2
-      cat "$game/$file.out" >&2
-      return 1
-    fi
+    headless "$game" "$file" || return 1
     grep '^vux-sim: ' "$game/$file.out" | normalize "$game" >>"$game/lines.txt"
   done
   # The harness's verdicts and world hashes.
@@ -168,13 +174,7 @@ SCRIPT
   local run
   for run in 1 2; do
     logged=$(wc -l <"$game/zandrovia.log")
-    code=0
-    (cd "$game" && "$zandrovia" --game-dir . --headless families.list >families.list.out 2>&1) || code=$?
-    if [ "$code" != 0 ]; then
-      echo "determinism: $1: headless families.list exited $code" >&2
-      cat "$game/families.list.out" >&2
-      return 1
-    fi
+    headless "$game" families.list || return 1
     tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' | normalize "$game" >"$game/families.$run.log"
   done
   if ! cmp -s "$game/families.1.log" "$game/families.2.log"; then
@@ -189,13 +189,7 @@ SCRIPT
   mkdir -p "$harness"
   "$build/convert_cli/vux-convert-demo" --harness "$harness" >/dev/null
   sed 's/^quit$/world-hash\nquit/' scripts/headless/harness_fixtures.txt >"$harness/harness_fixtures.txt"
-  code=0
-  (cd "$harness" && "$zandrovia" --game-dir . --headless harness_fixtures.txt >harness_fixtures.txt.out 2>&1) || code=$?
-  if [ "$code" != 0 ]; then
-    echo "determinism: $1: headless harness_fixtures.txt exited $code" >&2
-    cat "$harness/harness_fixtures.txt.out" >&2
-    return 1
-  fi
+  headless "$harness" harness_fixtures.txt || return 1
   grep -o 'autotest: .*' "$harness/zandrovia.log" | normalize "$harness" >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
