@@ -79,7 +79,11 @@ TEST_F(HarnessInstallationTest, EveryFamilyPassesTwiceAlike) {
 }
 
 // Every definition the contracts name is in the catalog, so each contract
-// is evaluated; those the factory keeps pass.
+// is evaluated; those the factory keeps pass. Three it does not keep yet:
+// "sprite direction" (a building here has no sprite of its own), "serve
+// point and terrain height" (the factory leaves the serve point at height
+// 0) and "table owner/rotation/XYZ" (a table's height is the ground's, not
+// the one asked for).
 TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   dir_.Write("game/s/factory.txt", std::string(kBoot) + "await world-loaded\nworld-create-building\nworld-create-props\nquit\n");
   Headless("s/factory.txt");
