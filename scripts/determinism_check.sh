@@ -14,8 +14,9 @@
 # the image and MP3 checks and the contracts), and the command families' and
 # the world and object drivers' headless scripts (scripts/headless/families.txt,
 # scripts/headless/world_drivers.txt), played twice in each build
-# with equal logs. Times and the game directory are left out of the printed
-# lines.
+# with equal logs, and the fixture families over the harness installation
+# (scripts/headless/harness_fixtures.txt, ending with the world's hash).
+# Times and the game directory are left out of the printed lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
 # build files; only the three programs the runs need are built in either.
@@ -55,6 +56,18 @@ hidden() {
   if [ "$code" != 0 ] || grep -q '^autotest: FAILED' "$game/$script.log"; then
     echo "determinism: hidden $script exited $code" >&2
     cat "$game/$script.log" "$game/$script.out" >&2
+    return 1
+  fi
+}
+
+# Runs the program of play's build headless on the file $2 in the game
+# directory $1; fails on an exit code other than 0.
+headless() {
+  local dir=$1 file=$2 code=0
+  (cd "$dir" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
+  if [ "$code" != 0 ]; then
+    echo "determinism: $build: headless $file exited $code" >&2
+    cat "$dir/$file.out" >&2
     return 1
   fi
 }
@@ -133,15 +146,9 @@ SCRIPT
   printf 'save.txt\nload.txt\nrecord.txt\n' >"$game/runs.list"
   printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
   printf 'VUX-chaos 1\nstart scenario s1\nseed 1\nmax-ticks 1200\nsave-at 600\ncheckpoint-every 250\n' >"$game/chaos.chaos"
-  local file code logged
+  local file logged
   for file in runs.list demo.replay tree.bot chaos.chaos; do
-    code=0
-    (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || code=$?
-    if [ "$code" != 0 ]; then
-      echo "determinism: $1: headless $file exited $code" >&2
-      cat "$game/$file.out" >&2
-      return 1
-    fi
+    headless "$game" "$file" || return 1
     grep '^vux-sim: ' "$game/$file.out" | normalize "$game" >>"$game/lines.txt"
   done
   # The harness's verdicts and world hashes.
@@ -167,13 +174,7 @@ SCRIPT
   local run
   for run in 1 2; do
     logged=$(wc -l <"$game/zandrovia.log")
-    code=0
-    (cd "$game" && "$zandrovia" --game-dir . --headless families.list >families.list.out 2>&1) || code=$?
-    if [ "$code" != 0 ]; then
-      echo "determinism: $1: headless families.list exited $code" >&2
-      cat "$game/families.list.out" >&2
-      return 1
-    fi
+    headless "$game" families.list || return 1
     tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' | normalize "$game" >"$game/families.$run.log"
   done
   if ! cmp -s "$game/families.1.log" "$game/families.2.log"; then
@@ -182,6 +183,14 @@ SCRIPT
     return 1
   fi
   cat "$game/families.1.log" >>"$game/lines.txt"
+  # The fixture families over the harness installation, headless: their lines
+  # and the world's hash at the end.
+  local harness=$game-harness
+  mkdir -p "$harness"
+  "$build/convert_cli/vux-convert-demo" --harness "$harness" >/dev/null
+  sed 's/^quit$/world-hash\nquit/' scripts/headless/harness_fixtures.txt >"$harness/harness_fixtures.txt"
+  headless "$harness" harness_fixtures.txt || return 1
+  grep -o 'autotest: .*' "$harness/zandrovia.log" | normalize "$harness" >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1

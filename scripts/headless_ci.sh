@@ -6,29 +6,33 @@
 # (scripts/headless/families.txt) and the world and object drivers'
 # (scripts/headless/world_drivers.txt), all in the demo list, then hidden on
 # SDL's dummy video driver the GUI and map-mode drivers
-# (scripts/hidden/gui_drivers.txt; exit 0, no failed check).
+# (scripts/hidden/gui_drivers.txt; exit 0, no failed check); last the
+# fixture families over the harness installation (the demo with the keys
+# they name, `vux-convert-demo --harness`): scripts/headless/harness_fixtures.txt.
 #   scripts/headless_ci.sh [build dir]     (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 game=$(mktemp -d)
-trap 'rm -rf "$game"' EXIT
+harness=$(mktemp -d)
+trap 'rm -rf "$game" "$harness"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT_OPINIONS VUX_PACK
 "$build/convert_cli/vux-convert-demo" "$game" >/dev/null
 "$build/convert_cli/vux-convert-demo-exes" import "$game/installation" "$game/packs/base" >/dev/null
 zandrovia=$(realpath "$build/host/shell/Zandrovia")
 
-# Runs the program headless on one file and checks its exit code.
+# Runs the program headless on one file of the game directory (the demo's
+# unless a third argument names another) and checks its exit code.
 expect() {
-  local code=$1 file=$2 got=0
-  (cd "$game" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || got=$?
+  local code=$1 file=$2 dir=${3:-$game} got=0
+  (cd "$dir" && "$zandrovia" --game-dir . --headless "$file" >"$file.out" 2>&1) || got=$?
   if [ "$got" != "$code" ]; then
     echo "headless $file: exit $got, expected $code" >&2
-    cat "$game/$file.out" >&2
+    cat "$dir/$file.out" >&2
     exit 1
   fi
-  grep '^vux-sim: \(end\|PASS\|FAILED\)' "$game/$file.out" | tail -2
+  grep '^vux-sim: \(end\|PASS\|FAILED\)' "$dir/$file.out" | tail -2
 }
 
 cp scripts/headless/demo_record.txt "$game/record.txt"
@@ -105,3 +109,8 @@ hidden() {
 
 cp scripts/hidden/gui_drivers.txt "$game/gui_drivers.txt"
 hidden gui_drivers.txt
+
+# The fixture families over the harness installation.
+"$build/convert_cli/vux-convert-demo" --harness "$harness" >/dev/null
+cp scripts/headless/harness_fixtures.txt "$harness/"
+expect 0 harness_fixtures.txt "$harness"

@@ -4,6 +4,9 @@
 // default. The demo executable is not a released one, so its digest is
 // passed as the one known executable. `--exe-digest` prints that digest as a
 // line of a supported-executables file (VUX_SUPPORTED_EXES) instead.
+// `--harness <directory>` writes and imports the harness installation: the
+// demo with the catalog keys and objects the harness's fixture commands name
+// (the demo's own pack stays as it is).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "convert/exe_resources.h"
 #include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_demo_resort.h"
+#include "convert_testsupport/fixture_harness_resort.h"
 #include "convert_testsupport/fixture_install.h"
 
 namespace {
@@ -53,7 +57,9 @@ void WriteDemoOptions(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: vux-convert-demo <directory>\n       vux-convert-demo --exe-digest\n";
+  const char* usage =
+      "usage: vux-convert-demo <directory>\n       vux-convert-demo --harness <directory>\n"
+      "       vux-convert-demo --exe-digest\n";
   const std::string first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "-h" || first == "--help")) {
     std::fputs(usage, stdout);
@@ -64,20 +70,24 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", digest.c_str(), std::string(Name(ExeBuild::kDigital2002_10)).c_str());
     return 0;
   }
+  const bool harness = argc == 3 && first == "--harness";
+  const std::string target = harness ? argv[2] : first;
   // An option is never taken for the directory to write into.
-  if (argc != 2 || first.empty() || first.front() == '-') {
+  if (argc != (harness ? 3 : 2) || target.empty() || target.front() == '-') {
     std::fputs(usage, stderr);
     return 2;
   }
-  const fs::path root = argv[1];
+  const fs::path root = target;
   const fs::path installation = root / "installation";
   const fs::path pack = root / "packs" / "base";
   std::error_code ec;
   fs::remove_all(pack, ec);
   std::string media_error;
-  vux::testsupport::DemoResortInstall(&media_error).Write(installation);
+  const vux::testsupport::FixtureInstall install = harness ? vux::testsupport::HarnessResortInstall(&media_error)
+                                                          : vux::testsupport::DemoResortInstall(&media_error);
+  install.Write(installation);
   if (!media_error.empty()) std::printf("media left as placeholders: %s\n", media_error.c_str());
-  std::printf("demo installation written to %s\n", installation.string().c_str());
+  std::printf("%s installation written to %s\n", harness ? "harness" : "demo", installation.string().c_str());
 
   vux::json_schema::Registry registry;
   std::string error;

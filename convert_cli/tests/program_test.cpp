@@ -124,13 +124,16 @@ TEST(ProgramTest, UsageErrorsExitWithTwoBeforeAnythingIsOpened) {
 // The demo writes into the directory it is given, so an option is never
 // taken for one.
 TEST(ProgramTest, TheDemoTakesNoOptionForItsDirectory) {
-  const std::string usage = "usage: vux-convert-demo <directory>\n       vux-convert-demo --exe-digest\n";
+  const std::string usage =
+      "usage: vux-convert-demo <directory>\n       vux-convert-demo --harness <directory>\n"
+      "       vux-convert-demo --exe-digest\n";
   const struct {
     std::vector<std::string> args;
     int code;
   } kCases[] = {
       {{"--help"}, 0}, {{"-h"}, 0}, {{}, 2}, {{"-x"}, 2}, {{"--jobs=2"}, 2}, {{""}, 2}, {{"a", "b"}, 2},
-      {{"--exe-digest", "x"}, 2},
+      {{"--exe-digest", "x"}, 2}, {{"--harness"}, 2}, {{"--harness", ""}, 2}, {{"--harness", "-x"}, 2},
+      {{"--harness", "a", "b"}, 2}, {{"a", "--harness"}, 2},
   };
   TempDir dir;
   for (const auto& c : kCases) {

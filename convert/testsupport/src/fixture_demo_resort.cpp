@@ -88,16 +88,8 @@ void DemoCommodities(std::string& t) {
 }
 
 void DemoStaff(std::string& t) {
-  // The fifth column names the kind of staff member the building takes on.
   t += "// The professions: name, sex, wage, sprite, kind, menu, recommended wage, scale, growth, happiness, hours\r\n";
-  struct Row {
-    const char* key;
-    const char* name;
-    const char* sex;
-    const char* sprite;
-    const char* script;
-  };
-  static constexpr Row kRows[] = {
+  static constexpr DemoStaffRow kRows[] = {
       {"STAFF_BUILDER", "Builder", "M", "Builder", "BUILDER"},
       {"STAFF_CLEANER", "Cleaner", "F", "Cleaner", "CLEANER"},
       {"STAFF_LIFEGUARD", "Lifeguard", "M", "Lifeguard", "LIFEGUARD"},
@@ -105,9 +97,7 @@ void DemoStaff(std::string& t) {
       {"STAFF_REPRESENTATIVE", "Rep", "F", "HolidayRep", "REP"},
       {"STAFF_GUARD", "Security guard", "M", "Security", "SECURITYGUARD"},
   };
-  for (const Row& r : kRows) {
-    Line(t, {r.key, r.name, r.sex, "8", r.sprite, r.script, "Staff", "9", "1.0", "0.1", "0.5", "7", "19"});
-  }
+  AddDemoStaff(t, kRows);
 }
 
 void SceneryEntries(std::string& t) {
@@ -704,6 +694,12 @@ std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored)
 }
 
 }  // namespace
+
+void AddDemoStaff(std::string& text, std::span<const DemoStaffRow> rows) {
+  for (const DemoStaffRow& r : rows) {
+    Line(text, {r.key, r.name, r.sex, "8", r.sprite, r.script, "Staff", "9", "1.0", "0.1", "0.5", "7", "19"});
+  }
+}
 
 std::string DemoBuildingListText() {
   std::string t = BuildingListFixtureText();

@@ -55,6 +55,18 @@ std::string DemoResortWorldScriptText(int boat_scale = 1);
 std::string DemoLosingWorldScriptText();
 // The guest set of the island (scenario 1's "guests01").
 std::string DemoGuestSetText();
+// A staff definition line of the demo's building list: the key
+// ("STAFF_" and the definition's key) and the fields that differ between
+// professions; the fifth, `script`, names the kind of staff member the
+// building takes on. The wage, hours and the rest are the same for all.
+struct DemoStaffRow {
+  const char* key;
+  const char* name;
+  const char* sex;
+  const char* sprite;
+  const char* script;
+};
+void AddDemoStaff(std::string& text, std::span<const DemoStaffRow> rows);
 // The fixture building list with the demo's commodities, staff professions,
 // scenery and building fields added.
 std::string DemoBuildingListText();
