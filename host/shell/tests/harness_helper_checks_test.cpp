@@ -9,16 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "automation/families.h"
-#include "automation/world_hash.h"
-#include "command_fixture.h"
-#include "host/harness_steps.h"
+#include "helper_checks_fixture.h"
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/manager.h"
-#include "testsupport/log_capture.h"
 #include "world/messages.h"
-#include "world/weather.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
@@ -32,41 +27,13 @@ constexpr const char* kBlocks[] = {"queue-opinion", "safety-opinion", "price-sco
                                    "fight-msgs",    "vandal-look",    "vandalise-bin", "repeat-action",
                                    "sunbathe-point", "swim-point",    "price-opinion"};
 
-class HarnessHelperChecksTest : public CommandTest {
+class HarnessHelperChecksTest : public HelperChecksTest {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    host::InstallHarnessSteps();
-    ASSERT_TRUE(test::RegisterGuestDesireTrace());
-    ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
+    HelperChecksTest::SetUp();
     Say("opinion-helpers-report");
   }
-  void TearDown() override {
-    test::ExecuteFamilyCommand("opinion-helpers", {"off"});
-    messages::message_facade::g_postProbe = nullptr;
-    messages::message_facade::g_postDelayedProbe = nullptr;
-    weather::runtime::g_scheduleProbe = nullptr;
-    CommandTest::TearDown();
-  }
-  static std::vector<std::string> Say(const std::string& name, const std::vector<std::string>& args = {}) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteFamilyCommand(name, args)) << name;
-    return capture.lines();
-  }
-  // The counters line of a block in a report.
-  static std::string Counters(const std::vector<std::string>& report, const std::string& block) {
-    for (const std::string& line : report)
-      if (line.rfind("autotest: " + block + " calls=", 0) == 0) return line;
-    return {};
-  }
-  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-      if (l == line) return true;
-    return false;
-  }
-  static object::Guest& Guest() {
-    return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(0));
-  }
+  static object::Guest& Guest() { return GuestAt(0); }
   static object::Building* QueueBuilding() {
     for (object::Base* base : GetContext().object_manager->active_buildings) {
       auto* b = dynamic_cast<object::Building*>(base);
@@ -248,15 +215,6 @@ TEST_F(HarnessHelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildin
   EXPECT_EQ(Counters(lines, "spot-opinion"),
             "autotest: spot-opinion calls=1 skipped=0 bad=1 branches(-/-/-)=0/0/0 first bad (icon and timer): " + who);
   EXPECT_TRUE(Has(lines, "autotest: FAILED spot-opinion"));
-}
-
-// The world's snapshot without its last line, the generator's draw counter.
-std::string WorldBesidesTheGenerator() {
-  test::WorldHash hash;
-  const char* reason = nullptr;
-  EXPECT_TRUE(test::HashWorld(hash, reason)) << (reason != nullptr ? reason : "");
-  const std::size_t last = hash.text.rfind("\nRNG\t");
-  return hash.text.substr(0, last);
 }
 
 TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsTheyFoundIt) {
