@@ -16,6 +16,7 @@
 #include "objects/object_queries.h"
 #include "objects/scenery.h"
 #include "testsupport/log_capture.h"
+#include "world/feedback.h"
 #include "world/map.h"
 #include "world/messages.h"
 #include "world/world.h"
@@ -92,7 +93,10 @@ class BarsClosed {
 
 TEST_F(HarnessFightChecksTest, EachFightAndVandalStepAgreesWithTheModelOnEveryBranch) {
   object::Guest& g = Guest(0);
-  object::Guest& other = Guest(1);
+  // A guest fights only one of its own sex.
+  std::size_t same = 1;
+  while (Guest(same).IsFemale() != g.IsFemale()) ++same;
+  object::Guest& other = Guest(same);
   const std::vector<object::Scenery*> bins = Items("Bin"), benches = Items("Bench");
   ASSERT_FALSE(bins.empty());
   ASSERT_FALSE(benches.empty());
@@ -246,10 +250,30 @@ TEST_F(HarnessFightChecksTest, ForcedRunsReachTheDemosBranchesAndPutBackWhatThey
     return out;
   };
   const auto sold = sales();
+  // What the world's snapshot leaves out: the items' fill, flag and facing,
+  // every person's facing, the buildings' thoughts and the message strip.
+  const auto unsnapped = [this] {
+    std::vector<std::int64_t> out;
+    for (const char* name : {"Bin", "Bench"}) {
+      for (const object::Scenery* item : Items(name))
+        out.insert(out.end(), {item->items, item->vandalised, item->sprite ? item->sprite->Direction() : -1});
+    }
+    for (const object::Base* o : GetContext().object_manager->active_guests)
+      out.push_back(o->sprite ? o->sprite->Direction() : -1);
+    for (const object::Base* o : GetContext().object_manager->active_buildings)
+      out.push_back(static_cast<std::int64_t>(dynamic_cast<const object::Building&>(*o).thoughts.size()));
+    const feedback::Manager* strip = feedback::Feedback::OfWorld().manager();
+    out.insert(out.end(), {static_cast<std::int64_t>(strip->pending.size()), static_cast<std::int64_t>(strip->history.size())});
+    return out;
+  };
+  const std::vector<std::int64_t> kept = unsnapped();
   const std::string before = WorldBesidesTheGenerator();
   std::vector<std::string> lines = Say("opinion-helpers-force", {"0", "2"});
   for (const std::string& line : lines) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
   EXPECT_TRUE(sales() == sold);
+  const std::vector<std::int64_t> now = unsnapped();
+  ASSERT_EQ(now.size(), kept.size());
+  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], kept[i]) << "at " << i;
   EXPECT_TRUE(WorldBesidesTheGenerator() == before) << "the world changed";
   EXPECT_EQ(GetContext().no_route_tick, no_route);
   lines = Say("opinion-helpers-report");
