@@ -80,7 +80,8 @@ class BarsClosed {
   BarsClosed() {
     for (object::Base* o : GetContext().object_manager->active_buildings) {
       auto* b = dynamic_cast<object::Building*>(o);
-      if (b != nullptr && b->def != nullptr && ascii::EqualsNoCase(b->def->key, "BEACHBAR")) closed_.emplace_back(b, std::exchange(b->open_status, 1u));
+      if (b != nullptr && b->def != nullptr && ascii::EqualsNoCase(b->def->key, "BEACHBAR"))
+        closed_.emplace_back(b, std::exchange(b->open_status, 1u));
     }
   }
   ~BarsClosed() {
@@ -252,7 +253,7 @@ TEST_F(HarnessFightChecksTest, ForcedRunsReachTheDemosBranchesAndPutBackWhatThey
   const auto sold = sales();
   // What the world's snapshot leaves out: the items' fill, flag and facing,
   // every person's facing, the buildings' thoughts and the message strip.
-  const auto unsnapped = [this] {
+  const auto unsnapped = [] {
     std::vector<std::int64_t> out;
     for (const char* name : {"Bin", "Bench"}) {
       for (const object::Scenery* item : Items(name))
