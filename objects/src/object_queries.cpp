@@ -53,6 +53,8 @@ std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
   std::vector<Base*> out;
   const std::string_view wanted = name ? name : "";
   ForEachObject(m, [&](Base& o) {
+    // Most names already differ in their first letter, seen without a length.
+    if (!wanted.empty() && ascii::ToLower(o.name[0]) != ascii::ToLower(wanted[0])) return;
     if (ascii::EqualsNoCase(std::string_view(o.name), wanted)) out.push_back(&o);
   });
   return out;

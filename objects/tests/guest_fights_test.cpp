@@ -213,6 +213,12 @@ TEST_F(GuestFightsTest, BarTileIsNearTheNearestOpenBarAndBounded) {
   EXPECT_EQ(tx, 62);
   EXPECT_EQ(ty, 57);
   EXPECT_TRUE(object::GuestBarGroundWalkable(bar));
+  // A pack may spell its family keys in lower case: the bar is still the bar.
+  for (tables::CommodityFamilyDef& f : Day().params->commodity_families)
+    if (f.key == "ALCOHOL") f.key = "alcohol";
+  object::GuestPickBarTile(*g, tx, ty);
+  EXPECT_EQ(tx, 62);
+  EXPECT_EQ(ty, 57);
 }
 
 TEST_F(GuestFightsTest, FightPersonIsTheFirstFitOnStandingGround) {

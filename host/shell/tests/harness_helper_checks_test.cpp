@@ -16,9 +16,7 @@
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/manager.h"
-#include "testsupport/log_capture.h"
 #include "world/messages.h"
-#include "world/weather.h"
 #include "world/world.h"
 
 namespace vux::game::testing {

@@ -1,6 +1,9 @@
 #pragma once
 // The demo resort with the guest trace installed and its counters cleared,
-// for the tests of the guest steps checked behind the opinion-helpers switch.
+// for the tests of the guest steps checked behind the opinion-helpers switch:
+// commands said with their log lines, the counters of a block in a report,
+// and the world's snapshot without the generator's draw counter, which the
+// forced runs may move.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +63,9 @@ class HarnessHelperChecksTest : public CommandTest {
   static object::Guest& Guest() {
     return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(0));
   }
+  static object::Guest& GuestAt(std::size_t position) {
+    return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(position));
+  }
   static object::Building* QueueBuilding() {
     for (object::Base* base : GetContext().object_manager->active_buildings) {
       auto* b = dynamic_cast<object::Building*>(base);
@@ -68,6 +74,8 @@ class HarnessHelperChecksTest : public CommandTest {
     return nullptr;
   }
 };
+
+using HelperChecksTest = HarnessHelperChecksTest;
 
 // The world's snapshot without its last line, the generator's draw counter.
 inline std::string WorldBesidesTheGenerator() {

@@ -3,6 +3,7 @@
 // topless guest, and the bin, bench or street lamp a vandal wrecks.
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/call_counter.h"
 #include "base/fatal.h"
 #include "content/world_params.h"
@@ -54,7 +55,7 @@ std::int32_t AlcoholFamily() {
   const tables::WorldParams* p = Params();
   if (p == nullptr) return -1;
   for (const tables::CommodityFamilyDef& f : p->commodity_families)
-    if (f.key == "ALCOHOL") return f.id;
+    if (ascii::EqualsNoCase(f.key, "ALCOHOL")) return f.id;
   return -1;
 }
 
