@@ -1,7 +1,10 @@
 // Route searches between random points of a 128 x 128 island with a pavement
 // grid, beach, shallow water and blocked tiles, for each route kind. Every
 // guest that changes its mind asks for one, so routes per second bound how
-// many guests the game can carry.
+// many guests the game can carry. BM_Route/<kind>/0 searches every request
+// (a cell off the island changes before each, as cells change in play);
+// /1 asks the same 1,024 requests over and over on an unchanged grid, which
+// the path answers from its earlier searches.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,7 +62,9 @@ void BM_Route(benchmark::State& state) {
   std::size_t i = 0;
   std::int64_t found_routes = 0;
   std::int64_t tiles = 0;
+  const bool asked_again = state.range(0) != 0;
   for (auto _ : state) {
+    if (!asked_again) grid->CellAt(0, 0).flags ^= vux::map::cell::kUnnamed;
     const auto [sc, sr] = ends[i % ends.size()];
     const auto [gc, gr] = ends[(i + 1) % ends.size()];
     i += 2;
@@ -98,6 +103,7 @@ void BM_RouteWithoutAWay(benchmark::State& state) {
   }
   Path* path = vux::path::CreatePath(grid);
   for (auto _ : state) {
+    grid->CellAt(0, 0).flags ^= vux::map::cell::kUnnamed;  // searched every time
     bool found = true;
     benchmark::DoNotOptimize(path->CreateLandRoute(64, 64, 30, 64, &found, 0));
   }
@@ -107,9 +113,9 @@ void BM_RouteWithoutAWay(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RouteWithoutAWay);
-BENCHMARK(BM_Route<vux::path::kLand>)->Name("BM_Route/land");
-BENCHMARK(BM_Route<vux::path::kLandOrBlocked>)->Name("BM_Route/land_or_blocked");
-BENCHMARK(BM_Route<vux::path::kSea>)->Name("BM_Route/sea");
-BENCHMARK(BM_Route<vux::path::kPavement>)->Name("BM_Route/pavement");
+BENCHMARK(BM_Route<vux::path::kLand>)->Name("BM_Route/land")->Arg(0)->Arg(1);
+BENCHMARK(BM_Route<vux::path::kLandOrBlocked>)->Name("BM_Route/land_or_blocked")->Arg(0)->Arg(1);
+BENCHMARK(BM_Route<vux::path::kSea>)->Name("BM_Route/sea")->Arg(0)->Arg(1);
+BENCHMARK(BM_Route<vux::path::kPavement>)->Name("BM_Route/pavement")->Arg(0)->Arg(1);
 
 }  // namespace

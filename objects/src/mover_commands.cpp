@@ -28,7 +28,7 @@ map::Tile TileOf(float x, float y) {
   return grid ? grid->WorldPointToTile(x, y) : map::Tile{};
 }
 
-std::uint32_t& FlagsAt(map::Tile t) { return Grid()->CellAt(t.column, t.row).flags; }
+map::CellFlags& FlagsAt(map::Tile t) { return Grid()->CellAt(t.column, t.row).flags; }
 
 bool BeachWithoutBuilding(std::uint32_t f) { return (f & cell::kBeach) && !(f & cell::kBuilding); }
 

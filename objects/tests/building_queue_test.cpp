@@ -28,7 +28,7 @@ class FineGrid {
     game::GetContext().map_grid = previous_;
     map::DestroyGrid(grid_);
   }
-  std::uint32_t& At(float x, float y) { return grid_->GetCellAtWorldPoint(x, y).flags; }
+  map::CellFlags& At(float x, float y) { return grid_->GetCellAtWorldPoint(x, y).flags; }
 
  private:
   map::Grid* previous_ = game::GetContext().map_grid;

@@ -73,7 +73,7 @@ bool WriteMapJson(const map::Grid& grid, ordered_json& out, std::string& error) 
   flags.get_ref<ordered_json::array_t&>().reserve(grid.cells.size());
   heights.get_ref<ordered_json::array_t&>().reserve(grid.cells.size());
   for (const map::GridCell& cell : grid.cells) {
-    flags.push_back(cell.flags);
+    flags.push_back(cell.flags.value());
     heights.push_back(cell.height);
   }
   out["flags"] = std::move(flags);

@@ -1,5 +1,6 @@
 // Map grid: creation from the map pack, areas, boat points and the tile class file.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,8 @@ namespace {
 
 test::CallCounter g_lifecycle_counter("map.grid-lifecycle");
 test::CallCounter g_areas_counter("map.grid-areas");
+
+std::atomic<std::uint64_t> g_cell_flag_changes{0};
 
 fs::path& PackDirectoryStore() {
   static fs::path directory;
@@ -155,6 +158,9 @@ std::optional<unsigned> SearchAreas(const Grid& grid, const std::vector<Area>& a
 }  // namespace
 
 // ---- cells ------------------------------------------------------------------
+
+void CellFlags::Changed() { g_cell_flag_changes.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t CellFlagChanges() { return g_cell_flag_changes.load(std::memory_order_relaxed); }
 
 std::size_t Grid::CellIndex(std::uint32_t column, std::uint32_t row) const {
   return static_cast<std::size_t>(column % width) + static_cast<std::size_t>(width) * (row % height);

@@ -70,7 +70,7 @@ ui::MapViewServices WorldServices(ui::MapViewServices s) {
     out[2] = p.z;
   };
   s.cell_flags = [](std::uint32_t column, std::uint32_t row) {
-    return Grid() != nullptr && !Grid()->cells.empty() ? Grid()->CellAt(column, row).flags : 0u;
+    return Grid() != nullptr && !Grid()->cells.empty() ? Grid()->CellAt(column, row).flags.value() : 0u;
   };
   s.cell_height = [](std::uint32_t column, std::uint32_t row) {
     return Grid() != nullptr && !Grid()->cells.empty() ? Grid()->CellAt(column, row).height : std::uint16_t{0};

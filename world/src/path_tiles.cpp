@@ -145,14 +145,14 @@ void PathTiles::RebuildRect(const map::ScreenRect& rect) {
 }
 
 void PathTiles::SetSurface(std::uint32_t column, std::uint32_t row, std::uint32_t surface) {
-  std::uint32_t& flags = grid->CellAt(column, row).flags;
+  map::CellFlags& flags = grid->CellAt(column, row).flags;
   flags = (flags & ~map::cell::kSurface) | ((surface << map::cell::kSurfaceShift) & map::cell::kSurface);
 }
 
 void PathTiles::AddNeighbourBits(std::uint32_t column, std::uint32_t row) {
   for (int d = 0; d < 8; ++d) {
     const map::Tile n = grid->GetNeighbour(column, row, d ^ 4);
-    std::uint32_t& flags = grid->CellAt(n.column, n.row).flags;
+    map::CellFlags& flags = grid->CellAt(n.column, n.row).flags;
     flags |= 1u << (map::cell::kNeighboursShift + d);
     if ((flags & map::cell::kPath) == 0) {
       RebuildTile(static_cast<std::int32_t>(n.column), static_cast<std::int32_t>(n.row), false);
@@ -163,7 +163,7 @@ void PathTiles::AddNeighbourBits(std::uint32_t column, std::uint32_t row) {
 void PathTiles::RemoveNeighbourBits(std::uint32_t column, std::uint32_t row) {
   for (int d = 0; d < 8; ++d) {
     const map::Tile n = grid->GetNeighbour(column, row, d ^ 4);
-    std::uint32_t& flags = grid->CellAt(n.column, n.row).flags;
+    map::CellFlags& flags = grid->CellAt(n.column, n.row).flags;
     flags &= ~(1u << (map::cell::kNeighboursShift + d));
     if ((flags & map::cell::kPath) == 0) {
       RebuildTile(static_cast<std::int32_t>(n.column), static_cast<std::int32_t>(n.row), false);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "base/call_counter.h"
 #include "base/det_math.h"
@@ -74,6 +76,41 @@ struct PathSearch {
     std::int32_t child;
     std::int32_t sibling;
   };
+
+  // Answers already given, by request: a search reads nothing but the cells'
+  // flag words and the grid's shape, so while no cell anywhere has changed
+  // (the same count of flag changes) and the grid is the same, a request
+  // asked again gets the same tiles. Only looked up, never walked.
+  struct Answers {
+    std::uint64_t changes = 0;
+    const map::Grid* grid = nullptr;
+    const map::GridCell* cells = nullptr;
+    std::size_t count = 0;
+    std::uint32_t width = 0, height = 0, tile_size = 0;
+    std::unordered_map<std::uint64_t, std::shared_ptr<const Route>> routes;  // null: no route
+  };
+  static constexpr std::size_t kMaxAnswers = 8192;
+  Answers answers;
+
+  // The answers still valid for `grid`; those of another grid or of cells
+  // since changed are dropped first.
+  Answers& AnswersFor(const map::Grid& grid) {
+    Answers& a = answers;
+    const std::uint64_t changes = map::CellFlagChanges();
+    if (a.changes != changes || a.grid != &grid || a.cells != grid.cells.data() || a.count != grid.cells.size() ||
+        a.width != grid.width || a.height != grid.height || a.tile_size != grid.tile_size ||
+        a.routes.size() >= kMaxAnswers) {
+      a.routes.clear();
+      a.changes = changes;
+      a.grid = &grid;
+      a.cells = grid.cells.data();
+      a.count = grid.cells.size();
+      a.width = grid.width;
+      a.height = grid.height;
+      a.tile_size = grid.tile_size;
+    }
+    return a;
+  }
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
@@ -262,17 +299,10 @@ void CountTileTest(int mode) {
   }
 }
 
-RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row, unsigned goal_column,
-                          unsigned goal_row, bool* found, int mode) {
-  ++g_route_counter.calls;
-  CountTileTest(mode);
-  const float now = path.game_time != nullptr ? *path.game_time : 0.0f;
-  const map::Grid& grid = *path.grid;
-  const auto start = static_cast<std::int32_t>(grid.CellIndex(start_column, start_row));
-  const auto goal = static_cast<std::int32_t>(grid.CellIndex(goal_column, goal_row));
-  PathSearch& s = *path.search;
+// The route of a request, searched afresh: null when there is none.
+std::shared_ptr<Route> SearchRoute(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal,
+                                   int mode) {
   s.Prepare(grid.cells.size());
-
   const bool searched = start != goal && TileAllowed(grid.cells[static_cast<std::size_t>(start)].flags, mode) &&
                         TileAllowed(grid.cells[static_cast<std::size_t>(goal)].flags, mode) &&
                         SearchByMode(s, grid, start, goal, mode);
@@ -281,10 +311,7 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
     for (std::int32_t i = start; i >= 0; i = s.nodes[static_cast<std::size_t>(i)].parent) ++n;
   }
   const std::size_t skip = mode == kSea ? 0 : 1;
-  if (n < 2 * skip + 1) {
-    if (found != nullptr) *found = false;
-    return nullptr;
-  }
+  if (n < 2 * skip + 1) return nullptr;
   auto route = std::make_shared<Route>();
   route->tiles.reserve(n - 2 * skip);
   std::size_t index = 0;
@@ -297,8 +324,32 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
   route->start_row = start / width;
   route->goal_column = goal % width;
   route->goal_row = goal / width;
-  route->creation_time = now;
   route->mode = mode;
+  return route;
+}
+
+RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row, unsigned goal_column,
+                          unsigned goal_row, bool* found, int mode) {
+  ++g_route_counter.calls;
+  CountTileTest(mode);
+  const float now = path.game_time != nullptr ? *path.game_time : 0.0f;
+  const map::Grid& grid = *path.grid;
+  const auto start = static_cast<std::int32_t>(grid.CellIndex(start_column, start_row));
+  const auto goal = static_cast<std::int32_t>(grid.CellIndex(goal_column, goal_row));
+  PathSearch& s = *path.search;
+  PathSearch::Answers& answers = s.AnswersFor(grid);
+  // Cell indices stay below 2^20 and modes below 2^8.
+  const std::uint64_t key = static_cast<std::uint64_t>(start) << 32 | static_cast<std::uint64_t>(goal) << 8 |
+                            static_cast<std::uint8_t>(mode);
+  auto [known, added] = answers.routes.try_emplace(key);
+  if (added) known->second = SearchRoute(s, grid, start, goal, mode);
+  if (known->second == nullptr) {
+    if (found != nullptr) *found = false;
+    return nullptr;
+  }
+  // Every request gets a route of its own, stamped with its time.
+  auto route = std::make_shared<Route>(*known->second);
+  route->creation_time = now;
   auto* cursor = new RouteCursor;
   cursor->route = std::move(route);
   return cursor;

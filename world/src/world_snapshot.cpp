@@ -113,7 +113,7 @@ void EmitGrid(WorldSnapshot& s, const map::Grid& grid) {
   const std::uint64_t declared = static_cast<std::uint64_t>(grid.width) * grid.height;
   const std::size_t cells = static_cast<std::size_t>(std::min<std::uint64_t>(declared, grid.cells.size()));
   for (std::size_t i = 0; i < cells; ++i) {
-    s.AddValue("flags[]", st::kCellFlags, grid.cells[i].flags);
+    s.AddValue("flags[]", st::kCellFlags, grid.cells[i].flags.value());
     s.AddValue("heights[]", st::kHeight, grid.cells[i].height);
   }
 }

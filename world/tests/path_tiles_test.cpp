@@ -90,7 +90,7 @@ class PathTilesTest : public ::testing::Test {
     tiles.reset(path::CreatePathTiles(pavement, beach, grid.get(), &view, &canvas));
     return tiles.get();
   }
-  std::uint32_t& Flags(std::uint32_t c, std::uint32_t r) { return grid->CellAt(c, r).flags; }
+  map::CellFlags& Flags(std::uint32_t c, std::uint32_t r) { return grid->CellAt(c, r).flags; }
 
   struct TilesDeleter {
     void operator()(path::PathTiles* t) const { path::DestroyPathTiles(t); }

@@ -317,3 +317,45 @@ TEST(RouteSearch, ACursorKeepsItsRouteAfterAnotherIsReleased) {
 }
 
 }  // namespace
+
+// A request asked again is answered from the earlier search only while no
+// cell has changed: each way of changing the cells below must give the
+// route a fresh path finds on the changed grid.
+TEST(RouteSearch, ARequestAskedAgainFollowsEveryChangeOfTheCells) {
+  const auto fresh_route = [](const map::Grid& grid) {
+    PathPtr fresh(path::CreatePath(const_cast<map::Grid*>(&grid)));
+    bool found = true;
+    CursorPtr c = Request(*fresh, kLandRoute, 5, 40, 45, 40, found);
+    return c ? c->route->tiles : std::vector<std::pair<std::int32_t, std::int32_t>>{};
+  };
+  const std::vector<std::pair<const char*, void (*)(map::Grid&, std::pair<std::int32_t, std::int32_t>)>> changes = {
+      {"a word set", [](map::Grid& g, auto t) { g.CellAt(t.first, t.second).flags = kBlockedLand; }},
+      {"bits added", [](map::Grid& g, auto t) { g.CellAt(t.first, t.second).flags |= 0x8000u; }},
+      {"bits taken", [](map::Grid& g, auto t) { g.CellAt(t.first, t.second).flags &= ~0x80000000u; }},
+      {"new cells moved in",
+       [](map::Grid& g, auto t) {
+         std::vector<map::GridCell> cells = g.cells;
+         cells[g.CellIndex(t.first, t.second)].flags = kSea;
+         g.cells = std::move(cells);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    world_test::GridPtr grid = MixedMap();
+    PathPtr p(path::CreatePath(grid.get()));
+    bool found = true;
+    CursorPtr first = Request(*p, kLandRoute, 5, 40, 45, 40, found);
+    ASSERT_NE(first, nullptr);
+    const auto before = first->route->tiles;
+    CursorPtr again = Request(*p, kLandRoute, 5, 40, 45, 40, found);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->route->tiles, before);
+    EXPECT_NE(again->route, first->route);  // every request has a route of its own
+    change(*grid, before[before.size() / 2]);
+    const auto expected = fresh_route(*grid);
+    EXPECT_NE(expected, before);
+    CursorPtr after = Request(*p, kLandRoute, 5, 40, 45, 40, found);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->route->tiles, expected);
+  }
+}

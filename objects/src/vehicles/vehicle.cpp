@@ -622,7 +622,7 @@ void TileOf(float x, float y, std::uint32_t out[2]) {
 void SetBuildingBit(std::uint32_t column, std::uint32_t row, bool on) {
   map::Grid* grid = TheGrid();
   if (grid == nullptr || column >= grid->width || row >= grid->height) return;
-  std::uint32_t& f = grid->CellAt(column, row).flags;
+  map::CellFlags& f = grid->CellAt(column, row).flags;
   f = on ? f | map::cell::kBuilding : f & ~map::cell::kBuilding;
 }
 

@@ -79,8 +79,42 @@ struct Tile {
   friend bool operator==(const Tile&, const Tile&) = default;
 };
 
+// A cell's flag word, read as a std::uint32_t. Every word that is made, copied
+// or changes value moves one process-wide count (CellFlagChanges), so what
+// was worked out from the cells, such as a route, can tell cheaply that no
+// cell has changed since.
+class CellFlags {
+ public:
+  CellFlags() { Changed(); }
+  explicit CellFlags(std::uint32_t value) : value_(value) { Changed(); }
+  CellFlags(const CellFlags& other) : value_(other.value_) { Changed(); }
+  ~CellFlags() { Changed(); }
+  CellFlags& operator=(const CellFlags& other) { return Set(other.value_); }
+  CellFlags& operator=(std::uint32_t value) { return Set(value); }
+  CellFlags& operator|=(std::uint32_t bits) { return Set(value_ | bits); }
+  CellFlags& operator&=(std::uint32_t bits) { return Set(value_ & bits); }
+  CellFlags& operator^=(std::uint32_t bits) { return Set(value_ ^ bits); }
+  operator std::uint32_t() const { return value_; }  // NOLINT: read as a plain word
+  std::uint32_t value() const { return value_; }
+
+ private:
+  static void Changed();
+  CellFlags& Set(std::uint32_t value) {
+    if (value != value_) {
+      value_ = value;
+      Changed();
+    }
+    return *this;
+  }
+  std::uint32_t value_ = 0;
+};
+
+// The count of cell flag words made, copied, dropped or changed so far in the
+// process; equal counts mean no cell anywhere has changed in between.
+std::uint64_t CellFlagChanges();
+
 struct GridCell {
-  std::uint32_t flags = 0;
+  CellFlags flags;
   std::vector<std::int32_t> object_ids;  // objects standing on the tile
   std::uint16_t height = 0;              // depth offset written by building footprints
 };

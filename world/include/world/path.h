@@ -16,7 +16,9 @@
 // open list never holds more than one entry per tile.
 //
 // The node pool is made once per grid size and reused; a search allocates
-// nothing but the route and its cursor.
+// nothing but the route and its cursor. A request asked again while no cell
+// flag word has changed (map::CellFlagChanges) on the same grid is answered
+// from the earlier search: the same tiles, in a route of its own.
 #include <cstdint>
 #include <memory>
 #include <utility>
