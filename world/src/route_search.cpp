@@ -337,18 +337,26 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
   const auto start = static_cast<std::int32_t>(grid.CellIndex(start_column, start_row));
   const auto goal = static_cast<std::int32_t>(grid.CellIndex(goal_column, goal_row));
   PathSearch& s = *path.search;
-  PathSearch::Answers& answers = s.AnswersFor(grid);
-  // Cell indices stay below 2^20 and modes below 2^8.
-  const std::uint64_t key = static_cast<std::uint64_t>(start) << 32 | static_cast<std::uint64_t>(goal) << 8 |
-                            static_cast<std::uint8_t>(mode);
-  auto [known, added] = answers.routes.try_emplace(key);
-  if (added) known->second = SearchRoute(s, grid, start, goal, mode);
-  if (known->second == nullptr) {
+  // The key packs the goal in 24 bits and the mode in 8; a request outside
+  // that (a grid bigger than any map can make) is searched without keeping it.
+  static_assert(std::uint64_t{map::kMaxGridSide} * map::kMaxGridSide <= (std::uint64_t{1} << 24));
+  std::shared_ptr<const Route> answer;
+  if (grid.cells.size() <= (std::size_t{1} << 24) && mode >= 0 && mode < 256) {
+    PathSearch::Answers& answers = s.AnswersFor(grid);
+    const std::uint64_t key = static_cast<std::uint64_t>(start) << 32 | static_cast<std::uint64_t>(goal) << 8 |
+                              static_cast<std::uint64_t>(mode);
+    auto [known, added] = answers.routes.try_emplace(key);
+    if (added) known->second = SearchRoute(s, grid, start, goal, mode);
+    answer = known->second;
+  } else {
+    answer = SearchRoute(s, grid, start, goal, mode);
+  }
+  if (answer == nullptr) {
     if (found != nullptr) *found = false;
     return nullptr;
   }
   // Every request gets a route of its own, stamped with its time.
-  auto route = std::make_shared<Route>(*known->second);
+  auto route = std::make_shared<Route>(*answer);
   route->creation_time = now;
   auto* cursor = new RouteCursor;
   cursor->route = std::move(route);

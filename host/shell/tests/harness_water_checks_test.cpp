@@ -234,7 +234,7 @@ TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterNameWhatTheMapLacksAndLeaveT
            map::Tile t = start;
            for (int step = 0; step < 512; ++step) {
              t = grid.GetNeighbour(t.column, t.row, d);
-             std::uint32_t& flags = grid.CellAt(t.column, t.row).flags;
+             map::CellFlags& flags = grid.CellAt(t.column, t.row).flags;
              flags = (flags & ~0x10000080u) | 0x10u;
            }
          }
