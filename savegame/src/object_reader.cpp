@@ -463,7 +463,7 @@ DocumentObjects::DocumentObjects(const json& document, const ReadContext& contex
     : document_(document), context_(context), callbacks_(std::move(callbacks)), fail_(std::move(fail)) {}
 
 DocumentObjects::DocumentObjects(json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
-                                 std::function<void(const std::string&)> fail)
+                                 std::function<void(const std::string&)> fail, FreeReadRecords)
     : DocumentObjects(std::as_const(document), context, std::move(callbacks), std::move(fail)) {
   releasable_ = &document;
 }

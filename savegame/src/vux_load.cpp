@@ -371,8 +371,8 @@ std::unique_ptr<object::SavedObjects> SavedObjectsReader() {
   // The objects are read once and the document goes with the load: their
   // records are freed as they are read.
   QueuedLoad& load = Load();
-  return std::make_unique<world_save::DocumentObjects>(load.document, load.context,
-                                                       world_save::LiveObjectCallbacks(), Refused);
+  return std::make_unique<world_save::DocumentObjects>(load.document, load.context, world_save::LiveObjectCallbacks(),
+                                                       Refused, world_save::DocumentObjects::FreeReadRecords{});
 }
 
 }  // namespace vux::game::vux_load

@@ -112,8 +112,9 @@ class DocumentObjects final : public object::SavedObjects {
   // time, while they are still in the cache): for a document read once and
   // dropped, whose freeing would otherwise walk it all again cold. Each
   // record must then be read at most once, in order.
+  struct FreeReadRecords {};
   DocumentObjects(nlohmann::json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
-                  std::function<void(const std::string&)> fail);
+                  std::function<void(const std::string&)> fail, FreeReadRecords);
   void ReadManager(Header& out) override;
   void ReadObjectHeader(std::uint32_t index, std::uint8_t& type, std::string& name) override;
   void ReadObject(object::Base* object, std::uint8_t type, std::uint32_t index) override;
