@@ -53,14 +53,27 @@ const json* SectionReader::Member(const json& value, std::string_view name) {
 }
 
 const json* SectionReader::Resolve(std::string_view path, std::size_t index) const {
+  // The members before the last dot (and before any "[]"): a record's keys
+  // share them ("guest.", "moving.path."), so the last walk is kept.
+  const std::size_t brackets_at = path.find("[]");
+  const std::size_t prefix_end = path.substr(0, brackets_at).rfind('.');
   const json* at = current_;
-  while (true) {
-    const std::size_t dot = path.find('.');
-    const std::size_t brackets = path.find("[]");
-    if (dot == std::string_view::npos || (brackets != std::string_view::npos && brackets < dot)) break;
-    at = Member(*at, path.substr(0, dot));
+  if (prefix_end != std::string_view::npos) {
+    const std::string_view prefix = path.substr(0, prefix_end);
+    if (prefix_.base != current_ || prefix_.path != prefix) {
+      prefix_.base = current_;
+      prefix_.path.assign(prefix);
+      prefix_.value = current_;
+      for (std::string_view rest = prefix; prefix_.value != nullptr;) {
+        const std::size_t dot = rest.find('.');
+        prefix_.value = Member(*prefix_.value, rest.substr(0, dot));
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+      }
+    }
+    at = prefix_.value;
     if (at == nullptr) return nullptr;
-    path.remove_prefix(dot + 1);
+    path.remove_prefix(prefix_end + 1);
   }
   const std::size_t brackets = path.find("[]");
   if (brackets == std::string_view::npos) return Member(*at, path);

@@ -133,6 +133,25 @@ TEST_F(MapViewTest, SameMapTwiceReadsTheIslandOnceAndKeepsTheMapping) {
   vux::ui::SetMapPackDirectory(mvt::IslandPack());
 }
 
+// A new view takes the last one's mapping over and bakes again only what
+// was drawn into it; under another block size every block moved, so all.
+TEST_F(MapViewTest, ATakenOverMappingShowsOnlyThePristineIsland) {
+  const std::vector<std::pair<int, int>> drawn = {{5, 5}, {3000, 3001}, {4095, 4095}};
+  const std::vector<std::pair<int, int>> others = {{0, 0}, {127, 128}, {1000, 2500}, {200, 4000}};
+  for (const int size : {128, 64}) {
+    Build();
+    for (const auto& [x, y] : drawn) *view.WordAt(x, y) = 0xDEADBEEFu;
+    const auto* mapping = view.mapping;
+    view.Destruct();
+    view.Construct(nullptr, &r, mvt::kIslandPath);
+    ASSERT_TRUE(view.BuildTempMap(4096 / size, 4096 / size, size, 1.0f));
+    EXPECT_EQ(view.mapping, mapping);
+    for (const auto& list : {drawn, others})
+      for (const auto& [x, y] : list) EXPECT_EQ(*view.WordAt(x, y), Pristine(x, y)) << size << ": " << x << "," << y;
+    view.Destruct();
+  }
+}
+
 TEST_F(MapViewTest, FiveBlocksFetchedInTurnEvictTheFirst) {
   Build();
   vux::ui::MapCache& cache = *view.cache;

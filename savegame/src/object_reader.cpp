@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/exact_float.h"
+#include "base/json_release.h"
 #include "content/section_codec.h"
 #include "game/context.h"
 #include "game/rand_hold.h"
@@ -461,6 +462,23 @@ DocumentObjects::DocumentObjects(const json& document, const ReadContext& contex
                                  std::function<void(const std::string&)> fail)
     : document_(document), context_(context), callbacks_(std::move(callbacks)), fail_(std::move(fail)) {}
 
+DocumentObjects::DocumentObjects(json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
+                                 std::function<void(const std::string&)> fail, FreeReadRecords)
+    : DocumentObjects(std::as_const(document), context, std::move(callbacks), std::move(fail)) {
+  releasable_ = &document;
+}
+
+// Freeing records one by one would make every new object's allocation sort
+// the freed pieces again; a few records together cost about the same.
+constexpr std::uint32_t kReleaseBatch = 16;
+
+void DocumentObjects::ReleaseUpTo(std::uint32_t index) {
+  if (releasable_ == nullptr || index < released_ + kReleaseBatch) return;
+  const auto it = releasable_->find("objects");
+  if (it == releasable_->end() || !it->is_array()) return;
+  for (; released_ <= index && released_ < it->size(); ++released_) json_release::Release((*it)[released_]);
+}
+
 const json* DocumentObjects::Entry(std::uint32_t index) {
   const auto it = document_.find("objects");
   if (it == document_.end() || !it->is_array() || index >= it->size()) {
@@ -493,6 +511,7 @@ void DocumentObjects::ReadObject(object::Base* object, std::uint8_t type, std::u
   object->type = type;
   std::string error;
   if (!ReadObjectJson(*entry, context_, callbacks_, *object, error)) fail_(error);
+  ReleaseUpTo(index);
 }
 
 }  // namespace vux::world_save

@@ -269,8 +269,8 @@ namespace {
 
 using nlohmann::json;
 
-std::shared_ptr<const QueuedLoad>& Current() {
-  static std::shared_ptr<const QueuedLoad> current;
+std::shared_ptr<QueuedLoad>& Current() {
+  static std::shared_ptr<QueuedLoad> current;
   return current;
 }
 
@@ -284,7 +284,7 @@ constexpr const char* kSections[] = {"World",           "WorldMap",        "Path
                                      "FeedbackManager", "MessageHandler",  "Quorbix",       "CleaningManager",
                                      "ConstructionManager", "Weather"};
 
-const QueuedLoad& Load() {
+QueuedLoad& Load() {
   // The callers read only while a load is staged.
   if (Current() == nullptr) FatalError("vux.save load: %s", "no load is staged");
   return *Current();
@@ -292,7 +292,7 @@ const QueuedLoad& Load() {
 
 }  // namespace
 
-void SetCurrentLoad(std::shared_ptr<const QueuedLoad> load) { Current() = std::move(load); }
+void SetCurrentLoad(std::shared_ptr<QueuedLoad> load) { Current() = std::move(load); }
 const QueuedLoad* CurrentLoad() { return Current().get(); }
 
 bool ReadsSection(const char* name) {
@@ -368,9 +368,11 @@ bool ReadManager(const char* name, world::World& w) {
 }
 
 std::unique_ptr<object::SavedObjects> SavedObjectsReader() {
-  const QueuedLoad& load = Load();
-  return std::make_unique<world_save::DocumentObjects>(load.document, load.context,
-                                                       world_save::LiveObjectCallbacks(), Refused);
+  // The objects are read once and the document goes with the load: their
+  // records are freed as they are read.
+  QueuedLoad& load = Load();
+  return std::make_unique<world_save::DocumentObjects>(load.document, load.context, world_save::LiveObjectCallbacks(),
+                                                       Refused, world_save::DocumentObjects::FreeReadRecords{});
 }
 
 }  // namespace vux::game::vux_load

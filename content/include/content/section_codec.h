@@ -80,6 +80,13 @@ class SectionReader {
   std::map<std::string, std::size_t, std::less<>> visits_;
   std::string& error_;
   bool nested_members_;
+  // Resolve's last walk from `base` along the dotted `path`.
+  struct Prefix {
+    const nlohmann::json* base = nullptr;
+    std::string path;
+    const nlohmann::json* value = nullptr;
+  };
+  mutable Prefix prefix_;
 };
 
 // ---- the codec's reading operations ----

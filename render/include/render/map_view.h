@@ -176,6 +176,11 @@ struct MapView : public WorldProjection {
   float velocity_x = 0, velocity_y = 0;
   MemoryMapping* mapping = nullptr;
   std::uint32_t mapping_size = 0;
+  // What `mapping` was baked from (island, block size, pixel format), and
+  // its blocks mapped since: only those can differ from the baked island,
+  // so a later view taking the mapping over bakes only them again.
+  std::uint64_t baked_from = 0;
+  std::vector<std::uint8_t> touched_blocks;
   Renderer* renderer = nullptr;
   std::uint8_t keep_mapping = 1;
   std::deque<std::int32_t> rebuild_queue;

@@ -39,6 +39,11 @@ IslandRecord& Island() {
   static auto* record = new IslandRecord;
   return *record;
 }
+// Counts the island records read, so a bake names the pictures it came from.
+std::uint64_t& IslandGeneration() {
+  static std::uint64_t generation = 0;
+  return generation;
+}
 std::filesystem::path& PackDir() {
   static auto* dir = new std::filesystem::path;
   return *dir;
@@ -49,6 +54,8 @@ std::filesystem::path& PackDir() {
 struct SpareMapping {
   MemoryMapping* mapping = nullptr;
   std::uint32_t size = 0;
+  std::uint64_t baked_from = 0;
+  std::vector<std::uint8_t> touched;
 };
 SpareMapping& Spare() {
   static auto* spare = new SpareMapping;
@@ -59,16 +66,17 @@ void DropSpare() {
   if (spare.mapping != nullptr) CloseMemoryMapping(spare.mapping);
   spare = {};
 }
-// A mapping of `bytes`: the spare one when it fits, else a new one.
-MemoryMapping* TakeMapping(std::uint32_t bytes) {
+// A mapping of `bytes`: the spare one when it fits, else a new one (baked
+// from nothing).
+SpareMapping TakeMapping(std::uint32_t bytes) {
   SpareMapping& spare = Spare();
   if (spare.mapping != nullptr && spare.size == bytes) {
-    MemoryMapping* kept = spare.mapping;
+    SpareMapping kept = std::move(spare);
     spare = {};
     return kept;
   }
   DropSpare();
-  return CreateMemoryMapping(bytes);
+  return {CreateMemoryMapping(bytes), bytes, 0, {}};
 }
 std::vector<std::uint32_t>& SharedBlock() {
   static auto* words = new std::vector<std::uint32_t>;
@@ -123,6 +131,7 @@ void MapCache::Construct(const char* path, bool rgb555) {
     error = shown + ": not a map .biz path";
   } else if (!(island.valid && island.map_id == id && (island.held || island.pack == PackDir()))) {
     island = IslandRecord{};
+    ++IslandGeneration();
     island.pack = PackDir();
     island.map_id = id;
     island.valid = map_pack::ReadIslandPlanes(PackDir(), id, island.planes, island.error);
@@ -234,9 +243,11 @@ void MapView::Destruct() {
   if (blocks_built) UnmapAllBlocks();
   if (mapping != nullptr) {
     DropSpare();
-    Spare() = {mapping, mapping_size};
+    Spare() = {mapping, mapping_size, baked_from, std::move(touched_blocks)};
     mapping = nullptr;
     mapping_size = 0;
+    baked_from = 0;
+    touched_blocks.clear();
   }
   if (cache) {
     cache->Close();
@@ -249,14 +260,21 @@ void MapView::Destruct() {
 
 namespace {
 
-// Bakes block row r plane row by plane row, so the pictures are read in order.
-void FillBlockRow(const MapView& v, std::uint32_t* row_words, std::int32_t r, bool rgb555) {
+// The bake's source: the island record, the block size, the pixel format.
+std::uint64_t BakeSource(std::int32_t block_size, bool rgb555) {
+  return IslandGeneration() << 16 | static_cast<std::uint64_t>(block_size) << 1 | (rgb555 ? 1u : 0u);
+}
+
+// Bakes block row r plane row by plane row, so the pictures are read in
+// order; with `only`, just the row's blocks it marks.
+void FillBlockRow(const MapView& v, std::uint32_t* row_words, std::int32_t r, bool rgb555, const std::uint8_t* only) {
   const IslandRecord& island = Island();
   const auto size = static_cast<std::size_t>(v.block_size);
   const std::size_t words = size * size;
   for (std::size_t y = 0; y < size; ++y) {
     const std::size_t src = (static_cast<std::size_t>(r) * size + y) * kMap;
     for (std::int32_t k = 0; k < v.across; ++k) {
+      if (only != nullptr && only[k] == 0) continue;
       std::uint32_t* out = row_words + words * static_cast<std::size_t>(k) + y * size;
       if (!island.valid) {
         std::fill(out, out + size, 0u);
@@ -307,28 +325,40 @@ bool MapView::BuildTempMap(std::int32_t across_in, std::int32_t down_in, std::in
   if (mapping != nullptr) {
     if (keep_mapping && mapping_size == bytes) {
       log::Write("Map cache: unnamed pagefile mapping (%u bytes)", bytes);
+      // The mapping is kept as it is; under another block size its marks
+      // no longer say which blocks differ.
+      if (touched_blocks.size() != blocks.size()) touched_blocks.assign(blocks.size(), 1);
       blocks_built = 1;
       return true;
     }
     CloseMemoryMapping(mapping);
     mapping = nullptr;
   }
-  mapping = TakeMapping(bytes);
+  SpareMapping taken = TakeMapping(bytes);
+  mapping = taken.mapping;
   if (mapping == nullptr) game::FatalError("Could not build the in-memory map cache");
   mapping_size = bytes;
   const std::int32_t previous = g_services.set_watchdog != nullptr ? g_services.set_watchdog(120000) : 0;
   const bool rgb555 = renderer == nullptr || renderer->is555 != 0;
+  // A mapping baked from the same source differs from it only in the blocks
+  // mapped since.
+  baked_from = BakeSource(size, rgb555);
+  const bool only_touched = taken.baked_from == baked_from && taken.touched.size() == blocks.size();
+  touched_blocks.assign(blocks.size(), 0);
   const std::uint32_t row_bytes = bytes / static_cast<std::uint32_t>(down);
   for (std::int32_t r = 0; r < down; ++r) {
-    void* view = MapMemoryView(mapping, 2, static_cast<std::uint32_t>(r) * row_bytes, row_bytes);
-    if (view == nullptr) {
-      CloseMemoryMapping(mapping);
-      mapping = nullptr;
-      game::FatalError("Could not build the in-memory map cache");
+    const std::uint8_t* only = only_touched ? taken.touched.data() + static_cast<std::size_t>(r) * across : nullptr;
+    if (only == nullptr || std::any_of(only, only + across, [](std::uint8_t t) { return t != 0; })) {
+      void* view = MapMemoryView(mapping, 2, static_cast<std::uint32_t>(r) * row_bytes, row_bytes);
+      if (view == nullptr) {
+        CloseMemoryMapping(mapping);
+        mapping = nullptr;
+        game::FatalError("Could not build the in-memory map cache");
+      }
+      FillBlockRow(*this, static_cast<std::uint32_t*>(view), r, rgb555, only);
+      UnmapMemoryView(view);
     }
-    FillBlockRow(*this, static_cast<std::uint32_t*>(view), r, rgb555);
     ShowProgress(*this, r, progress_scale);
-    UnmapMemoryView(view);
   }
   if (g_services.set_watchdog != nullptr) g_services.set_watchdog(previous);
   log::Write("Map cache: unnamed pagefile mapping (%u bytes)", bytes);
@@ -347,6 +377,9 @@ std::uint32_t* MapView::LoadBlock(std::int32_t column, std::int32_t row) {
     const map_blocks::Span span = map_blocks::SpanOf(across, block_size, column, row);
     b.pixels = static_cast<std::uint32_t*>(MapMemoryView(mapping, 2, static_cast<std::uint32_t>(span.offset),
                                                          static_cast<std::uint32_t>(span.length)));
+    // Whoever maps a block may draw into it.
+    const auto index = static_cast<std::size_t>(map_blocks::BlockIndex(across, column, row));
+    if (b.pixels != nullptr && index < touched_blocks.size()) touched_blocks[index] = 1;
   }
   b.mapped = b.pixels != nullptr;
   return b.pixels;

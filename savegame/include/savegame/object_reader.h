@@ -108,14 +108,24 @@ class DocumentObjects final : public object::SavedObjects {
  public:
   DocumentObjects(const nlohmann::json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
                   std::function<void(const std::string&)> fail);
+  // Also frees the records of "objects" once they are read (a few at a
+  // time, while they are still in the cache): for a document read once and
+  // dropped, whose freeing would otherwise walk it all again cold. Each
+  // record must then be read at most once, in order.
+  struct FreeReadRecords {};
+  DocumentObjects(nlohmann::json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
+                  std::function<void(const std::string&)> fail, FreeReadRecords);
   void ReadManager(Header& out) override;
   void ReadObjectHeader(std::uint32_t index, std::uint8_t& type, std::string& name) override;
   void ReadObject(object::Base* object, std::uint8_t type, std::uint32_t index) override;
 
  private:
   const nlohmann::json* Entry(std::uint32_t index);
+  void ReleaseUpTo(std::uint32_t index);
 
   const nlohmann::json& document_;
+  nlohmann::json* releasable_ = nullptr;
+  std::uint32_t released_ = 0;
   const ReadContext& context_;
   ObjectLoadCallbacks callbacks_;
   std::function<void(const std::string&)> fail_;

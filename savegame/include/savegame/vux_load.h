@@ -108,7 +108,7 @@ namespace vux::game::vux_load {
 
 // The load the readers work on; set by the load's install step and emptied
 // by its finish step.
-void SetCurrentLoad(std::shared_ptr<const QueuedLoad> load);
+void SetCurrentLoad(std::shared_ptr<QueuedLoad> load);
 const QueuedLoad* CurrentLoad();
 
 // True while a load is staged and `name` is one of the fourteen section
@@ -127,7 +127,8 @@ void ReadView(ui::MapView* view);
 // outside the eight it serves.
 bool ReadManager(const char* name, world::World& world);
 // The object manager's reader of the staged "objects" (with the live
-// callbacks); valid while the load is staged.
+// callbacks); valid while the load is staged. It frees each record once
+// read, so the objects are read once a load.
 std::unique_ptr<object::SavedObjects> SavedObjectsReader();
 
 }  // namespace vux::game::vux_load
