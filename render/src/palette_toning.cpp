@@ -105,19 +105,52 @@ std::uint16_t Mix(std::uint16_t u, std::uint16_t v, float weight, const renderer
 
 // The inputs of an instance's last toned palette and the palette itself. The
 // result depends only on what is compared here, so a memo that holds the same
-// inputs (whoever stored them) holds the right palette.
+// inputs (whoever stored them) holds the right palette. The two table rows are
+// held as the generation of the table copy below they matched. What the
+// comparison reads comes first and in one piece (the source colours last, as
+// only the palette's own size of them is compared).
 struct TonedPaletteMemo {
   const std::uint16_t* source = nullptr;
   std::size_t source_size = 0;
-  std::array<std::uint16_t, 256> source_colours{};
+  std::uint64_t table_generation = 0;
   palette_modifiers::Plan plan;
   renderer_ops::PixelWords words;
-  std::array<std::uint16_t, 64> from_row{};
-  std::array<std::uint16_t, 64> to_row{};
+  std::array<std::uint16_t, 256> source_colours{};
   std::array<std::uint16_t, 256> toned{};
 };
 
 namespace {
+
+// The toning table as the kept palettes were built from it, one copy for all
+// of them: a drawn palette's two rows are compared with this copy, which stays
+// in the cache, instead of with copies of its own. A row that no longer
+// matches takes the copy anew under a new generation, which every kept
+// palette then fails to hold.
+struct TableSeen {
+  const PaletteModifiers* modifiers = nullptr;
+  std::array<std::uint16_t, 12 * 64> table{};
+  std::uint64_t generation = 0;
+};
+TableSeen g_table_seen;
+
+const std::uint16_t* Row(const PaletteModifiers& modifiers, std::int32_t row) {
+  return modifiers.table.data() + static_cast<std::size_t>(row) * 64;
+}
+
+// The generation of the table copy once the plan's two rows match it.
+std::uint64_t TableGeneration(const PaletteModifiers& modifiers, const palette_modifiers::Plan& plan) {
+  TableSeen& seen = g_table_seen;
+  const auto row_bytes = 64 * sizeof(std::uint16_t);
+  const auto seen_row = [&seen](std::int32_t row) { return seen.table.data() + static_cast<std::size_t>(row) * 64; };
+  if (seen.modifiers != &modifiers || seen.generation == 0 ||
+      std::memcmp(seen_row(plan.from_row), Row(modifiers, plan.from_row), row_bytes) != 0 ||
+      std::memcmp(seen_row(plan.to_row), Row(modifiers, plan.to_row), row_bytes) != 0) {
+    seen.modifiers = &modifiers;
+    seen.table = modifiers.table;
+    ++seen.generation;
+  }
+  return seen.generation;
+}
 
 bool SamePlan(const palette_modifiers::Plan& a, const palette_modifiers::Plan& b) {
   return a.valid == b.valid && a.from_row == b.from_row && a.to_row == b.to_row &&
@@ -130,36 +163,41 @@ bool SameWords(const renderer_ops::PixelWords& a, const renderer_ops::PixelWords
          a.red_shift == b.red_shift && a.green_bits == b.green_bits && a.green_max == b.green_max;
 }
 
-const std::uint16_t* Row(const PaletteModifiers& modifiers, std::int32_t row) {
-  return modifiers.table.data() + static_cast<std::size_t>(row) * 64;
-}
-
 bool Holds(const TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
-           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words,
-           const PaletteModifiers& modifiers) {
-  return memo.source == source.data() && memo.source_size == n && SamePlan(memo.plan, plan) &&
-         SameWords(memo.words, words) &&
-         std::memcmp(memo.source_colours.data(), source.data(), n * sizeof(std::uint16_t)) == 0 &&
-         std::memcmp(memo.from_row.data(), Row(modifiers, plan.from_row), sizeof memo.from_row) == 0 &&
-         std::memcmp(memo.to_row.data(), Row(modifiers, plan.to_row), sizeof memo.to_row) == 0;
+           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words, std::uint64_t generation) {
+  return memo.source == source.data() && memo.source_size == n && memo.table_generation == generation &&
+         SamePlan(memo.plan, plan) && SameWords(memo.words, words) &&
+         std::memcmp(memo.source_colours.data(), source.data(), n * sizeof(std::uint16_t)) == 0;
 }
 
 void Fill(TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words,
-          const PaletteModifiers& modifiers) {
+          const PaletteModifiers& modifiers, std::uint64_t generation) {
   memo.source = source.data();
   memo.source_size = n;
+  memo.table_generation = generation;
   std::copy_n(source.begin(), n, memo.source_colours.begin());
   memo.plan = plan;
   memo.words = words;
-  std::copy_n(Row(modifiers, plan.from_row), 64, memo.from_row.begin());
-  std::copy_n(Row(modifiers, plan.to_row), 64, memo.to_row.begin());
+  const std::uint16_t* from = Row(modifiers, plan.from_row);
+  const std::uint16_t* to = Row(modifiers, plan.to_row);
   memo.toned.fill(0);
   std::copy_n(source.begin(), n, memo.toned.begin());
   for (std::int32_t r = 0; r < plan.range_count; ++r)
     for (std::int32_t i = plan.ranges[r][0]; i <= plan.ranges[r][1]; ++i)
       memo.toned[static_cast<std::size_t>(i)] =
-          Mix(memo.from_row[static_cast<std::size_t>(i)], memo.to_row[static_cast<std::size_t>(i)], plan.weight, words);
+          Mix(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], plan.weight, words);
+}
+
+// Asks for the memo's compared lines and the toned colours a 64-colour kernel
+// reads all at once: a drawn guest's memo is rarely in the cache, and the
+// comparison would otherwise wait for its lines one after another.
+void PrefetchMemo(const TonedPaletteMemo& memo, std::size_t n) {
+  const auto* line = reinterpret_cast<const char*>(&memo);
+  const auto* end = reinterpret_cast<const char*>(memo.source_colours.data() + n);
+  for (; line < end; line += 64) __builtin_prefetch(line);
+  __builtin_prefetch(memo.toned.data());
+  __builtin_prefetch(memo.toned.data() + 32);
 }
 
 // The instance's toned palette, built again only when its inputs changed:
@@ -170,14 +208,16 @@ const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& in
   if (modifiers == nullptr || instance.sprite == nullptr) return nullptr;
   const Sprite& sprite = *instance.sprite;
   if (instance.palette < 0 || static_cast<std::size_t>(instance.palette) >= sprite.palettes.size()) return nullptr;
+  const auto& source = sprite.palettes[static_cast<std::size_t>(instance.palette)];
+  const std::size_t n = std::min<std::size_t>(source.size(), 256);
+  if (instance.toned_memo) PrefetchMemo(*instance.toned_memo, n);
   const palette_modifiers::Plan plan =
       palette_modifiers::MakePlan(sprite.tone_group, instance.palette / 10, tone, brightness, extra);
   if (!plan.valid) return nullptr;
-  const auto& source = sprite.palettes[static_cast<std::size_t>(instance.palette)];
-  const std::size_t n = std::min<std::size_t>(source.size(), 256);
   if (!instance.toned_memo) instance.toned_memo = std::make_shared<TonedPaletteMemo>();
   TonedPaletteMemo& memo = *instance.toned_memo;
-  if (!Holds(memo, source, n, plan, words, *modifiers)) Fill(memo, source, n, plan, words, *modifiers);
+  const std::uint64_t generation = TableGeneration(*modifiers, plan);
+  if (!Holds(memo, source, n, plan, words, generation)) Fill(memo, source, n, plan, words, *modifiers, generation);
   // Every entry of the ranges counts as blended, kept or built anew; one
   // atomic add per palette: a guest's palette takes some forty mixes.
   std::uint64_t mixes = 0;

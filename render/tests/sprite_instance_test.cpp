@@ -358,6 +358,25 @@ TEST_F(SpriteInstanceTest, AKeptTonedPaletteFollowsEveryInput) {
   const auto words565 = vux::renderer_ops::PixelWordsFor(false);
   EXPECT_EQ(build(0.5f, words565), fresh(0.5f, words565));
   EXPECT_NE(fresh(0.5f, words565), fresh(0.5f, words555));
+  // Two tables taken in turns: each draw follows the table it is given.
+  vux::ui::PaletteModifiers second = modifiers;
+  for (auto& colour : second.table) colour ^= 0x0421;
+  for (vux::ui::PaletteModifiers* table : {&second, &modifiers, &second}) {
+    const std::uint16_t* kept = vux::ui::BuildTonedPalette(table, *guy_instance, 0.5f, 0.0f, words565);
+    ASSERT_NE(kept, nullptr);
+    const std::vector<std::uint16_t> kept_colours(kept, kept + 256);
+    vux::ui::SpriteInstance other;
+    other.sprite = guy_instance->sprite;
+    const std::uint16_t* made = vux::ui::BuildTonedPalette(table, other, 0.5f, 0.0f, words565);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(kept_colours, std::vector<std::uint16_t>(made, made + 256));
+  }
+  EXPECT_NE(fresh(0.5f, words565), [&] {
+    vux::ui::SpriteInstance other;
+    other.sprite = guy_instance->sprite;
+    const std::uint16_t* p = vux::ui::BuildTonedPalette(&second, other, 0.5f, 0.0f, words565);
+    return std::vector<std::uint16_t>(p, p + 256);
+  }());
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ class BankSprite final : public object::ThingSprite,
   }
   bool HitTest(std::int32_t x, std::int32_t y) const override { return s_->HitTest(x, y); }
   bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const override { return s_->FindFirstOpaque(&x, &y); }
+  object::GuestSprite* AsGuestSprite() override { return this; }
 
   // ---- ThingSprite ----
   std::int32_t DirectionCount() const override { return AnimationDirections(); }

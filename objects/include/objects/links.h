@@ -16,6 +16,7 @@ namespace vux::tables { struct WorldParams; }
 namespace vux::object {
 
 class Base;
+class GuestSprite;
 
 class ObjectSprite {
  public:
@@ -48,6 +49,10 @@ class ObjectSprite {
   virtual bool HitTest(std::int32_t x, std::int32_t y) const = 0;
   // First opaque pixel of the current frame; false when none.
   virtual bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const = 0;
+  // The same sprite as a guest's look, where it implements that interface
+  // and says so (a guest asks on every frame it is drawn, where a cross cast
+  // would search the class graph); null sends the asker to dynamic_cast.
+  virtual GuestSprite* AsGuestSprite() { return nullptr; }
 };
 
 // What a save keeps of a sprite instance: the sprite bank's adapter

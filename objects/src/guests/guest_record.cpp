@@ -159,7 +159,11 @@ Guest::~Guest() {
 
 bool Guest::IsFemale() const { return def != nullptr && def->gender == 1; }
 
-GuestSprite* Guest::Look() const { return dynamic_cast<GuestSprite*>(sprite.get()); }
+GuestSprite* Guest::Look() const {
+  if (sprite == nullptr) return nullptr;
+  if (GuestSprite* look = sprite->AsGuestSprite()) return look;
+  return dynamic_cast<GuestSprite*>(sprite.get());
+}
 
 bool Guest::HasState(unsigned s) {
   g_has_state.Count();

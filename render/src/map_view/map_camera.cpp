@@ -21,8 +21,6 @@ constexpr float kTiny = 1.0f / 8388608.0f;  // 2^-23
 
 }  // namespace
 
-void map_view_detail::CountTerrainHeightLookup() { g_height.Count(); }
-
 // ---- Projection ----
 
 map_math::Terrain MapView::Terrain() const {

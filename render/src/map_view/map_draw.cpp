@@ -72,34 +72,65 @@ bool MapView::ClipObjectRect(const MapObject* object) const {
   s.object_position(object, pos);
   const auto p = map_math::WorldToInt(pos);
   const SpriteAnim& anim = sprite->CurrentAnim();
-  const std::int32_t x = map_view_detail::Saturate(std::int64_t{p.x} + sprite->GetDrawOffsetX() - camera_x);
-  renderer_ops::VisibleView view{renderer->viewport[0], renderer->viewport[1], renderer->viewport[2],
-                                 renderer->viewport[3], renderer->zoom_level, renderer->draw_to_surface != 0,
-                                 renderer->overlay_pass != 0};
-  // Most objects lie left or right of the screen, where the ground's height
-  // cannot bring them in: that height is counted as looked up, not worked out.
-  if (!renderer_ops::IsColumnSpanVisible(view, x, 0, anim.width)) {
-    map_view_detail::CountTerrainHeightLookup();
-    return false;
-  }
   const std::int32_t h = FloatToIntWrap(GetTerrainHeight(p.x, p.y));
+  const std::int32_t x = map_view_detail::Saturate(std::int64_t{p.x} + sprite->GetDrawOffsetX() - camera_x);
   const std::int32_t y = map_view_detail::Saturate(std::int64_t{p.y} + anim.hotspot_y - h - camera_y);
+  const renderer_ops::VisibleView view{renderer->viewport[0], renderer->viewport[1], renderer->viewport[2],
+                                       renderer->viewport[3], renderer->zoom_level, renderer->draw_to_surface != 0,
+                                       renderer->overlay_pass != 0};
   return renderer_ops::IsRectVisible(view, x, y, 0, 0, anim.width, anim.height);
 }
+
+namespace {
+
+// Each object is reached through three records scattered over the heap (the
+// object, its sprite, the sprite's instance); taken one object at a time the
+// cull waits for each in turn. A batch's records are asked for together
+// first, so that their fetches overlap, and the batch is then culled from the
+// cache.
+constexpr std::int32_t kWarmBatch = 16;
+
+void WarmBatch(const MapViewServices& s, MapObject* const* objects, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (objects[i] == nullptr) continue;
+    __builtin_prefetch(objects[i]);
+    __builtin_prefetch(static_cast<const char*>(objects[i]) + 64);
+  }
+  if (s.object_sprite == nullptr) return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (objects[i] == nullptr) continue;
+    if (const SpriteInstance* sprite = s.object_sprite(objects[i])) {
+      __builtin_prefetch(sprite);
+      __builtin_prefetch(reinterpret_cast<const char*>(sprite) + 64);
+    }
+  }
+}
+
+// Calls `each` for every object of the list, a warmed batch at a time.
+template <class Each>
+void ForEachWarmed(const MapViewServices& s, MapObject* const* objects, std::int32_t count, Each each) {
+  for (std::int32_t first = 0; first < count; first += kWarmBatch) {
+    const std::int32_t end = std::min(count, first + kWarmBatch);
+    WarmBatch(s, objects + first, end - first);
+    for (std::int32_t i = first; i < end; ++i)
+      if (objects[i] != nullptr) each(objects[i]);
+  }
+}
+
+}  // namespace
 
 void MapView::DrawObjects(MapObject* const* objects, std::int32_t count, std::int32_t) {
   const MapViewServices& s = GetMapViewServices();
   if (renderer != nullptr) renderer->drawing_objects = 1;
   visible_guests = 0;
   if (objects != nullptr && s.object_type != nullptr && s.draw_object != nullptr) {
-    for (std::int32_t i = 0; i < count; ++i) {
-      MapObject* o = objects[i];
-      if (o == nullptr || (s.object_shown != nullptr && !s.object_shown(o))) continue;
+    ForEachWarmed(s, objects, count, [&](MapObject* o) {
+      if (s.object_shown != nullptr && !s.object_shown(o)) return;
       const std::int32_t type = s.object_type(o);
-      if (map_culling::DrawObjectsCulls(type) && !ClipObjectRect(o)) continue;
+      if (map_culling::DrawObjectsCulls(type) && !ClipObjectRect(o)) return;
       if (map_culling::IsGuestType(type)) ++visible_guests;
       s.draw_object(o);
-    }
+    });
   }
   if (renderer != nullptr) renderer->drawing_objects = 0;
 }
@@ -107,8 +138,9 @@ void MapView::DrawObjects(MapObject* const* objects, std::int32_t count, std::in
 void MapView::RenderVisibleObjects(MapObject* const* objects, std::int32_t count) {
   const MapViewServices& s = GetMapViewServices();
   if (objects == nullptr || s.draw_overlay == nullptr) return;
-  for (std::int32_t i = 0; i < count; ++i)
-    if (objects[i] != nullptr && ClipObjectRect(objects[i])) s.draw_overlay(objects[i]);
+  ForEachWarmed(s, objects, count, [&](MapObject* o) {
+    if (ClipObjectRect(o)) s.draw_overlay(o);
+  });
 }
 
 void MapView::DarkenByDepth() {

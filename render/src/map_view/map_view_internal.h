@@ -6,8 +6,6 @@
 namespace vux::ui::map_view_detail {
 
 bool Headless();
-// Counts one MapView::GetTerrainHeight call without working the height out.
-void CountTerrainHeightLookup();
 
 // The low 32 bits, as the engine's 32-bit pixel arithmetic wraps.
 inline std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
