@@ -141,7 +141,7 @@ const std::uint16_t* Row(const PaletteModifiers& modifiers, std::int32_t row) {
 std::uint64_t TableGeneration(const PaletteModifiers& modifiers, const palette_modifiers::Plan& plan) {
   TableSeen& seen = g_table_seen;
   const auto row_bytes = 64 * sizeof(std::uint16_t);
-  const auto seen_row = [&seen](std::int32_t row) { return seen.table.data() + static_cast<std::size_t>(row) * 64; };
+  const auto seen_row = [](std::int32_t row) { return g_table_seen.table.data() + static_cast<std::size_t>(row) * 64; };
   if (seen.modifiers != &modifiers || seen.generation == 0 ||
       std::memcmp(seen_row(plan.from_row), Row(modifiers, plan.from_row), row_bytes) != 0 ||
       std::memcmp(seen_row(plan.to_row), Row(modifiers, plan.to_row), row_bytes) != 0) {
