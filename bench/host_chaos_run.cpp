@@ -40,8 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using vux::host::testing::DemoResort;
+using vux::host::testing::FullDemoResort;
 
-constexpr int kBoatScale = 125;
 constexpr std::int32_t kTickMs = 20;  // the run file's fixed-dt 0.02
 
 std::u16string g_run_path;
@@ -64,7 +64,7 @@ bool LinkHarness(DemoResort& resort) {
 }
 
 DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale, .settle_frames = 0});
+  static DemoResort& resort = FullDemoResort({.settle_frames = 0});
   static const bool linked = LinkHarness(resort);
   (void)linked;
   return resort;

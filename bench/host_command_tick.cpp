@@ -25,14 +25,9 @@ namespace {
 namespace command = vux::command;
 namespace object = vux::object;
 using vux::host::testing::DemoResort;
+using vux::host::testing::FullDemoResort;
 
-constexpr int kBoatScale = 125;  // 1,500 guests
 constexpr std::size_t kCommands = 200;
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
 
 // The objects the commands name: buildings with a dialog and something for
 // sale, staff members of each kind, a guest.
@@ -96,7 +91,7 @@ std::vector<command::Command> MixedCommands(const Targets& t) {
 }
 
 void BM_CommandTick(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;

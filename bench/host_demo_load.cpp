@@ -27,28 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using vux::host::testing::DemoResort;
-
-constexpr int kBoatScale = 125;
-constexpr int kGuests = 1500;
-constexpr int kMostFrames = 6000;
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
-
-// Plays until the boats have landed the guests.
-bool Populated(DemoResort& resort) {
-  for (int frame = 0; frame < kMostFrames && resort.world()->guests < kGuests; ++frame) resort.Frame();
-  return resort.world()->guests >= kGuests;
-}
+using vux::host::testing::FullDemoResort;
+using vux::host::testing::PlayUntilFull;
 
 // The filled resort saved once into its slot; false (the benchmark skipped) when it cannot be.
 bool SavedResort(benchmark::State& state, fs::path& file) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   file = fs::current_path() / "savegames" / "save1.vux.save";
   if (fs::exists(file)) return true;
-  if (!resort.ready() || !Populated(resort)) {
+  if (!PlayUntilFull(resort)) {
     state.SkipWithError("the demo resort did not start or fill");
     return false;
   }
@@ -61,7 +48,7 @@ bool SavedResort(benchmark::State& state, fs::path& file) {
 }
 
 void BM_DemoResortLoad(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   std::string error;
   fs::path file;
   if (!SavedResort(state, file)) return;
@@ -98,7 +85,7 @@ BENCHMARK(BM_DemoResortLoadPhaseOne)->Unit(benchmark::kMillisecond);
 
 // Phase two alone: each load is staged outside the timing.
 void BM_DemoResortLoadPhaseTwo(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   std::string error;
   fs::path file;
   if (!SavedResort(state, file)) return;

@@ -70,17 +70,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace api = vux::game::game_api;
 using vux::host::testing::DemoResort;
-
-// The scale that lands 1,500 guests from the opening boats (12 x 125).
-constexpr int kBoatScale = 125;
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
+using vux::host::testing::FullDemoResort;
 
 void BM_DemoResortSimulation(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -115,7 +108,7 @@ void BM_DemoResortSimulation(benchmark::State& state) {
 BENCHMARK(BM_DemoResortSimulation)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_DemoResortDraw(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -136,7 +129,7 @@ std::string HashOfWorld(const vux::world::World& world, std::size_t& entries, st
 }
 
 void BM_DemoResortWorldHash(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -155,7 +148,7 @@ void BM_DemoResortWorldHash(benchmark::State& state) {
 BENCHMARK(BM_DemoResortWorldHash)->Unit(benchmark::kMillisecond);
 
 void BM_DemoResortSave(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -218,7 +211,7 @@ bool WriteAndCheckSections(const vux::world::World& w, const vux::world_save::Js
 }
 
 void BM_DemoResortSections(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -245,7 +238,7 @@ BENCHMARK(BM_DemoResortSections)->Unit(benchmark::kMillisecond);
 
 // The bots' picture of the resort, taken at every think (target at most 0.5 ms).
 void BM_DemoResortCaptureWorldView(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -267,7 +260,7 @@ BENCHMARK(BM_DemoResortCaptureWorldView)->Unit(benchmark::kMicrosecond);
 void BM_DemoResortReplay(benchmark::State& state) {
   constexpr int kCheckpointEvery = 500;
   constexpr std::int32_t kTickMs = 20;
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;

@@ -30,8 +30,7 @@
 namespace {
 
 using vux::host::testing::DemoResort;
-
-constexpr int kBoatScale = 125;
+using vux::host::testing::FullDemoResort;
 
 struct Traced {
   vux::object::GuestSeams plain{};
@@ -40,11 +39,6 @@ struct Traced {
   bool (*delayed)(vux::messages::Handler*, const vux::messages::Message&, float) = nullptr;
   void (*schedule)(vux::weather::Weather*) = nullptr;
 };
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
 
 // The game's own table, then the trace installed over it.
 Traced& Tables() {
@@ -76,7 +70,7 @@ double FrameMs(DemoResort& resort) {
 }
 
 void BM_GuestTraceTickCost(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
@@ -101,7 +95,7 @@ void BM_GuestTraceTickCost(benchmark::State& state) {
 BENCHMARK(BM_GuestTraceTickCost)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 void BM_GuestForceScenarios(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;

@@ -21,24 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using vux::host::testing::DemoResort;
-
-constexpr int kBoatScale = 125;
-constexpr int kGuests = 1500;
-constexpr int kMostFrames = 6000;
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
+using vux::host::testing::FullDemoResort;
+using vux::host::testing::PlayUntilFull;
 
 void BM_SerialSave(benchmark::State& state) {
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
   }
-  for (int frame = 0; frame < kMostFrames && resort.world()->guests < kGuests; ++frame) resort.Frame();
-  if (resort.world()->guests < kGuests) {
+  if (!PlayUntilFull(resort)) {
     state.SkipWithError("the demo resort did not fill");
     return;
   }

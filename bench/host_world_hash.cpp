@@ -23,19 +23,13 @@
 namespace {
 
 using vux::host::testing::DemoResort;
-
-constexpr int kBoatScale = 125;  // lands the guest list's 1,500 guests
-
-DemoResort& Resort() {
-  static DemoResort resort({.boat_scale = kBoatScale});
-  return resort;
-}
+using vux::host::testing::FullDemoResort;
 
 // The resort's snapshot, captured once, or null when the resort did not start.
 const vux::WorldSnapshot* Captured(benchmark::State& state) {
   static vux::WorldSnapshot snapshot;
   static bool captured = false;
-  DemoResort& resort = Resort();
+  DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return nullptr;
@@ -56,7 +50,7 @@ void BM_WorldHashCapture(benchmark::State& state) {
   if (Captured(state) == nullptr) return;
   vux::WorldSnapshot snapshot;
   for (auto _ : state) {
-    vux::world_snapshot::CaptureWorldInto(snapshot, *Resort().world(), vux::game::RandCalls());
+    vux::world_snapshot::CaptureWorldInto(snapshot, *FullDemoResort().world(), vux::game::RandCalls());
     benchmark::DoNotOptimize(snapshot.Entries().data());
   }
 }
@@ -107,7 +101,7 @@ void BM_WorldHashWhole(benchmark::State& state) {
   std::string text;
   std::uint64_t hash = 0;
   for (auto _ : state) {
-    vux::world_snapshot::CaptureWorldInto(snapshot, *Resort().world(), vux::game::RandCalls());
+    vux::world_snapshot::CaptureWorldInto(snapshot, *FullDemoResort().world(), vux::game::RandCalls());
     snapshot.TextAndHash(&text, &hash);
     benchmark::DoNotOptimize(hash);
   }

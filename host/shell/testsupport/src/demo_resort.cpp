@@ -125,4 +125,18 @@ void DemoResort::SetFrameMs(std::int32_t ms) { g_frame_ms = ms; }
 world::World* DemoResort::world() const { return game::GetContext().world; }
 bool DemoResort::ready() const { return world() != nullptr; }
 
+DemoResort& FullDemoResort(const DemoResortOptions& options) {
+  DemoResortOptions full = options;
+  full.boat_scale = kFullResortBoatScale;
+  static DemoResort resort(full);
+  return resort;
+}
+
+bool PlayUntilFull(DemoResort& resort) {
+  constexpr int kMostFrames = 6000;
+  if (!resort.ready()) return false;
+  for (int frame = 0; frame < kMostFrames && resort.world()->guests < kFullResortGuests; ++frame) resort.Frame();
+  return resort.world()->guests >= kFullResortGuests;
+}
+
 }  // namespace vux::host::testing

@@ -59,4 +59,18 @@ class DemoResort {
   game::Game* game_ = nullptr;
 };
 
+// The scale that lands the guest list's 1,500 guests from the opening boats
+// (12 x 125), and that list's size.
+inline constexpr int kFullResortBoatScale = 125;
+inline constexpr int kFullResortGuests = 1500;
+
+// The resort the benchmarks measure: the one of the process with its boats
+// scaled by kFullResortBoatScale, made at the first call with its other
+// options as given then (later calls return it as it is).
+DemoResort& FullDemoResort(const DemoResortOptions& options = {});
+
+// Plays frames until the boats have landed kFullResortGuests guests, 6,000
+// frames at the most; false when the resort did not start or did not fill.
+bool PlayUntilFull(DemoResort& resort);
+
 }  // namespace vux::host::testing
