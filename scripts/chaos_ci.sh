@@ -13,11 +13,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT_OPINIONS VUX_PACK
-"$build/convert_cli/vux-convert-demo" "$work/demo" >/dev/null
-"$build/convert_cli/vux-convert-demo-exes" import "$work/demo/installation" "$work/demo/packs/base" >/dev/null
-zandrovia=$(realpath "$build/host/shell/Zandrovia")
+source scripts/lib/demo_setup.sh
+demo_setup "$build" "$work/demo"
 start=$(date +%s)
 
 # Plays run file $1 (text $2) in a copy of the demo; its exit code goes to $1.code.

@@ -16,11 +16,8 @@ build=${1:-build}
 game=$(mktemp -d)
 harness=$(mktemp -d)
 trap 'rm -rf "$game" "$harness"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-unset VUX_SCRIPT VUX_HEADLESS VUX_HIDDEN VUX_HEADLESS_DUMP VUX_BOT_TYPES VUX_BOT_OPINIONS VUX_PACK
-"$build/convert_cli/vux-convert-demo" "$game" >/dev/null
-"$build/convert_cli/vux-convert-demo-exes" import "$game/installation" "$game/packs/base" >/dev/null
-zandrovia=$(realpath "$build/host/shell/Zandrovia")
+source scripts/lib/demo_setup.sh
+demo_setup "$build" "$game"
 
 # Runs the program headless on one file of the game directory (the demo's
 # unless a third argument names another) and checks its exit code.
