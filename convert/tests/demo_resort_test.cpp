@@ -10,22 +10,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/ascii.h"
-#include "base/sha256.h"
 #include "content/sprite_pack.h"
-#include "content_testsupport/save_schemas.h"
 #include "convert/byte_source.h"
 #include "convert/exe_resources.h"
-#include "convert/import.h"
 #include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_media.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_import.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -50,14 +48,8 @@ const DemoResort& Demo() {
     demo.resources = demo.dir.path() / "remaster";
     const testsupport::FixtureInstall install = testsupport::DemoResortInstall(&demo.media_error);
     install.Write(demo.installation);
-    MemorySource source;
-    for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
-    const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
-    const KnownExe known[] = {{digest, ExeBuild::kDigital2002_10}};
-    ImportOptions options;
-    options.known_exes = known;
-    std::unique_ptr<PackSink> sink = OpenDirectorySink(demo.pack);
-    if (!ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, demo.error)) return false;
+    const MemorySource source = testsupport::InstallSource(install);
+    if (!testsupport::ImportFixtureInstall(source, demo.pack, demo.error)) return false;
     std::unique_ptr<PackSink> resources = OpenDirectorySink(demo.resources);
     int count = 0;
     return ConvertResources(source, *resources, count, demo.error);

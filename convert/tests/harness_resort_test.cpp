@@ -6,18 +6,12 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 
-#include "base/sha256.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
 #include "convert_testsupport/fixture_harness_resort.h"
+#include "convert_testsupport/fixture_import.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -27,15 +21,8 @@ namespace fs = std::filesystem;
 
 // The pack of an installation: each file's path under the pack and its bytes.
 std::map<std::string, std::string> Imported(const testsupport::FixtureInstall& install, const fs::path& pack) {
-  MemorySource source;
-  for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
-  const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
-  const KnownExe known[] = {{digest, ExeBuild::kDigital2002_10}};
-  ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<PackSink> sink = OpenDirectorySink(pack);
   std::string error;
-  EXPECT_TRUE(ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error)) << error;
+  EXPECT_TRUE(testsupport::ImportFixtureInstall(install, pack, error)) << error;
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(pack)) {
     if (entry.is_regular_file())

@@ -4,15 +4,9 @@
 #include <string>
 
 #include "base/pack_path.h"
-#include "base/sha256.h"
 #include "content/catalog.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/identify.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_import.h"
 #include "convert_testsupport/fixture_install.h"
 #include "game/rand.h"
 #include "scripting/script_program.h"
@@ -39,17 +33,10 @@ const std::filesystem::path& DemoGameDirectory(bool resort = false) {
   const int k = resort ? 1 : 0;
   if (!imported[k]) {
     imported[k] = true;
-    convert::MemorySource source;
     const testsupport::FixtureInstall install =
         resort ? testsupport::DemoResortInstall() : testsupport::DefaultFixtureInstall();
-    for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
-    const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
-    const convert::KnownExe known[] = {{digest, convert::ExeBuild::kDigital2002_10}};
-    convert::ImportOptions options;
-    options.known_exes = known;
-    std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(dirs[k].path() / pack_path::Selected());
     std::string error;
-    EXPECT_TRUE(convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error)) << error;
+    EXPECT_TRUE(testsupport::ImportFixtureInstall(install, dirs[k].path() / pack_path::Selected(), error)) << error;
   }
   return dirs[k].path();
 }

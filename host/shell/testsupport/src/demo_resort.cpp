@@ -5,18 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "base/os.h"
 #include "base/pack_path.h"
-#include "base/sha256.h"
-#include "content_testsupport/save_schemas.h"
-#include "convert/byte_source.h"
-#include "convert/import.h"
-#include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_demo_resort.h"
-#include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_import.h"
 #include "convert_testsupport/fixture_install.h"
 #include "game/context.h"
 #include "game/game_hooks.h"
@@ -54,14 +48,7 @@ void FixedTick(game::GameClock* clock, std::int32_t) {
 }  // namespace
 
 bool ImportInstallation(const testsupport::FixtureInstall& install, const fs::path& game_dir, std::string& error) {
-  convert::MemorySource source;
-  for (const auto& [path, bytes] : install.files) source.Add(path, bytes);
-  const std::string digest = sha256::Hex(testsupport::FixtureExecutable());
-  const convert::KnownExe known[] = {{digest, convert::ExeBuild::kDigital2002_10}};
-  convert::ImportOptions options;
-  options.known_exes = known;
-  std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(game_dir / pack_path::Selected());
-  return convert::ImportPack(source, *sink, testsupport::EmbeddedSchemas(), options, error);
+  return testsupport::ImportFixtureInstall(install, game_dir / pack_path::Selected(), error);
 }
 
 DemoResort::DemoResort(const DemoResortOptions& options) {
