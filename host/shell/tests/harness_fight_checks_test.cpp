@@ -40,7 +40,6 @@ class HarnessFightChecksTest : public HelperChecksTest {
     object::SetGuestServices(services_);
     HelperChecksTest::TearDown();
   }
-  static object::Guest& Guest(std::size_t position) { return GuestAt(position); }
   static std::vector<object::Scenery*> Items(const char* name) {
     std::vector<object::Scenery*> items;
     for (object::Base* o : object::object_manager::FindObjectsByName(GetContext().object_manager, name))

@@ -9,52 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "automation/families.h"
-#include "command_fixture.h"
-#include "host/harness_steps.h"
-#include "objects/building.h"
+#include "helper_checks_fixture.h"
 #include "objects/guest.h"
 #include "objects/manager.h"
-#include "testsupport/log_capture.h"
-#include "world/messages.h"
-#include "world/weather.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
 namespace {
 
-using vux::testsupport::LogCapture;
-
-class HarnessGuestTraceTest : public CommandTest {
- protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    host::InstallHarnessSteps();
-    ASSERT_TRUE(test::RegisterGuestDesireTrace());
-    ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
-  }
-  void TearDown() override {
-    messages::message_facade::g_postProbe = nullptr;
-    messages::message_facade::g_postDelayedProbe = nullptr;
-    weather::runtime::g_scheduleProbe = nullptr;
-    CommandTest::TearDown();
-  }
-  static std::vector<std::string> Say(const std::string& name, const std::vector<std::string>& args = {}) {
-    LogCapture capture;
-    EXPECT_TRUE(test::ExecuteFamilyCommand(name, args)) << name;
-    return capture.lines();
-  }
-  static std::string Verdict(const std::string& name) {
-    const std::vector<std::string> lines = Say(name);
-    return lines.empty() ? std::string() : lines.back();
-  }
-  static world::World& World() { return *GetContext().world; }
-  static const object::Guest& Guest(int position) {
-    return *dynamic_cast<const object::Guest*>(GetContext().object_manager->active_guests.at(position));
-  }
-};
-
-TEST_F(HarnessGuestTraceTest, TheModelsAgreeWithRealGuestsAndReportsStartAfresh) {
+TEST_F(HelperChecksTest, TheModelsAgreeWithRealGuestsAndReportsStartAfresh) {
   Say("desire-report");
   Say("opinion-report");
   // Nothing ran since the reports: no call, so no verdict can pass.
@@ -81,7 +44,7 @@ TEST_F(HarnessGuestTraceTest, TheModelsAgreeWithRealGuestsAndReportsStartAfresh)
   EXPECT_EQ(opinions[1], "autotest: PASS opinion-model") << opinions[0];
 }
 
-TEST_F(HarnessGuestTraceTest, AStepThatStraysFromTheModelIsReportedWithItsGuest) {
+TEST_F(HelperChecksTest, AStepThatStraysFromTheModelIsReportedWithItsGuest) {
   Say("spawn-guests", {"1"});
   Frames(2);
   Say("desire-report");
@@ -112,7 +75,7 @@ TEST_F(HarnessGuestTraceTest, AStepThatStraysFromTheModelIsReportedWithItsGuest)
                                       "autotest: FAILED opinion-model"}));
 }
 
-TEST_F(HarnessGuestTraceTest, TheQueueProbePassesAndPutsItsGuestsAndQueueBack) {
+TEST_F(HelperChecksTest, TheQueueProbePassesAndPutsItsGuestsAndQueueBack) {
   Say("spawn-guests", {"3"});
   struct Kept {
     std::uint32_t state;

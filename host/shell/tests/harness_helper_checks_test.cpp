@@ -24,7 +24,7 @@ namespace {
 
 using vux::testsupport::LogCapture;
 
-TEST_F(HarnessHelperChecksTest, WithTheSwitchOffTheStepsOnlyForwardAndTheSwitchTakesOnlyOnOrOff) {
+TEST_F(HelperChecksTest, WithTheSwitchOffTheStepsOnlyForwardAndTheSwitchTakesOnlyOnOrOff) {
   Say("spawn-guests", {"2"});
   Frames(2);
   object::Guest& g = Guest();
@@ -49,7 +49,7 @@ TEST_F(HarnessHelperChecksTest, WithTheSwitchOffTheStepsOnlyForwardAndTheSwitchT
   }
 }
 
-TEST_F(HarnessHelperChecksTest, EveryBuiltStepAgreesWithTheModelOnEveryBranch) {
+TEST_F(HelperChecksTest, EveryBuiltStepAgreesWithTheModelOnEveryBranch) {
   Say("spawn-guests", {"2"});
   Frames(2);
   object::Building* queue = QueueBuilding();
@@ -162,7 +162,7 @@ TEST_F(HarnessHelperChecksTest, EveryBuiltStepAgreesWithTheModelOnEveryBranch) {
   EXPECT_EQ(Counters(Say("opinion-helpers-report"), "queue-opinion").find("autotest: queue-opinion calls=0 "), 0u);
 }
 
-TEST_F(HarnessHelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildingLessGuestIsSkipped) {
+TEST_F(HelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildingLessGuestIsSkipped) {
   Say("spawn-guests", {"1"});
   Frames(2);
   object::Building* queue = QueueBuilding();
@@ -198,7 +198,7 @@ TEST_F(HarnessHelperChecksTest, AStepThatStraysIsReportedWithItsGuestAndABuildin
   EXPECT_TRUE(Has(lines, "autotest: FAILED spot-opinion"));
 }
 
-TEST_F(HarnessHelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsTheyFoundIt) {
+TEST_F(HelperChecksTest, ForcedRunsCoverTheBranchesAndLeaveTheWorldAsTheyFoundIt) {
   Say("spawn-guests", {"4"});
   Frames(2);
   Say("opinion-helpers-report");

@@ -52,7 +52,7 @@ struct KeptGuest {
   float x, y;
 };
 
-TEST_F(HarnessHelperChecksTest, TheWaterStepsAgreeWithTheModelOnEveryBranch) {
+TEST_F(HelperChecksTest, TheWaterStepsAgreeWithTheModelOnEveryBranch) {
   Say("spawn-guests", {"2"});
   Frames(2);
   const std::optional<Point> sea = SeaPoint();
@@ -122,7 +122,7 @@ TEST_F(HarnessHelperChecksTest, TheWaterStepsAgreeWithTheModelOnEveryBranch) {
   }
 }
 
-TEST_F(HarnessHelperChecksTest, ASwimThatFindsNoSeaIsReportedWithItsGuest) {
+TEST_F(HelperChecksTest, ASwimThatFindsNoSeaIsReportedWithItsGuest) {
   Say("spawn-guests", {"1"});
   Frames(2);
   object::Guest& g = Guest();
@@ -143,7 +143,7 @@ TEST_F(HarnessHelperChecksTest, ASwimThatFindsNoSeaIsReportedWithItsGuest) {
   EXPECT_TRUE(Has(report, "autotest: FAILED swim-action"));
 }
 
-TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterCoverTheirBranchesAndPutTheWorldBack) {
+TEST_F(HelperChecksTest, ForcedRunsAtTheWaterCoverTheirBranchesAndPutTheWorldBack) {
   Say("spawn-guests", {"2"});
   Frames(2);
   object::Guest& g = Guest();
@@ -209,7 +209,7 @@ void Dry(map::Grid& grid, std::optional<map::Tile> keep) {
   }
 }
 
-TEST_F(HarnessHelperChecksTest, ForcedRunsAtTheWaterNameWhatTheMapLacksAndLeaveTheWorldAsItWas) {
+TEST_F(HelperChecksTest, ForcedRunsAtTheWaterNameWhatTheMapLacksAndLeaveTheWorldAsItWas) {
   Say("spawn-guests", {"2"});
   Frames(2);
   const object::Guest& g = Guest();

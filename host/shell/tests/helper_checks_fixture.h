@@ -1,11 +1,13 @@
 #pragma once
-// The demo resort with the guest trace installed and its counters cleared,
-// for the tests of the guest steps checked behind the opinion-helpers switch:
-// commands said with their log lines, the counters of a block in a report,
-// and the world's snapshot without the generator's draw counter, which the
-// forced runs may move.
+// The demo resort with the guest trace installed and the helper checks'
+// counters cleared, for the tests of the trace: the desire and opinion
+// models, the queue probe and the guest steps checked behind the
+// opinion-helpers switch. Commands said with their log lines, a command's
+// verdict, the counters of a block in a report, and the world's snapshot
+// without the generator's draw counter, which the forced runs may move.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "testsupport/log_capture.h"
 #include "world/messages.h"
 #include "world/weather.h"
+#include "world/world.h"
 
 namespace vux::game::testing {
 
@@ -28,7 +31,7 @@ inline constexpr const char* kBlocks[] = {"queue-opinion", "safety-opinion", "pr
                                           "fight-msgs",    "vandal-look",    "vandalise-bin", "repeat-action",
                                           "sunbathe-point", "swim-point",    "price-opinion"};
 
-class HarnessHelperChecksTest : public CommandTest {
+class HelperChecksTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -49,6 +52,11 @@ class HarnessHelperChecksTest : public CommandTest {
     EXPECT_TRUE(test::ExecuteFamilyCommand(name, args)) << name;
     return capture.lines();
   }
+  // The last line a command logs.
+  static std::string Verdict(const std::string& name) {
+    const std::vector<std::string> lines = Say(name);
+    return lines.empty() ? std::string() : lines.back();
+  }
   // The counters line of a block in a report.
   static std::string Counters(const std::vector<std::string>& report, const std::string& block) {
     for (const std::string& line : report)
@@ -60,10 +68,8 @@ class HarnessHelperChecksTest : public CommandTest {
       if (l == line) return true;
     return false;
   }
-  static object::Guest& Guest() {
-    return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(0));
-  }
-  static object::Guest& GuestAt(std::size_t position) {
+  static world::World& World() { return *GetContext().world; }
+  static object::Guest& Guest(std::size_t position = 0) {
     return dynamic_cast<object::Guest&>(*GetContext().object_manager->active_guests.at(position));
   }
   static object::Building* QueueBuilding() {
@@ -74,8 +80,6 @@ class HarnessHelperChecksTest : public CommandTest {
     return nullptr;
   }
 };
-
-using HelperChecksTest = HarnessHelperChecksTest;
 
 // The world's snapshot without its last line, the generator's draw counter.
 inline std::string WorldBesidesTheGenerator() {
