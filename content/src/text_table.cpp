@@ -84,6 +84,12 @@ void IndexFoldedKeys(Table& table) {
     table.folded_keys.push_back(FoldedKeyHash(table.entries[static_cast<std::size_t>(index)].key));
   }
   std::sort(table.folded_keys.begin(), table.folded_keys.end());
+  table.folded_entries.clear();
+  table.folded_entries.reserve(table.entries.size());
+  for (std::size_t i = 0; i < table.entries.size(); ++i)
+    table.folded_entries.emplace_back(FoldedKeyHash(table.entries[i].key), static_cast<std::int32_t>(i));
+  // Equal hashes keep the entries' order, so the first match is the first entry.
+  std::sort(table.folded_entries.begin(), table.folded_entries.end());
   table.folded_index = true;
 }
 
@@ -102,6 +108,15 @@ Table MakeTable(std::string name, unsigned slot_count, std::span<const Entry> pr
 
 std::int32_t Table::FindKey(const char* key) const {
   if (key == nullptr) return -1;
+  if (folded_index) {
+    const std::string_view wanted(key);
+    const std::uint32_t hash = FoldedKeyHash(wanted);
+    auto at = std::lower_bound(folded_entries.begin(), folded_entries.end(), std::pair{hash, std::int32_t{-1}});
+    for (; at != folded_entries.end() && at->first == hash; ++at) {
+      if (ascii::EqualsNoCase(entries[static_cast<std::size_t>(at->second)].key, wanted)) return at->second;
+    }
+    return -1;
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (ascii::EqualsNoCase(entries[i].key, key)) return static_cast<std::int32_t>(i);
   }

@@ -218,20 +218,23 @@ TEST(TextTable, HashAndProbing) {
   EXPECT_EQ(big.Lookup("Z", nullptr), nullptr);
 }
 
-// The folded-key index only ends misses early: every answer equals the plain
-// slot walk's, for keys in any case, near-misses, keys without a slot (more
+// The folded-key index only ends misses early and narrows FindKey's walk:
+// every answer equals the plain walk's, for keys in any case, a key twice in
+// two cases (the first entry wins), near-misses, keys without a slot (more
 // entries than slots) and the bytes above 127 that ASCII folding leaves alone.
 TEST(TextTable, FoldedIndexAnswersAsTheSlotWalk) {
   std::vector<Entry> primary;
   for (int i = 0; i < 40; ++i) primary.push_back({"KEY_" + std::to_string(i), u"v"});
   primary.push_back({"Caf\xC9", u"accent"});
   primary.push_back({"mixedCase", u"m"});
+  primary.push_back({"MIXEDCASE", u"second"});
   for (const unsigned slots : {7u, 64u, vux::text::kGameSlotCount}) {
     const vux::text::Table indexed = vux::text::MakeTable("t", slots, primary, Entries({{"Smith", u"s"}}));
     ASSERT_TRUE(indexed.folded_index);
     vux::text::Table walked = indexed;
     walked.folded_index = false;
     walked.folded_keys.clear();
+    walked.folded_entries.clear();
     for (const char* key : {"KEY_0", "key_39", "Key_40", "KEY_", "caf\xC9", "CAF\xE9", "MIXEDCASE", "smith", "Jones",
                             "", "KEY_00", "mixedcase "}) {
       const char16_t* a = indexed.Lookup(key, nullptr);
@@ -240,6 +243,7 @@ TEST(TextTable, FoldedIndexAnswersAsTheSlotWalk) {
       if (a) {
         EXPECT_EQ(std::u16string(a), std::u16string(b)) << key << " slots " << slots;
       }
+      EXPECT_EQ(indexed.FindKey(key), walked.FindKey(key)) << key << " slots " << slots;
     }
   }
   EXPECT_EQ(vux::text::FoldedKeyHash("AbC"), vux::text::FoldedKeyHash("aBc"));

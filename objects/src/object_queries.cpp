@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/ascii.h"
 #include "base/call_counter.h"
@@ -28,6 +29,15 @@ const std::uint32_t* FindId(const std::vector<std::uint32_t>& ids, unsigned id) 
   return at == ids.end() ? nullptr : &*at;
 }
 
+// The object `by_id` maps the id to, read from its dense mirror below
+// kDenseIds (the mirror covers every such id the map holds); null for none.
+Base* Mapped(const Manager& m, std::uint32_t id) {
+  if (id < m.dense_ids.size()) return m.dense_ids[id];
+  if (id < Manager::kDenseIds) return nullptr;
+  const auto found = m.by_id.find(id);
+  return found == m.by_id.end() ? nullptr : found->second;
+}
+
 }  // namespace
 
 bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
@@ -49,15 +59,25 @@ Base* ObjectById(Manager* m, unsigned id) {
 }
 
 std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
-  ++g_queries.calls;
   std::vector<Base*> out;
-  const std::string_view wanted = name ? name : "";
-  ForEachObject(m, [&](Base& o) {
-    // Most names already differ in their first letter, seen without a length.
-    if (!wanted.empty() && ascii::ToLower(o.name[0]) != ascii::ToLower(wanted[0])) return;
-    if (ascii::EqualsNoCase(std::string_view(o.name), wanted)) out.push_back(&o);
-  });
+  FindObjectsByNames(m, &name, 1, &out);
   return out;
+}
+
+void FindObjectsByNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
+  g_queries.calls += count;
+  std::vector<std::string_view> wanted(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    out[k].clear();
+    wanted[k] = names[k] ? names[k] : "";
+  }
+  ForEachObject(m, [&](Base& o) {
+    for (std::size_t k = 0; k < count; ++k) {
+      // Most names already differ in their first letter, seen without a length.
+      if (!wanted[k].empty() && ascii::ToLower(o.name[0]) != ascii::ToLower(wanted[k][0])) continue;
+      if (ascii::EqualsNoCase(std::string_view(o.name), wanted[k])) out[k].push_back(&o);
+    }
+  });
 }
 
 unsigned CountByName(Manager* m, const char* name) {
@@ -104,9 +124,8 @@ std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
     for (std::int64_t column = c0; column <= std::min(c1, last); ++column) {
       const auto& ids = grid->CellAt(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)).object_ids;
       for (std::int32_t id : ids) {
-        const auto found = m->by_id.find(static_cast<std::uint32_t>(id));
-        if (found == m->by_id.end() || found->second == nullptr) continue;
-        if (IsPerson(found->second->type)) out.push_back(found->second);
+        Base* found = Mapped(*m, static_cast<std::uint32_t>(id));
+        if (found != nullptr && IsPerson(found->type)) out.push_back(found);
       }
     }
   }

@@ -41,6 +41,15 @@ TEST(ObjectQueries, ByIdNameAndClass) {
   EXPECT_EQ(IdsOf(GetListByClass(w.manager, 2)), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(CountByClass(w.manager, 7 + 256), 2u);  // the low byte counts
   EXPECT_EQ(IdsOf(GetNonServiceStaffList(w.manager)), (std::vector<std::uint32_t>{2, 4}));
+
+  // Several names in one walk give each name's own list, the same name twice
+  // and a name nothing has included; stale lists are emptied.
+  const char* const names[] = {"LIFEGUARD", "beach BAR", "none", "Lifeguard", "snooty"};
+  std::vector<Base*> found[5] = {{}, {}, {w.manager->active_guests.front()}, {}, {}};
+  FindObjectsByNames(w.manager, names, 5, found);
+  for (std::size_t k = 0; k < 5; ++k)
+    EXPECT_EQ(IdsOf(found[k]), IdsOf(FindObjectsByName(w.manager, names[k]))) << names[k];
+  EXPECT_EQ(IdsOf(found[1]), (std::vector<std::uint32_t>{0, 3}));
 }
 
 TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vux::text {
@@ -39,6 +40,10 @@ struct Table {
   // look up plain names that are no keys). Empty and off for a table built by
   // hand: the walk alone decides.
   std::vector<std::uint32_t> folded_keys;
+  // Every entry's case-folded key hash with its index, sorted: FindKey
+  // compares only the entries of the key's hash. Filled and used with
+  // `folded_keys`.
+  std::vector<std::pair<std::uint32_t, std::int32_t>> folded_entries;
   bool folded_index = false;
 
   // Index of the first entry whose key equals `key` ignoring ASCII case; -1.
@@ -50,7 +55,8 @@ struct Table {
 
 // FNV-1a over the key's bytes folded to lower case (ASCII).
 std::uint32_t FoldedKeyHash(std::string_view key);
-// Fills `folded_keys` from the slotted entries and turns the index on.
+// Fills `folded_keys` from the slotted entries and `folded_entries` from all
+// of them, and turns the index on.
 void IndexFoldedKeys(Table& table);
 // h = h * 5 + c over the key's bytes read as signed, wrapping at 32 bits.
 std::uint32_t HashKey(const char* key);

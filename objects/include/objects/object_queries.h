@@ -4,6 +4,7 @@
 // other objects. Name comparisons ignore ASCII case and need equal lengths.
 // Read-only on the manager's lists; the sweeps re-read the bounds after each
 // object call.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,9 @@ extern bool (*g_clearSelectionProbe)(Manager* manager, unsigned type);
 // Does not allocate.
 Base* ObjectById(Manager* manager, unsigned id);
 std::vector<Base*> FindObjectsByName(Manager* manager, const char* name);
+// FindObjectsByName for each of `count` names into out[0..count), in one walk
+// of the lists; counted as one query a name.
+void FindObjectsByNames(Manager* manager, const char* const* names, std::size_t count, std::vector<Base*>* out);
 unsigned CountByName(Manager* manager, const char* name);
 // Type 2: the building list; 3: the guest list; else objects of that type byte.
 std::vector<Base*> GetListByClass(Manager* manager, int type);

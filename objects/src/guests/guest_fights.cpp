@@ -2,6 +2,7 @@
 // ground near a bar, the choice of an opponent, the news of a fight or a
 // topless guest, and the bin, bench or street lamp a vandal wrecks.
 #include <cmath>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/call_counter.h"
@@ -245,8 +246,12 @@ void Guest::LookForVandalItem() {
   Base* best = nullptr;
   int best_kind = 0;
   float m_best = 10.0f;
+  // The three kinds' items in one walk of the objects, taken kind by kind.
+  std::vector<Base*> items[3];
+  const char* const names[3] = {kVandalKinds[0].name, kVandalKinds[1].name, kVandalKinds[2].name};
+  if (m != nullptr) object_manager::FindObjectsByNames(m, names, 3, items);
   for (int k = 0; k < 3 && m != nullptr; ++k) {
-    for (Base* item : object_manager::FindObjectsByName(m, kVandalKinds[k].name)) {
+    for (Base* item : items[k]) {
       if (!VandalTarget(item)) continue;
       const GuestTile u = TileOfPoint(item->position);
       const std::int64_t dy = std::int64_t{t.y} - u.y;
