@@ -79,11 +79,10 @@ TEST_F(HarnessInstallationTest, EveryFamilyPassesTwiceAlike) {
 }
 
 // Every definition the contracts name is in the catalog, so each contract
-// is evaluated; those the factory keeps pass. Three it does not keep yet:
-// "sprite direction" (a building here has no sprite of its own), "serve
-// point and terrain height" (the factory leaves the serve point at height
-// 0) and "table owner/rotation/XYZ" (a table's height is the ground's, not
-// the one asked for).
+// is evaluated; those the factory keeps pass. Two it does not keep yet:
+// "serve point and terrain height" (the factory leaves the serve point at
+// height 0) and "table owner/rotation/XYZ" (a table's height is the
+// ground's, not the one asked for).
 TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   dir_.Write("game/s/factory.txt", std::string(kBoot) + "await world-loaded\nworld-create-building\nworld-create-props\nquit\n");
   Headless("s/factory.txt");
@@ -98,6 +97,7 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   } kPassed[] = {
       {"world-create-building class, definition, world counter", 4},
       {"world-create-building rotated footprint", 4},
+      {"world-create-building sprite direction", 4},
       {"world-create-building age and power", 4},
       {"world-create-building queue direction", 4},
       {"world-create-building enabled beer type and strength", 2},
