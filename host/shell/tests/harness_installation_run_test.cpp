@@ -123,20 +123,23 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
 }
 
 // The forced steps that need places: the partner walk in both states, the
-// wharf's queue (the island has no complaints hut) and the six ways of
-// dropping litter.
+// wharf's queue (the island has no complaints hut), the six ways of
+// dropping litter, and three dances on the scenario building, whose own
+// sprite gives the floor's facing.
 TEST_F(HarnessInstallationTest, ForcingAGuestWalksAPartnerQueuesAtTheWharfAndDropsLitterSixWays) {
   dir_.Write("game/s/places.txt", std::string(kBoot) +
                                       "await world-loaded\nspawn-guests 2\nstep 2\nopinion-helpers-force 0 1\n"
                                       "call-report objects.guest-move-action-person\n"
                                       "call-report objects.guest-huddle-wharf\n"
                                       "call-report objects.guest-huddle-complaints-office\n"
-                                      "call-report objects.guest-create-litter\nquit\n");
+                                      "call-report objects.guest-create-litter\n"
+                                      "call-report objects.guest-goto-dance-point\nquit\n");
   ASSERT_EQ(Headless("s/places.txt"), 0) << Log();
   for (const char* line : {"autotest: call-report objects.guest-move-action-person calls=2",
                            "autotest: call-report objects.guest-huddle-wharf calls=3",
                            "autotest: call-report objects.guest-huddle-complaints-office calls=0",
-                           "autotest: call-report objects.guest-create-litter calls=6"}) {
+                           "autotest: call-report objects.guest-create-litter calls=6",
+                           "autotest: call-report objects.guest-goto-dance-point calls=3"}) {
     EXPECT_EQ(Count(line), 1) << line << "\n" << Log();
   }
 }
