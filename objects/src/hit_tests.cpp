@@ -29,8 +29,13 @@ void CursorPoint(std::int64_t& cx, std::int64_t& cy) {
   cy = static_cast<std::int64_t>(static_cast<float>(cursor[1]) / zoom);
 }
 
-// A building draws from the sprite bank through the view, without an object
-// sprite: the view answers for its pick mask.
+// A building draws from the sprite bank through the view: its object sprite
+// has no frames, and the view answers for its pick mask.
+bool DrawnByView(const Base& o) {
+  ObjectSprite::Animation anim;
+  return o.type == kBuilding && (!o.sprite || !o.sprite->CurrentAnimation(anim));
+}
+
 bool BuildingPick(Base& o) {
   const auto* b = dynamic_cast<const Building*>(&o);
   const BuildingView& view = GetBuildingView();
@@ -45,7 +50,8 @@ bool BuildingPick(Base& o) {
 // The cursor on an opaque pixel of the current frame. An object without a
 // sprite or animation has nothing to hit, but a building.
 bool PixelTest(Base& o) {
-  if (!o.sprite) return o.type == kBuilding && BuildingPick(o);
+  if (DrawnByView(o)) return BuildingPick(o);
+  if (!o.sprite) return false;
   ObjectSprite::Animation anim;
   if (!o.sprite->CurrentAnimation(anim)) return false;
   std::int32_t s[2];
@@ -64,8 +70,8 @@ bool PixelTest(Base& o) {
 bool HitTestCursor(Base* o) {
   if (!o->IsSelectable()) return false;
   // A building is on screen when its pick mask is under the cursor.
-  if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
-  if (o->type == kBuilding && o->sprite) {
+  if (DrawnByView(*o)) return o->visible && BuildingPick(*o);
+  if (o->type == kBuilding) {
     // Only a building in view switches to its pick frame, so the view test
     // comes first here.
     if (!InView(*o) || !o->visible) return false;
@@ -81,7 +87,7 @@ bool HitTestCursor(Base* o) {
 // rejects every object whose frame the cursor is not on, runs first: the
 // view test then runs for the few objects under the cursor only.
 bool HitTestCursorUnselectable(Base* o) {
-  if (o->type == kBuilding && !o->sprite) return o->visible && BuildingPick(*o);
+  if (DrawnByView(*o)) return o->visible && BuildingPick(*o);
   return o->visible && PixelTest(*o) && InView(*o);
 }
 

@@ -168,5 +168,45 @@ TEST_F(BuildingDrawTest, TheLightMaskVisitsOnlyLitBuildingsBehind) {
   EXPECT_EQ(front->screen_extents[2], 1);   // 10 / 16 + 1
 }
 
+// A building's own sprite is what game code reads of its facing: the
+// rotation, the main sprite's last direction when the rotation is beyond
+// (as the World's placement turns it), the rotation as it is when no view
+// tells the directions. Turning it changes nothing and it has no frames, so
+// the cursor still asks the view's pick mask.
+TEST_F(BuildingDrawTest, ABuildingsOwnSpriteFacesItsRotationAndLeavesDrawingToTheView) {
+  static std::int32_t directions = 0;
+  static int picks = 0;
+  BuildingView v = GetBuildingView();
+  v.main_directions = [](const Building&) { return directions; };
+  v.pick = [](const Building&, std::int32_t, std::int32_t) { return ++picks > 0; };
+  Building* bar = w.Open("LATEBAR");
+  ASSERT_TRUE(bar->sprite);
+  const struct {
+    bool view;
+    std::int32_t directions, rotation, facing;
+  } cases[] = {{false, 0, 0, 0}, {false, 0, 3, 3}, {true, 4, 3, 3}, {true, 4, 1, 1},
+               {true, 1, 2, 0},  {true, 2, 3, 1},  {true, 0, 2, 2}};
+  for (const auto& c : cases) {
+    BuildingView with = v;
+    if (!c.view) with.main_directions = nullptr;
+    SetBuildingView(with);
+    directions = c.directions;
+    bar->rotation = c.rotation;
+    EXPECT_EQ(bar->sprite->Direction(), c.facing) << c.view << " " << c.directions << " " << c.rotation;
+  }
+  directions = 4;
+  bar->rotation = 1;
+  const float from[3] = {0, 0, 0}, to[3] = {100, 0, 0};
+  bar->sprite->FaceTowards(from, to);
+  bar->sprite->SetDirectionFromVector(0.0f, 1.0f);
+  EXPECT_EQ(bar->sprite->Direction(), 1);
+  ObjectSprite::Animation a;
+  EXPECT_FALSE(bar->sprite->CurrentAnimation(a));
+  EXPECT_EQ(bar->GetOverlayOffset(), 0);
+  EXPECT_TRUE(HitTestCursor(bar));
+  EXPECT_TRUE(HitTestCursorUnselectable(bar));
+  EXPECT_EQ(picks, 2);
+}
+
 }  // namespace
 }  // namespace vux::object_test

@@ -278,8 +278,8 @@ TEST_F(GuestWalkTest, SurferHeadsForTheFirstShoreARayMeets) {
 }
 
 TEST_F(GuestWalkTest, DancePointLiesOnTheFloor) {
+  // The floor's facing is its own sprite's, which every building carries.
   object::Building* floor = world.Build("STAGE", Centre(40, 40).x, Centre(40, 40).y);
-  floor->sprite = std::make_unique<FakeSprite>();
   Guest* g = GuestAt(40, 40);
   g->destination_object = static_cast<std::int32_t>(floor->id);
   EXPECT_THROW(g->GotoDancePoint(), InputStop);  // no dance-floor cell

@@ -3,8 +3,9 @@
 // and the map view, each looked up at the time of the call.
 //
 // No building holds an instance of the bank, so none can be left behind at
-// the bank's shutdown: what is drawn every frame uses the bank's sprite from
-// the stack, the rest an instance made for one call and released at its end.
+// the bank's shutdown (a building's object sprite only answers its facing):
+// what is drawn every frame uses the bank's sprite from the stack, the rest
+// an instance made for one call and released at its end.
 // What an animation sprite of a building must keep between frames (its
 // animation, frame clock and facing) is kept here by building id.
 #include "host/building_links.h"
@@ -528,6 +529,10 @@ void FillSpriteEntries(object::BuildingView& v) {
     out[2] = a.width;
     out[3] = a.height;
     return true;
+  };
+  v.main_directions = [](const object::Building& b) -> std::int32_t {
+    const ui::Sprite* s = BankSprite(MainSprite(b));
+    return s != nullptr && !s->anims.empty() ? s->anims[0].directions : 0;
   };
   v.pick = [](const object::Building& b, std::int32_t x, std::int32_t y) {
     const ui::MapView* view = game::GetContext().map_view;

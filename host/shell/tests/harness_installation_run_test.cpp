@@ -79,11 +79,10 @@ TEST_F(HarnessInstallationTest, EveryFamilyPassesTwiceAlike) {
 }
 
 // Every definition the contracts name is in the catalog, so each contract
-// is evaluated; those the factory keeps pass. Three it does not keep yet:
-// "sprite direction" (a building here has no sprite of its own), "serve
-// point and terrain height" (the factory leaves the serve point at height
-// 0) and "table owner/rotation/XYZ" (a table's height is the ground's, not
-// the one asked for).
+// is evaluated; those the factory keeps pass. Two it does not keep yet:
+// "serve point and terrain height" (the factory leaves the serve point at
+// height 0) and "table owner/rotation/XYZ" (a table's height is the
+// ground's, not the one asked for).
 TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   dir_.Write("game/s/factory.txt", std::string(kBoot) + "await world-loaded\nworld-create-building\nworld-create-props\nquit\n");
   Headless("s/factory.txt");
@@ -98,6 +97,7 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   } kPassed[] = {
       {"world-create-building class, definition, world counter", 4},
       {"world-create-building rotated footprint", 4},
+      {"world-create-building sprite direction", 4},
       {"world-create-building age and power", 4},
       {"world-create-building queue direction", 4},
       {"world-create-building enabled beer type and strength", 2},
@@ -123,20 +123,23 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
 }
 
 // The forced steps that need places: the partner walk in both states, the
-// wharf's queue (the island has no complaints hut) and the six ways of
-// dropping litter.
+// wharf's queue (the island has no complaints hut), the six ways of
+// dropping litter, and three dances on the scenario building, whose own
+// sprite gives the floor's facing.
 TEST_F(HarnessInstallationTest, ForcingAGuestWalksAPartnerQueuesAtTheWharfAndDropsLitterSixWays) {
   dir_.Write("game/s/places.txt", std::string(kBoot) +
                                       "await world-loaded\nspawn-guests 2\nstep 2\nopinion-helpers-force 0 1\n"
                                       "call-report objects.guest-move-action-person\n"
                                       "call-report objects.guest-huddle-wharf\n"
                                       "call-report objects.guest-huddle-complaints-office\n"
-                                      "call-report objects.guest-create-litter\nquit\n");
+                                      "call-report objects.guest-create-litter\n"
+                                      "call-report objects.guest-goto-dance-point\nquit\n");
   ASSERT_EQ(Headless("s/places.txt"), 0) << Log();
   for (const char* line : {"autotest: call-report objects.guest-move-action-person calls=2",
                            "autotest: call-report objects.guest-huddle-wharf calls=3",
                            "autotest: call-report objects.guest-huddle-complaints-office calls=0",
-                           "autotest: call-report objects.guest-create-litter calls=6"}) {
+                           "autotest: call-report objects.guest-create-litter calls=6",
+                           "autotest: call-report objects.guest-goto-dance-point calls=3"}) {
     EXPECT_EQ(Count(line), 1) << line << "\n" << Log();
   }
 }

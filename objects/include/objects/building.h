@@ -70,7 +70,10 @@ struct Thought {
 class Building : public Prop {
  public:
   // Looks the key up among the catalog's buildings; an unknown key ends the
-  // game ("Unrecognized building type \"%s\" in the gameplay data").
+  // game ("Unrecognized building type \"%s\" in the gameplay data"). The
+  // building's object sprite answers its facing (the rotation, limited to
+  // the main sprite's directions) and draws nothing: the map view draws
+  // the building (BuildingView).
   explicit Building(const char* key);
   ~Building() override;
 
@@ -258,9 +261,13 @@ struct BuildingView {
   bool (*frame_rect)(const Building& b, std::int32_t animation, std::int32_t out[4]) = nullptr;
   // Whether the map-area point lies on an opaque pixel of the building's
   // pick mask (its main sprite's "pick" animation, else its first), drawn
-  // where the building stands. Buildings have no object sprite of their own:
+  // where the building stands. A building's object sprite has no frames:
   // the cursor's hit tests ask this.
   bool (*pick)(const Building& b, std::int32_t x, std::int32_t y) = nullptr;
+  // The directions of the main sprite's first animation, the one the
+  // building is baked with (0 without such a sprite). Missing: the object
+  // sprite's direction is the building's rotation as it is.
+  std::int32_t (*main_directions)(const Building& b) = nullptr;
   // The map view: its origin, its block size and the view rectangle (left,
   // top, width, height).
   void (*view_origin)(std::int32_t out[2]) = nullptr;

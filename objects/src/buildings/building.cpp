@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/call_counter.h"
 #include "building_internal.h"
+#include "building_sprite.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
 #include "game/rand.h"
@@ -122,6 +123,8 @@ Building::Building(const char* key) : Prop(key) {
     beer = ChooseBeer(*this);
     PriceBeerSlot(*this, true);
   }
+  // The facing game code reads; the view draws the building by itself.
+  sprite = std::make_unique<BuildingSprite>(*this);
   walk_point_count = def->walk_point_count < 0 ? 0u : static_cast<std::uint32_t>(def->walk_point_count);
   if (walk_point_count > def->walk_points.size()) walk_point_count = static_cast<std::uint32_t>(def->walk_points.size());
   lights_on = 19.5f + static_cast<float>(game::Rand()) / 32767.0f;
