@@ -252,6 +252,10 @@ namespace {
 test::CallCounter g_static("objects.static-object");
 }
 
+namespace detail {
+void CountStaticObject() { ++g_static.calls; }
+}  // namespace detail
+
 Prop::Prop(const char* object_name) : Base(object_name) { ++g_static.calls; }
 
 bool Prop::Update() {

@@ -9,6 +9,8 @@ float TerrainHeight(float x, float y);
 // Removes every occurrence of the id from the cell under (x, y) of the
 // current grid; nothing without a grid.
 void RemoveFromCell(std::uint32_t id, float x, float y);
+// Counts one call of a placed object's own operations ("objects.static-object").
+void CountStaticObject();
 // The whole part of `v`, or 0 when it is not a number or lies outside the
 // int range: saved fields, messages and scripts carry any float.
 inline std::int32_t WholeOrZero(float v) {

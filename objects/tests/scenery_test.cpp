@@ -76,6 +76,29 @@ TEST_F(SceneryTest, AVandalisedRepairableItemCallsOneRepairJob) {
   EXPECT_EQ(Things().repair_jobs, std::vector<std::int32_t>{Id(lamp)});
 }
 
+// A vandal's claim marks the item once and wakes it on each change, marking
+// or unmarking; the look stays and the repair knows the look to go back to.
+TEST_F(SceneryTest, AVandalsClaimWakesTheItemOnEachChangeOnly) {
+  const struct {
+    std::vector<unsigned> claims;
+    std::uint8_t vandalised;
+    std::size_t wakes;
+  } kCases[] = {{{1, 1}, 1, 1}, {{1, 0}, 0, 2}, {{0}, 0, 0}, {{0x101}, 1, 1}};
+  for (const auto& c : kCases) {
+    Scenery* lamp = Place("STREET_LAMP");
+    const std::string look = ThingWorld::SpriteOf(*lamp)->current;
+    Day().posted.clear();
+    for (const unsigned claim : c.claims) lamp->SetVandalClaim(claim);
+    EXPECT_EQ(lamp->vandalised, c.vandalised) << c.claims.size();
+    std::size_t wakes = 0;
+    for (const Posted& p : world.To(Id(lamp)))
+      wakes += p.message.sender == Id(lamp) && p.message.type == 84 && p.delay < 0.0f ? 1 : 0;
+    EXPECT_EQ(wakes, c.wakes) << c.claims.size();
+    EXPECT_EQ(lamp->repair_state, (c.claims.front() & 0xFFu) != 0 ? 1u : 0u);
+    EXPECT_EQ(ThingWorld::SpriteOf(*lamp)->current, look);
+  }
+}
+
 TEST_F(SceneryTest, CollidingFootprintBlocksBothCellsAndRemovalReversesThem) {
   Scenery* wall = Place("wall");
   const map::Tile anchor = world.grid->WorldPointToTile(wall->position[0], wall->position[1]);

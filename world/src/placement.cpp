@@ -11,6 +11,7 @@
 #include "content/world_params.h"
 #include "game/context.h"
 #include "game/rand.h"
+#include "render/map_view.h"
 #include "world/map.h"
 #include "world/world_params.h"
 #include "world_internal.h"
@@ -140,14 +141,25 @@ std::int32_t CreateScenery(World& w, const PlacementPayload& p) {
   return id;
 }
 
+// The ground under a world point, read at its whole coordinates; 0 without a
+// view or off the int range.
+float GroundAt(const World& w, float x, float y) {
+  constexpr float kIntRange = 2147483648.0f;
+  const auto whole = [](float v) {
+    return v > -kIntRange && v < kIntRange ? static_cast<std::int32_t>(v) : std::int32_t{0};
+  };
+  return w.map_view != nullptr ? static_cast<float>(w.map_view->GetTerrainHeightF(whole(x), whole(y))) : 0.0f;
+}
+
 void BuildingPoints(const World& w, const tables::BuildingDef& def, const PlacementPayload& p, BuildingSetUp& s) {
   if (w.map_grid == nullptr || s.rotation < 0 || s.rotation > 3) return;  // no offsets for a rotation beyond 3
+  // Entrance and serve point stand on the ground where they fall.
   const auto point = [&](tables::ShortPoint offset, float out[3]) {
     const auto [x, y] = w.map_grid->GetFootprintOffsetPoint(p.w0, p.w1, s.width, s.length, offset.x, offset.y,
                                                              static_cast<unsigned>(s.rotation));
     out[0] = x;
     out[1] = y;
-    out[2] = 0.0f;
+    out[2] = GroundAt(w, x, y);
   };
   s.has_entrance = def.entrance_point.x != 0 || def.entrance_point.y != 0;
   if (s.has_entrance) point(def.entrance_point, s.entrance);
@@ -236,10 +248,10 @@ std::int32_t CreateTable(World& w, const PlacementPayload& p) {
   const std::int32_t def = world_params::GetTableId(w.world_params, key.c_str());
   const std::int32_t id = Make(w, key.c_str(), 5);
   if (id < 0) return -1;
+  // The table's set-up stores the asked position as it is: a table stands
+  // at its own height and joins no grid cell.
   SetUp(w, id, 5, def, &p);
   SetTypeState(w, id, 5, -1);
-  const float xyz[3] = {WordFloat(p.w0), WordFloat(p.w1), WordFloat(p.w2)};
-  if (GetObjectLinks().set_position) GetObjectLinks().set_position(Objects(w), id, xyz);
   Start(w, id);
   return id;
 }

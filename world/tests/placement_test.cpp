@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
+#include "content/world_params.h"
+#include "render/map_view.h"
 #include "world/placement.h"
 #include "world_test_fixture.h"
 
@@ -82,6 +85,50 @@ TEST_F(PlacementTest, BuildingPricesBeerAgeAndStart) {
   EXPECT_EQ(dry.building.beer, -1);
   EXPECT_EQ(dry.building.strength, 0.0f);
   EXPECT_EQ(dry.building.prices[1], 2.5f);
+}
+
+// The entrance and the serve point stand on the ground under them, whatever
+// the turn; without a view they stay at height 0.
+TEST_F(PlacementTest, BuildingPointsStandOnTheGroundUnderThem) {
+  // A field that climbs both ways, so a point read elsewhere reads another height.
+  static const std::uint8_t kSlope[16] = {0, 40, 80, 120, 10, 50, 90, 130, 20, 60, 100, 140, 30, 70, 110, 150};
+  ui::MapViewServices services;
+  services.has_grid = [] { return true; };
+  services.height_field = [](ui::MapHeightField* out) {
+    *out = {4, 4, kSlope, 1.0f};
+    return true;
+  };
+  ui::SetMapViewServices(services);
+  ui::MapView view;
+  tables::BuildingDef& bar = world->world_params->buildings.at(0);
+  bar.serve_point = {3, -1};
+  bar.entrance_point = {1, 2};
+  for (const bool with_view : {true, false}) {
+    world->map_view = with_view ? &view : nullptr;
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      world::PlacementPayload p = Payload("bar");
+      p.w0 = 10;
+      p.w1 = 20;
+      p.w2 = world::IntWord(rotation);
+      for (std::uint32_t* w : {&p.w3, &p.w4, &p.w5, &p.w6, &p.w7}) *w = world::FloatWord(-1.0f);
+      const world::BuildingSetUp& b = fakes().Find(world::CreateObject(*world, 2, &p))->building;
+      ASSERT_TRUE(b.has_entrance);
+      const std::pair<tables::ShortPoint, const float*> points[] = {{bar.serve_point, b.serve},
+                                                                    {bar.entrance_point, b.entrance}};
+      for (const auto& [offset, point] : points) {
+        const auto [x, y] = grid_->GetFootprintOffsetPoint(10, 20, b.width, b.length, offset.x, offset.y,
+                                                           static_cast<unsigned>(rotation));
+        const auto ground =
+            static_cast<float>(view.GetTerrainHeightF(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+        ASSERT_GT(ground, 0.0f);
+        EXPECT_EQ(point[0], x) << rotation;
+        EXPECT_EQ(point[1], y) << rotation;
+        EXPECT_EQ(point[2], with_view ? ground : 0.0f) << rotation << with_view;
+      }
+    }
+  }
+  world->map_view = nullptr;
+  ui::SetMapViewServices({});
 }
 
 TEST_F(PlacementTest, GuestRequestIsAnsweredAtOnceEvenWhilePaused) {

@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "a8e7080369907c005c284466db44623797bffd2be35bbd298443c44dc574cf76";
+constexpr char kSaveDigest[] = "43592c151048436b9311cace7bae1a7d752b2942ee923241e2723b08fe4e07f6";
 constexpr char kSectionsDigest[] = "3e4df0ddfa3b56ca17eda00cea1865021b9cda7f59f57d6c81725a0a20a44bad";
 
 class DemoSaveTest : public DemoGameTest {};

@@ -79,10 +79,7 @@ TEST_F(HarnessInstallationTest, EveryFamilyPassesTwiceAlike) {
 }
 
 // Every definition the contracts name is in the catalog, so each contract
-// is evaluated; those the factory keeps pass. Two it does not keep yet:
-// "serve point and terrain height" (the factory leaves the serve point at
-// height 0) and "table owner/rotation/XYZ" (a table's height is the
-// ground's, not the one asked for).
+// is evaluated, and every one passes.
 TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
   dir_.Write("game/s/factory.txt", std::string(kBoot) + "await world-loaded\nworld-create-building\nworld-create-props\nquit\n");
   Headless("s/factory.txt");
@@ -99,6 +96,7 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
       {"world-create-building rotated footprint", 4},
       {"world-create-building sprite direction", 4},
       {"world-create-building age and power", 4},
+      {"world-create-building serve point and terrain height", 4},
       {"world-create-building queue direction", 4},
       {"world-create-building enabled beer type and strength", 2},
       {"world-create-building initial broken state", 1},
@@ -116,6 +114,7 @@ TEST_F(HarnessInstallationTest, TheFactoryContractsReachEveryDefinition) {
       {"world-create-props scenery direction upper clamp", 1},
       {"world-create-props litter 499 accepted without rating", 1},
       {"world-create-props litter 500 rejected before allocation", 1},
+      {"world-create-props table owner/rotation/XYZ", 1},
       {"world-create-props vehicle owner and unclamped unload direction", 1},
       {"world-create-props vehicle sprite direction upper clamp", 1},
   };

@@ -58,6 +58,9 @@ class Scenery : public Prop {
   void GetApproachPosition(float out[3]);
   void RequestRemoval();
   void Vandalise();
+  // Marks (non-zero) or unmarks the item as a vandal's target: the low byte
+  // becomes `vandalised`; a change wakes the item (message 84 to itself).
+  void SetVandalClaim(unsigned claim);
 
   char definition_key[kNameCapacity] = {};
   std::uint32_t attached_guests[2] = {kNoGuest, kNoGuest};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "../objects_internal.h"
 #include "../things/things_internal.h"
 #include "base/ascii.h"
 #include "base/call_counter.h"
@@ -436,6 +437,21 @@ void Scenery::Vandalise() {
   if (ascii::EqualsNoCase(sprite_name, "bench")) anim = "bench_vandalise_static";
   if (ascii::EqualsNoCase(sprite_name, "street_lamp")) anim = "StreetLamp_Van_2Static";
   if (anim != nullptr) s->SelectByName(anim, GameTime());
+}
+
+void Scenery::SetVandalClaim(unsigned claim) {
+  detail::CountStaticObject();
+  const auto mark = static_cast<std::uint8_t>(claim);
+  if (mark == vandalised) return;
+  vandalised = mark;
+  if (mark != 0) {
+    repair_state = 1;
+    // Kept so that the repair can put the item's look back.
+    ThingSprite* s = MainSprite(*this);
+    pre_vandalism_anim = s ? s->AnimationIndex() : 0;
+  }
+  const auto own = static_cast<std::int32_t>(id);
+  Post(Msg(own, own, 84));
 }
 
 // ---- helpers shared with the draw and save files ----
