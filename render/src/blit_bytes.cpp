@@ -56,7 +56,14 @@ std::uint16_t Foam(std::uint32_t h, std::uint8_t level, Masks m, WaterColors w) 
   }
 }
 
-// The same row eight words a step where the processor has AVX2.
+// The same row sixteen words a step where the processor has AVX-512, eight
+// where it has AVX2.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void FoamRowWide(std::uint32_t* d, const std::uint32_t* s,
+                                                                     const std::uint8_t* level, std::int32_t n,
+                                                                     Masks m, WaterColors w) {
+  FoamRowBody(d, s, level, n, m, w);
+}
+
 __attribute__((target("avx2"))) void FoamRowAvx2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level,
                                                  std::int32_t n, Masks m, WaterColors w) {
   FoamRowBody(d, s, level, n, m, w);
@@ -71,7 +78,12 @@ using FoamRowFn = void (*)(std::uint32_t*, const std::uint32_t*, const std::uint
                            WaterColors);
 void FoamRow(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level, std::int32_t n, Masks m,
              WaterColors w) {
-  static const FoamRowFn row = __builtin_cpu_supports("avx2") ? FoamRowAvx2 : FoamRowPlain;
+  static const FoamRowFn row = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+      return FoamRowWide;
+    return __builtin_cpu_supports("avx2") ? FoamRowAvx2 : FoamRowPlain;
+  }();
   row(d, s, level, n, m, w);
 }
 

@@ -497,37 +497,59 @@ struct DepthKernel : Lines<std::uint32_t> {
   }
 
   VUX_WIDE void Flush(const Window& w) {
-    for (int half = 0; half < 2; ++half) {
-      const auto m = static_cast<__mmask32>(w.drawn >> (32 * half));
-      if (m == 0) continue;
-      const std::int32_t col = w.col + 32 * half;
-      std::uint32_t* d = line + col;
-      const SceneWords s = LoadScene(m, d);
-      const __m512i index = IndexWords(w, half);
-      const __mmask32 drawn = _mm512_mask_cmpge_epu16_mask(m, row_depth, s.depth);
-      const __m512i colour = BlendWords(pal, index, s.colour, masks);
-      __m512i written = row_depth;
-      if constexpr (kKind == DepthKind::kPlain || kKind == DepthKind::kType12) {
-        // Translucent pixels keep the depth under them.
-        written = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(0xC0)), row_depth, s.depth);
-      }
-      __m512i lo = Join(written, colour, 0);
-      __m512i hi = Join(written, colour, 1);
-      const auto edges = args->edges ? static_cast<__mmask32>(w.edges >> (32 * half)) : 0;
-      __mmask32 stored = drawn;
-      if constexpr (kKind == DepthKind::kKeyline) {
-        // A hidden run edge shows as the keyline at depth 0.
-        const __mmask32 outline = m & ~drawn & edges;
-        const __m512i key = _mm512_set1_epi32(args->keyline);
-        lo = _mm512_mask_blend_epi32(static_cast<__mmask16>(outline), lo, key);
-        hi = _mm512_mask_blend_epi32(static_cast<__mmask16>(outline >> 16), hi, key);
-        stored |= outline;
-      }
+    // Characters are under 16 columns wide: their windows take one register
+    // of scene words, not two.
+    if ((w.drawn >> 16) == 0) {
+      if (w.drawn != 0) Draw<true>(w, 0);
+      return;
+    }
+    for (int half = 0; half < 2; ++half)
+      if (static_cast<__mmask32>(w.drawn >> (32 * half)) != 0) Draw<false>(w, half);
+  }
+
+  // Lanes 32 half to 32 half + 31 of the window; kNarrow: only the first 16
+  // of them are drawn.
+  template <bool kNarrow>
+  VUX_WIDE void Draw(const Window& w, int half) {
+    const auto m = static_cast<__mmask32>(w.drawn >> (32 * half));
+    const std::int32_t col = w.col + 32 * half;
+    std::uint32_t* d = line + col;
+    SceneWords s;
+    if constexpr (kNarrow) {
+      s.lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(m), d);
+      s.colour = _mm512_zextsi256_si512(_mm512_cvtepi32_epi16(s.lo));
+      s.depth = _mm512_zextsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(s.lo, 16)));
+    } else {
+      s = LoadScene(m, d);
+    }
+    const __m512i index = IndexWords(w, half);
+    const __mmask32 drawn = _mm512_mask_cmpge_epu16_mask(m, row_depth, s.depth);
+    const __m512i colour = BlendWords(pal, index, s.colour, masks);
+    __m512i written = row_depth;
+    if constexpr (kKind == DepthKind::kPlain || kKind == DepthKind::kType12) {
+      // Translucent pixels keep the depth under them.
+      written = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(0xC0)), row_depth, s.depth);
+    }
+    __m512i lo = Join(written, colour, 0);
+    __m512i hi = kNarrow ? lo : Join(written, colour, 1);
+    const auto edges = args->edges ? static_cast<__mmask32>(w.edges >> (32 * half)) : 0;
+    __mmask32 stored = drawn;
+    if constexpr (kKind == DepthKind::kKeyline) {
+      // A hidden run edge shows as the keyline at depth 0.
+      const __mmask32 outline = m & ~drawn & edges;
+      const __m512i key = _mm512_set1_epi32(args->keyline);
+      lo = _mm512_mask_blend_epi32(static_cast<__mmask16>(outline), lo, key);
+      if constexpr (!kNarrow) hi = _mm512_mask_blend_epi32(static_cast<__mmask16>(outline >> 16), hi, key);
+      stored |= outline;
+    }
+    if constexpr (kNarrow) {
+      _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(stored), lo);
+    } else {
       StoreScene(d, stored, lo, hi);
-      if constexpr (kKind == DepthKind::kLit) {
-        const __m256i level = _mm256_mask_blend_epi8(edges, _mm256_set1_epi8(2), _mm256_set1_epi8(4));
-        _mm256_mask_storeu_epi8(light_line + col, drawn, level);
-      }
+    }
+    if constexpr (kKind == DepthKind::kLit) {
+      const __m256i level = _mm256_mask_blend_epi8(edges, _mm256_set1_epi8(2), _mm256_set1_epi8(4));
+      _mm256_mask_storeu_epi8(light_line + col, drawn, level);
     }
   }
 };

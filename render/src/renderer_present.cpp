@@ -79,6 +79,33 @@ void PresentDoubled(const Renderer& r, std::uint16_t* dst, std::int32_t stride, 
   }
 }
 
+// One row of the scene's colour halves to the back buffer. The compiler
+// narrows the words a register at a time; with the wider instruction sets
+// that is one step for 16 or 32 words instead of a chain of shuffles.
+[[gnu::always_inline]] inline void ColourRowBody(std::uint16_t* dst, const std::uint32_t* src, std::int32_t n) {
+  for (std::int32_t x = 0; x < n; ++x) dst[x] = static_cast<std::uint16_t>(src[x]);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void ColourRowWide(std::uint16_t* dst, const std::uint32_t* src,
+                                                                         std::int32_t n) {
+  ColourRowBody(dst, src, n);
+}
+
+__attribute__((target("avx2"))) void ColourRowAvx2(std::uint16_t* dst, const std::uint32_t* src, std::int32_t n) {
+  ColourRowBody(dst, src, n);
+}
+
+void ColourRowPlain(std::uint16_t* dst, const std::uint32_t* src, std::int32_t n) { ColourRowBody(dst, src, n); }
+
+using ColourRowFn = void (*)(std::uint16_t*, const std::uint32_t*, std::int32_t);
+
+ColourRowFn PickColourRow() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    return ColourRowWide;
+  return __builtin_cpu_supports("avx2") ? ColourRowAvx2 : ColourRowPlain;
+}
+
 }  // namespace
 
 void PresentWorld(Renderer& r) {
@@ -94,10 +121,11 @@ void PresentWorld(Renderer& r) {
     PresentDoubled(r, s->pixels.data(), stride, columns, rows);
     return;
   }
+  static const ColourRowFn colour_row = PickColourRow();
   for (std::int32_t y = 0; y < rows; ++y) {
     const std::uint32_t* src = r.scene.data() + static_cast<std::ptrdiff_t>(y) * r.width;
     std::uint16_t* dst = s->pixels.data() + static_cast<std::ptrdiff_t>(y) * stride;
-    for (std::int32_t x = 0; x < columns; ++x) dst[x] = static_cast<std::uint16_t>(src[x]);
+    colour_row(dst, src, columns);
   }
 }
 

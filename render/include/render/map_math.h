@@ -51,6 +51,8 @@ double TerrainHeightAtWorld(const Terrain& terrain, std::int32_t x, std::int32_t
 // a map y above 4095 (unsigned) gives map y with its low 16 bits cleared.
 std::uint32_t Depth(const Terrain& terrain, std::uint32_t plane_offset, std::uint32_t slant_offset,
                     const float* world);
+// The same from the map point's y and the terrain height there (y at most 4095).
+std::uint32_t DepthAtHeight(std::uint32_t plane_offset, std::uint32_t slant_offset, std::int32_t y, double height);
 render_geometry::Point WorldToInt(const float* world);
 // The tile's map point (x = tx s / 2, y = ty s / 2 - s / 4 for even tx) with
 // the terrain height there subtracted from y.

@@ -275,6 +275,20 @@ struct MapView : public WorldProjection {
   void RebuildBlock(std::int32_t index);
 
  private:
+  // The last terrain height asked for during an object pass: an object's
+  // cull, its placement and its depth each ask for the height at its own
+  // point, and nothing an object draws changes the terrain.
+  struct HeightMemo {
+    bool on = false;
+    bool held = false;
+    std::int32_t x = 0, y = 0;
+    map_math::Terrain terrain;
+    double height = 0;
+  };
+  friend class ObjectPass;
+  mutable HeightMemo height_memo_;
+  double HeightAt(const map_math::Terrain& terrain, std::int32_t x, std::int32_t y) const;
+
   void UpdateUnlocked(float time);
   void UpdateTween(float time);
   void EndFrame() { input_x = input_y = 0; }

@@ -1,5 +1,6 @@
 // The map view's projection wrappers and camera moves.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/call_counter.h"
@@ -38,9 +39,25 @@ map_math::Terrain MapView::Terrain() const {
   return t;
 }
 
+double MapView::HeightAt(const map_math::Terrain& t, std::int32_t x, std::int32_t y) const {
+  HeightMemo& m = height_memo_;
+  if (!m.on) return map_math::TerrainHeight(t, x, y);
+  const map_math::Terrain& k = m.terrain;
+  if (!m.held || m.x != x || m.y != y || k.samples != t.samples || k.columns != t.columns || k.rows != t.rows ||
+      k.map_width != t.map_width || k.map_height != t.map_height ||
+      std::bit_cast<std::uint32_t>(k.scale) != std::bit_cast<std::uint32_t>(t.scale)) {
+    m.held = true;
+    m.x = x;
+    m.y = y;
+    m.terrain = t;
+    m.height = map_math::TerrainHeight(t, x, y);
+  }
+  return m.height;
+}
+
 double MapView::GetTerrainHeight(std::int32_t x, std::int32_t y) const {
   g_height.Count();
-  return map_math::TerrainHeight(Terrain(), x, y);
+  return HeightAt(Terrain(), x, y);
 }
 
 double MapView::GetTerrainHeightF(std::int32_t x, std::int32_t world_y) const {
@@ -75,7 +92,7 @@ void MapView::ScreenToWorldPoint(float* out, const std::int32_t* point) const {
 void MapView::WorldToScreen(const float* world, std::int32_t* out) const {
   g_world_to_screen.Count();
   const auto p = map_math::WorldToInt(world);
-  const std::int32_t h = FloatToIntWrap(map_math::TerrainHeight(Terrain(), p.x, p.y));
+  const std::int32_t h = FloatToIntWrap(HeightAt(Terrain(), p.x, p.y));
   // Saturated rather than wrapped: callers add frame offsets to it.
   out[0] = map_view_detail::Saturate(std::int64_t{p.x} - camera_x);
   out[1] = map_view_detail::Saturate(std::int64_t{p.y} - h - camera_y);
@@ -90,7 +107,9 @@ void MapView::WorldToScreen(const float* position, std::int32_t& x, std::int32_t
 
 std::uint32_t MapView::GetDepth(const float* position) const {
   g_depth.Count();
-  return map_math::Depth(Terrain(), depth_plane_offset, depth_slant_offset, position);
+  const auto p = map_math::WorldToInt(position);
+  if (static_cast<std::uint32_t>(p.y) > 4095u) return static_cast<std::uint32_t>(p.y) & 0xFFFF0000u;
+  return map_math::DepthAtHeight(depth_plane_offset, depth_slant_offset, p.y, HeightAt(Terrain(), p.x, p.y));
 }
 
 std::int32_t MapView::ActorTileOffset(const float* position) const {

@@ -119,10 +119,26 @@ void ForEachWarmed(const MapViewServices& s, MapObject* const* objects, std::int
 
 }  // namespace
 
+// Holds the view's terrain height memo on for one pass over the objects.
+class ObjectPass {
+ public:
+  explicit ObjectPass(const MapView& view) : memo_(view.height_memo_) {
+    memo_ = MapView::HeightMemo{};
+    memo_.on = true;
+  }
+  ~ObjectPass() { memo_ = MapView::HeightMemo{}; }
+  ObjectPass(const ObjectPass&) = delete;
+  ObjectPass& operator=(const ObjectPass&) = delete;
+
+ private:
+  MapView::HeightMemo& memo_;
+};
+
 void MapView::DrawObjects(MapObject* const* objects, std::int32_t count, std::int32_t) {
   const MapViewServices& s = GetMapViewServices();
   if (renderer != nullptr) renderer->drawing_objects = 1;
   visible_guests = 0;
+  const ObjectPass pass(*this);
   if (objects != nullptr && s.object_type != nullptr && s.draw_object != nullptr) {
     ForEachWarmed(s, objects, count, [&](MapObject* o) {
       if (s.object_shown != nullptr && !s.object_shown(o)) return;
@@ -138,6 +154,7 @@ void MapView::DrawObjects(MapObject* const* objects, std::int32_t count, std::in
 void MapView::RenderVisibleObjects(MapObject* const* objects, std::int32_t count) {
   const MapViewServices& s = GetMapViewServices();
   if (objects == nullptr || s.draw_overlay == nullptr) return;
+  const ObjectPass pass(*this);
   ForEachWarmed(s, objects, count, [&](MapObject* o) {
     if (ClipObjectRect(o)) s.draw_overlay(o);
   });

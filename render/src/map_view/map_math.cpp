@@ -58,7 +58,11 @@ std::uint32_t Depth(const Terrain& t, std::uint32_t plane_offset, std::uint32_t 
   const std::int32_t x = render_geometry::WorldToMapX(world[0]);
   const std::int32_t y = render_geometry::WorldToMapY(world[1]);
   if (static_cast<std::uint32_t>(y) > 4095u) return static_cast<std::uint32_t>(y) & 0xFFFF0000u;
-  const std::int32_t h = FloatToIntWrap(TerrainHeight(t, x, y));
+  return DepthAtHeight(plane_offset, slant_offset, y, TerrainHeight(t, x, y));
+}
+
+std::uint32_t DepthAtHeight(std::uint32_t plane_offset, std::uint32_t slant_offset, std::int32_t y, double height) {
+  const std::int32_t h = FloatToIntWrap(height);
   const std::int64_t yh = static_cast<std::int64_t>(y) + h;
   const std::int64_t slant = FloatToIntWrap(static_cast<double>(yh) / 4096.0 * slant_offset);
   return static_cast<std::uint32_t>(plane_offset + 16 * yh + slant) & 0xFFFFu;
