@@ -143,6 +143,13 @@ class DefaultsCompiler {
   std::unordered_map<const json*, std::unique_ptr<DefaultsNode>> nodes_;
 };
 
+// The order of two names as std::string's, the first bytes told apart
+// without a call.
+int NameOrder(const std::string& a, const std::string& b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+  return a.compare(b);
+}
+
 // The defaults walk: fills the members that `schema` gives a default for and
 // `value` lacks.
 void FillFromSchema(json& value, const DefaultsNode& schema) {
@@ -161,8 +168,9 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   auto member = members.begin();
   for (const DefaultsNode::Property& property : schema.properties) {
     const std::string& name = *property.name;
-    while (member != members.end() && member->first < name) ++member;
-    if (member == members.end() || member->first != name) {
+    int order = 1;  // of the member against the property's name
+    while (member != members.end() && (order = NameOrder(member->first, name)) < 0) ++member;
+    if (member == members.end() || order != 0) {
       if (property.fallback == nullptr) continue;
       member = members.emplace_hint(member, name, *property.fallback);
     }

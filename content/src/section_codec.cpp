@@ -53,9 +53,12 @@ const json* SectionReader::Member(const json& value, std::string_view name) {
 }
 
 const json* SectionReader::Resolve(std::string_view path, std::size_t index) const {
+  return ResolveAt(path, path.find("[]"), index);
+}
+
+const json* SectionReader::ResolveAt(std::string_view path, std::size_t brackets_at, std::size_t index) const {
   // The members before the last dot (and before any "[]"): a record's keys
   // share them ("guest.", "moving.path."), so the last walk is kept.
-  const std::size_t brackets_at = path.find("[]");
   const std::size_t prefix_end = path.substr(0, brackets_at).rfind('.');
   const json* at = current_;
   if (prefix_end != std::string_view::npos) {
@@ -74,8 +77,9 @@ const json* SectionReader::Resolve(std::string_view path, std::size_t index) con
     at = prefix_.value;
     if (at == nullptr) return nullptr;
     path.remove_prefix(prefix_end + 1);
+    if (brackets_at != std::string_view::npos) brackets_at -= prefix_end + 1;
   }
-  const std::size_t brackets = path.find("[]");
+  const std::size_t brackets = brackets_at;
   if (brackets == std::string_view::npos) return Member(*at, path);
   const json* list = Member(*at, path.substr(0, brackets));
   if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
@@ -94,10 +98,11 @@ const json* SectionReader::Resolve(std::string_view path, std::size_t index) con
 }
 
 const json* SectionReader::Find(std::string_view path) {
-  if (path.find("[]") == std::string_view::npos) return Resolve(path, 0);
+  const std::size_t brackets = path.find("[]");
+  if (brackets == std::string_view::npos) return ResolveAt(path, brackets, 0);
   auto it = visits_.find(path);
   if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-  return Resolve(path, it->second++);
+  return ResolveAt(path, brackets, it->second++);
 }
 
 std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {
@@ -433,7 +438,18 @@ void FieldReader::Floats(std::string_view key, float* values, std::size_t count)
 }
 
 void FieldReader::Point(std::string_view key, float* values, std::size_t count) {
-  for (std::size_t i = 0; i < count && i < 3; ++i) Float(Joined(key, kAxes[i]), values[i]);
+  // The axis keys are made in place: a key of a record is short.
+  char buffer[64];
+  const bool fits = key.size() + 2 <= sizeof buffer;
+  if (fits) std::memcpy(buffer, key.data(), key.size());
+  for (std::size_t i = 0; i < count && i < 3; ++i) {
+    if (!fits) {
+      Float(Joined(key, kAxes[i]), values[i]);
+      continue;
+    }
+    std::memcpy(buffer + key.size(), kAxes[i], 2);
+    Float(std::string_view(buffer, key.size() + 2), values[i]);
+  }
 }
 
 void FieldReader::Rect(std::string_view key, std::int32_t* values) {

@@ -48,12 +48,14 @@ std::optional<std::uint64_t> Natural(const json& value) {
   return std::nullopt;
 }
 
-std::string TextMember(const json& record, const char* name) {
+// A text member in place; empty when missing or no text.
+std::string_view TextView(const json& record, const char* name) {
   const auto it = record.find(name);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return it != record.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                               : std::string_view();
 }
 
-std::uint8_t TypeOf(const std::string& kind, const std::string& klass) {
+std::uint8_t TypeOf(std::string_view kind, std::string_view klass) {
   for (const KindType& k : kKinds)
     if (kind == k.word) return k.type;
   if (kind != "staff" && kind != "performer") return 0;
@@ -296,23 +298,26 @@ bool ReadObjectHeaderJson(const json& record, const ReadContext& context, std::u
   }
   const auto id = static_cast<std::uint32_t>(*saved_id);
   if (id_out != nullptr) *id_out = id;
-  const std::string label = "object " + std::to_string(id);
-  const std::string kind = TextMember(record, "kind");
-  type = TypeOf(kind, TextMember(record, "class"));
+  // Most records pass: the label is made only for a message.
+  const auto label = [id] { return "object " + std::to_string(id); };
+  const std::string_view kind = TextView(record, "kind");
+  type = TypeOf(kind, TextView(record, "class"));
   if (type == 0) {
-    error = label + ": no object type for kind '" + kind + "'";
+    error = label() + ": no object type for kind '" + std::string(kind) + "'";
     return false;
   }
-  std::string text = TextMember(record, "type");
-  if (const auto it = record.find("created_as"); it != record.end()) text = it->is_string() ? it->get<std::string>() : "\x80\xff";
+  std::string_view text = TextView(record, "type");
+  if (const auto it = record.find("created_as"); it != record.end()) {
+    text = it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view("\x80\xff");
+  }
   if (!context.encode_text || !context.encode_text(text, created_as)) {
     created_as.clear();
-    error = label + ".created_as: a character outside the code page";
+    error = label() + ".created_as: a character outside the code page";
     return false;
   }
   // An object is made from a name of at most 31 bytes.
   if (created_as.size() >= object::kNameCapacity) {
-    error = label + ".created_as: text of " + std::to_string(created_as.size()) + " bytes";
+    error = label() + ".created_as: text of " + std::to_string(created_as.size()) + " bytes";
     created_as.clear();
     return false;
   }
@@ -405,13 +410,12 @@ bool ReadObjectManagerJson(const json& managers_objects, const json& objects, co
   return true;
 }
 
-bool CheckObject(const json& record, const ReadContext& context, std::uint8_t type,
-                 const ObjectLoadCallbacks& dry_run, std::string& error) {
-  error.clear();
-  std::string name;
-  std::uint8_t header_type = 0;
-  std::uint32_t id = 0;
-  if (!ReadObjectHeaderJson(record, context, header_type, name, error, &id)) return false;
+namespace {
+
+// The dry run of a record whose header has been read: `name` its
+// "created_as", `id` its id.
+bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_t type, const std::string& name,
+                     std::uint32_t id, const ObjectLoadCallbacks& dry_run, std::string& error) {
   const object::ObjectFactory make = object::GetObjectFactory(type);
   if (make == nullptr) {
     error = "object " + std::to_string(id) + ": no reader for object type " + std::to_string(type);
@@ -438,6 +442,18 @@ bool CheckObject(const json& record, const ReadContext& context, std::uint8_t ty
   return read;
 }
 
+}  // namespace
+
+bool CheckObject(const json& record, const ReadContext& context, std::uint8_t type,
+                 const ObjectLoadCallbacks& dry_run, std::string& error) {
+  error.clear();
+  std::string name;
+  std::uint8_t header_type = 0;
+  std::uint32_t id = 0;
+  if (!ReadObjectHeaderJson(record, context, header_type, name, error, &id)) return false;
+  return CheckObjectBody(record, context, type, name, id, dry_run, error);
+}
+
 bool CheckObjectList(const json& objects, const ReadContext& context, const ObjectLoadCallbacks& dry_run,
                      std::string& error) {
   error.clear();
@@ -445,15 +461,16 @@ bool CheckObjectList(const json& objects, const ReadContext& context, const Obje
     error = "objects: not an array";
     return false;
   }
+  std::string name;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     std::uint8_t type = 0;
-    std::string name;
-    if (!ReadObjectHeaderJson(objects[i], context, type, name, error)) return false;
+    std::uint32_t id = 0;
+    if (!ReadObjectHeaderJson(objects[i], context, type, name, error, &id)) return false;
     if (!HasObjectReader(type)) {
       error = "objects[" + std::to_string(i) + "]: no reader for object type " + std::to_string(type);
       return false;
     }
-    if (!CheckObject(objects[i], context, type, dry_run, error)) return false;
+    if (!CheckObjectBody(objects[i], context, type, name, id, dry_run, error)) return false;
   }
   return true;
 }

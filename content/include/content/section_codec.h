@@ -87,6 +87,8 @@ class SectionReader {
     const nlohmann::json* value = nullptr;
   };
   mutable Prefix prefix_;
+  // Resolve with the place of the first "[]" in `path` found already.
+  const nlohmann::json* ResolveAt(std::string_view path, std::size_t brackets_at, std::size_t index) const;
 };
 
 // ---- the codec's reading operations ----
