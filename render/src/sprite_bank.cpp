@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -205,8 +206,11 @@ int SpriteBank::Load(bool rgb555, bool headless) {
 
 const Sprite* SpriteBank::Find(const char* name) const {
   if (name == nullptr) return nullptr;
+  // A load makes thousands of instances over a bank of hundreds of sprites:
+  // the name is measured once and most sprites differ in length.
+  const std::string_view wanted(name);
   for (const Sprite& sprite : sprites)
-    if (ascii::EqualsNoCase(sprite.name, name)) return &sprite;
+    if (sprite.name.size() == wanted.size() && ascii::EqualsNoCase(sprite.name, wanted)) return &sprite;
   return nullptr;
 }
 

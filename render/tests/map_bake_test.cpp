@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/call_counter.h"
@@ -209,6 +210,20 @@ TEST_F(MapBakeTest, GroundTilesRecolourWithoutChangingDepth) {
   EXPECT_EQ(Word(961, 432), 0x00030004u);
   EXPECT_EQ(Word(962, 432), 0x0003FFFFu);
   EXPECT_EQ(Word(930, 440), 0xFFFF1111u);
+}
+
+TEST_F(MapBakeTest, GroundTileAcrossABlockCornerRecoloursAllFourBlocks) {
+  auto tile = mvt::MakeSprite(1, {mvt::MakeAnim(62, 33, std::vector<int>(62 * 33, 3), 0, 0)});
+  SpriteInstance t;
+  t.sprite = &tile;
+  Fill(990, 490, 1070, 540, 0x0003FFFFu);
+  const float pos[3] = {1031.0f, 2.0f * 532.0f, 0.0f};  // tile's top-left at (1000, 500); blocks meet at (1024, 512)
+  vux::ui::DrawGroundTile(view, t, pos, 1, 1);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {1000, 500}, {1023, 511}, {1024, 511}, {1023, 512}, {1024, 512}, {1061, 532}, {1000, 532}, {1061, 500}})
+    EXPECT_EQ(Word(x, y), 0x00030004u) << x << ", " << y;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{999, 500}, {1062, 532}, {1024, 533}, {1024, 499}})
+    EXPECT_EQ(Word(x, y), 0x0003FFFFu) << x << ", " << y;
 }
 
 TEST_F(MapBakeTest, ConstructionPreviewShowsTheLowestRows) {

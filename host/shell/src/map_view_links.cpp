@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "base/ascii.h"
 #include "content/world_params.h"
 #include "game/context.h"
 #include "host/sprite_links.h"
@@ -45,10 +44,7 @@ void LoadingBar(float fraction) {
 }
 
 bool BankHas(const ui::SpriteBank& bank, const char* name) {
-  if (name == nullptr || *name == '\0') return false;
-  for (const ui::Sprite& s : bank.sprites)
-    if (ascii::EqualsNoCase(s.name, name)) return true;
-  return false;
+  return name != nullptr && *name != '\0' && bank.Find(name) != nullptr;
 }
 
 // The path tiles' canvas, giving the handle 0 (nothing drawn) for a sprite

@@ -1,11 +1,9 @@
 #include "host/save_load.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "base/ascii.h"
 #include "base/pack_path.h"
 #include "content/scenario_load.h"
 #include "game/context.h"
@@ -76,8 +74,7 @@ bool ScenarioFacts(std::int32_t number, bool sandbox, game::SavedScenario& out) 
 bool SpriteExists(const char* name) {
   const ui::SpriteBank* bank = game::GetContext().sprite_bank;
   if (bank == nullptr || name == nullptr) return bank == nullptr;
-  return std::any_of(bank->sprites.begin(), bank->sprites.end(),
-                     [name](const ui::Sprite& sprite) { return ascii::EqualsNoCase(sprite.name, name); });
+  return bank->Find(name) != nullptr;
 }
 
 void HandOver(std::shared_ptr<game::QueuedLoad> load, std::int32_t scenario, bool sandbox) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "base/ascii.h"
 #include "game/context.h"
 #include "objects/guest.h"
 #include "objects/performers.h"
@@ -203,14 +202,7 @@ ui::SpriteInstance* InstanceOfBankSprite(const Interface* sprite) {
 BankSprite* Create(const char* key, bool observed) {
   ui::SpriteBank* bank = game::GetContext().sprite_bank;
   if (bank == nullptr || key == nullptr || *key == '\0') return nullptr;
-  bool known = false;
-  for (const ui::Sprite& sprite : bank->sprites) {
-    if (ascii::EqualsNoCase(sprite.name, key)) {
-      known = true;
-      break;
-    }
-  }
-  if (!known) return nullptr;
+  if (bank->Find(key) == nullptr) return nullptr;
   ui::SpriteInstance* instance = observed ? bank->CreateObservedInstance(key) : bank->CreateInstance(key);
   return instance != nullptr ? new BankSprite(*bank, instance) : nullptr;
 }

@@ -270,6 +270,37 @@ void BakeBuildingRect(MapView& view, SpriteInstance& s, screen::Rect rect, const
   BakeRamped(view, s, pos, ((view.GetDepth(pos) | 1u) + 8u) & 0xFFFFu, &rect, dx, dy);
 }
 
+namespace {
+
+// MapView::WordAt for the pixels of one tile, which lie in one block or a
+// few: the block of the last pixel is kept (a mapped block stays where it is).
+class BlockCursor {
+ public:
+  explicit BlockCursor(MapView& view) : view_(view) {}
+  std::uint32_t* WordAt(std::int32_t x, std::int32_t y) {
+    const std::int32_t size = view_.block_size;
+    if (x < 0 || y < 0 || x >= view_.map_width || y >= view_.map_height || size <= 0) return nullptr;
+    const std::int32_t column = x / size;
+    const std::int32_t row = y / size;
+    if (pixels_ == nullptr || column != column_ || row != row_) {
+      pixels_ = view_.LoadBlock(column, row);
+      column_ = column;
+      row_ = row;
+      if (pixels_ == nullptr) return nullptr;
+    }
+    return pixels_ + static_cast<std::size_t>(y % size) * static_cast<std::size_t>(size) +
+           static_cast<std::size_t>(x % size);
+  }
+
+ private:
+  MapView& view_;
+  std::uint32_t* pixels_ = nullptr;
+  std::int32_t column_ = -1;
+  std::int32_t row_ = -1;
+};
+
+}  // namespace
+
 void DrawGroundTile(MapView& view, SpriteInstance& s, const float* pos, std::int32_t width, std::int32_t length) {
   if (!HasFrames(s)) return;
   SpriteAnim& anim = s.sprite->anims[0];
@@ -283,11 +314,12 @@ void DrawGroundTile(MapView& view, SpriteInstance& s, const float* pos, std::int
   if (palette == nullptr || frame == nullptr) return;
   const blit::Masks masks = MasksOf(view);
   const Clip clip = MapClip(view, nullptr);
+  BlockCursor cursor(view);
   ForEachOpaque(frame, anim.width, anim.height, anim.shape_only, [&](std::int32_t r, std::int32_t x, std::uint8_t code) {
     const std::int64_t mx = x0 + x;
     const std::int64_t my = y0 + r;
     if (mx < clip.left || mx >= clip.right || my < clip.top || my >= clip.bottom) return;
-    std::uint32_t* word = view.WordAt(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
+    std::uint32_t* word = cursor.WordAt(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
     if (word == nullptr) return;
     const std::uint32_t depth = (back + 16u * static_cast<std::uint32_t>(r)) & 0xFFFFu;
     if (depth < (*word >> 16)) return;
