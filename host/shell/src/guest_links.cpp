@@ -86,6 +86,10 @@ void FillObjectEntries(object::GuestServices& s) {
     if (auto* scenery = dynamic_cast<object::Scenery*>(&o); scenery != nullptr && fill >= 0)
       scenery->SetBinFill(static_cast<std::uint32_t>(fill));
   };
+  // A vandal marks the item he wrecks, which wakes it for its repair.
+  s.set_vandal_claim = [](object::Base& o, bool claimed) {
+    if (auto* scenery = dynamic_cast<object::Scenery*>(&o); scenery != nullptr) scenery->SetVandalClaim(claimed ? 1u : 0u);
+  };
   s.scenery_vandalised = [](const object::Base& o) {
     const object::Scenery* scenery = SceneryOf(o);
     return scenery != nullptr && scenery->vandalised != 0;
