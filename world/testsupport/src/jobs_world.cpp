@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/world_params.h"
+#include "render/map_view.h"
 #include "game/context.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
@@ -134,10 +135,10 @@ world::World* CreateJobsWorld() {
   }
   w->map_grid = map::CreateGridFromTerrain(map::kMapTiles, map::kMapTiles, static_cast<int>(map::kTileSize), words,
                                            "jobs.grid", nullptr);
-  // No map view is made; a stand-in address lets the re-bake requests through
-  // to the recorder (the World's teardown has no destroy entry for it).
-  static char stand_in_view;
-  w->map_view = reinterpret_cast<ui::MapView*>(&stand_in_view);
+  // An empty view lets the re-bake requests through to the recorder and
+  // answers ground height 0 (the World's teardown has no destroy entry for it).
+  static ui::MapView stand_in_view;
+  w->map_view = &stand_in_view;
   w->repair = repair::repair_facade::Create();
   w->cleaning = cleaning::cleaning_facade::Create();
   w->construction = construction::runtime::Create();
