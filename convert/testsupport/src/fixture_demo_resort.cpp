@@ -19,6 +19,7 @@
 #include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
 #include "demo_pictures.h"
+#include "fixture_cache.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -850,7 +851,9 @@ std::string DemoOptionsIni() {
   return ini;
 }
 
-FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
+namespace {
+
+FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) {
   FixtureInstall install = DefaultFixtureInstall();
   for (const int number : {1, 2}) {
     const std::string folder = "Data/Scenario/Scenario" + std::to_string(number) + "/Scenario" + std::to_string(number);
@@ -907,6 +910,17 @@ FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
     if (!media.tracks[i].empty()) install.Set(std::string("Data/Soundtrack/") + harness_tracks[i], media.tracks[i]);
   }
   if (error.empty()) error = media.error;
+  media_error = error;
+  return install;
+}
+
+}  // namespace
+
+FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
+  std::string error;
+  FixtureInstall install = CachedFixtureInstall(
+      "demo-resort-" + std::to_string(boat_scale),
+      [boat_scale](std::string& note) { return BuildDemoResortInstall(note, boat_scale); }, error);
   if (media_error != nullptr) *media_error = error;
   return install;
 }
