@@ -917,12 +917,14 @@ FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) 
 }  // namespace
 
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
-  std::string error;
-  FixtureInstall install = CachedFixtureInstall(
-      "demo-resort-" + std::to_string(boat_scale),
-      [boat_scale](std::string& note) { return BuildDemoResortInstall(note, boat_scale); }, error);
-  if (media_error != nullptr) *media_error = error;
-  return install;
+  CachedFiles cached = CachedFixtureInstall("demo-resort", std::to_string(boat_scale), [boat_scale] {
+    CachedFiles built;
+    built.install = BuildDemoResortInstall(built.note, boat_scale);
+    return built;
+  });
+  if (media_error != nullptr) *media_error = cached.note;
+  RememberInstall(cached.install);
+  return std::move(cached.install);
 }
 
 }  // namespace vux::testsupport

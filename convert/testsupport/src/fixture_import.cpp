@@ -1,6 +1,10 @@
 #include "convert_testsupport/fixture_import.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "base/sha256.h"
 #include "content_testsupport/save_schemas.h"
@@ -8,6 +12,7 @@
 #include "convert/import.h"
 #include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "fixture_cache.h"
 
 namespace vux::testsupport {
 
@@ -27,7 +32,34 @@ bool ImportFixtureInstall(const convert::ByteSource& source, const std::filesyst
 }
 
 bool ImportFixtureInstall(const FixtureInstall& install, const std::filesystem::path& pack, std::string& error) {
-  return ImportFixtureInstall(InstallSource(install), pack, error);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string key;
+  const bool fresh = !fs::exists(pack, ec) || fs::is_empty(pack, ec);
+  if (!fresh || !IsRememberedInstall(install, key)) return ImportFixtureInstall(InstallSource(install), pack, error);
+  // The demo's pack is the same for every process of a build: imported once,
+  // then copied from the fixture cache.
+  bool from_cache = false, imported = false;
+  const CachedFiles cached = CachedFixtureInstall(
+      "import", key,
+      [&] {
+        CachedFiles built;
+        imported = ImportFixtureInstall(InstallSource(install), pack, error);
+        built.keep = imported;
+        if (!imported) return built;
+        for (fs::recursive_directory_iterator it(pack, ec), end; !ec && it != end; it.increment(ec)) {
+          if (!it->is_regular_file()) continue;
+          std::ifstream file(it->path(), std::ios::binary);
+          built.install.files[fs::relative(it->path(), pack).generic_string()] =
+              std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        built.keep = !ec;
+        return built;
+      },
+      &from_cache);
+  if (!from_cache) return imported;
+  cached.install.Write(pack);
+  return true;
 }
 
 }  // namespace vux::testsupport
