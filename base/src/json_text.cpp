@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <locale.h>
 #include <string>
@@ -37,7 +38,9 @@ constexpr PlainTable kPlain;
 // The white space JSON allows between tokens.
 struct SpaceTable {
   bool space[256] = {};
-  constexpr SpaceTable() { space[' '] = space['\n'] = space['\r'] = space['\t'] = true; }
+  constexpr SpaceTable() {
+    for (const Byte c : {Byte{' '}, Byte{'\n'}, Byte{'\r'}, Byte{'\t'}}) space[c] = true;
+  }
 };
 constexpr SpaceTable kSpace;
 
