@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <locale.h>
 #include <string>
@@ -33,6 +34,15 @@ struct PlainTable {
   }
 };
 constexpr PlainTable kPlain;
+
+// The white space JSON allows between tokens.
+struct SpaceTable {
+  bool space[256] = {};
+  constexpr SpaceTable() {
+    for (const Byte c : {Byte{' '}, Byte{'\n'}, Byte{'\r'}, Byte{'\t'}}) space[c] = true;
+  }
+};
+constexpr SpaceTable kSpace;
 
 bool IsDigit(Byte c) { return c >= '0' && c <= '9'; }
 
@@ -62,10 +72,12 @@ double ReadFloatSlowly(const Byte* begin, const Byte* end) {
   return c_locale != nullptr ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
 }
 
-// Reads one document straight into the library's type. Containers are read
-// without recursion: the open ones are on `frames_`, and the elements of the
-// open arrays wait on `pending_` until their array closes, so that each
-// array is allocated once at its final size.
+// Reads one document straight into the library's type, each value built in
+// the place it ends up. Containers are read without recursion: the open ones
+// are on `frames_`, and the elements of the open arrays wait on `pending_`
+// until their array closes, so that each array is allocated once at its
+// final size. A container's members or elements live apart from the value
+// that holds them, so an open one stays put while `pending_` grows.
 class Reader {
  public:
   explicit Reader(std::string_view text)
@@ -76,17 +88,26 @@ class Reader {
 
  private:
   struct Frame {
-    json object;              // the object being filled; null for an array
-    json* member = nullptr;   // the member whose value comes next
-    std::size_t first = 0;    // an array's first element on pending_
-    bool is_object = false;
+    json::object_t* members = nullptr;  // an object's; null for an array
+    json* member = nullptr;             // the member whose value comes next
+    json::array_t* elements = nullptr;  // an array's, filled when it closes
+    std::size_t first = 0;              // an array's first element on pending_
   };
 
   // The end of the text reads as a NUL byte: outside strings the library
   // takes a NUL for the end of the text too.
   Byte Peek() const { return p_ < end_ ? *p_ : 0; }
+  // The loops of the reader step a local cursor: a byte read may alias the
+  // reader's own members, so stepping `p_` itself would store it per byte.
   void SkipSpace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    const Byte* p = p_;
+    while (p < end_ && kSpace.space[*p]) ++p;
+    p_ = p;
+  }
+  // Where the next value goes: the member just named or a new element.
+  json& NextSlot() {
+    Frame& frame = frames_.back();
+    return frame.members != nullptr ? *frame.member : pending_.emplace_back();
   }
   bool Fail(const Byte* at, const char* what) {
     error_at_ = at;
@@ -96,9 +117,9 @@ class Reader {
 
   bool SkipByteOrderMark();
   bool Open(json& value, bool& complete);
-  bool Continue(json& value, bool& complete, bool& expect_value);
+  bool Continue(bool& expect_value);
   bool ReadMemberName(Frame& frame);
-  json CloseArray(const Frame& frame);
+  void CloseArray(const Frame& frame);
   bool ReadScalar(json& value);
   bool ReadLiteral(const char* word, std::size_t length);
   bool ReadNumber(json& value);
@@ -120,21 +141,19 @@ class Reader {
 
 bool Reader::Read(json& root) {
   if (!SkipByteOrderMark()) return false;
-  json value;
   for (;;) {
     bool complete = false;
-    if (!Open(value, complete)) return false;
+    if (!Open(frames_.empty() ? root : NextSlot(), complete)) return false;
     if (!complete) continue;
-    // Hand the value to its container, and close what ends with it.
+    // Close what ends with the value, up to the next one expected.
     bool expect_value = false;
     while (!expect_value) {
       if (frames_.empty()) {
         SkipSpace();
         if (Peek() != 0) return Fail(p_, "text after the value");
-        root = std::move(value);
         return true;
       }
-      if (!Continue(value, complete, expect_value)) return false;
+      if (!Continue(expect_value)) return false;
     }
   }
 }
@@ -154,26 +173,27 @@ bool Reader::Open(json& value, bool& complete) {
   if (c == '[') {
     ++p_;
     SkipSpace();
+    // Made as the type, not through the library's list constructor.
+    value = json(json::value_t::array);
     if (Peek() == ']') {
       ++p_;
-      value = json::array();
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{json(), nullptr, pending_.size(), false});
+    frames_.push_back(Frame{nullptr, nullptr, &value.get_ref<json::array_t&>(), pending_.size()});
     complete = false;
     return true;
   }
   if (c == '{') {
     ++p_;
     SkipSpace();
+    value = json(json::value_t::object);
     if (Peek() == '}') {
       ++p_;
-      value = json::object();
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{json(json::value_t::object), nullptr, 0, true});
+    frames_.push_back(Frame{&value.get_ref<json::object_t&>(), nullptr, nullptr, 0});
     complete = false;
     return ReadMemberName(frames_.back());
   }
@@ -181,45 +201,36 @@ bool Reader::Open(json& value, bool& complete) {
   return ReadScalar(value);
 }
 
-// Puts the finished `value` into the innermost container and reads what
-// follows: a separator (a value is expected next) or the container's end
-// (the container becomes `value`).
-bool Reader::Continue(json& value, bool& complete, bool& expect_value) {
+// Reads what follows a value in the innermost container: a separator (a
+// value is expected next) or the container's end (the container is done).
+bool Reader::Continue(bool& expect_value) {
   Frame& frame = frames_.back();
-  if (frame.is_object) {
-    *frame.member = std::move(value);
-  } else {
-    pending_.push_back(std::move(value));
-  }
+  const bool is_object = frame.members != nullptr;
   SkipSpace();
   const Byte c = Peek();
   if (c == ',') {
     ++p_;
     expect_value = true;
-    if (!frame.is_object) return true;
+    if (!is_object) return true;
     SkipSpace();
     return ReadMemberName(frame);
   }
-  if (frame.is_object && c == '}') {
+  if (is_object && c == '}') {
     ++p_;
-    value = std::move(frame.object);
-  } else if (!frame.is_object && c == ']') {
+  } else if (!is_object && c == ']') {
     ++p_;
-    value = CloseArray(frame);
+    CloseArray(frame);
   } else {
-    return Fail(p_, c == 0 ? "unexpected end of text" : frame.is_object ? "expected ',' or '}'" : "expected ',' or ']'");
+    return Fail(p_, c == 0 ? "unexpected end of text" : is_object ? "expected ',' or '}'" : "expected ',' or ']'");
   }
   frames_.pop_back();
-  complete = true;
   return true;
 }
 
-json Reader::CloseArray(const Frame& frame) {
-  json array = json::array();
+void Reader::CloseArray(const Frame& frame) {
   const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(frame.first);
-  array.get_ref<json::array_t&>().assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+  frame.elements->assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
   pending_.erase(first, pending_.end());
-  return array;
 }
 
 // Reads `"name" :` and makes the member; a repeated name keeps its place and
@@ -231,7 +242,7 @@ bool Reader::ReadMemberName(Frame& frame) {
   SkipSpace();
   if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
   ++p_;
-  json::object_t& members = frame.object.get_ref<json::object_t&>();
+  json::object_t& members = *frame.members;
   // Members written in name order go in at the end without a search.
   const auto member = members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(name),
                                            std::forward_as_tuple());
@@ -276,31 +287,34 @@ bool Reader::ReadLiteral(const char* word, std::size_t length) {
 // one; one that does not fit 64 bits becomes a float, like any number with a
 // fraction or an exponent.
 bool Reader::ReadNumber(json& value) {
-  const Byte* start = p_;
-  const bool negative = *p_ == '-';
-  if (negative) ++p_;
-  const Byte* digits = p_;
-  if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
-  if (*p_ == '0') {
-    ++p_;
+  const Byte* const start = p_;
+  const Byte* p = p_;
+  const auto digit_at = [&](const Byte* at) { return at < end_ && IsDigit(*at); };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const Byte* digits = p;
+  if (!digit_at(p)) return Fail(p, "invalid number");
+  if (*p == '0') {
+    ++p;
   } else {
-    while (p_ < end_ && IsDigit(*p_)) ++p_;
+    while (digit_at(p)) ++p;
   }
-  const Byte* digits_end = p_;
+  const Byte* digits_end = p;
   bool is_float = false;
-  if (p_ < end_ && *p_ == '.') {
-    ++p_;
-    if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
-    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  if (p < end_ && *p == '.') {
+    ++p;
+    if (!digit_at(p)) return Fail(p, "invalid number");
+    while (digit_at(p)) ++p;
     is_float = true;
   }
-  if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-    ++p_;
-    if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-    if (p_ == end_ || !IsDigit(*p_)) return Fail(p_, "invalid number");
-    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  if (p < end_ && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end_ && (*p == '+' || *p == '-')) ++p;
+    if (!digit_at(p)) return Fail(p, "invalid number");
+    while (digit_at(p)) ++p;
     is_float = true;
   }
+  p_ = p;
   if (!is_float && digits_end - digits <= 20) {
     std::uint64_t magnitude = 0;
     bool fits = true;
@@ -319,8 +333,8 @@ bool Reader::ReadNumber(json& value) {
     }
   }
   double d = 0.0;
-  const auto [end, ec] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p_), d);
-  if (ec != std::errc() || end != reinterpret_cast<const char*>(p_)) d = ReadFloatSlowly(start, p_);
+  const auto [end, ec] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p), d);
+  if (ec != std::errc() || end != reinterpret_cast<const char*>(p)) d = ReadFloatSlowly(start, p);
   if (!std::isfinite(d)) return Fail(start, "number out of range");
   value = static_cast<json::number_float_t>(d);
   return true;
