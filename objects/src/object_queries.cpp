@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/ascii.h"
 #include "base/call_counter.h"
 #include "game/context.h"
+#include "game/fatal_error.h"
 #include "world/map.h"
 
 namespace vux::object::object_manager {
@@ -64,8 +66,9 @@ std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
   return out;
 }
 
-void FindObjectsByNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
-  g_queries.calls += count;
+namespace {
+
+void WalkNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
   std::vector<std::string_view> wanted(count);
   for (std::size_t k = 0; k < count; ++k) {
     out[k].clear();
@@ -78,6 +81,57 @@ void FindObjectsByNames(Manager* m, const char* const* names, std::size_t count,
       if (ascii::EqualsNoCase(std::string_view(o.name), wanted[k])) out[k].push_back(&o);
     }
   });
+}
+
+NameWalkMemo* g_memo = nullptr;
+
+}  // namespace
+
+struct NameWalkMemo::Walks {
+  struct Walk {
+    std::vector<std::string> names;
+    std::vector<std::vector<Base*>> found;
+  };
+  Manager* manager = nullptr;
+  std::vector<Walk> walks;
+
+  const Walk* Find(const char* const* names, std::size_t count) const {
+    for (const Walk& w : walks) {
+      if (w.names.size() != count) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < count && same; ++k) same = w.names[k] == (names[k] ? names[k] : "");
+      if (same) return &w;
+    }
+    return nullptr;
+  }
+};
+
+NameWalkMemo::NameWalkMemo(Manager* manager) : walks_(std::make_unique<Walks>()), outer_(g_memo) {
+  walks_->manager = manager;
+  g_memo = this;
+}
+
+NameWalkMemo::~NameWalkMemo() { g_memo = outer_; }
+
+void FindObjectsByNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
+  g_queries.calls += count;
+  NameWalkMemo::Walks* memo = nullptr;
+  for (NameWalkMemo* scope = g_memo; scope != nullptr && memo == nullptr; scope = scope->outer_)
+    if (scope->walks_->manager == m) memo = scope->walks_.get();
+  if (memo == nullptr) return WalkNames(m, names, count, out);
+  if (const NameWalkMemo::Walks::Walk* seen = memo->Find(names, count)) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = seen->found[k];
+#ifndef NDEBUG
+    std::vector<std::vector<Base*>> fresh(count);
+    WalkNames(m, names, count, fresh.data());
+    if (fresh != seen->found) game::FatalError("Objects were made, removed or renamed under a name walk memo");
+#endif
+    return;
+  }
+  WalkNames(m, names, count, out);
+  NameWalkMemo::Walks::Walk& walk = memo->walks.emplace_back();
+  for (std::size_t k = 0; k < count; ++k) walk.names.emplace_back(names[k] ? names[k] : "");
+  walk.found.assign(out, out + count);
 }
 
 unsigned CountByName(Manager* m, const char* name) {

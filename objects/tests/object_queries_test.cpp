@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "objects_testsupport/objects_fixtures.h"
@@ -50,6 +51,41 @@ TEST(ObjectQueries, ByIdNameAndClass) {
   for (std::size_t k = 0; k < 5; ++k)
     EXPECT_EQ(IdsOf(found[k]), IdsOf(FindObjectsByName(w.manager, names[k]))) << names[k];
   EXPECT_EQ(IdsOf(found[1]), (std::vector<std::uint32_t>{0, 3}));
+}
+
+// Within a memo of its manager a set of names asked again gets the first
+// walk's lists; another order or another set is its own walk, a memo of
+// another manager answers nothing here, and the memo ends with its scope.
+TEST(ObjectQueries, NameWalkMemoAnswersOnlyTheSameNamesOfItsManager) {
+  SmallWorld w;
+  w.Create("Lifeguard", kLifeguard);  // 0
+  w.Create("beach bar", kScenery);    // 1
+  w.Create("Lifeguard", kLifeguard);  // 2
+  w.Create("Beach Bar", kBuilding);   // 3
+  const std::vector<std::vector<const char*>> sets = {
+      {"LIFEGUARD", "beach bar"}, {"beach bar", "LIFEGUARD"}, {"LIFEGUARD"}, {"none", "beach bar", "LIFEGUARD"}};
+  const auto ask = [&w](const std::vector<const char*>& names) {
+    std::vector<std::vector<std::uint32_t>> ids;
+    std::vector<std::vector<Base*>> found(names.size(), std::vector<Base*>{w.manager->active_buildings.front()});
+    FindObjectsByNames(w.manager, names.data(), names.size(), found.data());
+    for (const auto& list : found) ids.push_back(IdsOf(list));
+    return ids;
+  };
+  std::vector<std::vector<std::vector<std::uint32_t>>> walked;
+  for (const auto& names : sets) walked.push_back(ask(names));
+  {
+    const NameWalkMemo memo(w.manager);
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t i = 0; i < sets.size(); ++i) EXPECT_EQ(ask(sets[i]), walked[i]) << round << " " << i;
+  }
+  {
+    const NameWalkMemo foreign(nullptr);
+    EXPECT_EQ(IdsOf(FindObjectsByName(w.manager, "lifeguard")), (std::vector<std::uint32_t>{0, 2}));
+    std::snprintf(w.manager->active_others.front()->name, kNameCapacity, "%s", "Cleaner");
+    EXPECT_EQ(IdsOf(FindObjectsByName(w.manager, "lifeguard")), (std::vector<std::uint32_t>{2}));
+  }
+  w.Create("LifeGuard", kLifeguard);  // 4
+  EXPECT_EQ(ask({"LIFEGUARD"}), (std::vector<std::vector<std::uint32_t>>{{2, 4}}));
 }
 
 TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {

@@ -36,6 +36,10 @@ constexpr double kRandFraction = 32769.0 / 1073741824.0;
 constexpr std::uint32_t kWalkable = 0x10000082u;
 constexpr std::uint32_t kNotWalkable = 0x8010u;
 constexpr std::uint32_t kMaxWalkPointTries = 1u << 22;
+// Misses in a row before the map is searched for any walkable tile at all:
+// on an island the draws almost never miss this often, so the search of the
+// whole grid is left out of the usual call.
+constexpr std::uint32_t kMissesBeforeSearch = 256;
 
 bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii::EqualsNoCase(a, b); }
 
@@ -200,10 +204,11 @@ void World::RandomWalkPoint(float out[3]) {
   const World* w = game::GetContext().world;
   const map::Grid* grid = w && w->map_grid ? w->map_grid : game::GetContext().map_grid;
   const char* map_name = w ? w->map_id : "";
-  if (grid == nullptr || grid->cells.empty() || !AnyWalkable(*grid)) {
-    game::FatalError("No walkable tile on map \"%s\"", map_name);
-  }
+  if (grid == nullptr || grid->cells.empty()) game::FatalError("No walkable tile on map \"%s\"", map_name);
   for (std::uint32_t tries = 0; tries < kMaxWalkPointTries; ++tries) {
+    if (tries == kMissesBeforeSearch && !AnyWalkable(*grid)) {
+      game::FatalError("No walkable tile on map \"%s\"", map_name);
+    }
     const float x = static_cast<float>(game::Rand() * kRandFraction * 3998.0 + 1.0);
     const float y = static_cast<float>(game::Rand() * kRandFraction * 7998.0 + 1.0);
     const map::Tile tile = grid->WorldPointToTile(x, y);

@@ -6,6 +6,7 @@
 // object call.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objects/manager.h"
@@ -24,6 +25,26 @@ std::vector<Base*> FindObjectsByName(Manager* manager, const char* name);
 // of the lists; counted as one query a name.
 void FindObjectsByNames(Manager* manager, const char* const* names, std::size_t count, std::vector<Base*>* out);
 unsigned CountByName(Manager* manager, const char* name);
+
+// While one lives, FindObjectsByNames on its manager answers a set of names
+// it was asked before (the same names in the same order) from that first
+// walk. For a caller that asks the same names many times over objects that
+// stay put: no object of the manager is made, removed or renamed while it
+// lives. The queries are counted as without it. Scopes nest.
+class NameWalkMemo {
+ public:
+  explicit NameWalkMemo(Manager* manager);
+  ~NameWalkMemo();
+  NameWalkMemo(const NameWalkMemo&) = delete;
+  NameWalkMemo& operator=(const NameWalkMemo&) = delete;
+
+  struct Walks;
+
+ private:
+  friend void FindObjectsByNames(Manager*, const char* const*, std::size_t, std::vector<Base*>*);
+  std::unique_ptr<Walks> walks_;
+  NameWalkMemo* outer_;
+};
 // Type 2: the building list; 3: the guest list; else objects of that type byte.
 std::vector<Base*> GetListByClass(Manager* manager, int type);
 // Other objects of types 7 to 12.
