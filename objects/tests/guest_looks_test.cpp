@@ -231,5 +231,45 @@ TEST_F(GuestLooksTest, OverlayAndMoodFace) {
   }
 }
 
+// The overlay pass places on the screen only the guests that say they draw an
+// overlay: a guest that says no must draw nothing, one that says yes something.
+TEST_F(GuestLooksTest, SaysWhetherItsOverlayDrawsAnything) {
+  static int lines = 0;
+  static int context_slot7 = 0;
+  object::GuestServices s = object::GetGuestServices();
+  s.draw_line = [](int, int, int, int, int, int, int) { ++lines; };
+  s.gui_context = [](int slot) { return slot == 7 ? context_slot7 : 0; };
+  object::SetGuestServices(s);
+  const struct {
+    int state, action_state;
+    unsigned select_level;
+    int stat_bars;
+    float mood_icon_time;
+    bool draws;
+  } cases[] = {
+      {12, 0, 0, 0, 0.0f, false}, {12, 0, 1, 0, 0.0f, true},  {12, 0, 2, 0, 0.0f, true},
+      {12, 0, 3, 0, 0.0f, false}, {12, 0, 0, 1, 0.0f, true},  {12, 0, 0, 0, 2.0f, true},
+      {43, 0, 1, 1, 2.0f, false}, {41, 14, 2, 1, 2.0f, false}, {41, 0, 0, 0, 2.0f, true},
+  };
+  for (const auto& c : cases) {
+    Guest* g = world.AddGuest();
+    g->SetState(c.state);
+    g->action_state = c.action_state;
+    g->select_level = c.select_level;
+    g->mood_icon_time = c.mood_icon_time;
+    context_slot7 = c.stat_bars;
+    lines = 0;
+    Fills().clear();
+    const auto& bubble = static_cast<FakeGuestSprite&>(*g->thought_bubble);
+    const auto& icon = static_cast<FakeGuestSprite&>(*g->mood_icon);
+    const int clipped = bubble.clipped_draws + icon.clipped_draws;
+    g->DrawOverlay();
+    const bool drew = lines > 0 || !Fills().empty() || bubble.clipped_draws + icon.clipped_draws > clipped;
+    EXPECT_EQ(drew, c.draws) << c.state << " " << c.select_level << " " << c.stat_bars << " " << c.mood_icon_time;
+    EXPECT_EQ(g->HasOverlay(), c.draws) << c.state << " " << c.select_level << " " << c.stat_bars << " "
+                                        << c.mood_icon_time;
+  }
+}
+
 }  // namespace
 }  // namespace vux::object_test

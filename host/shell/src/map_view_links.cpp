@@ -233,6 +233,7 @@ ui::MapViewServices Services() {
   s.object_position = [](const ui::MapObject* o, float* out) { AsObject(o)->GetPosition(out); };
   s.draw_object = [](ui::MapObject* o) { AsObject(o)->Draw(); };
   s.draw_overlay = [](ui::MapObject* o) { AsObject(o)->DrawOverlay(); };
+  s.object_has_overlay = [](const ui::MapObject* o) { return AsObject(o)->HasOverlay(); };
   s.building_count = []() -> std::int32_t {
     const std::vector<object::Base*>* buildings = ListOf(world::kBuildingList);
     return buildings != nullptr ? static_cast<std::int32_t>(buildings->size()) : 0;

@@ -223,6 +223,7 @@ class Guest : public Person {
                       const char* finish_name) override;
   void Draw() override;
   void DrawOverlay() override;
+  bool HasOverlay() const override;
   void OnSelect(unsigned select, unsigned centre) override;
   void ReduceSelectionToHover() override;
   void ClearSelection() override;

@@ -71,6 +71,9 @@ class Base : public script::ScriptObject {
   virtual void SetPosition(const float xyz[3]);
   virtual void Draw();
   virtual void DrawOverlay();
+  // False when DrawOverlay would draw nothing now, so the overlay pass can
+  // pass the object over without placing it on the screen.
+  virtual bool HasOverlay() const { return true; }
   virtual int GetOverlayOffset();
   virtual void OnSelect(unsigned click, unsigned centre);
   virtual void ReduceSelectionToHover();

@@ -257,19 +257,30 @@ void GuestOverlayAnchor(Guest& g, int& x, int& y) {
   }
 }
 
+namespace {
+bool OverlayHidden(const Guest& g) { return g.state == 43 || (g.state == 41 && g.action_state == 14); }
+bool ShowsMarker(const Guest& g) { return (g.select_level == 1 || g.select_level == 2) && g.mood_icon; }
+bool ShowsStatBar() { return GetGuestServices().gui_context && GetGuestServices().gui_context(7) != 0; }
+bool ShowsBubble(const Guest& g) { return g.mood_icon_time > 0.0f && g.thought_bubble; }
+}  // namespace
+
+bool Guest::HasOverlay() const {
+  return !OverlayHidden(*this) && (ShowsMarker(*this) || ShowsStatBar() || ShowsBubble(*this));
+}
+
 void Guest::DrawOverlay() {
   g_overlay.Count();
-  if (state == 43 || (state == 41 && action_state == 14)) return;
+  if (OverlayHidden(*this)) return;
   int x = 0, y = 0;
-  if ((select_level == 1 || select_level == 2) && mood_icon) {
+  if (ShowsMarker(*this)) {
     GuestOverlayAnchor(*this, x, y);
     GuestDrawSelectionMarker(x, y, *mood_icon, happiness);
   }
-  if (GetGuestServices().gui_context && GetGuestServices().gui_context(7) != 0) {
+  if (ShowsStatBar()) {
     GuestOverlayAnchor(*this, x, y);
     GuestDrawStatBar(*this, x, y);
   }
-  if (mood_icon_time > 0.0f && thought_bubble) {
+  if (ShowsBubble(*this)) {
     GuestOverlayAnchor(*this, x, y);
     const float s = Zoom();
     const int bx = static_cast<int>(s * static_cast<float>(x)) - static_cast<int>(25.0f * s);

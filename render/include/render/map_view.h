@@ -95,6 +95,9 @@ struct MapViewServices {
   void (*object_position)(const MapObject* object, float* out) = nullptr;
   void (*draw_object)(MapObject* object) = nullptr;
   void (*draw_overlay)(MapObject* object) = nullptr;
+  // False: the object draws no overlay now, so the overlay pass need not
+  // place it (missing: every object may draw one).
+  bool (*object_has_overlay)(const MapObject* object) = nullptr;
   std::int32_t (*building_count)() = nullptr;
   bool (*building_bake)(std::int32_t index, BuildingBake* out) = nullptr;
   // ---- Path tiles, sound, scenery ----

@@ -156,6 +156,9 @@ void MapView::RenderVisibleObjects(MapObject* const* objects, std::int32_t count
   if (objects == nullptr || s.draw_overlay == nullptr) return;
   const ObjectPass pass(*this);
   ForEachWarmed(s, objects, count, [&](MapObject* o) {
+    // Most objects draw nothing over the scene: asking first spares placing
+    // each of them on the screen.
+    if (s.object_has_overlay != nullptr && !s.object_has_overlay(o)) return;
     if (ClipObjectRect(o)) s.draw_overlay(o);
   });
 }
