@@ -1,8 +1,10 @@
 #include "content/section_codec.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -25,11 +27,106 @@ std::string Joined(std::string_view a, std::string_view b) {
 }
 
 constexpr const char* kAxes[3] = {".x", ".y", ".z"};
+
+// An object of this many members or more is read through a name index.
+constexpr std::size_t kIndexedMembers = 24;
+
+std::uint32_t NameHash(std::string_view name) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + i, name.size() - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h);
+}
 constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 
 }  // namespace
 
 // ---- SectionReader ----
+
+struct SectionReader::MemberIndexes {
+  struct Entry {
+    const char* name;
+    std::uint32_t size;
+    std::uint32_t hash;
+    const json* value;
+  };
+  struct Index {
+    const json* object = nullptr;
+    std::vector<Entry> entries;
+    // Open addressing: an entry's place + 1, 0 for none.
+    std::vector<std::uint32_t> slots;
+  };
+  // A record reads a few large objects by turns ("guest", "moving", then
+  // "guest" again).
+  std::array<Index, 4> indexes;
+  std::size_t next = 0;
+
+  const Index& Of(const json& object) {
+    for (const Index& index : indexes)
+      if (index.object == &object) return index;
+    Index& index = indexes[next];
+    next = (next + 1) % indexes.size();
+    const auto& members = object.get_ref<const json::object_t&>();
+    index.object = &object;
+    index.entries.clear();
+    std::size_t room = 64;
+    while (room < 2 * members.size()) room *= 2;
+    index.slots.assign(room, 0);
+    for (const auto& [name, value] : members) {
+      const std::uint32_t hash = NameHash(name);
+      index.entries.push_back(Entry{name.data(), static_cast<std::uint32_t>(name.size()), hash, &value});
+      std::size_t slot = hash & (room - 1);
+      while (index.slots[slot] != 0) slot = (slot + 1) & (room - 1);
+      index.slots[slot] = static_cast<std::uint32_t>(index.entries.size());
+    }
+    return index;
+  }
+
+  static const json* Find(const Index& index, std::string_view name) {
+    const std::uint32_t hash = NameHash(name);
+    const std::size_t mask = index.slots.size() - 1;
+    for (std::size_t slot = hash & mask; index.slots[slot] != 0; slot = (slot + 1) & mask) {
+      const Entry& entry = index.entries[index.slots[slot] - 1];
+      if (entry.hash == hash && entry.size == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0)
+        return entry.value;
+    }
+    return nullptr;
+  }
+};
+
+namespace {
+
+// Spare index sets, so that readers made one after another reuse the room.
+template <class Indexes>
+std::vector<std::unique_ptr<Indexes>>& SpareIndexes() {
+  thread_local std::vector<std::unique_ptr<Indexes>> spare;
+  return spare;
+}
+
+}  // namespace
+
+SectionReader::MemberIndexes* SectionReader::TakeIndexes() {
+  auto& spare = SpareIndexes<MemberIndexes>();
+  if (spare.empty()) return new MemberIndexes;
+  MemberIndexes* indexes = spare.back().release();
+  spare.pop_back();
+  return indexes;
+}
+
+void SectionReader::GiveBackIndexes(MemberIndexes* indexes) {
+  // Another reader may read another document at the same addresses.
+  for (MemberIndexes::Index& index : indexes->indexes) index.object = nullptr;
+  SpareIndexes<MemberIndexes>().emplace_back(indexes);
+}
 
 SectionReader::SectionReader(const char* name, const ReadContext* context, const json& value, std::string& error,
                              bool nested_members)
@@ -37,6 +134,17 @@ SectionReader::SectionReader(const char* name, const ReadContext* context, const
       nested_members_(nested_members) {
   error_.clear();
   if (!value.is_object()) Fail("section is not an object");
+}
+
+SectionReader::~SectionReader() {
+  if (indexes_ != nullptr) GiveBackIndexes(indexes_);
+}
+
+const json* SectionReader::LeafMember(const json& value, std::string_view name) const {
+  if (!value.is_object()) return nullptr;
+  if (value.get_ref<const json::object_t&>().size() < kIndexedMembers) return Member(value, name);
+  if (indexes_ == nullptr) indexes_ = TakeIndexes();
+  return MemberIndexes::Find(indexes_->Of(value), name);
 }
 
 void SectionReader::Fail(std::string_view message) {
@@ -63,25 +171,35 @@ const json* SectionReader::ResolveAt(std::string_view path, std::size_t brackets
   const json* at = current_;
   if (prefix_end != std::string_view::npos) {
     const std::string_view prefix = path.substr(0, prefix_end);
-    if (prefix_.base != current_ || prefix_.path != prefix) {
-      prefix_.base = current_;
-      prefix_.path.assign(prefix);
-      prefix_.value = current_;
-      for (std::string_view rest = prefix; prefix_.value != nullptr;) {
+    const Prefix* known = nullptr;
+    for (const Prefix& walk : prefixes_) {
+      if (walk.base == current_ && walk.path == prefix) {
+        known = &walk;
+        break;
+      }
+    }
+    if (known == nullptr) {
+      Prefix& walk = prefixes_[next_prefix_];
+      next_prefix_ = (next_prefix_ + 1) % prefixes_.size();
+      walk.base = current_;
+      walk.path.assign(prefix);
+      walk.value = current_;
+      for (std::string_view rest = prefix; walk.value != nullptr;) {
         const std::size_t dot = rest.find('.');
-        prefix_.value = Member(*prefix_.value, rest.substr(0, dot));
+        walk.value = LeafMember(*walk.value, rest.substr(0, dot));
         if (dot == std::string_view::npos) break;
         rest.remove_prefix(dot + 1);
       }
+      known = &walk;
     }
-    at = prefix_.value;
+    at = known->value;
     if (at == nullptr) return nullptr;
     path.remove_prefix(prefix_end + 1);
     if (brackets_at != std::string_view::npos) brackets_at -= prefix_end + 1;
   }
   const std::size_t brackets = brackets_at;
-  if (brackets == std::string_view::npos) return Member(*at, path);
-  const json* list = Member(*at, path.substr(0, brackets));
+  if (brackets == std::string_view::npos) return LeafMember(*at, path);
+  const json* list = LeafMember(*at, path.substr(0, brackets));
   if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
   const json* element = &(*list)[index];
   std::string_view rest = path.substr(brackets + 2);

@@ -217,6 +217,52 @@ TEST_F(SectionReading, LookupsOfAListKeyStepThroughItsElements) {
   EXPECT_EQ(*r.Find("jobs[].builders"), 2);
 }
 
+// A record's large members ("guest" has about eighty) are looked up by name
+// through an index; keys go by turns through more walks than are kept, and
+// a reader made after the document changed sees the change.
+TEST_F(SectionReading, MembersOfLargeObjectsAreFoundByName) {
+  json record = {{"guest", json::object()}, {"moving", json::object()}};
+  for (int i = 0; i < 90; ++i) {
+    // Names of every length up to 27 bytes, several sharing their first 8 or 16.
+    const std::string name = std::string("abcdefghijklmnopqrstuvwxyz_").substr(0, 1 + i % 27) + std::to_string(i / 27);
+    record["guest"][name] = i;
+  }
+  for (int i = 0; i < 30; ++i) record["moving"]["m" + std::to_string(i)] = {{"x", i}, {"y", -i}};
+  record["guest"]["walk_points"] = {{{"x", 7}}, {{"x", 8}}};
+  const struct {
+    const char* key;
+    int value;  // -100: none
+  } cases[] = {
+      {"guest.a0", 0},       {"moving.m3.x", 3},  {"guest.abcdefgh0", 7}, {"moving.m29.y", -29},
+      {"guest.ab1", 28},     {"moving.m0.y", 0},  {"moving.m12.x", 12},   {"guest.abcdefghijklmnopq0", 16},
+      {"guest.walk_points[].x", 7}, {"guest.walk_points[].x", 8}, {"guest.walk_points[].x", -100},
+      {"guest.abcdefghijklmnopqrstuvwxyz_2", 80}, {"guest.abcdefgh", -100}, {"guest.", -100},
+      {"moving.m30.x", -100}, {"moving.m7.z", -100}, {"guest.ab4", -100},   {"guest.abcdefgh3", 88},
+  };
+  const auto read = [&] {
+    SectionReader r("object 1", nullptr, record, error, true);
+    for (const auto& c : cases) {
+      const json* value = r.Find(c.key);
+      if (c.value == -100) {
+        EXPECT_EQ(value, nullptr) << c.key;
+      } else {
+        ASSERT_NE(value, nullptr) << c.key;
+        EXPECT_EQ(*value, c.value) << c.key;
+      }
+    }
+  };
+  read();
+  record["guest"].erase("a0");
+  record["guest"]["a0_"] = 1;
+  record["guest"]["ab1"] = 5;
+  SectionReader r("object 1", nullptr, record, error, true);
+  EXPECT_EQ(r.Find("guest.a0"), nullptr);
+  ASSERT_NE(r.Find("guest.a0_"), nullptr);
+  EXPECT_EQ(*r.Find("guest.ab1"), 5);
+  EXPECT_EQ(*r.Find("moving.m12.y"), -12);
+  EXPECT_TRUE(error.empty());
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

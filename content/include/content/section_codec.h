@@ -12,6 +12,7 @@
 //  <value as JSON>", "<key>: not a float", "<key>: not a text", "<key>: text
 //  outside the pack's code page", "<key>: text of <n> bytes", "<key>: not a
 //  list", "<key>: not a list of <n>", "<key>: <value> outside <low> to <high>".
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,9 @@ class SectionReader {
   // names one member (sections).
   SectionReader(const char* name, const ReadContext* context, const nlohmann::json& value, std::string& error,
                 bool nested_members = false);
+  ~SectionReader();
+  SectionReader(const SectionReader&) = delete;
+  SectionReader& operator=(const SectionReader&) = delete;
 
   // Records the section name, "." and `message` unless an error is recorded.
   void Fail(std::string_view message);
@@ -80,13 +84,25 @@ class SectionReader {
   std::map<std::string, std::size_t, std::less<>> visits_;
   std::string& error_;
   bool nested_members_;
-  // Resolve's last walk from `base` along the dotted `path`.
+  // Resolve's last walks from `base` along the dotted `path`: a record's
+  // keys go by turns through a few ("guest", "guest.rides", "moving").
   struct Prefix {
     const nlohmann::json* base = nullptr;
     std::string path;
     const nlohmann::json* value = nullptr;
   };
-  mutable Prefix prefix_;
+  mutable std::array<Prefix, 4> prefixes_;
+  mutable std::size_t next_prefix_ = 0;
+  // Name indexes of the large objects read (a record's "guest" members):
+  // a map find per field compares names level by level. Lent by a
+  // per-thread pool, so a record read allocates none; the document is not
+  // changed while a reader reads it, so an index stays right.
+  struct MemberIndexes;
+  mutable MemberIndexes* indexes_ = nullptr;
+  static MemberIndexes* TakeIndexes();
+  static void GiveBackIndexes(MemberIndexes* indexes);
+  // Member, through an index when `value` is a large object.
+  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name) const;
   // Resolve with the place of the first "[]" in `path` found already.
   const nlohmann::json* ResolveAt(std::string_view path, std::size_t brackets_at, std::size_t index) const;
 };
