@@ -16,6 +16,7 @@
 #include "world/path_tiles.h"
 #include "world/world_params.h"
 #include "world_test_fixture.h"
+#include "world_testsupport/empty_map_view.h"
 
 namespace vux::world_test {
 namespace {
@@ -46,7 +47,7 @@ world::HostLinks HostWithServices(bool water_loads) {
   static bool g_water = true;
   g_water = water_loads;
   world::HostLinks h = RecordingHost();
-  h.create_map_view = [](const char*) { return reinterpret_cast<ui::MapView*>(&dummies[0]); };
+  h.create_map_view = [](const char*) { return testsupport::EmptyMapView(); };
   h.destroy_map_view = [](ui::MapView*) {};
   h.view_link = [](ui::MapView&) -> map::MapViewLink* {
     static PlainView view;

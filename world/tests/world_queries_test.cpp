@@ -2,6 +2,7 @@
 
 #include "game/context.h"
 #include "world_test_fixture.h"
+#include "world_testsupport/empty_map_view.h"
 
 namespace vux::world_test {
 namespace {
@@ -120,8 +121,7 @@ TEST_F(WorldQueriesTest, ZoomKeepsTheReferencePoint) {
   host.set_camera_position = [](ui::MapView&, std::int32_t x, std::int32_t y) { g_camera[0] = x, g_camera[1] = y; };
   host.screen_size = [](std::int32_t out[2]) { out[0] = 800, out[1] = 600; };
   world::SetHostLinks(host);
-  int view_storage = 0;
-  world->map_view = reinterpret_cast<ui::MapView*>(&view_storage);
+  world->map_view = testsupport::EmptyMapView();
   game::GetContext().requested_zoom = 2;
   world::ApplyZoomRequest(*world);
   EXPECT_EQ(camera[0], 600);

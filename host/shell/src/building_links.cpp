@@ -119,12 +119,22 @@ struct Instance {
 
 const char* MainSprite(const object::Building& b) { return b.def != nullptr ? b.def->sprite.c_str() : nullptr; }
 
+// The building's main sprite in the bank: what it is baked and drawn with,
+// and what its object sprite's direction count reads.
+ui::Sprite* MainBankSprite(const object::Building& b) { return BankSprite(MainSprite(b)); }
+
+// The directions of the sprite's first animation, the one a building is
+// baked with (0 without a sprite or animation).
+std::int32_t FirstDirections(const ui::Sprite* s) {
+  return s != nullptr && !s->anims.empty() ? s->anims[0].directions : 0;
+}
+
 // The facing of a building's sprite: its rotation modulo the directions of
 // the sprite's first animation, but no further than the current animation's
 // last direction.
 std::int32_t Facing(const ui::Sprite* s, std::int32_t anim, std::int32_t rotation) {
   if (s == nullptr || s->anims.empty()) return 0;
-  const std::int32_t first = s->anims[0].directions;
+  const std::int32_t first = FirstDirections(s);
   std::int32_t dir = first == 0 ? 0 : ((rotation % first) + first) % first;
   const auto last = static_cast<std::int32_t>(s->anims.size()) - 1;
   const std::int32_t current = s->anims[static_cast<std::size_t>(std::clamp(anim, 0, last))].directions;
@@ -143,8 +153,10 @@ struct MainInstance : Instance {
 // neither allocates nor touches the bank's use counts.
 struct Local {
   // `drawn`: the instance is drawn, and named for whoever watches draws.
-  explicit Local(const char* name, bool drawn = true) {
-    s.sprite = BankSprite(name);
+  explicit Local(const char* name, bool drawn = true) : Local(BankSprite(name), drawn) {}
+  // A sprite already looked up in the bank (or null).
+  explicit Local(ui::Sprite* sprite, bool drawn = true) {
+    s.sprite = sprite;
     if (s.sprite != nullptr && drawn) s.name = s.sprite->name;
   }
   ui::SpriteInstance* operator->() { return &s; }
@@ -154,7 +166,7 @@ struct Local {
 
 // The main sprite turned to the building, on animation 0.
 struct LocalMain : Local {
-  explicit LocalMain(const object::Building& b, bool drawn = true) : Local(MainSprite(b), drawn) {
+  explicit LocalMain(const object::Building& b, bool drawn = true) : Local(MainBankSprite(b), drawn) {
     if (s.sprite != nullptr) s.dir = Facing(s.sprite, 0, b.rotation);
   }
 };
@@ -336,7 +348,7 @@ void DrawAnimations(object::Building& b, float time) {
   if (r == nullptr || view == nullptr || b.def == nullptr) return;
   std::vector<AnimationState>& states = AnimationsOf(b);
   if (states.empty()) return;
-  const ui::Sprite* main = BankSprite(MainSprite(b));
+  const ui::Sprite* main = MainBankSprite(b);
   const std::int32_t facing = Facing(main, 0, b.rotation);
   const ui::SpriteAnim* main_frame = main != nullptr && !main->anims.empty() ? &main->anims[0] : nullptr;
   std::int32_t sx = 0, sy = 0;
@@ -442,7 +454,7 @@ object::BuildingLinks Links() {
   l.flag_animation = FlagAnimation;
   l.animation_index = [](std::int32_t id, const char* name) -> std::int32_t {
     const object::Building* b = BuildingOf(id);
-    const ui::Sprite* s = b != nullptr ? BankSprite(MainSprite(*b)) : nullptr;
+    const ui::Sprite* s = b != nullptr ? MainBankSprite(*b) : nullptr;
     if (s == nullptr || name == nullptr) return -1;
     for (std::size_t i = 0; i < s->anims.size(); ++i)
       if (s->anims[i].name == name) return static_cast<std::int32_t>(i);
@@ -490,10 +502,11 @@ void FillSpriteEntries(object::BuildingView& v) {
   // The construction sprite faces as the main one does, as far as it can.
   v.draw_preview = [](object::Building& b, bool construction, float fraction, bool last) {
     if (b.def == nullptr || game::GetContext().map_view == nullptr) return;
-    Local s(construction ? b.def->construction_animation.c_str() : MainSprite(b));
+    ui::Sprite* main = MainBankSprite(b);
+    Local s(construction ? BankSprite(b.def->construction_animation.c_str()) : main);
     if (!s) return;
-    const std::int32_t facing = Facing(BankSprite(MainSprite(b)), 0, b.rotation);
-    const std::int32_t own = s->sprite->anims.empty() ? 0 : s->sprite->anims[0].directions;
+    const std::int32_t facing = Facing(main, 0, b.rotation);
+    const std::int32_t own = FirstDirections(s->sprite);
     s->dir = std::max(0, std::min(facing, own - 1));
     std::int32_t width = 0, length = 0;
     Footprint(b, width, length);
@@ -502,7 +515,7 @@ void FillSpriteEntries(object::BuildingView& v) {
   v.frame_heights = [](object::Building& b, std::int32_t out[2]) {
     out[0] = out[1] = 0;
     if (b.def == nullptr) return;
-    const ui::Sprite* sprites[2] = {BankSprite(MainSprite(b)), BankSprite(b.def->construction_animation.c_str())};
+    const ui::Sprite* sprites[2] = {MainBankSprite(b), BankSprite(b.def->construction_animation.c_str())};
     for (int i = 0; i < 2; ++i)
       if (sprites[i] != nullptr && !sprites[i]->anims.empty()) out[i] = sprites[i]->anims[0].height;
   };
@@ -530,10 +543,7 @@ void FillSpriteEntries(object::BuildingView& v) {
     out[3] = a.height;
     return true;
   };
-  v.main_directions = [](const object::Building& b) -> std::int32_t {
-    const ui::Sprite* s = BankSprite(MainSprite(b));
-    return s != nullptr && !s->anims.empty() ? s->anims[0].directions : 0;
-  };
+  v.main_directions = [](const object::Building& b) { return FirstDirections(MainBankSprite(b)); };
   v.pick = [](const object::Building& b, std::int32_t x, std::int32_t y) {
     const ui::MapView* view = game::GetContext().map_view;
     LocalMain s(b, false);

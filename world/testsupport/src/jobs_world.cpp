@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "content/world_params.h"
-#include "render/map_view.h"
 #include "game/context.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
 #include "world/map.h"
 #include "world/repair.h"
+#include "world_testsupport/empty_map_view.h"
 
 namespace vux::testsupport {
 namespace {
@@ -136,9 +136,8 @@ world::World* CreateJobsWorld() {
   w->map_grid = map::CreateGridFromTerrain(map::kMapTiles, map::kMapTiles, static_cast<int>(map::kTileSize), words,
                                            "jobs.grid", nullptr);
   // An empty view lets the re-bake requests through to the recorder and
-  // answers ground height 0 (the World's teardown has no destroy entry for it).
-  static ui::MapView stand_in_view;
-  w->map_view = &stand_in_view;
+  // answers ground height 0.
+  w->map_view = EmptyMapView();
   w->repair = repair::repair_facade::Create();
   w->cleaning = cleaning::cleaning_facade::Create();
   w->construction = construction::runtime::Create();
