@@ -670,10 +670,10 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
   s.push_back(OneFrame("radar1", IslandPicture(radar_w - 10, radar_h - 24)));
   // The progress panel: its header strip shows when it is collapsed.
   for (const bool up : {false, true}) {
-    Picture p(196, 92);
-    p.RoundRect(0, 0, 195, 91, 6, Mix(kSand, kWhite, 0.3), kSand, kBorder);
-    p.Fill(1, 1, 194, 4, kSea);
-    DrawIcon(p, "flag", 180, 14, 16, kInk);
+    Picture p(266, 92);
+    p.RoundRect(0, 0, 265, 91, 6, Mix(kSand, kWhite, 0.3), kSand, kBorder);
+    p.Fill(1, 1, 264, 4, kSea);
+    DrawIcon(p, "flag", 250, 14, 16, kInk);
     s.push_back(OneFrame(up ? "ui3_progress_panelup" : "ui3_progress_paneldown", std::move(p)));
   }
   for (const bool up : {true, false}) {

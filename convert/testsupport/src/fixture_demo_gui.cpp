@@ -386,11 +386,13 @@ void Bar(Layout& l) {
 
 // The panel of the scenario's progress, carried by the progress panel.
 void ProgressDialog(Layout& l) {
-  l.Dialog("ProgressPanel", 14, 416, 190, 84, false);
-  l.Text(6, 4, 178, 16, "PROGRESS_TITLE", kBold, kValue, kLeft);
+  // Wide enough for the longest objective after the indent the objective
+  // rows keep for a progress label, and rows clear of the title bar.
+  l.Dialog("ProgressPanel", 14, 416, 260, 84, false);
+  l.Text(6, 4, 248, 16, "PROGRESS_TITLE", kBold, kValue, kLeft);
   for (int i = 0; i < 3; ++i) {
-    l.VariableImage(6, 24 + 18 * i, 16, 16, "OBJ_ICON_" + N(i));
-    l.Variable(6, 24 + 18 * i, 178, 16, "SCENARIO_OBJ_" + N(i), kSmall, kInk);
+    l.VariableImage(6, 30 + 17 * i, 16, 16, "OBJ_ICON_" + N(i));
+    l.Variable(6, 30 + 17 * i, 248, 16, "SCENARIO_OBJ_" + N(i), kSmall, kInk);
   }
   l.End();
 }

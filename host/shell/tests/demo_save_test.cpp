@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "43592c151048436b9311cace7bae1a7d752b2942ee923241e2723b08fe4e07f6";
-constexpr char kSectionsDigest[] = "3e4df0ddfa3b56ca17eda00cea1865021b9cda7f59f57d6c81725a0a20a44bad";
+constexpr char kSaveDigest[] = "ed01a21355918f28b8ac562d9a2b71f281b2e6724678cc62a9487c0755460953";
+constexpr char kSectionsDigest[] = "86bdc135fa235deb4e73000067afe9913b6e76c95e4f0e9b55057ca62475a323";
 
 class DemoSaveTest : public DemoGameTest {};
 
