@@ -57,18 +57,12 @@ struct ExpandTable {
 constexpr ExpandTable kExpand;
 
 // For a run's last step of n = 1-8 pixels: `below[n]` is the lane mask of
-// lanes 0 to n - 1, and `spread[n]` the byte shuffle selectors that move the
-// last n of eight bytes (in both 128-bit halves) to the low bytes of words 0
-// to n - 1, the rest 0.
+// lanes 0 to n - 1.
 struct TailTable {
   alignas(32) std::int32_t below[9][8];
-  alignas(32) std::uint8_t spread[9][32];
-  constexpr TailTable() : below{}, spread{} {
+  constexpr TailTable() : below{} {
     for (int n = 0; n <= 8; ++n)
-      for (int j = 0; j < 8; ++j) {
-        below[n][j] = j < n ? -1 : 0;
-        for (int k = 0; k < 4; ++k) spread[n][4 * j + k] = static_cast<std::uint8_t>(k == 0 && j < n ? 8 - n + j : 0x80);
-      }
+      for (int j = 0; j < 8; ++j) below[n][j] = j < n ? -1 : 0;
   }
 };
 constexpr TailTable kTail;
@@ -81,33 +75,46 @@ VUX_AVX2 inline __m256i LanesOf(std::uint32_t mask8) {
   return _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kExpand.lanes[mask8])));
 }
 
-// Eight index bytes as words.
-VUX_AVX2 inline __m256i Indices(const std::uint8_t* idx) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)));
-}
-
-// The last 1-8 index bytes of a run as words in the low lanes, the other
-// lanes 0, read as the eight bytes that end the run (the bytes before it
-// belong to the frame); nothing past the run is read. kNearStart: the run may
-// start within eight bytes of `floor`, the frame's first byte, and is then
-// copied out first.
-template <bool kNearStart>
-VUX_AVX2 inline __m256i TailIndices(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
-  std::uint8_t copy[8] = {};
-  const std::uint8_t* last8 = copy;
-  if (!kNearStart || reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) >= floor + 8) {
-    last8 = idx + n - 8;
-  } else {
-    std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
-  }
+// Eight index bytes, the first in the low byte.
+inline std::uint64_t Bytes8(const std::uint8_t* idx) {
   std::uint64_t v;
-  std::memcpy(&v, last8, 8);
-  const __m256i both = _mm256_set1_epi64x(static_cast<long long>(v));
-  return _mm256_shuffle_epi8(both, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.spread[n])));
+  std::memcpy(&v, idx, 8);
+  return v;
 }
 
-VUX_AVX2 inline __m256i Lookup(const std::uint32_t* table, __m256i idx) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), idx, 4);
+// The last 1-8 index bytes of a run in the low bytes, the others 0, read as
+// the eight bytes that end the run (the bytes before it belong to the frame);
+// nothing past the run is read. kNearStart: the run may start within eight
+// bytes of `floor`, the frame's first byte, and is then copied out first.
+template <bool kNearStart>
+inline std::uint64_t TailBytes(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
+  if (kNearStart && reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) < floor + 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, idx, static_cast<std::size_t>(n));
+    return v;
+  }
+  return Bytes8(idx + n - 8) >> (64 - 8 * n);
+}
+
+// Eight index bytes as words.
+VUX_AVX2 inline __m256i IndexWords(std::uint64_t bytes) {
+  return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes)));
+}
+
+// The table words of eight index bytes (the first in lane 0). Each word is
+// loaded on its own and paired into quadwords: where the microcode makes
+// vpgatherdd slow (about 30 cycles for eight words on some Skylake servers,
+// against 5 elsewhere) this is three times as fast as a gather, and about as
+// fast as one where gathers are quick.
+VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, std::uint64_t v) {
+  const auto pair = [t, v](int s) {
+    return std::uint64_t{t[v >> s & 0xFF]} | std::uint64_t{t[v >> (s + 8) & 0xFF]} << 32;
+  };
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(0))),
+                                      static_cast<long long>(pair(16)), 1);
+  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(32))),
+                                      static_cast<long long>(pair(48)), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
 VUX_AVX2 inline __m256i Load(const std::uint32_t* d) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)); }
@@ -193,8 +200,8 @@ struct OpaqueStep : Lines {
   std::uintptr_t floor;
   template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
-    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup(table, Indices(idx)));
-    MaskStore(d, LanesBelow(n), Lookup(table, TailIndices<kNearStart>(idx, n, floor)));
+    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup8(table, Bytes8(idx)));
+    MaskStore(d, LanesBelow(n), Lookup8(table, TailBytes<kNearStart>(idx, n, floor)));
   }
 };
 
@@ -219,11 +226,11 @@ struct Blender {
     }
   }
   // `b6` and `b7`: all ones in the lanes whose index has bit 6 (bit 7) set.
-  VUX_AVX2 __m256i Colour(__m256i idx, __m256i under, __m256i b6, __m256i b7) const {
+  VUX_AVX2 __m256i Colour(std::uint64_t bytes, __m256i under, __m256i b6, __m256i b7) const {
     const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
     const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
     // Every sum stays within 16 bits: half and quarter values add to at most 0xFFFD.
-    return _mm256_add_epi32(Lookup(source, idx),
+    return _mm256_add_epi32(Lookup8(source, bytes),
                             _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
   }
 };
@@ -241,7 +248,7 @@ struct ReadingStep : Lines {
     const auto& self = static_cast<const Derived&>(*this);
     for (; n > 8; n -= 8, d += 8, idx += 8) {
       __m256i m = _mm256_set1_epi32(-1);
-      const __m256i words = self.Draw(Indices(idx), Load(d), m);
+      const __m256i words = self.Draw(Bytes8(idx), Load(d), m);
       if constexpr (Derived::kNarrows) {
         MaskStore(d, m, words);
       } else {
@@ -249,7 +256,7 @@ struct ReadingStep : Lines {
       }
     }
     __m256i m = LanesBelow(n);
-    const __m256i words = self.Draw(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m), m);
+    const __m256i words = self.Draw(TailBytes<kNearStart>(idx, n, floor), MaskLoad(d, m), m);
     MaskStore(d, m, words);
   }
 };
@@ -257,8 +264,9 @@ struct ReadingStep : Lines {
 struct TranslucentStep : ReadingStep<TranslucentStep> {
   static constexpr bool kNarrows = false;
   const Blender* blend;
-  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i&) const {
-    return _mm256_or_si256(blend->Colour(idx, under, Bit6(idx), Bit7(idx)),
+  VUX_AVX2 __m256i Draw(std::uint64_t bytes, __m256i under, __m256i&) const {
+    const __m256i idx = IndexWords(bytes);
+    return _mm256_or_si256(blend->Colour(bytes, under, Bit6(idx), Bit7(idx)),
                            _mm256_set1_epi32(static_cast<int>(kTopDepth)));
   }
 };
@@ -278,14 +286,15 @@ struct DepthStep : ReadingStep<DepthStep<kKind>> {
     above = _mm256_set1_epi32(z + 1);
     return Lines::Row(row, dy);
   }
-  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i& mask) const {
+  VUX_AVX2 __m256i Draw(std::uint64_t bytes, __m256i under, __m256i& mask) const {
+    const __m256i idx = IndexWords(bytes);
     const __m256i b6 = Bit6(idx), b7 = Bit7(idx);
     const __m256i stored = _mm256_srli_epi32(under, 16);
     mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(above, stored));
     // Where drawn the row depth is at least the stored one: the larger of
     // the stored depth and (the row depth if opaque, else 0).
     const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
-    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(idx, under, b6, b7));
+    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(bytes, under, b6, b7));
   }
 };
 
@@ -351,7 +360,8 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + _mm_popcnt_u64(before)));
         const __m128i spread =
             _mm_shuffle_epi8(packed, _mm_cvtsi64_si128(static_cast<long long>(kExpand.select[m8])));
-        MaskStore(line + low + 8 * s, LanesOf(m8), Lookup(table.word, _mm256_cvtepu8_epi32(spread)));
+        MaskStore(line + low + 8 * s, LanesOf(m8),
+                  Lookup8(table.word, static_cast<std::uint64_t>(_mm_cvtsi128_si64(spread))));
       }
       bytes += _mm_popcnt_u64(mask);
     }
