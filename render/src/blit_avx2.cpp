@@ -79,27 +79,18 @@ VUX_AVX2 inline __m256i IndexWords(const std::uint8_t* idx) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)));
 }
 
-// The table words of eight index bytes (the first in lane 0), given as
-// bytes in memory or in a quadword. Each word is loaded on its own and paired
-// into quadwords: where the microcode makes vpgatherdd slow (about 30 cycles
-// for eight words on some Skylake servers, against 5 elsewhere) this is three
-// times as fast as a gather, and about as fast as one where gathers are quick.
-template <class Byte>
-VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, Byte byte) {
-  const auto pair = [t, &byte](int k) { return std::uint64_t{t[byte(k)]} | std::uint64_t{t[byte(k + 1)]} << 32; };
+// The table words of the eight index bytes at `idx` (the first in lane 0).
+// Each word is loaded on its own and paired into quadwords: where the
+// microcode makes vpgatherdd slow (about 30 cycles for eight words on some
+// Skylake servers, against 5 elsewhere) this is three times as fast as a
+// gather, and about as fast as one where gathers are quick.
+VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, const std::uint8_t* idx) {
+  const auto pair = [t, idx](int k) { return std::uint64_t{t[idx[k]]} | std::uint64_t{t[idx[k + 1]]} << 32; };
   const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(0))),
                                       static_cast<long long>(pair(2)), 1);
   const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(4))),
                                       static_cast<long long>(pair(6)), 1);
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
-VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, const std::uint8_t* idx) {
-  return Lookup8(t, [idx](int k) { return idx[k]; });
-}
-
-VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, std::uint64_t v) {
-  return Lookup8(t, [v](int k) { return static_cast<std::uint8_t>(v >> (8 * k)); });
 }
 
 VUX_AVX2 inline __m256i Load(const std::uint32_t* d) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)); }
