@@ -335,8 +335,13 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
         d += skip;
         std::int32_t n = std::countr_one(mask);
         mask = n == 64 ? 0 : mask >> n;
-        for (; n > 8; n -= 8, d += 8, bytes += 8) Store(d, Lookup8(table.word, bytes));
-        MaskStore(d, LanesBelow(n), Lookup8(table.word, bytes));
+        for (; n > 16; n -= 8, d += 8, bytes += 8) Store(d, Lookup8(table.word, bytes));
+        // The last 1-16 words as two steps without a branch: the first eight
+        // (or fewer) and the eight (or fewer) that end the run, the same
+        // words again when the run is shorter.
+        const std::int32_t head = std::min(n, 8);
+        MaskStore(d, LanesBelow(head), Lookup8(table.word, bytes));
+        MaskStore(d + (n - head), LanesBelow(head), Lookup8(table.word, bytes + (n - head)));
         d += n;
         bytes += n;
       }
