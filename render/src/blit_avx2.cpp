@@ -1,6 +1,7 @@
 #include "blit_avx2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -34,40 +35,16 @@ bool& Switch() {
 
 constexpr std::uint32_t kTopDepth = 0xFFFF0000u;
 
-// For each 8-column mask m: `select` spreads the bytes of the covered columns,
-// packed in column order, to their columns (byte shuffle selectors), and
-// `lanes` has 0xFF at each covered column (widened to the store's lane mask).
-struct ExpandTable {
-  std::uint64_t select[256];
-  std::uint64_t lanes[256];
-  constexpr ExpandTable() : select{}, lanes{} {
-    for (int m = 0; m < 256; ++m) {
-      std::uint64_t s = 0, l = 0;
-      int rank = 0;
-      for (int j = 0; j < 8; ++j) {
-        const bool covered = (m >> j & 1) != 0;
-        s |= static_cast<std::uint64_t>(covered ? rank++ : 0x80) << (8 * j);
-        l |= static_cast<std::uint64_t>(covered ? 0xFF : 0) << (8 * j);
-      }
-      select[m] = s;
-      lanes[m] = l;
-    }
-  }
-};
-constexpr ExpandTable kExpand;
-
 // For a run's last step of n = 1-8 pixels: `below[n]` is the lane mask of
-// lanes 0 to n - 1, and `spread[n]` the byte shuffle selectors that move the
-// last n of eight bytes (in both 128-bit halves) to the low bytes of words 0
-// to n - 1, the rest 0.
+// lanes 0 to n - 1, `last[n]` that of lanes 8 - n to 7.
 struct TailTable {
   alignas(32) std::int32_t below[9][8];
-  alignas(32) std::uint8_t spread[9][32];
-  constexpr TailTable() : below{}, spread{} {
+  alignas(32) std::int32_t last[9][8];
+  constexpr TailTable() : below{}, last{} {
     for (int n = 0; n <= 8; ++n)
       for (int j = 0; j < 8; ++j) {
         below[n][j] = j < n ? -1 : 0;
-        for (int k = 0; k < 4; ++k) spread[n][4 * j + k] = static_cast<std::uint8_t>(k == 0 && j < n ? 8 - n + j : 0x80);
+        last[n][j] = j >= 8 - n ? -1 : 0;
       }
   }
 };
@@ -77,37 +54,43 @@ VUX_AVX2 inline __m256i LanesBelow(std::int32_t n) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.below[n]));
 }
 
-VUX_AVX2 inline __m256i LanesOf(std::uint32_t mask8) {
-  return _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kExpand.lanes[mask8])));
+VUX_AVX2 inline __m256i LanesLast(std::int32_t n) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.last[n]));
+}
+
+// The eight bytes that end a run of n = 1-8 index bytes (the bytes before
+// it belong to the frame), so that nothing past the run is read; its last
+// step is drawn to the eight words that end it. kNearStart: the run may start
+// within eight bytes of `floor`, the frame's first byte, and is then copied
+// out to `copy` first.
+template <bool kNearStart>
+inline const std::uint8_t* TailBytes(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor,
+                                     std::uint8_t (&copy)[8]) {
+  if (kNearStart && reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) < floor + 8) {
+    std::memset(copy, 0, sizeof copy);
+    std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
+    return copy;
+  }
+  return idx + n - 8;
 }
 
 // Eight index bytes as words.
-VUX_AVX2 inline __m256i Indices(const std::uint8_t* idx) {
+VUX_AVX2 inline __m256i IndexWords(const std::uint8_t* idx) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)));
 }
 
-// The last 1-8 index bytes of a run as words in the low lanes, the other
-// lanes 0, read as the eight bytes that end the run (the bytes before it
-// belong to the frame); nothing past the run is read. kNearStart: the run may
-// start within eight bytes of `floor`, the frame's first byte, and is then
-// copied out first.
-template <bool kNearStart>
-VUX_AVX2 inline __m256i TailIndices(const std::uint8_t* idx, std::int32_t n, std::uintptr_t floor) {
-  std::uint8_t copy[8] = {};
-  const std::uint8_t* last8 = copy;
-  if (!kNearStart || reinterpret_cast<std::uintptr_t>(idx) + static_cast<std::uintptr_t>(n) >= floor + 8) {
-    last8 = idx + n - 8;
-  } else {
-    std::memcpy(copy + 8 - n, idx, static_cast<std::size_t>(n));
-  }
-  std::uint64_t v;
-  std::memcpy(&v, last8, 8);
-  const __m256i both = _mm256_set1_epi64x(static_cast<long long>(v));
-  return _mm256_shuffle_epi8(both, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTail.spread[n])));
-}
-
-VUX_AVX2 inline __m256i Lookup(const std::uint32_t* table, __m256i idx) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), idx, 4);
+// The table words of the eight index bytes at `idx` (the first in lane 0).
+// Each word is loaded on its own and paired into quadwords: where the
+// microcode makes vpgatherdd slow (about 30 cycles for eight words on some
+// Skylake servers, against 5 elsewhere) this is three times as fast as a
+// gather, and about as fast as one where gathers are quick.
+VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, const std::uint8_t* idx) {
+  const auto pair = [t, idx](int k) { return std::uint64_t{t[idx[k]]} | std::uint64_t{t[idx[k + 1]]} << 32; };
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(0))),
+                                      static_cast<long long>(pair(2)), 1);
+  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(4))),
+                                      static_cast<long long>(pair(6)), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
 VUX_AVX2 inline __m256i Load(const std::uint32_t* d) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)); }
@@ -193,8 +176,9 @@ struct OpaqueStep : Lines {
   std::uintptr_t floor;
   template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
-    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup(table, Indices(idx)));
-    MaskStore(d, LanesBelow(n), Lookup(table, TailIndices<kNearStart>(idx, n, floor)));
+    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup8(table, idx));
+    std::uint8_t copy[8];
+    MaskStore(d + n - 8, LanesLast(n), Lookup8(table, TailBytes<kNearStart>(idx, n, floor, copy)));
   }
 };
 
@@ -219,11 +203,11 @@ struct Blender {
     }
   }
   // `b6` and `b7`: all ones in the lanes whose index has bit 6 (bit 7) set.
-  VUX_AVX2 __m256i Colour(__m256i idx, __m256i under, __m256i b6, __m256i b7) const {
+  VUX_AVX2 __m256i Colour(const std::uint8_t* bytes, __m256i under, __m256i b6, __m256i b7) const {
     const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
     const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
     // Every sum stays within 16 bits: half and quarter values add to at most 0xFFFD.
-    return _mm256_add_epi32(Lookup(source, idx),
+    return _mm256_add_epi32(Lookup8(source, bytes),
                             _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
   }
 };
@@ -231,7 +215,7 @@ struct Blender {
 VUX_AVX2 inline __m256i Bit6(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 25), 31); }
 VUX_AVX2 inline __m256i Bit7(__m256i idx) { return _mm256_srai_epi32(_mm256_slli_epi32(idx, 24), 31); }
 
-// Runs that read the words under them: Draw(index words, words under, lane
+// Runs that read the words under them: Draw(index bytes, words under, lane
 // mask) gives the words to write and may narrow the mask (kNarrows).
 template <class Derived>
 struct ReadingStep : Lines {
@@ -241,15 +225,18 @@ struct ReadingStep : Lines {
     const auto& self = static_cast<const Derived&>(*this);
     for (; n > 8; n -= 8, d += 8, idx += 8) {
       __m256i m = _mm256_set1_epi32(-1);
-      const __m256i words = self.Draw(Indices(idx), Load(d), m);
+      const __m256i words = self.Draw(idx, Load(d), m);
       if constexpr (Derived::kNarrows) {
         MaskStore(d, m, words);
       } else {
         Store(d, words);
       }
     }
-    __m256i m = LanesBelow(n);
-    const __m256i words = self.Draw(TailIndices<kNearStart>(idx, n, floor), MaskLoad(d, m), m);
+    // The last step on the eight words that end the run.
+    d += n - 8;
+    std::uint8_t copy[8];
+    __m256i m = LanesLast(n);
+    const __m256i words = self.Draw(TailBytes<kNearStart>(idx, n, floor, copy), MaskLoad(d, m), m);
     MaskStore(d, m, words);
   }
 };
@@ -257,8 +244,9 @@ struct ReadingStep : Lines {
 struct TranslucentStep : ReadingStep<TranslucentStep> {
   static constexpr bool kNarrows = false;
   const Blender* blend;
-  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i&) const {
-    return _mm256_or_si256(blend->Colour(idx, under, Bit6(idx), Bit7(idx)),
+  VUX_AVX2 __m256i Draw(const std::uint8_t* bytes, __m256i under, __m256i&) const {
+    const __m256i idx = IndexWords(bytes);
+    return _mm256_or_si256(blend->Colour(bytes, under, Bit6(idx), Bit7(idx)),
                            _mm256_set1_epi32(static_cast<int>(kTopDepth)));
   }
 };
@@ -278,14 +266,15 @@ struct DepthStep : ReadingStep<DepthStep<kKind>> {
     above = _mm256_set1_epi32(z + 1);
     return Lines::Row(row, dy);
   }
-  VUX_AVX2 __m256i Draw(__m256i idx, __m256i under, __m256i& mask) const {
+  VUX_AVX2 __m256i Draw(const std::uint8_t* bytes, __m256i under, __m256i& mask) const {
+    const __m256i idx = IndexWords(bytes);
     const __m256i b6 = Bit6(idx), b7 = Bit7(idx);
     const __m256i stored = _mm256_srli_epi32(under, 16);
     mask = _mm256_and_si256(mask, _mm256_cmpgt_epi32(above, stored));
     // Where drawn the row depth is at least the stored one: the larger of
     // the stored depth and (the row depth if opaque, else 0).
     const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
-    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(idx, under, b6, b7));
+    return _mm256_or_si256(_mm256_slli_epi32(depth, 16), blend->Colour(bytes, under, b6, b7));
   }
 };
 
@@ -326,10 +315,9 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint1
   WalkRuns<FrameLayout::kIndexed>(frame, r, step);
 }
 
-// A decoded frame eight columns a step whatever its runs: the covered
-// columns' bytes spread to their columns with one byte shuffle, looked up and
-// written through the columns' mask; steps with nothing covered are passed
-// over. The index array's spare bytes let each step read eight.
+// A decoded frame run by run, the runs found in each 64 columns' mask, each
+// drawn eight pixels a step as in OpaqueStep; the index array's spare bytes
+// let every step read eight bytes forward.
 VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t* palette, const RleRect& r) {
   const WordTable table(palette, 256, kTopDepth);
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
@@ -340,20 +328,23 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
     for (std::int32_t low = r.clip_left; low < r.clip_right; low += 64) {
       std::uint64_t mask = detail::MaskAt(masks, low);
       if (r.clip_right - low < 64) mask &= (std::uint64_t{1} << (r.clip_right - low)) - 1;
-      // Each step finds its bytes from the window's mask, so the steps do not
-      // wait on one another.
-      const std::int32_t steps = std::min<std::int32_t>(8, (r.clip_right - low + 7) >> 3);
-      for (std::int32_t s = 0; s < steps; ++s) {
-        const auto m8 = static_cast<std::uint32_t>(mask >> (8 * s) & 0xFF);
-        if (m8 == 0) continue;
-        const std::uint64_t before = mask & ((std::uint64_t{1} << (8 * s)) - 1);
-        const __m128i packed =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + _mm_popcnt_u64(before)));
-        const __m128i spread =
-            _mm_shuffle_epi8(packed, _mm_cvtsi64_si128(static_cast<long long>(kExpand.select[m8])));
-        MaskStore(line + low + 8 * s, LanesOf(m8), Lookup(table.word, _mm256_cvtepu8_epi32(spread)));
+      std::uint32_t* d = line + low;
+      while (mask != 0) {
+        const int skip = std::countr_zero(mask);
+        mask >>= skip;
+        d += skip;
+        std::int32_t n = std::countr_one(mask);
+        mask = n == 64 ? 0 : mask >> n;
+        for (; n > 16; n -= 8, d += 8, bytes += 8) Store(d, Lookup8(table.word, bytes));
+        // The last 1-16 words as two steps without a branch: the first eight
+        // (or fewer) and the eight (or fewer) that end the run, the same
+        // words again when the run is shorter.
+        const std::int32_t head = std::min(n, 8);
+        MaskStore(d, LanesBelow(head), Lookup8(table.word, bytes));
+        MaskStore(d + (n - head), LanesBelow(head), Lookup8(table.word, bytes + (n - head)));
+        d += n;
+        bytes += n;
       }
-      bytes += _mm_popcnt_u64(mask);
     }
   }
 }

@@ -2,11 +2,13 @@
 // Run-length kernels at full resolution for x86-64 processors with AVX2 (chosen
 // at run time), for where the AVX-512 forms of blit_wide.cpp are missing or
 // switched off. Each run is drawn eight pixels a step: the palette looked up
-// with one gather from a table made once per draw (whole scene words for the
-// opaque kernel; for the blending ones the palette's part of the blend, to
-// which the part of the word under is added by the index's translucency
-// bits), the run's last step read and written through a lane mask, so a run
-// of any length costs a short fixed sequence and nothing past it is touched.
+// with eight scalar loads from a table made once per draw (whole scene words
+// for the opaque kernel; for the blending ones the palette's part of the
+// blend, to which the part of the word under is added by the index's
+// translucency bits) and not with a gather, which some processors' microcode
+// makes several times slower; the run's last step read and written through a
+// lane mask, so a run of any length costs a short fixed sequence and nothing
+// past it is touched.
 // Same contracts and exact output as the scalar kernels in blit_kernels.cpp.
 #include <cstdint>
 

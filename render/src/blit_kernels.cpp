@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "blit_avx2.h"
 #include "blit_frame.h"
@@ -58,6 +59,29 @@ std::uint16_t Blend(std::uint8_t index, std::uint16_t dst, const std::uint16_t* 
 
 namespace {
 
+// The scene words of the 256 indices, made once per draw, so that the pixel
+// loops below only look a word up; two words go out in one quadword store
+// (half the stores, which bound these loops).
+struct SceneWords {
+  std::uint32_t word[256];
+  explicit SceneWords(const std::uint16_t* palette) {
+    for (int i = 0; i < 256; ++i) word[i] = kTopDepth | palette[i];
+  }
+  // A run of n >= 1 words; the last is written on its own whether or not
+  // the pairs reached it, so that an odd length costs no branch.
+  void Write(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (std::int32_t k = 0; k + 2 <= n; k += 2) {
+        const std::uint64_t pair = word[idx[k]] | std::uint64_t{word[idx[k + 1]]} << 32;
+        std::memcpy(d + k, &pair, sizeof pair);
+      }
+      d[n - 1] = word[idx[n - 1]];
+    } else {
+      for (std::int32_t k = 0; k < n; ++k) d[k] = word[idx[k]];
+    }
+  }
+};
+
 template <class T, class Pixel>
 void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel) {
   ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
@@ -70,13 +94,27 @@ void OpaqueRuns(T* dst, const std::uint8_t* frame, const RleRect& r, Pixel pixel
   });
 }
 
-// OpaqueRuns from a decoded frame, 64 columns at a time. The covered columns
-// of a window are taken run by run, each run four pixels a step (a bit at a
-// time, the mask's chain of dependent steps is the limit), and the run
-// lengths move the index bytes along, so no count of bits is needed (without
-// a popcount instruction it is a library call).
+// Four pixels a step.
 template <class T, class Pixel>
-void OpaqueDecoded(T* dst, const DecodedFrame& f, const RleRect& r, Pixel pixel) {
+void WriteRun(T* d, const std::uint8_t* bytes, int n, Pixel pixel) {
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const T a = pixel(bytes[k]), b = pixel(bytes[k + 1]), c = pixel(bytes[k + 2]), e = pixel(bytes[k + 3]);
+    d[k] = a;
+    d[k + 1] = b;
+    d[k + 2] = c;
+    d[k + 3] = e;
+  }
+  for (; k < n; ++k) d[k] = pixel(bytes[k]);
+}
+
+// OpaqueRuns from a decoded frame, 64 columns at a time. The covered columns
+// of a window are taken run by run (a bit at a time, the mask's chain of
+// dependent steps is the limit), each drawn by write(first word, index
+// bytes, count), and the run lengths move the index bytes along, so no count
+// of bits is needed (without a popcount instruction it is a library call).
+template <class T, class Write>
+void OpaqueDecoded(T* dst, const DecodedFrame& f, const RleRect& r, Write write) {
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
     const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
     const std::uint8_t* bytes =
@@ -91,15 +129,7 @@ void OpaqueDecoded(T* dst, const DecodedFrame& f, const RleRect& r, Pixel pixel)
         mask >>= skip;
         d += skip;
         const int n = std::countr_one(mask);
-        int k = 0;
-        for (; k + 4 <= n; k += 4) {
-          const T a = pixel(bytes[k]), b = pixel(bytes[k + 1]), c = pixel(bytes[k + 2]), e = pixel(bytes[k + 3]);
-          d[k] = a;
-          d[k + 1] = b;
-          d[k + 2] = c;
-          d[k + 3] = e;
-        }
-        for (; k < n; ++k) d[k] = pixel(bytes[k]);
+        write(d, bytes, n);
         d += n;
         bytes += n;
         mask = n == 64 ? 0 : mask >> n;
@@ -118,18 +148,28 @@ void Ui(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* pale
 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::Enabled()) return wide::Ui(dst, frame, palette, r);
   if (avx2::Enabled()) return avx2::Ui(dst, frame, palette, r);
-  OpaqueRuns(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
+  const SceneWords words(palette);
+  ForClippedRows<kIndexed>(frame, r, false, [&](std::int32_t, std::int32_t dy, const std::uint8_t* p) {
+    std::uint32_t* line = dst + static_cast<std::ptrdiff_t>(dy) * r.pitch + r.x - r.clip_left;
+    return VisitRow<kIndexed>(p, r.width, r.clip_left, r.clip_right,
+                              [&](std::int32_t col, const std::uint8_t* idx, std::int32_t n, bool, bool) {
+                                words.Write(line + col, idx, n);
+                              });
+  });
 }
 
 void Ui(std::uint16_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::DecodedEnabled()) return wide::Ui(dst, frame, palette, r);
-  OpaqueDecoded(dst, frame, r, [palette](std::uint8_t i) { return palette[i]; });
+  OpaqueDecoded(dst, frame, r, [palette](std::uint16_t* d, const std::uint8_t* bytes, int n) {
+    WriteRun(d, bytes, n, [palette](std::uint8_t i) { return palette[i]; });
+  });
 }
 
 void Ui(std::uint32_t* dst, const DecodedFrame& frame, const std::uint16_t* palette, const RleRect& r) {
   if (wide::DecodedEnabled()) return wide::Ui(dst, frame, palette, r);
   if (avx2::Enabled()) return avx2::Ui(dst, frame, palette, r);
-  OpaqueDecoded(dst, frame, r, [palette](std::uint8_t i) { return kTopDepth | palette[i]; });
+  const SceneWords words(palette);
+  OpaqueDecoded(dst, frame, r, [&words](std::uint32_t* d, const std::uint8_t* bytes, int n) { words.Write(d, bytes, n); });
 }
 
 void Translucent(std::uint16_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r,
