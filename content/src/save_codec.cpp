@@ -93,8 +93,8 @@ struct DefaultsNode {
     const DefaultsNode* node;
   };
   std::vector<Property> properties;
-  // Whether a value here can lack a default, itself or anywhere below: most
-  // members of a record are numbers whose schema has nothing to give.
+  // Whether a value here can be given a member, in itself or anywhere below:
+  // most members of a record are numbers whose schema has nothing to give.
   bool fills = false;
   // The properties that have a default or lead to one, in name order.
   std::vector<Property> filling;
@@ -113,18 +113,20 @@ class DefaultsCompiler {
     // References may make cycles: repeat until nothing changes.
     for (bool changed = true; changed;) {
       changed = false;
-      for (auto& [unused, node] : nodes_) {
-        if (node->fills || !node->usable) continue;
-        bool fills = node->items != nullptr && node->items->fills;
-        for (const DefaultsNode::Property& property : node->properties) {
+      for (auto& entry : nodes_) {
+        DefaultsNode& node = *entry.second;
+        if (node.fills || !node.usable) continue;
+        bool fills = node.items != nullptr && node.items->fills;
+        for (const DefaultsNode::Property& property : node.properties) {
           fills = fills || property.fallback != nullptr || property.node->fills;
         }
-        if (fills) node->fills = changed = true;
+        if (fills) node.fills = changed = true;
       }
     }
-    for (auto& [unused, node] : nodes_) {
-      for (const DefaultsNode::Property& property : node->properties) {
-        if (property.fallback != nullptr || property.node->fills) node->filling.push_back(property);
+    for (auto& entry : nodes_) {
+      DefaultsNode& node = *entry.second;
+      for (const DefaultsNode::Property& property : node.properties) {
+        if (property.fallback != nullptr || property.node->fills) node.filling.push_back(property);
       }
     }
     return root;
@@ -182,8 +184,8 @@ int NameOrder(const std::string& a, const std::string& b) {
 // The defaults walk: fills the members that `schema` gives a default for and
 // `value` lacks.
 void FillFromSchema(json& value, const DefaultsNode& schema) {
-  // Only objects and arrays can hold members that lack their defaults.
   if (!schema.fills) return;
+  // Only objects and arrays can hold members that lack their defaults.
   if (value.is_array()) {
     if (schema.items != nullptr && schema.items->fills) {
       for (json& element : value) FillFromSchema(element, *schema.items);
