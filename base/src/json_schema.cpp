@@ -231,6 +231,8 @@ struct Registry::Impl {
     bool checks_members = false;
     // Whether any keyword besides "$ref" looks at the value.
     bool checks_value = false;
+    // Only a reference that resolves: most properties of a large schema.
+    bool bare_ref = false;
     // The name order of the last order-keeping object checked here.
     mutable std::vector<std::uint32_t> member_order;
 
@@ -326,6 +328,8 @@ struct Registry::Impl {
   template <typename J>
   void ValidateNode(const Keywords& k, const J& instance, const Where& where, Errors& errors, int depth,
                     const Chain* chain) const;
+  template <typename J>
+  void ValidateElement(const Keywords& k, const J& instance, const Where& where, Errors& errors, int depth) const;
   template <typename J>
   void ValidateString(const Keywords& k, const std::string& text, const J& instance, const Where& where,
                       Errors& errors) const;
@@ -612,6 +616,7 @@ void Registry::Impl::Fill(Keywords& k, const json& node, std::string_view base_i
                    k.min_items.source != nullptr || k.max_items.source != nullptr || k.pattern != nullptr ||
                    k.unique_items || !k.prefix_items.empty() || k.items != nullptr || !k.all_of.empty() ||
                    k.has_any_of || k.has_one_of;
+  k.bare_ref = k.has_ref && k.ref_target != nullptr && !k.checks_value;
 }
 
 // --- Validation ---
@@ -723,6 +728,22 @@ void Registry::Impl::ValidateNode(const Keywords& k, const J& instance, const Wh
   if (k.has_any_of || k.has_one_of) ValidateBranches(k, instance, where, errors, depth, &here);
 }
 
+// A member's or element's value against its node. A bare reference is
+// followed here as ValidateNode would follow it (the depth limit, then its
+// target one level deeper with the reference on the chain), saving a call per
+// value of a large document.
+template <typename J>
+inline __attribute__((always_inline)) void Registry::Impl::ValidateElement(const Keywords& k, const J& instance,
+                                                                           const Where& where, Errors& errors,
+                                                                           int depth) const {
+  if (k.bare_ref && depth < kMaxDepth) {
+    const Chain here{&k, nullptr};
+    ValidateNode(*k.ref_target, instance, where, errors, depth + 1, &here);
+    return;
+  }
+  ValidateNode(k, instance, where, errors, depth, nullptr);
+}
+
 template <typename J>
 void Registry::Impl::ValidateString(const Keywords& k, const std::string& text,
                                     const J& instance, const Where& where,
@@ -813,13 +834,13 @@ void Registry::Impl::ValidateArray(const Keywords& k, const std::vector<J>& elem
   const std::size_t prefix = std::min(k.prefix_items.size(), n);
   for (std::size_t i = 0; i < prefix; ++i) {
     const Where step{&where, nullptr, i};
-    ValidateNode(*k.prefix_items[i], elements[i], step, errors, depth + 1, nullptr);
+    ValidateElement(*k.prefix_items[i], elements[i], step, errors, depth + 1);
     if (errors.Done()) return;
   }
   if (k.items != nullptr) {
     for (std::size_t i = k.prefix_items.size(); i < n; ++i) {
       const Where step{&where, nullptr, i};
-      ValidateNode(*k.items, elements[i], step, errors, depth + 1, nullptr);
+      ValidateElement(*k.items, elements[i], step, errors, depth + 1);
       if (errors.Done()) return;
     }
   }
@@ -880,13 +901,13 @@ void Registry::Impl::ValidateMembers(const Keywords& k, const Members& members, 
     while (property != k.properties.end() && (order = CompareNames(*property->first, name)) < 0) ++property;
     if (property != k.properties.end() && order == 0) {
       matched = true;
-      ValidateNode(*property->second, value, step, errors, depth + 1, nullptr);
+      ValidateElement(*property->second, value, step, errors, depth + 1);
       if (errors.Done()) return false;
     }
     for (const auto& [pattern, schema] : k.pattern_properties) {
       if (!Search(*pattern, name)) continue;
       matched = true;
-      ValidateNode(*schema, value, step, errors, depth + 1, nullptr);
+      ValidateElement(*schema, value, step, errors, depth + 1);
       if (errors.Done()) return false;
     }
     if (matched) return true;
@@ -894,7 +915,7 @@ void Registry::Impl::ValidateMembers(const Keywords& k, const Members& members, 
       AddError(errors, step, [] { return std::string("unrecognized property"); });
       if (errors.Done()) return false;
     } else if (k.additional != nullptr) {
-      ValidateNode(*k.additional, value, step, errors, depth + 1, nullptr);
+      ValidateElement(*k.additional, value, step, errors, depth + 1);
       if (errors.Done()) return false;
     }
     return true;

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -45,6 +49,54 @@ struct SpaceTable {
 constexpr SpaceTable kSpace;
 
 bool IsDigit(Byte c) { return c >= '0' && c <= '9'; }
+
+#if defined(__SSE2__)
+// Of 16 bytes at `p`, those (as bits) that `is` picks, read at once.
+template <typename Pick>
+unsigned Picked(const Byte* p, const Pick& is) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(is(bytes)));
+}
+#endif
+
+// The end of the run of plain string bytes (see PlainTable) from `p`.
+const Byte* PlainEnd(const Byte* p, const Byte* end) {
+#if defined(__SSE2__)
+  // Names and texts are mostly short: a whole one is often read in one step.
+  while (end - p >= 16) {
+    const unsigned stops = Picked(p, [](__m128i b) {
+      const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+      // As signed bytes, the control bytes and those from 0x80 are all below 0x20.
+      return _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_or_si128(is('"'), is('\\')));
+    });
+    if (stops != 0) return p + __builtin_ctz(stops);
+    p += 16;
+  }
+#endif
+  while (p < end && kPlain.plain[*p]) ++p;
+  return p;
+}
+
+// The end of the run of white space from `p`.
+const Byte* SpaceEnd(const Byte* p, const Byte* end) {
+  // Most runs are one space (after a colon) or none: those take no block.
+  if (p == end || !kSpace.space[*p]) return p;
+  ++p;
+  if (p == end || !kSpace.space[*p]) return p;
+#if defined(__SSE2__)
+  // The rest of a line break's indentation.
+  while (end - p >= 16) {
+    const unsigned other = ~Picked(p, [](__m128i b) {
+      const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+      return _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\r'), is('\t')));
+    }) & 0xFFFFu;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && kSpace.space[*p]) ++p;
+  return p;
+}
 
 void AppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
@@ -99,11 +151,7 @@ class Reader {
   Byte Peek() const { return p_ < end_ ? *p_ : 0; }
   // The loops of the reader step a local cursor: a byte read may alias the
   // reader's own members, so stepping `p_` itself would store it per byte.
-  void SkipSpace() {
-    const Byte* p = p_;
-    while (p < end_ && kSpace.space[*p]) ++p;
-    p_ = p;
-  }
+  void SkipSpace() { p_ = SpaceEnd(p_, end_); }
   // Where the next value goes: the member just named or a new element.
   json& NextSlot() {
     Frame& frame = frames_.back();
@@ -344,8 +392,7 @@ bool Reader::ReadNumber(json& value) {
 // when the string holds escapes or non-ASCII bytes.
 bool Reader::ReadString(std::string_view& text) {
   const Byte* start = ++p_;
-  const Byte* s = start;
-  while (s < end_ && kPlain.plain[*s]) ++s;
+  const Byte* s = PlainEnd(start, end_);
   if (s < end_ && *s == '"') {
     text = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(s - start));
     p_ = s + 1;
@@ -361,8 +408,7 @@ bool Reader::ReadStringRest(std::string_view& text) {
     if (p_ == end_) return Fail(p_, "unterminated string");
     const Byte c = *p_;
     if (kPlain.plain[c]) {
-      const Byte* s = p_;
-      while (s < end_ && kPlain.plain[*s]) ++s;
+      const Byte* s = PlainEnd(p_, end_);
       scratch_.append(p_, s);
       p_ = s;
     } else if (c == '"') {

@@ -89,6 +89,38 @@ TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
   EXPECT_TRUE(document.is_discarded());
 }
 
+// Long strings and runs of white space are read in blocks of bytes: a byte
+// that ends the run must be found wherever it falls in a block, and a run
+// must stop at the end of the text, not read past it.
+TEST(JsonTextTest, FindsTheEndOfLongRunsAnywhere) {
+  const std::string_view kStops[] = {"\"", "\\n", "\x1F", "\x7F", "\xC3\xA9", "\x80", "\t", "\0"sv};
+  for (const std::size_t length : {14u, 15u, 16u, 17u, 18u, 31u, 32u, 33u, 47u, 48u, 49u}) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string_view stop : kStops) {
+        std::string run(length, 'a');
+        run.insert(at, stop);
+        ExpectAsLibrary("\"" + run + "\"");
+        ExpectAsLibrary("{\"" + run + "\": [\"" + run + "\"]}");
+        ExpectAsLibrary("\"" + run);  // unterminated
+      }
+      // The error falls on the control byte, whichever block it is in.
+      std::string text = "\"" + std::string(length, 'a') + "\"";
+      text[1 + at] = '\x01';
+      json document;
+      std::string error;
+      EXPECT_FALSE(Parse(text, document, error));
+      EXPECT_EQ(error, "line 1, column " + std::to_string(at + 2) + ": control character in string") << length;
+      for (const char* blank : {" ", "\n", "\t", "\r\n", " \n"}) {
+        std::string space;
+        while (space.size() < length) space += blank;
+        ExpectAsLibrary("[1," + space.substr(0, at) + "2" + space.substr(at) + "]");
+        ExpectAsLibrary("[1," + space.substr(0, at) + "x" + space.substr(at) + "]");
+        ExpectAsLibrary("1" + space.substr(0, at));
+      }
+    }
+  }
+}
+
 // Texts the way writers write them: members in and out of name order,
 // repeated names, every kind of number and string, at random.
 class RandomText {

@@ -93,6 +93,11 @@ struct DefaultsNode {
     const DefaultsNode* node;
   };
   std::vector<Property> properties;
+  // Whether a value here can be given a member, in itself or anywhere below:
+  // most members of a record are numbers whose schema has nothing to give.
+  bool fills = false;
+  // The properties that have a default or lead to one, in name order.
+  std::vector<Property> filling;
 };
 
 // Compiles the schema nodes reachable from one, each once (references may
@@ -100,6 +105,32 @@ struct DefaultsNode {
 class DefaultsCompiler {
  public:
   explicit DefaultsCompiler(const json& defs) : defs_(defs) {}
+
+  // Compiles `schema` and everything it reaches, then marks the nodes that
+  // can fill anything.
+  const DefaultsNode* CompileRoot(const json* schema) {
+    const DefaultsNode* root = Compile(schema);
+    // References may make cycles: repeat until nothing changes.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto& entry : nodes_) {
+        DefaultsNode& node = *entry.second;
+        if (node.fills || !node.usable) continue;
+        bool fills = node.items != nullptr && node.items->fills;
+        for (const DefaultsNode::Property& property : node.properties) {
+          fills = fills || property.fallback != nullptr || property.node->fills;
+        }
+        if (fills) node.fills = changed = true;
+      }
+    }
+    for (auto& entry : nodes_) {
+      DefaultsNode& node = *entry.second;
+      for (const DefaultsNode::Property& property : node.properties) {
+        if (property.fallback != nullptr || property.node->fills) node.filling.push_back(property);
+      }
+    }
+    return root;
+  }
 
   const DefaultsNode* Compile(const json* schema) {
     const auto known = nodes_.find(schema);
@@ -153,20 +184,19 @@ int NameOrder(const std::string& a, const std::string& b) {
 // The defaults walk: fills the members that `schema` gives a default for and
 // `value` lacks.
 void FillFromSchema(json& value, const DefaultsNode& schema) {
+  if (!schema.fills) return;
   // Only objects and arrays can hold members that lack their defaults.
-  if (!value.is_object() && !value.is_array()) return;
-  if (!schema.usable) return;
   if (value.is_array()) {
-    if (schema.items != nullptr) {
+    if (schema.items != nullptr && schema.items->fills) {
       for (json& element : value) FillFromSchema(element, *schema.items);
     }
     return;
   }
-  if (!schema.has_properties) return;
+  if (!value.is_object() || !schema.has_properties) return;
   // Both hold their members in name order: walk them side by side.
   json::object_t& members = value.get_ref<json::object_t&>();
   auto member = members.begin();
-  for (const DefaultsNode::Property& property : schema.properties) {
+  for (const DefaultsNode::Property& property : schema.filling) {
     const std::string& name = *property.name;
     int order = 1;  // of the member against the property's name
     while (member != members.end() && (order = NameOrder(member->first, name)) < 0) ++member;
@@ -352,7 +382,7 @@ class ObjectDefaults {
     const auto object_schema = defs->find("object");
     if (object_schema == defs->end()) return;
     compiler_.emplace(*defs);
-    node_ = compiler_->Compile(&*object_schema);
+    node_ = compiler_->CompileRoot(&*object_schema);
   }
   bool usable() const { return node_ != nullptr; }
   void Fill(json& o) const;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_release.h"
 #include "content/cell_words.h"
 #include "save_conversions.h"
 
@@ -318,7 +319,13 @@ void ArrayFromRecord(json& node, const NamedRecord& entry) {
     // The record is replaced below, so its values can be taken.
     values.push_back(value != nullptr ? std::move(*value) : json(0.0));
   }
-  node[member] = std::move(values);
+  if (it == node.end()) {
+    node[member] = std::move(values);
+    return;
+  }
+  // The emptied record is freed without the library's stack of its values.
+  json_release::Release(*it);
+  *it = std::move(values);
 }
 
 void RowsFromColumns(MemberSlots& slots, const ColumnTable& table, const ActionNames& names) {
@@ -370,13 +377,13 @@ void RowsFromColumns(MemberSlots& slots, const ColumnTable& table, const ActionN
 }
 
 void ColumnsFromRows(json& node, const ColumnTable& table) {
-  json rows = json::array();
+  json rows;
   const std::string file_member(table.file_member);
   const auto it = node.find(file_member);
-  if (it != node.end()) {
-    rows = std::move(*it);
-    node.erase(it);
-  }
+  // The file's member stays in place when a column takes its name (every
+  // plain list does), rather than leaving the object and coming back.
+  bool erase_file_member = it != node.end();
+  if (it != node.end()) rows = std::move(*it);
   const std::size_t present = rows.is_array() ? rows.size() : 0;
   for (const Column& column : table.columns) {
     json values = json::array();
@@ -395,8 +402,19 @@ void ColumnsFromRows(json& node, const ColumnTable& table) {
       // Each value of the rows goes to one column, and the rows are dropped.
       values.push_back(value != nullptr ? std::move(*value) : DefaultValue<json>(column.fallback));
     }
-    node[table.Plain() ? file_member : std::string(column.member)] = std::move(values);
+    if (table.Plain() || column.member == table.file_member) {
+      if (it != node.end()) {
+        *it = std::move(values);
+      } else {
+        node[file_member] = std::move(values);
+      }
+      erase_file_member = false;
+    } else {
+      node[std::string(column.member)] = std::move(values);
+    }
   }
+  if (erase_file_member) node.erase(it);
+  json_release::Release(rows);
 }
 
 // Every location of the named records, then of the column tables, merged into
@@ -560,7 +578,10 @@ void RecordsToSlotsExceptObjects(json& document) {
   if (heights != map->end() && heights->is_array()) max_cells = std::max(max_cells, heights->size());
   json words = CellRunsToWords(*cell_state, max_cells);
   (*map)["flags"] = std::move(words);
-  map->erase("cell_state");
+  // Freed from its leaves: the library's own freeing first moves the runs'
+  // hundreds of thousands of values onto a stack of its own.
+  json_release::Release(*cell_state);
+  map->erase(cell_state);
 }
 
 }  // namespace detail

@@ -627,6 +627,28 @@ TEST(SaveDefaultsTest, OddDocumentsAreLeftAlone) {
   }
 }
 
+// Only the parts of a schema that lead to a default are walked; a default
+// reached only through a reference cycle must still be given, at every depth.
+TEST(SaveDefaultsTest, DefaultsBehindReferenceCyclesAreGiven) {
+  json_schema::Registry registry;
+  std::string error;
+  ASSERT_TRUE(registry.Add(json::parse(R"({"$id": "vux.save", "$defs": {
+      "object": {"properties": {"tree": {"$ref": "#/$defs/a"}, "plain": {"$ref": "#/$defs/leaf"}}},
+      "a": {"properties": {"b": {"$ref": "#/$defs/b"}, "list": {"items": {"$ref": "#/$defs/b"}}}},
+      "b": {"properties": {"a": {"$ref": "#/$defs/a"}, "size": {"default": 7}}},
+      "leaf": {"properties": {"x": {"type": "integer"}}}}})"),
+                           error))
+      << error;
+  json doc = json::parse(R"({"objects": [{"kind": "scenery", "plain": {"y": 1},
+      "tree": {"b": {"a": {"b": {"size": 2}}}, "list": [{}, {"a": {"b": {}}}, 5]}}]})");
+  FillSaveDefaults(doc, registry);
+  const json& tree = doc["objects"][0]["tree"];
+  EXPECT_EQ(tree["b"]["size"], 7);
+  EXPECT_EQ(tree["b"]["a"]["b"]["size"], 2);
+  EXPECT_EQ(tree["list"], json::parse(R"([{"size": 7}, {"a": {"b": {"size": 7}}, "size": 7}, 5])"));
+  EXPECT_EQ(doc["objects"][0]["plain"], json({{"y", 1}}));
+}
+
 // A load gives each object record its defaults and the engine's form in one
 // pass; the document must come out as the two passes in turn leave it.
 TEST(SaveDefaultsTest, OneRecordAtATimeGivesWhatTheTwoPassesGive) {
