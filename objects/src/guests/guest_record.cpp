@@ -206,6 +206,10 @@ void Guest::SetupStartValues() {
 
 bool Guest::Update() {
   g_update.Count();
+  // A tick reads most of the record, and the rest of the resort has pushed it
+  // out of the cache since the last one: asking for every line at once lets
+  // the misses overlap instead of coming one after another.
+  for (std::size_t at = 0; at < sizeof(Guest); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
   const float dt = DeltaTime();
   const float now = GameTime();
   RecoverSunburn(*this, dt);
