@@ -75,7 +75,7 @@ void SetMovingFlag(Base& object, bool on) {
 }
 
 bool Mover::Update() {
-  ++g_update.calls;
+  g_update.Count();
   if (debug_break) debug_break = 0;
   if (!moving) return true;
   const float delta = Services().delta_time ? Services().delta_time() : 0.0f;
@@ -103,7 +103,7 @@ bool Mover::Update() {
 }
 
 void Mover::GetValue(script::ScriptValue* out, int value_id, long operand) {
-  ++g_get_value.calls;
+  g_get_value.Count();
   switch (value_id) {
     case 84: {
       Base* dest = detail::FindObject(destination_object);
@@ -135,7 +135,7 @@ void Mover::GetValue(script::ScriptValue* out, int value_id, long operand) {
 }
 
 void Mover::SetValue(int value_id, long operand, int tag, int payload) {
-  ++g_set_value.calls;
+  g_set_value.Count();
   if (value_id != 240) {
     Base::SetValue(value_id, operand, tag, payload);
     return;
@@ -157,7 +157,7 @@ void Mover::SetValue(int value_id, long operand, int tag, int payload) {
 
 bool Mover::ReceiveMessage(messages::Message* message) {
   if (MoverCommands::IsCommand(message->type)) return MoverCommands::Run(*this, *message);
-  ++g_receive_common.calls;
+  g_receive_common.Count();
   if (message->type == 3 || message->type == 4) return ReceiveCommonMessage(message);
   return false;
 }

@@ -92,7 +92,7 @@ void Base::SendDelayed(messages::Message message, float delay) {
 float Base::PlayAnimation(const char*, unsigned, int, unsigned, const char*) { return 0.0f; }
 
 void Base::GetValue(script::ScriptValue* out, int value_id, long operand) {
-  ++g_get_value.calls;
+  g_get_value.Count();
   using script::ScriptValue;
   switch (value_id) {
     case 54: *out = {script::kText, script::text::ScriptStringHandle(reinterpret_cast<const char*>(operand))}; return;

@@ -104,6 +104,14 @@ namespace {
 constexpr double kEqualTolerance = 9.999999747378752e-06;  // 0.00001 in single precision
 
 ScriptValue Read(ScriptObject* object, const ScriptOperand& operand) {
+  // A number literal reads alike for every object (AnswerLiteralOperand's
+  // 232), and it is the commonest operand of all: answered here rather than
+  // through the object's chain of value tables.
+  if (operand.kind == kOperandNumber && operand.payload != nullptr) {
+    std::uint32_t bits;
+    std::memcpy(&bits, operand.payload, sizeof bits);
+    return ScriptValue{kFloat, bits};
+  }
   ScriptValue value{};
   object->GetValue(&value, static_cast<int>(operand.kind), reinterpret_cast<long>(operand.payload));
   return value;

@@ -17,8 +17,11 @@ class CallCounter {
   CallCounter(const CallCounter&) = delete;
   CallCounter& operator=(const CallCounter&) = delete;
 
-  // Counts one call at the entry of the instrumented function.
-  void Count() { calls.fetch_add(1, std::memory_order_relaxed); }
+  // Counts one call at the entry of the instrumented function. A plain add,
+  // not a locked one: each counter is counted on one thread (the simulation,
+  // the interface or the audio callback), and a locked add costs as much as
+  // the small per-object steps it counts, thousands of times a tick.
+  void Count() { calls.store(calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
   // Counts one call; a failed check also counts a failure and logs
   // "autotest: FAILED counter-check ..." (with the reason for the first 8).

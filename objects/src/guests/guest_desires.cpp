@@ -77,8 +77,9 @@ void DecayDesires(Guest& g, const tables::GuestTypeDef& t, float dt) {
   DecayToZero(g.desires[kDesireVandal], t.decay_vandalise, dt);
   for (const auto& [slot, rate] : kRatedSlots)
     g.desires[slot] = static_cast<float>(static_cast<double>(g.desires[slot]) + static_cast<double>(dt) * g.person[rate]);
-  for (float& d : g.desires)
-    if (d > 1.0f) d = 1.0f;
+  // Written as a select, not a conditional store, so the compiler clamps
+  // the whole array a vector at a time (a NaN stays as it was either way).
+  for (float& d : g.desires) d = d > 1.0f ? 1.0f : d;
   if (g.ill == 0) {
     if (g.food_ill > 0.99f) {
       g.ill = 1;

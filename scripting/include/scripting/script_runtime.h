@@ -28,6 +28,8 @@ class ScriptObject {
                               const char* finish_name) = 0;
   // `id` is an engine value id or a literal operand kind (54, 227, 228, 232),
   // `payload` the operand's payload pointer (AnswerLiteralOperand decodes it).
+  // The interpreter answers number literals (232) of script operands itself;
+  // other callers may still ask the object for them.
   virtual void GetValue(ScriptValue* out, int id, long payload) = 0;
   virtual void SetValue(int id, long payload, int type, int value) = 0;
   virtual void CallFunction(int id) = 0;
