@@ -4,12 +4,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "base/codepage.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "building_def.h"
 #include "catalog_readers.h"
@@ -433,17 +435,76 @@ std::int32_t ReadTerrainSet(const json& value) {
   return mask;
 }
 
+namespace {
+
+// The last catalog made, with the path and bytes of every file it was made
+// from. Every World reads the catalog again (each load of a save makes one);
+// when each of those files reads back the same bytes from the same path, a
+// new load would make the same record, so it is copied instead.
+struct KeptCatalog {
+  struct Source {
+    int kind;  // -1 for the index
+    std::string key;
+    std::filesystem::path path;
+    std::string text;
+  };
+  std::filesystem::path pack;
+  std::vector<Source> sources;  // in the order a load reads them
+  tables::WorldParams params;
+};
+
+std::mutex& KeptLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unique_ptr<KeptCatalog>& Kept() {
+  static std::unique_ptr<KeptCatalog> kept;
+  return kept;
+}
+
+std::filesystem::path IndexPath(const std::filesystem::path& pack) {
+  return pack_path::Resolve(pack, "catalog/index.json");
+}
+
+// The paths are resolved again: a mod layer's copy may have come or gone.
+bool Unchanged(const KeptCatalog& kept, const std::filesystem::path& pack) {
+  if (kept.pack != pack) return false;
+  std::string text;
+  std::string error;
+  for (const KeptCatalog::Source& source : kept.sources) {
+    const std::filesystem::path path =
+        source.kind < 0 ? IndexPath(pack) : DocumentPath(pack, static_cast<Kind>(source.kind), source.key);
+    if (path != source.path) return false;
+    if (!os::ReadRegularFile(path, os::kDocumentLimit, text, error) || text != source.text) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, std::string& error) {
   error.clear();
+  {
+    const std::lock_guard<std::mutex> lock(KeptLock());
+    if (Kept() != nullptr && Unchanged(*Kept(), pack)) {
+      params = tables::WorldParams::CopyOf(Kept()->params);
+      return true;
+    }
+  }
   std::string context = (pack / "catalog").string();
   try {
     // The record is large (the name pool alone is 56 KiB): keep it off the stack.
     auto temp = std::make_unique<tables::WorldParams>();
     const json_schema::Registry& registry = content_detail::ContentRegistry();
 
-    const std::filesystem::path index_path = pack_path::Resolve(pack, "catalog/index.json");
+    auto kept = std::make_unique<KeptCatalog>();
+    kept->pack = pack;
+    const std::filesystem::path index_path = IndexPath(pack);
     context = index_path.string();
-    const json index = content_detail::ReadSchemaDocument(registry, index_path, "vux.catalog_index");
+    KeptCatalog::Source& index_source = kept->sources.emplace_back(KeptCatalog::Source{-1, {}, index_path, {}});
+    const json index =
+        content_detail::ReadSchemaDocument(registry, index_path, "vux.catalog_index", index_source.text);
 
     LoaderState state;
     state.pack = pack;
@@ -456,7 +517,8 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
       for (const json& element : keys) {
         const std::string key = element.get<std::string>();
         const std::filesystem::path path = DocumentPath(pack, static_cast<Kind>(k), key);
-        json doc = content_detail::ReadSchemaDocument(registry, path, kind.schema_id);
+        KeptCatalog::Source& source = kept->sources.emplace_back(KeptCatalog::Source{k, key, path, {}});
+        json doc = content_detail::ReadSchemaDocument(registry, path, kind.schema_id, source.text);
         if (doc.at("key") != key) throw ReadError(path.string() + ": key differs from index");
         docs.push_back(std::move(doc));
       }
@@ -481,7 +543,10 @@ bool LoadPack(const std::filesystem::path& pack, tables::WorldParams& params, st
     ConvertKind(state, kScenery, t.scenery_count, t.scenery, kSceneryFields, context);
     ConvertKind(state, kBuildings, t.building_count, t.buildings, kBuildingFields, context);
 
+    kept->params = tables::WorldParams::CopyOf(t);
     params = std::move(t);
+    const std::lock_guard<std::mutex> lock(KeptLock());
+    Kept() = std::move(kept);
     return true;
   } catch (const std::exception& e) {
     error = pack_file::Describe(context, e);

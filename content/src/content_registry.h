@@ -21,5 +21,8 @@ const json_schema::Registry& ContentRegistry();
 // error (file_message::Schema).
 nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
                                   const char* schema_id);
+// The same, handing back in `text` the bytes the document was read from.
+nlohmann::json ReadSchemaDocument(const json_schema::Registry& registry, const std::filesystem::path& path,
+                                  const char* schema_id, std::string& text);
 
 }  // namespace vux::content_detail

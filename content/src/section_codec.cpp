@@ -40,8 +40,10 @@ std::uint32_t NameHash(std::string_view name) {
     h = (h ^ word) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
+  // The tail byte by byte: a memcpy of a length not known here is a call.
   std::uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
+  for (unsigned shift = 0; i < name.size(); ++i, shift += 8)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << shift;
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   return static_cast<std::uint32_t>(h);
@@ -53,22 +55,51 @@ constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 // ---- SectionReader ----
 
 struct SectionReader::MemberIndexes {
-  struct Entry {
-    const char* name;
-    std::uint32_t size;
-    std::uint32_t hash;
-    const json* value;
+  // The member names of a kind of large object (every guest record has the
+  // same ones), hashed to their place in name order. It owns its names, so
+  // it outlives the document it was first made from; an object of another
+  // shape only makes its look-ups miss, never find a wrong member.
+  struct Shape {
+    struct Name {
+      std::uint32_t hash;
+      std::uint32_t rank;
+    };
+    std::vector<std::string> names;
+    // Open addressing: a name's place + 1, 0 for none.
+    std::vector<std::uint32_t> slots;
+    std::vector<Name> hashed;
   };
   struct Index {
     const json* object = nullptr;
-    std::vector<Entry> entries;
-    // Open addressing: an entry's place + 1, 0 for none.
-    std::vector<std::uint32_t> slots;
+    const Shape* shape = nullptr;
+    // The object's members in name order.
+    std::vector<const std::string*> keys;
+    std::vector<const json*> values;
   };
   // A record reads a few large objects by turns ("guest", "moving", then
   // "guest" again).
   std::array<Index, 4> indexes;
   std::size_t next = 0;
+
+  static Shape& MakeShape(Shape& shape, const json::object_t& members) {
+    shape.names.clear();
+    shape.hashed.clear();
+    std::size_t room = 64;
+    while (room < 2 * members.size()) room *= 2;
+    shape.slots.assign(room, 0);
+    for (const auto& member : members) {
+      const std::uint32_t hash = NameHash(member.first);
+      shape.hashed.push_back(Shape::Name{hash, static_cast<std::uint32_t>(shape.names.size())});
+      shape.names.push_back(member.first);
+      std::size_t slot = hash & (room - 1);
+      while (shape.slots[slot] != 0) slot = (slot + 1) & (room - 1);
+      shape.slots[slot] = static_cast<std::uint32_t>(shape.hashed.size());
+    }
+    return shape;
+  }
+
+  // A kept shape of the same count and end names, else a new one.
+  static const Shape& ShapeOf(const json::object_t& members);
 
   const Index& Of(const json& object) {
     for (const Index& index : indexes)
@@ -77,29 +108,28 @@ struct SectionReader::MemberIndexes {
     next = (next + 1) % indexes.size();
     const auto& members = object.get_ref<const json::object_t&>();
     index.object = &object;
-    index.entries.clear();
-    std::size_t room = 64;
-    while (room < 2 * members.size()) room *= 2;
-    index.slots.assign(room, 0);
-    for (const auto& [name, value] : members) {
-      const std::uint32_t hash = NameHash(name);
-      index.entries.push_back(Entry{name.data(), static_cast<std::uint32_t>(name.size()), hash, &value});
-      std::size_t slot = hash & (room - 1);
-      while (index.slots[slot] != 0) slot = (slot + 1) & (room - 1);
-      index.slots[slot] = static_cast<std::uint32_t>(index.entries.size());
+    index.shape = &ShapeOf(members);
+    index.keys.clear();
+    index.values.clear();
+    for (const auto& member : members) {
+      index.keys.push_back(&member.first);
+      index.values.push_back(&member.second);
     }
     return index;
   }
 
+  // The member of that name, or none; an object unlike its shape, or a name
+  // the shape lacks, is looked up in the object itself.
   static const json* Find(const Index& index, std::string_view name) {
+    const Shape& shape = *index.shape;
     const std::uint32_t hash = NameHash(name);
-    const std::size_t mask = index.slots.size() - 1;
-    for (std::size_t slot = hash & mask; index.slots[slot] != 0; slot = (slot + 1) & mask) {
-      const Entry& entry = index.entries[index.slots[slot] - 1];
-      if (entry.hash == hash && entry.size == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0)
-        return entry.value;
+    const std::size_t mask = shape.slots.size() - 1;
+    for (std::size_t slot = hash & mask; shape.slots[slot] != 0; slot = (slot + 1) & mask) {
+      const Shape::Name& entry = shape.hashed[shape.slots[slot] - 1];
+      if (entry.hash != hash || entry.rank >= index.keys.size()) continue;
+      if (*index.keys[entry.rank] == name) return index.values[entry.rank];
     }
-    return nullptr;
+    return Member(*index.object, name);
   }
 };
 
@@ -113,6 +143,21 @@ std::vector<std::unique_ptr<Indexes>>& SpareIndexes() {
 }
 
 }  // namespace
+
+const SectionReader::MemberIndexes::Shape& SectionReader::MemberIndexes::ShapeOf(const json::object_t& members) {
+  // A few kinds of large object are read by turns; the shapes stay for the
+  // thread's next readers.
+  thread_local std::array<Shape, 8> shapes;
+  thread_local std::size_t next_shape = 0;
+  for (const Shape& shape : shapes) {
+    if (shape.names.size() == members.size() && shape.names.front() == members.begin()->first &&
+        shape.names.back() == members.rbegin()->first)
+      return shape;
+  }
+  Shape& made = shapes[next_shape];
+  next_shape = (next_shape + 1) % shapes.size();
+  return MakeShape(made, members);
+}
 
 SectionReader::MemberIndexes* SectionReader::TakeIndexes() {
   auto& spare = SpareIndexes<MemberIndexes>();

@@ -276,6 +276,66 @@ TEST_F(CatalogLoad, ModLayerDocumentWins) {
   EXPECT_EQ(std::string(l.params->beers[1].brand.data()), "Modded");
 }
 
+// A pack loaded again after a change to any file the catalog is made from
+// gives the changed record, and a load after none gives the same one, whole,
+// whatever the caller did to the record it was given before.
+TEST_F(CatalogLoad, LoadingAgainFollowsEveryChangeOfItsFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(const FixturePack&)> change;
+    std::string brand_1;  // beers[1].brand after the change
+    std::uint32_t buildings;
+  };
+  const Case cases[] = {
+      {"nothing", [](const FixturePack&) {}, "Brand 1", 2},
+      {"a value of the same length",
+       [](const FixturePack& p) { p.EditJson(CatalogPath(kBeers, 1), [](ordered_json& d) { d["brand"] = "Brand 9"; }); },
+       "Brand 9", 2},
+      {"a mod layer copy comes",
+       [](const FixturePack& p) {
+         ordered_json beer = CatalogDocument(CatalogFixture{}, kBeers, 1);
+         beer["brand"] = "Modded";
+         p.WriteMod(CatalogPath(kBeers, 1), beer.dump());
+       },
+       "Modded", 2},
+      {"the index lists one more",
+       [](const FixturePack& p) {
+         CatalogFixture c;
+         c.counts[kBuildings] = 3;
+         WriteCatalog(p, c);
+       },
+       "Brand 1", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    FixturePack pack(tmp.path());
+    WriteCatalog(pack);
+    Loaded first = Load(pack);
+    ASSERT_TRUE(first.ok) << first.error;
+    first.params->beers[1].brand[0] = 'X';
+    first.params->buildings.clear();
+    c.change(pack);
+    Loaded again = Load(pack);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(std::string(again.params->beers[1].brand.data()), c.brand_1);
+    EXPECT_EQ(again.params->building_count, c.buildings);
+    ASSERT_EQ(again.params->buildings.size(), c.buildings);
+    EXPECT_EQ(again.params->buildings[1].name, "Building 1");
+    EXPECT_EQ(again.params->desire_slots.size(), 26u);
+  }
+  // A mod layer copy that goes is no longer read.
+  TempDir tmp;
+  FixturePack pack(tmp.path());
+  WriteCatalog(pack);
+  ordered_json beer = CatalogDocument(CatalogFixture{}, kBeers, 1);
+  beer["brand"] = "Modded";
+  pack.WriteMod(CatalogPath(kBeers, 1), beer.dump());
+  ASSERT_EQ(std::string(Load(pack).params->beers[1].brand.data()), "Modded");
+  std::filesystem::remove(pack.ModLayer() / CatalogPath(kBeers, 1));
+  EXPECT_EQ(std::string(Load(pack).params->beers[1].brand.data()), "Brand 1");
+}
+
 TEST(CatalogReaders, NumbersAndTexts) {
   using nlohmann::json;
   EXPECT_EQ(vux::catalog::ReadInt32(json(-2147483648LL)), -2147483647 - 1);

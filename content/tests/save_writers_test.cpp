@@ -260,6 +260,21 @@ TEST_F(SectionReading, MembersOfLargeObjectsAreFoundByName) {
   ASSERT_NE(r.Find("guest.a0_"), nullptr);
   EXPECT_EQ(*r.Find("guest.ab1"), 5);
   EXPECT_EQ(*r.Find("moving.m12.y"), -12);
+  // A record like it, as many names and the same first and last, some
+  // between them not the same: each name finds its own member or none.
+  json twin = record;
+  twin["guest"].erase("a1");
+  twin["guest"].erase("abc2");
+  twin["guest"]["abc2z"] = 55;
+  twin["guest"]["ab0_"] = 56;
+  SectionReader t("object 2", nullptr, twin, error, true);
+  EXPECT_EQ(t.Find("guest.abc2"), nullptr);
+  EXPECT_EQ(t.Find("guest.a1"), nullptr);
+  EXPECT_EQ(*t.Find("guest.abc2z"), 55);
+  EXPECT_EQ(*t.Find("guest.ab0_"), 56);
+  EXPECT_EQ(*t.Find("guest.abc0"), 2);
+  EXPECT_EQ(*t.Find("guest.abcdefgh3"), 88);
+  EXPECT_EQ(*t.Find("guest.ab1"), 5);
   EXPECT_TRUE(error.empty());
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -151,6 +153,27 @@ bool ParseAtlas(std::span<const std::uint8_t> atlas_png, Font& font, std::string
   return true;
 }
 
+// The fonts read, with the path and bytes of both files each was made from:
+// the in-world GUI builds its fonts again each time a World starts (every
+// load of a save), and the same bytes from the same paths make the same font.
+struct KeptFont {
+  std::filesystem::path document_path;
+  std::string document;
+  std::filesystem::path atlas_path;
+  std::vector<std::uint8_t> atlas;
+  Font font;
+};
+
+std::mutex& KeptLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<std::string, KeptFont, std::less<>>& KeptFonts() {
+  static std::map<std::string, KeptFont, std::less<>> fonts;
+  return fonts;
+}
+
 }  // namespace
 
 bool ParseFont(std::string_view name, std::string_view document, std::span<const std::uint8_t> atlas_png, Font& font,
@@ -166,12 +189,26 @@ bool ReadFont(const std::filesystem::path& pack_dir, std::string_view name, Font
   const std::filesystem::path document_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".json");
   std::string document;
   if (!os::ReadRegularFile(document_path, os::kDocumentLimit, document, error)) return false;
-  if (!ParseDocument(lower, document, font, error)) return Fail(error, file_message::Value(document_path, error));
+  const std::lock_guard<std::mutex> lock(KeptLock());
+  auto kept = KeptFonts().find(lower);
+  const bool same_document =
+      kept != KeptFonts().end() && kept->second.document_path == document_path && kept->second.document == document;
+  // A document read before passed; the atlas is read after it, as always.
+  if (!same_document && !ParseDocument(lower, document, font, error))
+    return Fail(error, file_message::Value(document_path, error));
   const std::filesystem::path atlas_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".png");
   std::vector<std::uint8_t> atlas;
   if (!os::ReadRegularFile(atlas_path, os::kPictureLimit, atlas, error)) return false;
+  if (same_document && kept->second.atlas_path == atlas_path && kept->second.atlas == atlas) {
+    font = kept->second.font;
+    return true;
+  }
+  if (same_document && !ParseDocument(lower, document, font, error))
+    return Fail(error, file_message::Value(document_path, error));
   if (!ReadAtlas(atlas, font, error)) return Fail(error, file_message::Value(atlas_path, error));
   if (!GlyphsInsideAtlas(font)) return Fail(error, file_message::Value(document_path, "glyph outside atlas"));
+  if (kept == KeptFonts().end()) kept = KeptFonts().emplace(lower, KeptFont{}).first;
+  kept->second = KeptFont{document_path, std::move(document), atlas_path, std::move(atlas), font};
   return true;
 }
 

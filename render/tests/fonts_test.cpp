@@ -136,6 +136,65 @@ TEST_F(FontsTest, NameFileAndAtlasFaults) {
   EXPECT_EQ(ReadError("body"), atlas + ": cannot open (No such file or directory)");
 }
 
+// A font read again after a change to its document or atlas (or a mod layer
+// copy of either) is the changed one; after none it is the same, whole,
+// whatever the caller did to the font it was given before.
+TEST_F(FontsTest, ReadingAgainFollowsEveryChangeOfItsFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(const ts::FixturePack&)> change;
+    std::int32_t size;
+    std::int32_t atlas_width;
+    std::string error;  // after the pack directory, when the read fails
+  };
+  const auto document = [](std::int32_t size) {
+    ordered_json doc = FontDocument("body", false);
+    doc["size"] = size;
+    return doc.dump();
+  };
+  std::vector<std::uint8_t> bad_pixels(60, 0);
+  bad_pixels[9] = 128;
+  const std::vector<Case> cases = {
+      {"nothing", [](const ts::FixturePack&) {}, 8, 10, ""},
+      {"the document", [&](const ts::FixturePack& p) { p.Write("fonts/body.json", document(9)); }, 9, 10, ""},
+      {"the atlas", [](const ts::FixturePack& p) { p.Write("fonts/body.png", Atlas(12, 3)); }, 8, 12, ""},
+      {"a mod layer document", [&](const ts::FixturePack& p) { p.WriteMod("fonts/body.json", document(10)); }, 10, 10,
+       ""},
+      {"a mod layer atlas",
+       [](const ts::FixturePack& p) {
+         const std::vector<std::uint8_t> png = Atlas(11, 3);
+         p.WriteMod("fonts/body.png", std::string(png.begin(), png.end()));
+       },
+       8, 11, ""},
+      {"a bad atlas", [&](const ts::FixturePack& p) { p.Write("fonts/body.png", ts::EncodePng(10, 3, 4, 8, bad_pixels)); },
+       0, 0, "fonts/body.png: invalid font pixel bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::TempDir root;
+    ts::FixturePack fixture(root.path());
+    fixture.WriteJson("fonts/body.json", FontDocument("body", false));
+    fixture.Write("fonts/body.png", Atlas());
+    std::string error;
+    ASSERT_TRUE(vux::font_pack::ReadFont(fixture.dir(), "body", *font, error)) << error;
+    font->size = 99;
+    font->atlas.clear();
+    c.change(fixture);
+    auto again = std::make_unique<vux::font_pack::Font>();
+    const bool read = vux::font_pack::ReadFont(fixture.dir(), "body", *again, error);
+    if (!c.error.empty()) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, (fixture.dir() / c.error).string());
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(again->size, c.size);
+    EXPECT_EQ(again->atlas_width, c.atlas_width);
+    EXPECT_EQ(again->atlas.size(), static_cast<std::size_t>(c.atlas_width) * 3);
+    EXPECT_EQ(again->glyphs['A'].left, 'A' % 8);
+  }
+}
+
 std::string g_fatal;
 void ThrowOnFatal(const char* message) {
   g_fatal = message;

@@ -405,11 +405,15 @@ struct WorldParams {
   std::vector<BuildingDef> buildings;
 
   WorldParams() = default;
-  WorldParams(const WorldParams&) = delete;
   WorldParams& operator=(const WorldParams&) = delete;
   // Copies the fixed part and moves every vector.
   WorldParams(WorldParams&&) = default;
   WorldParams& operator=(WorldParams&&) = default;
+  // A whole copy, asked for by name: the record is large.
+  static WorldParams CopyOf(const WorldParams& params) { return WorldParams(params); }
+
+ private:
+  WorldParams(const WorldParams&) = default;
 };
 
 }  // namespace vux::tables
