@@ -45,7 +45,7 @@ Base* Mapped(const Manager& m, std::uint32_t id) {
 bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
 
 Base* ObjectById(Manager* m, unsigned id) {
-  ++g_queries.calls;
+  g_queries.Count();
   if (!m->ids_may_repeat) {
     if (id < m->dense_ids.size()) return m->dense_ids[id];
     if (id < Manager::kDenseIds) return nullptr;
@@ -187,7 +187,7 @@ std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
 }
 
 std::vector<Base*> FilterByCursorPredicate(Manager* m, bool (*predicate)(Base*)) {
-  ++g_queries.calls;
+  g_queries.Count();
   std::vector<Base*> out;
   ForEachObject(m, [&](Base& o) {
     if (predicate(&o)) out.push_back(&o);
