@@ -16,6 +16,13 @@ void ScreenPointOf(const Base& o, std::int32_t out[2]) {
   if (Services().world_to_screen) Services().world_to_screen(o.position, out);
 }
 
+std::int32_t ScreenXOf(const Base& o) {
+  if (Services().world_to_screen_x) return Services().world_to_screen_x(o.position);
+  std::int32_t s[2];
+  ScreenPointOf(o, s);
+  return s[0];
+}
+
 float ZoomScale() { return Services().zoom_scale ? Services().zoom_scale() : 1.0f; }
 
 bool InView(const Base& o) { return Services().object_in_view ? Services().object_in_view(o) : true; }
@@ -54,12 +61,14 @@ bool PixelTest(Base& o) {
   if (!o.sprite) return false;
   ObjectSprite::Animation anim;
   if (!o.sprite->CurrentAnimation(anim)) return false;
-  std::int32_t s[2];
-  ScreenPointOf(o, s);
   std::int64_t cx = 0, cy = 0;
   CursorPoint(cx, cy);
-  const std::int64_t lx = cx - (std::int64_t{s[0]} + o.sprite->DrawOffsetX());
+  // The frame's columns first: the screen x needs no terrain height, and the
+  // columns alone leave out nearly every object of the resort.
+  const std::int64_t lx = cx - (std::int64_t{ScreenXOf(o)} + o.sprite->DrawOffsetX());
   if (lx < 0 || lx >= anim.width) return false;
+  std::int32_t s[2];
+  ScreenPointOf(o, s);
   const std::int64_t ly = cy - (std::int64_t{s[1]} + anim.anchor_y);
   if (ly < 0 || ly >= anim.height) return false;
   return o.sprite->HitTest(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly));

@@ -96,10 +96,13 @@ bool RouteTarget(Mover& m) {
   const std::uint32_t f = grid->CellAt(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)).flags;
   const bool blocked = ((f & map::cell::kBuilding) && !(f & map::cell::kFreeLand)) || (f & map::cell::kBlocked) ||
                        !route.fresh;
-  const std::uint32_t here = grid->GetCellAtWorldPoint(m.position[0], m.position[1]).flags;
   const std::int32_t dx = detail::WholeOrZero(m.destination[0]);
   const std::int32_t dy = detail::WholeOrZero(m.destination[1]);
-  if (blocked && !m.vehicle_path && ((here & map::cell::kFreeLand) || !route.fresh)) {
+  // The cell the mover stands on matters only on a blocked tile: read then.
+  const auto on_free_land = [&] {
+    return (grid->GetCellAtWorldPoint(m.position[0], m.position[1]).flags & map::cell::kFreeLand) != 0;
+  };
+  if (blocked && !m.vehicle_path && (!route.fresh || on_free_land())) {
     if (route.mode != path::kLandOrBlocked) {
       const std::int32_t type = ReplanType(route.mode);
       m.path = path::ReleaseCursor(m.path);

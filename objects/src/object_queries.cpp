@@ -45,7 +45,7 @@ Base* Mapped(const Manager& m, std::uint32_t id) {
 bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
 
 Base* ObjectById(Manager* m, unsigned id) {
-  ++g_queries.calls;
+  g_queries.Count();
   if (!m->ids_may_repeat) {
     if (id < m->dense_ids.size()) return m->dense_ids[id];
     if (id < Manager::kDenseIds) return nullptr;
@@ -166,8 +166,11 @@ unsigned CountByClass(Manager* m, int type) {
   return n;
 }
 
-std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
-  ++g_queries.calls;
+namespace {
+
+NearTileMemo* g_near_memo = nullptr;
+
+std::vector<Base*> WalkSquare(Manager* m, int x, int y, int radius) {
   std::vector<Base*> out;
   map::Grid* grid = game::GetContext().map_grid;
   if (grid == nullptr || grid->cells.empty()) return out;
@@ -186,8 +189,51 @@ std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
   return out;
 }
 
-std::vector<Base*> FilterByCursorPredicate(Manager* m, bool (*predicate)(Base*)) {
+}  // namespace
+
+struct NearTileMemo::Squares {
+  struct Square {
+    int x = 0, y = 0, radius = 0;
+    std::vector<Base*> found;
+  };
+  Manager* manager = nullptr;
+  std::vector<Square> squares;
+
+  const Square* Find(int x, int y, int radius) const {
+    for (const Square& s : squares)
+      if (s.x == x && s.y == y && s.radius == radius) return &s;
+    return nullptr;
+  }
+};
+
+NearTileMemo::NearTileMemo(Manager* manager) : squares_(std::make_unique<Squares>()), outer_(g_near_memo) {
+  squares_->manager = manager;
+  g_near_memo = this;
+}
+
+NearTileMemo::~NearTileMemo() { g_near_memo = outer_; }
+
+std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
   ++g_queries.calls;
+  NearTileMemo::Squares* memo = nullptr;
+  for (NearTileMemo* scope = g_near_memo; scope != nullptr && memo == nullptr; scope = scope->outer_)
+    if (scope->squares_->manager == m) memo = scope->squares_.get();
+  if (memo == nullptr) return WalkSquare(m, x, y, radius);
+  if (const NearTileMemo::Squares::Square* seen = memo->Find(x, y, radius)) {
+#ifndef NDEBUG
+    if (WalkSquare(m, x, y, radius) != seen->found)
+      game::FatalError("People were made, removed or moved under a near tile memo");
+#endif
+    return seen->found;
+  }
+  NearTileMemo::Squares::Square& square = memo->squares.emplace_back();
+  square.x = x, square.y = y, square.radius = radius;
+  square.found = WalkSquare(m, x, y, radius);
+  return square.found;
+}
+
+std::vector<Base*> FilterByCursorPredicate(Manager* m, bool (*predicate)(Base*)) {
+  g_queries.Count();
   std::vector<Base*> out;
   ForEachObject(m, [&](Base& o) {
     if (predicate(&o)) out.push_back(&o);

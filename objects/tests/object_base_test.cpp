@@ -217,10 +217,15 @@ TEST(ObjectBase, CursorPixelTestEdgesAndBuildingPickMask) {
     int x, y;
     bool hit;
   } cases[] = {{95, 80, true}, {104, 99, true}, {105, 80, false}, {94, 80, false}, {95, 100, false}, {95, 79, false}};
-  for (const auto& c : cases) {
-    cursor[0] = c.x;
-    cursor[1] = c.y;
-    EXPECT_EQ(HitTestCursor(o), c.hit) << c.x << "," << c.y;
+  // The same edges where the view also answers the screen x on its own.
+  for (const bool x_alone : {false, true}) {
+    s.world_to_screen_x = x_alone ? +[](const float xyz[3]) { return static_cast<std::int32_t>(xyz[0]); } : nullptr;
+    SetObjectServices(s);
+    for (const auto& c : cases) {
+      cursor[0] = c.x;
+      cursor[1] = c.y;
+      EXPECT_EQ(HitTestCursor(o), c.hit) << c.x << "," << c.y << (x_alone ? " x alone" : "");
+    }
   }
   o->visible = 0;
   cursor[0] = 95;

@@ -104,6 +104,48 @@ TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {
   EXPECT_TRUE(GetObjectsNearTile(w.manager, 126, 0, 1).empty());
 }
 
+// Within a memo of its manager a square asked again gets the first walk's
+// list; another tile (x and y swapped among them) or radius is its own walk,
+// a memo of another manager answers nothing here, and the memo ends with its
+// scope.
+TEST(ObjectQueries, NearTileMemoAnswersOnlyTheSameSquareOfItsManager) {
+  SmallWorld w;
+  struct Placed {
+    const char* name;
+    int type;
+    std::uint32_t column, row;
+  };
+  const Placed people[] = {{"a", kGuest, 1, 1}, {"b", kGuest, 2, 1}, {"c", kCleaner, 1, 2}, {"d", kGuest, 3, 3}};
+  std::vector<Base*> made;
+  for (const Placed& p : people) {
+    made.push_back(w.Create(p.name, p.type));
+    w.grid->CellAt(p.column, p.row).object_ids.push_back(static_cast<std::int32_t>(made.back()->id));
+  }
+  struct Square {
+    int x, y, radius;
+    std::vector<std::uint32_t> ids;
+  };
+  const std::uint32_t a = made[0]->id, b = made[1]->id, c = made[2]->id, d = made[3]->id;
+  const std::vector<Square> squares = {
+      {1, 1, 0, {a}}, {2, 1, 0, {b}}, {1, 2, 0, {c}}, {1, 1, 1, {a, b, c}}, {1, 1, 2, {a, b, c, d}}, {3, 3, 0, {d}}};
+  {
+    const NearTileMemo memo(w.manager);
+    for (int round = 0; round < 2; ++round)
+      for (const Square& s : squares)
+        EXPECT_EQ(IdsOf(GetObjectsNearTile(w.manager, s.x, s.y, s.radius)), s.ids)
+            << round << " " << s.x << "," << s.y << " r" << s.radius;
+  }
+  {
+    const NearTileMemo foreign(nullptr);
+    EXPECT_EQ(IdsOf(GetObjectsNearTile(w.manager, 1, 1, 1)), (std::vector<std::uint32_t>{a, b, c}));
+    // d steps from (3, 3) to (0, 0), into that square.
+    w.grid->CellAt(3, 3).object_ids.clear();
+    w.grid->CellAt(0, 0).object_ids.push_back(static_cast<std::int32_t>(d));
+    EXPECT_EQ(IdsOf(GetObjectsNearTile(w.manager, 1, 1, 1)), (std::vector<std::uint32_t>{d, a, b, c}));
+  }
+  EXPECT_TRUE(GetObjectsNearTile(w.manager, 3, 3, 0).empty());
+}
+
 TEST(ObjectQueries, RectangleBoundsAreInclusiveAndNotReordered) {
   SmallWorld w;
   Base* g = w.Create("g", kGuest);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,12 @@ TEST_F(MapViewTest, WorldToScreenAndDepthFollowTheCamera) {
   EXPECT_EQ(s[0], 200);
   EXPECT_EQ(s[1], 200 - 50);
   EXPECT_EQ(view.GetDepth(p), 16u * 200u);
+  // The x alone is the projection's x, saturated alike far off the map.
+  for (const float x : {300.5f, -7.25f, 3.0e9f, -3.0e9f, std::numeric_limits<float>::quiet_NaN()}) {
+    const float q[3] = {x, 401.0f, 0.0f};
+    view.WorldToScreen(q, s);
+    EXPECT_EQ(view.WorldToScreenX(q), s[0]) << x;
+  }
   mvt::World().cell_heights[9 + 128 * 2] = 7;
   const float on_tile[3] = {300.0f, 170.0f, 0.0f};
   EXPECT_EQ(view.ActorTileOffset(on_tile), 7);

@@ -1,6 +1,7 @@
 // Tile geometry of the map grid: neighbours, world and tile conversions,
 // footprint walks and placement tests.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -57,7 +58,7 @@ std::uint32_t ClampTo128(std::int64_t v) { return static_cast<std::uint32_t>(std
 }  // namespace
 
 Tile Grid::GetNeighbour(std::uint32_t column, std::uint32_t row, int direction) const {
-  ++g_neighbour_counter.calls;
+  g_neighbour_counter.Count();
   if (direction < 0 || direction > 7) return Tile{column, row};
   const Step& s = kSteps[direction];
   const std::int32_t dr = (column & 1u) != 0 ? s.row_odd : s.row_even;
@@ -65,7 +66,7 @@ Tile Grid::GetNeighbour(std::uint32_t column, std::uint32_t row, int direction) 
 }
 
 void Grid::GetNeighbourCells(std::uint32_t column, std::uint32_t row, std::array<GridCell*, 8>& out) {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   for (int d = 0; d < 8; ++d) {
     const Tile t = GetNeighbour(column, row, d);
     out[static_cast<std::size_t>(d)] = &CellAt(t.column, t.row);
@@ -74,7 +75,7 @@ void Grid::GetNeighbourCells(std::uint32_t column, std::uint32_t row, std::array
 
 bool Grid::AreTilesAdjacent(std::uint32_t column_a, std::uint32_t row_a, std::uint32_t column_b,
                             std::uint32_t row_b) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   const Tile b{column_b % width, row_b % height};
   for (int d = 0; d < 8; ++d) {
     if (GetNeighbour(column_a, row_a, d) == b) return true;
@@ -83,13 +84,16 @@ bool Grid::AreTilesAdjacent(std::uint32_t column_a, std::uint32_t row_a, std::ui
 }
 
 Tile Grid::WorldPointToTile(float x, float y) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   if (tile_size < 2) return Tile{0, 0};
   const std::uint32_t half = tile_size / 2;
   const std::uint32_t wx = WorldCoordinate(x);
   const std::uint32_t wy = WorldCoordinate(y);
-  const std::uint32_t l = wx / half;
-  const std::uint32_t h = wy / half;
+  // The game's tiles, 64 wide, halve by a shift; other sizes divide.
+  const bool pow2 = std::has_single_bit(half);
+  const int shift = std::countr_zero(half);
+  const std::uint32_t l = pow2 ? wx >> shift : wx / half;
+  const std::uint32_t h = pow2 ? wy >> shift : wy / half;
   const std::uint32_t gx = wx - l * half;
   const std::uint32_t gy = wy - h * half;
   std::uint32_t column = l;
@@ -103,7 +107,7 @@ Tile Grid::WorldPointToTile(float x, float y) const {
     column = right ? l + 1 : l;
     row = ((h & 1u) == 0 || right) ? h / 2 : (h + 1) / 2;
   }
-  return Tile{column % width, row % height};
+  return Tile{column < width ? column : column % width, row < height ? row : row % height};
 }
 
 GridCell& Grid::GetCellAtWorldPoint(float x, float y) {
@@ -126,7 +130,7 @@ WorldPoint Grid::TileToWorldCenter(std::uint32_t column, std::uint32_t row) cons
 }
 
 WorldPoint Grid::TileToWorldPoint(std::uint32_t column, std::uint32_t row, int mode) const {
-  ++g_tile_to_world_counter.calls;
+  g_tile_to_world_counter.Count();
   WorldPoint p = TileToWorldOrigin(column, row);
   const auto t = static_cast<float>(tile_size);
   const auto h = static_cast<float>(tile_size / 2);
@@ -141,14 +145,14 @@ WorldPoint Grid::TileToWorldPoint(std::uint32_t column, std::uint32_t row, int m
 }
 
 std::pair<std::uint32_t, std::uint32_t> Grid::TileToPathPoint(std::uint32_t column, std::uint32_t row) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   const std::uint32_t h = tile_size / 2;
   const std::uint32_t y = tile_size * row - ((column & 1u) == 0 ? h : 0u) + h;
   return {h * column, y};
 }
 
 TileRect Grid::ScreenRectToTileRect(const ScreenRect& rect, const MapViewLink& view) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   const WorldPoint wa = view.ScreenToWorld(ScreenPoint{rect.left, rect.top});
   const WorldPoint wb = view.ScreenToWorld(ScreenPoint{rect.right, rect.bottom});
   const Tile a = WorldPointToTile(wa.x, wa.y);
@@ -175,7 +179,7 @@ TileRect Grid::ScreenRectToTileRect(const ScreenRect& rect, const MapViewLink& v
 }
 
 FootprintWalk Grid::OrientFootprintTraversal(Tile tile, int a, int b, int rotation) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   FootprintWalk walk;
   walk.tile = Tile{tile.column % width, (tile.row + 1) % height};
   switch (rotation) {
@@ -205,7 +209,7 @@ FootprintWalk Grid::OrientFootprintTraversal(Tile tile, int a, int b, int rotati
 }
 
 bool Grid::IsFootprintCrossingMapBoundary(std::uint32_t column, std::uint32_t row, int a, int b) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   std::uint32_t left = column;
   for (int i = 0; i < a; ++i) left = WrapStep(left, -1, width);
   const Tile top = Walk(*this, Tile{column, row}, kNorth, b);
@@ -216,7 +220,7 @@ bool Grid::IsFootprintCrossingMapBoundary(std::uint32_t column, std::uint32_t ro
 
 std::pair<float, float> Grid::GetFootprintOffsetPoint(std::uint32_t column, std::uint32_t row, int a, int b, float u,
                                                       float v, unsigned rotation) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   if (rotation > 3) fatal::UnhandledInput("Grid::GetFootprintOffsetPoint", "a rotation above 3");
   const auto t = static_cast<float>(tile_size);
   const auto h = static_cast<float>(tile_size / 2);
@@ -245,7 +249,7 @@ std::pair<float, float> Grid::GetFootprintOffsetPoint(std::uint32_t column, std:
 }
 
 bool Grid::CanPlaceSceneryTile(std::uint32_t column, std::uint32_t row, const tables::SceneryDef& def) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   const std::uint32_t f = CellAt(column, row).flags;
   const auto m = static_cast<std::uint32_t>(def.build_on);
   if (f <= cell::kFreeDeep) return false;
@@ -254,7 +258,7 @@ bool Grid::CanPlaceSceneryTile(std::uint32_t column, std::uint32_t row, const ta
 }
 
 bool Grid::CanPlaceBuildingEdge(std::uint32_t column, std::uint32_t row, const tables::BuildingDef& def) const {
-  ++g_queries_counter.calls;
+  g_queries_counter.Count();
   const std::uint32_t f = CellAt(column, row).flags;
   const auto m = static_cast<std::uint32_t>(def.build_on);
   if ((f & (cell::kBuilding | cell::kBorderBlocked)) != 0) return false;

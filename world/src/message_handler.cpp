@@ -88,7 +88,7 @@ void Destroy(Handler* handler) {
 }
 
 bool Post(Handler& handler, const Message& message) {
-  ++g_post_counter.calls;
+  g_post_counter.Count();
   if (g_postProbe && g_postProbe(&handler, message)) return true;
   PostUnhooked(handler, message);
   return true;
@@ -96,7 +96,7 @@ bool Post(Handler& handler, const Message& message) {
 bool Post(Handler* handler, const Message& message) { return Post(*handler, message); }
 
 bool PostDelayed(Handler& handler, const Message& message, float delay) {
-  ++g_post_delayed_counter.calls;
+  g_post_delayed_counter.Count();
   if (g_postDelayedProbe && g_postDelayedProbe(&handler, message, delay)) return true;
   Message copy = message;
   copy.time = GameTime(handler) + delay;
@@ -151,7 +151,7 @@ int ClearDelayedForReceiver(Handler* handler, std::int32_t receiver) {
 }
 
 bool Dispatch(Handler& handler, const Message& message, const char* payload) {
-  ++g_dispatch_counter.calls;
+  g_dispatch_counter.Count();
   Message copy = message;
   if (message.receiver != kWorldReceiver) {
     if (!handler.links.deliver_to_object) return false;

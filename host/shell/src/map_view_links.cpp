@@ -393,6 +393,10 @@ void FillObjectServices() {
     out[0] = out[1] = 0;
     if (const ui::MapView* view = game::GetContext().map_view) view->WorldToScreen(xyz, out);
   };
+  o.world_to_screen_x = [](const float xyz[3]) -> std::int32_t {
+    const ui::MapView* view = game::GetContext().map_view;
+    return view != nullptr ? view->WorldToScreenX(xyz) : 0;
+  };
   o.object_in_view = [](const object::Base& object) {
     const ui::MapView* view = game::GetContext().map_view;
     return view != nullptr && view->ClipObjectRect(&object);

@@ -77,6 +77,9 @@ struct ObjectServices {
   float (*terrain_height)(std::int32_t x, std::int32_t y) = nullptr;
   // Screen point of a world point and whether the object's frame is in view.
   void (*world_to_screen)(const float xyz[3], std::int32_t out[2]) = nullptr;
+  // world_to_screen's x alone, without its terrain lookup; missing: taken
+  // from world_to_screen.
+  std::int32_t (*world_to_screen_x)(const float xyz[3]) = nullptr;
   bool (*object_in_view)(const Base& object) = nullptr;
   // The software cursor's position and the renderer's zoom scale (default 1).
   void (*cursor_position)(std::int32_t out[2]) = nullptr;

@@ -45,6 +45,25 @@ class NameWalkMemo {
   std::unique_ptr<Walks> walks_;
   NameWalkMemo* outer_;
 };
+// While one lives, GetObjectsNearTile on its manager answers a square it was
+// asked before (the same tile and radius) from that first walk. For a caller
+// that asks the same squares many times while the people stay put: no person
+// of the manager is made, removed or moved to another cell while it lives.
+// The queries are counted as without it. Scopes nest.
+class NearTileMemo {
+ public:
+  explicit NearTileMemo(Manager* manager);
+  ~NearTileMemo();
+  NearTileMemo(const NearTileMemo&) = delete;
+  NearTileMemo& operator=(const NearTileMemo&) = delete;
+
+  struct Squares;
+
+ private:
+  friend std::vector<Base*> GetObjectsNearTile(Manager*, int, int, int);
+  std::unique_ptr<Squares> squares_;
+  NearTileMemo* outer_;
+};
 // Type 2: the building list; 3: the guest list; else objects of that type byte.
 std::vector<Base*> GetListByClass(Manager* manager, int type);
 // Other objects of types 7 to 12.

@@ -233,6 +233,9 @@ struct MapView : public WorldProjection {
   void TileToScreen(std::int32_t* out, const std::uint32_t* tile) const;
   void ScreenToWorldPoint(float* out, const std::int32_t* point) const;
   void WorldToScreen(const float* world, std::int32_t* out) const;
+  // WorldToScreen's x alone: it does not depend on the terrain, so it costs
+  // no height lookup (the cursor's hit tests reject most objects by it).
+  std::int32_t WorldToScreenX(const float* world) const;
   // WorldProjection
   void WorldToScreen(const float* position, std::int32_t& x, std::int32_t& y) const override;
   std::uint32_t GetDepth(const float* position) const override;

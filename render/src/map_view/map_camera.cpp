@@ -93,9 +93,13 @@ void MapView::WorldToScreen(const float* world, std::int32_t* out) const {
   g_world_to_screen.Count();
   const auto p = map_math::WorldToInt(world);
   const std::int32_t h = FloatToIntWrap(HeightAt(Terrain(), p.x, p.y));
+  out[0] = WorldToScreenX(world);
   // Saturated rather than wrapped: callers add frame offsets to it.
-  out[0] = map_view_detail::Saturate(std::int64_t{p.x} - camera_x);
   out[1] = map_view_detail::Saturate(std::int64_t{p.y} - h - camera_y);
+}
+
+std::int32_t MapView::WorldToScreenX(const float* world) const {
+  return map_view_detail::Saturate(std::int64_t{map_math::WorldToInt(world).x} - camera_x);
 }
 
 void MapView::WorldToScreen(const float* position, std::int32_t& x, std::int32_t& y) const {
