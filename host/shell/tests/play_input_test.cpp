@@ -296,22 +296,25 @@ TEST_F(PlayInputTest, ClicksOnABuildingAndOnAGuestOpenTheirDialogs) {
   ASSERT_TRUE(gui_->CloseDialogByName(menu.c_str()));
   Frames(kSettle);
 
-  // The boats bring guests at the fastest speed; the world is paused for
-  // the click so that the guest stands still.
+  // The boats bring guests at the fastest speed. The search runs with the
+  // world paused: each look moves the camera and draws a frame, and a guest
+  // found while the world runs can walk off the point before the click.
   SubmitCommand(vux::command::SetGameSpeed{2});
-  // A guest in view: how far the boats' guests have walked by a given frame
-  // depends on the frame times of a loaded machine.
   vux::object::Base* guest = nullptr;
-  for (int i = 0; i < 6000 && guest == nullptr; ++i) {
-    Frames(1);
-    for (vux::object::Base* o : world.object_manager->active_guests)
-      if (o != nullptr && o->state != 0 && o->visible != 0 && PointOn(*o, x, y)) guest = o;
+  for (int i = 0; i < 600 && guest == nullptr; ++i) {
+    SubmitCommand(vux::command::SetPaused{false});
+    Frames(10);
+    SubmitCommand(vux::command::SetPaused{true});
+    Frames(2);
+    ASSERT_TRUE(world.paused);
+    const std::vector<vux::object::Base*> guests = world.object_manager->active_guests;
+    for (vux::object::Base* o : guests)
+      if (o != nullptr && o->state != 0 && o->visible != 0 && PointOn(*o, x, y)) {
+        guest = o;
+        break;
+      }
   }
   ASSERT_NE(guest, nullptr) << "no guest came ashore in view";
-  SubmitCommand(vux::command::SetPaused{true});
-  Frames(2);
-  ASSERT_TRUE(world.paused);
-  ASSERT_TRUE(PointOn(*guest, x, y));
   const std::vector<std::uint16_t> before = Screen();
   ClickAt(x, y);
   ASSERT_NO_FATAL_FAILURE(ExpectShown("GuestPanel", before));
