@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "blit_frame.h"
 
@@ -113,6 +114,93 @@ struct WordTable {
   }
 };
 
+// The colours of every two successive index bytes (read as one little-endian
+// 16-bit value) in one 32-bit entry, the first in the low half: an eight-pixel
+// step then takes four lookups in place of eight, which is what bounds the
+// opaque kernels. It is 256 KiB and 65536 entries to make, so each thread
+// keeps one, made for a palette only once that palette (the same 256 colours,
+// wherever they are) has been drawn over enough pixels in a row to repay it;
+// until then, and for palettes that change from draw to draw, the kernels
+// use the per-draw WordTable, paying one 512-byte comparison a draw.
+class PairTable {
+ public:
+  VUX_AVX2 const std::uint32_t* For(const std::uint16_t* palette, std::int64_t pixels) {
+    if (made_ && Same(palette, made_for_)) return pairs_.get();
+    if (Same(palette, seen_)) {
+      seen_pixels_ += pixels;
+    } else {
+      std::memcpy(seen_, palette, sizeof seen_);
+      seen_pixels_ = pixels;
+    }
+    if (seen_pixels_ < kRepaid) return nullptr;
+    Make(palette);
+    return pairs_.get();
+  }
+
+ private:
+  // About twice what making the table costs, counted in pixels drawn.
+  static constexpr std::int64_t kRepaid = 1 << 17;
+
+  VUX_AVX2 static bool Same(const std::uint16_t* a, const std::uint16_t* b) {
+    __m256i diff = _mm256_setzero_si256();
+    for (int i = 0; i < 256; i += 16)
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+    return _mm256_testz_si256(diff, diff) != 0;
+  }
+
+  VUX_AVX2 void Make(const std::uint16_t* palette) {
+    if (!pairs_) pairs_ = std::make_unique<std::uint32_t[]>(65536);
+    std::uint32_t* t = pairs_.get();
+    for (int second = 0; second < 256; ++second, t += 256) {
+      const __m256i high = _mm256_set1_epi32(static_cast<int>(std::uint32_t{palette[second]} << 16));
+      for (int first = 0; first < 256; first += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + first));
+        Store(t + first, _mm256_or_si256(_mm256_cvtepu16_epi32(p), high));
+      }
+    }
+    std::memcpy(made_for_, palette, sizeof made_for_);
+    made_ = true;
+  }
+
+  std::unique_ptr<std::uint32_t[]> pairs_;
+  std::uint16_t made_for_[256] = {};
+  std::uint16_t seen_[256] = {};
+  std::int64_t seen_pixels_ = 0;
+  bool made_ = false;
+};
+
+thread_local PairTable t_pairs;
+
+// The scene words of eight index bytes, as Lookup8 does from a WordTable, by
+// four lookups in a PairTable's entries.
+VUX_AVX2 inline __m256i PairLookup8(const std::uint32_t* t, const std::uint8_t* idx) {
+  const auto two = [t, idx](int k) {
+    std::uint16_t v;
+    std::memcpy(&v, idx + k, sizeof v);
+    return std::uint64_t{t[v]};
+  };
+  const __m128i colours =
+      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(two(0) | two(2) << 32)),
+                       static_cast<long long>(two(4) | two(6) << 32), 1);
+  return _mm256_or_si256(_mm256_cvtepu16_epi32(colours), _mm256_set1_epi32(static_cast<int>(kTopDepth)));
+}
+
+// The two ways of looking eight scene words up, for the opaque kernels.
+struct WordLookup {
+  const std::uint32_t* table;
+  VUX_AVX2 __m256i operator()(const std::uint8_t* idx) const { return Lookup8(table, idx); }
+};
+struct PairLookup {
+  const std::uint32_t* table;
+  VUX_AVX2 __m256i operator()(const std::uint8_t* idx) const { return PairLookup8(table, idx); }
+};
+
+// The pixels a draw covers at most, for PairTable::For.
+std::int64_t ClipArea(const RleRect& r) {
+  return std::int64_t{r.clip_right - r.clip_left} * std::int64_t{r.clip_bottom - r.clip_top};
+}
+
 // One row of WalkRuns; kCut: the clip cuts the row, kNearStart: the row
 // starts within eight bytes of the frame's first byte.
 template <FrameLayout kLayout, bool kCut, bool kNearStart, class Step>
@@ -171,14 +259,15 @@ Lines LinesFor(std::uint32_t* dst, const RleRect& r) {
   return {dst, r.pitch, std::ptrdiff_t{r.x} - r.clip_left};
 }
 
+template <class Lookup>
 struct OpaqueStep : Lines {
-  const std::uint32_t* table;
+  Lookup lookup;
   std::uintptr_t floor;
   template <bool kNearStart>
   VUX_AVX2 void Run(std::uint32_t* d, const std::uint8_t* idx, std::int32_t n) {
-    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, Lookup8(table, idx));
+    for (; n > 8; n -= 8, d += 8, idx += 8) Store(d, lookup(idx));
     std::uint8_t copy[8];
-    MaskStore(d + n - 8, LanesLast(n), Lookup8(table, TailBytes<kNearStart>(idx, n, floor, copy)));
+    MaskStore(d + n - 8, LanesLast(n), lookup(TailBytes<kNearStart>(idx, n, floor, copy)));
   }
 };
 
@@ -310,16 +399,22 @@ bool Enabled() { return Switch(); }
 void SetEnabled(bool on) { Switch() = on && Supported(); }
 
 VUX_AVX2 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
-  const WordTable table(palette, 256, kTopDepth);
-  OpaqueStep step{LinesFor(dst, r), table.word, reinterpret_cast<std::uintptr_t>(frame)};
-  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  const auto floor = reinterpret_cast<std::uintptr_t>(frame);
+  if (const std::uint32_t* pairs = t_pairs.For(palette, ClipArea(r))) {
+    OpaqueStep<PairLookup> step{LinesFor(dst, r), {pairs}, floor};
+    WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  } else {
+    const WordTable table(palette, 256, kTopDepth);
+    OpaqueStep<WordLookup> step{LinesFor(dst, r), {table.word}, floor};
+    WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  }
 }
 
 // A decoded frame run by run, the runs found in each 64 columns' mask, each
 // drawn eight pixels a step as in OpaqueStep; the index array's spare bytes
 // let every step read eight bytes forward.
-VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t* palette, const RleRect& r) {
-  const WordTable table(palette, 256, kTopDepth);
+template <class Lookup>
+VUX_AVX2 void DecodedRuns(std::uint32_t* dst, const DecodedFrame& f, const RleRect& r, Lookup lookup) {
   for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
     const std::uint64_t* masks = f.covered.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(f.words);
     const std::uint8_t* bytes =
@@ -335,18 +430,24 @@ VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t*
         d += skip;
         std::int32_t n = std::countr_one(mask);
         mask = n == 64 ? 0 : mask >> n;
-        for (; n > 16; n -= 8, d += 8, bytes += 8) Store(d, Lookup8(table.word, bytes));
+        for (; n > 16; n -= 8, d += 8, bytes += 8) Store(d, lookup(bytes));
         // The last 1-16 words as two steps without a branch: the first eight
         // (or fewer) and the eight (or fewer) that end the run, the same
         // words again when the run is shorter.
         const std::int32_t head = std::min(n, 8);
-        MaskStore(d, LanesBelow(head), Lookup8(table.word, bytes));
-        MaskStore(d + (n - head), LanesBelow(head), Lookup8(table.word, bytes + (n - head)));
+        MaskStore(d, LanesBelow(head), lookup(bytes));
+        MaskStore(d + (n - head), LanesBelow(head), lookup(bytes + (n - head)));
         d += n;
         bytes += n;
       }
     }
   }
+}
+
+VUX_AVX2 void Ui(std::uint32_t* dst, const DecodedFrame& f, const std::uint16_t* palette, const RleRect& r) {
+  if (const std::uint32_t* pairs = t_pairs.For(palette, ClipArea(r))) return DecodedRuns(dst, f, r, PairLookup{pairs});
+  const WordTable table(palette, 256, kTopDepth);
+  DecodedRuns(dst, f, r, WordLookup{table.word});
 }
 
 VUX_AVX2 void Translucent(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette,

@@ -559,6 +559,47 @@ TEST(BlitKernels, DecodedFramesDrawAsTheirRuns) {
   }
 }
 
+// The portable opaque kernels keep a two-pixel table per palette once a
+// palette has been drawn long enough; it must follow the palette's colours,
+// not where they are: a palette changed in place, another palette and the
+// first again all draw as the scalar kernels do, from run bytes and decoded.
+TEST(BlitKernels, PortableOpaqueKernelsFollowThePaletteFromDrawToDraw) {
+  const PortableKernels portable;
+  const bool was_avx2 = vux::blit::avx2::Enabled();
+  constexpr int kFw = 300, kFh = 40;
+  const auto frame = LongRunFrame(kFw, kFh, FrameLayout::kIndexed, 21);
+  vux::blit::DecodedFrame decoded;
+  vux::blit::DecodeFrame(frame.data(), kFw, kFh, decoded);
+  std::vector<std::uint16_t> pal = Palette();
+  std::vector<std::uint16_t> other = pal;
+  for (auto& c : other) c = static_cast<std::uint16_t>(c * 3 + 1);
+  // Enough draws of one palette for the table to pay, then the changes.
+  std::vector<std::string> steps(40, "same palette");
+  steps.insert(steps.end(), {"entry 0 changed in place", "every entry changed in place", "another palette",
+                             "the first palette again", "the first palette again"});
+  const std::uint16_t* current = pal.data();
+  const vux::blit::RleRect rect{kFw, 0, 0, kFw, kFh, 0, 0, kFw, kFh};
+  for (const std::string& step : steps) {
+    if (step == "entry 0 changed in place") pal[0] ^= 0x5555;
+    if (step == "every entry changed in place")
+      for (auto& c : pal) c = static_cast<std::uint16_t>(c ^ 0x0F0F);
+    if (step == "another palette") current = other.data();
+    if (step == "the first palette again") current = pal.data();
+    std::vector<std::vector<std::uint32_t>> by_form;
+    for (const bool avx2 : {false, true}) {
+      vux::blit::avx2::SetEnabled(avx2);
+      std::vector<std::uint32_t> runs(kFw * kFh, 7), from_decoded = runs;
+      vux::blit::Ui(runs.data(), frame.data(), current, rect);
+      vux::blit::Ui(from_decoded.data(), decoded, current, rect);
+      by_form.push_back(runs);
+      by_form.push_back(from_decoded);
+    }
+    vux::blit::avx2::SetEnabled(was_avx2);
+    EXPECT_TRUE(by_form[2] == by_form[0]) << "run bytes, " << step;
+    EXPECT_TRUE(by_form[3] == by_form[0]) << "decoded, " << step;
+  }
+}
+
 TEST(BlitKernels, ReferenceSeesEveryKernelDraw) {
   // Guards the table above: every kernel changes something when the frame is
   // inside, so an equal result is not two no-ops.
