@@ -2,8 +2,9 @@
 // Run-length kernels at full resolution for x86-64 processors with AVX2 (chosen
 // at run time), for where the AVX-512 forms of blit_wide.cpp are missing or
 // switched off. Each run is drawn eight pixels a step: the palette looked up
-// with eight scalar loads from a table made once per draw (whole scene words
-// for the opaque kernel; for the blending ones the palette's part of the
+// with scalar loads from a table (whole scene words for the opaque kernels,
+// made once per draw, or two pixels' colours per entry, kept per thread for a
+// palette drawn long enough; for the blending ones the palette's part of the
 // blend, to which the part of the word under is added by the index's
 // translucency bits) and not with a gather, which some processors' microcode
 // makes several times slower; the run's last step read and written through a
