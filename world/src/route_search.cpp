@@ -1,5 +1,6 @@
 // Route search over the map grid.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,20 +43,35 @@ constexpr Step kExpansion[8] = {
 
 }  // namespace
 
+namespace {
+
+// The tile test of one mode, without branches: the search tests eight
+// neighbours at a time and most answers are hard to guess.
+template <int kMode>
+bool TileTest(std::uint32_t f) {
+  if constexpr (kMode == kPavement) {
+    return ((f & 0x10008000u) == 0x10000000u) | ((f & 0x8012u) == 0x2u) | ((f & 0x8080u) == 0x80u);
+  } else if constexpr (kMode == kLand) {
+    return ((f & 0x80000080u) != 0) & ((f & 0x8000u) == 0);
+  } else if constexpr (kMode == kShallowOrLand) {
+    return f > 0x3FFFFFFFu;
+  } else if constexpr (kMode == kSea) {
+    return ((f & 0x60000004u) != 0) & ((f & 0x10u) == 0);
+  } else {
+    return (f & 0x80008080u) != 0;
+  }
+}
+
+}  // namespace
+
 bool TileAllowed(std::uint32_t f, int mode) {
   switch (mode) {
-    case kPavement:
-      return (f & 0x10008000u) == 0x10000000u || (f & 0x8012u) == 0x2u || (f & 0x8080u) == 0x80u;
-    case kLand:
-      return (f & 0x80000080u) != 0 && (f & 0x8000u) == 0;
-    case kShallowOrLand:
-      return f > 0x3FFFFFFFu;
-    case kSea:
-      return (f & 0x60000004u) != 0 && (f & 0x10u) == 0;
-    case kLandOrBlocked:
-      return (f & 0x80008080u) != 0;
-    default:
-      return false;
+    case kPavement: return TileTest<kPavement>(f);
+    case kLand: return TileTest<kLand>(f);
+    case kShallowOrLand: return TileTest<kShallowOrLand>(f);
+    case kSea: return TileTest<kSea>(f);
+    case kLandOrBlocked: return TileTest<kLandOrBlocked>(f);
+    default: return false;
   }
 }
 
@@ -64,15 +80,17 @@ struct PathSearch {
     std::uint32_t generation = 0;  // belongs to the current search when equal to its counter
     std::int32_t parent = -1;
     std::int32_t g = 0;
-    std::int32_t h = 0;
   };
-  // A node's place in the open list, a pairing heap on `key`: f (below 2^31)
-  // high and the joining order inverted low, so the smallest key is the
-  // smallest f and, of equal f, the latest join. A search joins far more nodes
-  // than it takes, and most join nearer the start than all before them: a
-  // join is one comparison.
-  struct OpenLink {
-    std::uint64_t key;
+  // The open list is a pairing heap of entries kept in the order they joined,
+  // so a search's entries lie together instead of spread over the map's
+  // nodes. An entry orders by f (below 2^31), then the latest join first. A
+  // search joins far more nodes than it takes, and most join nearer the start
+  // than all before them: a join is one comparison. A tile joins at most once
+  // and keeps its entry's f when reached again, so an entry is never looked
+  // up by its tile.
+  struct OpenEntry {
+    std::int32_t f;
+    std::int32_t node;
     std::int32_t child;
     std::int32_t sibling;
   };
@@ -114,16 +132,16 @@ struct PathSearch {
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
-  std::vector<OpenLink> links;  // by node, valid while the node is open
-  std::int32_t root = -1;       // the open node with the smallest key; -1 when none
-  std::uint32_t seq = 0;
+  std::vector<OpenEntry> open;  // one per tile: entries of this search, in joining order
+  std::int32_t joined = 0;
+  std::int32_t root = -1;  // the entry with the smallest key; -1 when none
   std::int64_t target_x = 0;
   std::int64_t target_y = 0;
 
   void Prepare(std::size_t cells) {
     if (nodes.size() != cells) {
       nodes.assign(cells, Node{});
-      links.assign(cells, OpenLink{});
+      open.assign(cells, OpenEntry{});
       generation = 0;
     }
     if (++generation == 0) {  // the stamps wrapped: old stamps could look current
@@ -131,55 +149,61 @@ struct PathSearch {
       generation = 1;
     }
     root = -1;
-    seq = 0;
+    joined = 0;
   }
 
   bool Empty() const { return root < 0; }
 
+  // f high and the joining order inverted low: the smallest key comes out first.
+  std::uint64_t Key(std::int32_t entry) const {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(open[static_cast<std::size_t>(entry)].f)) << 32 |
+           ~static_cast<std::uint32_t>(entry);
+  }
+
   // The heap of the two roots, the other one becoming the first child.
   std::int32_t Meld(std::int32_t a, std::int32_t b) {
-    OpenLink* l = links.data();
-    if (l[b].key < l[a].key) std::swap(a, b);
-    l[b].sibling = l[a].child;
-    l[a].child = b;
+    if (Key(b) < Key(a)) std::swap(a, b);
+    OpenEntry* e = open.data();
+    e[b].sibling = e[a].child;
+    e[a].child = b;
     return a;
   }
 
   void Push(std::int32_t f, std::int32_t node) {
-    links[static_cast<std::size_t>(node)] = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) << 32 | ~seq++,
-                                             -1, -1};
-    root = root < 0 ? node : Meld(root, node);
+    const std::int32_t entry = joined++;
+    open[static_cast<std::size_t>(entry)] = {f, node, -1, -1};
+    root = root < 0 ? entry : Meld(root, entry);
   }
 
-  // Takes the root; its children are melded in pairs from the first, then the
-  // pairs from the last back to the first.
+  // Takes the root's tile; its children are melded in pairs from the first,
+  // then the pairs from the last back to the first.
   std::int32_t Pop() {
-    OpenLink* l = links.data();
+    OpenEntry* e = open.data();
     const std::int32_t top = root;
     std::int32_t pairs = -1;  // melded pairs, the latest first
-    for (std::int32_t a = l[top].child; a >= 0;) {
-      const std::int32_t b = l[a].sibling;
+    for (std::int32_t a = e[top].child; a >= 0;) {
+      const std::int32_t b = e[a].sibling;
       if (b < 0) {
-        l[a].sibling = pairs;
+        e[a].sibling = pairs;
         pairs = a;
         break;
       }
-      const std::int32_t next = l[b].sibling;
+      const std::int32_t next = e[b].sibling;
       const std::int32_t m = Meld(a, b);
-      l[m].sibling = pairs;
+      e[m].sibling = pairs;
       pairs = m;
       a = next;
     }
     std::int32_t heap = pairs;
     if (heap >= 0) {
-      for (std::int32_t rest = l[heap].sibling; rest >= 0;) {
-        const std::int32_t next = l[rest].sibling;
+      for (std::int32_t rest = e[heap].sibling; rest >= 0;) {
+        const std::int32_t next = e[rest].sibling;
         heap = Meld(heap, rest);
         rest = next;
       }
     }
     root = heap;
-    return top;
+    return e[top].node;
   }
 };
 
@@ -219,64 +243,124 @@ StepTable MakeStepTable(std::int32_t width, std::int64_t tile) {
   return t;
 }
 
+// A cell index divided by the grid's width with a multiply: exact for
+// indices below 2^24, more than any map can make (the search divides the
+// slow way beyond that).
+struct RowDivider {
+  explicit RowDivider(std::uint32_t width) {
+    while ((std::uint64_t{1} << (shift - 24)) < width) ++shift;
+    multiplier = ((std::uint64_t{1} << shift) + width - 1) / width;
+  }
+  std::int32_t operator()(std::int32_t index) const {
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(index) * multiplier) >> shift);
+  }
+  std::uint64_t multiplier = 0;
+  int shift = 24;
+};
+
+// One search's fixed state: the grid, the step table and the start's centre.
+struct SearchFrame {
+  const map::GridCell* cells;
+  PathSearch::Node* nodes;
+  StepTable steps;
+  std::int32_t width, height;
+  std::int64_t tile, half;
+  std::uint32_t generation;
+};
+
+// A tile at least two columns and one row away from the map's edges: its
+// eight neighbours are eight different tiles, reached without wrapping, so
+// they are tested together and only the allowed ones visited, in the order of
+// the steps.
+template <int kMode>
+void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, int odd, std::int64_t cx,
+                  std::int64_t cy) {
+  const std::int32_t* index = f.steps.index[odd];
+  const map::GridCell* around = f.cells + current;
+  PathSearch::Node* near = f.nodes + current;
+  unsigned allowed = 0, known = 0;
+  for (int k = 0; k < 8; ++k) {
+    allowed |= static_cast<unsigned>(TileTest<kMode>(around[index[k]].flags)) << k;
+    known |= static_cast<unsigned>(near[index[k]].generation == f.generation) << k;
+  }
+  const std::int64_t pg = f.nodes[current].g;
+  // Tiles already in the search take the new parent when it is cheaper;
+  // none of them is one of the tiles joining below.
+  for (unsigned m = allowed & known; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m);
+    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
+    PathSearch::Node& n = near[index[k]];
+    if (g < n.g) {
+      n.parent = current;
+      n.g = g;
+    }
+  }
+  for (unsigned m = allowed & ~known; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m);
+    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
+    const std::int64_t dx = cx + f.steps.dx[k];
+    const std::int64_t dy = cy + f.steps.dy[odd][k];
+    const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
+    near[index[k]] = PathSearch::Node{f.generation, current, g};
+    s.Push(g + h, current + index[k]);
+  }
+}
+
+// A tile near the edges: each step wraps, and on a small map two steps may
+// reach the same tile, so they are taken one after the other.
+template <int kMode>
+void ExpandAtEdge(PathSearch& s, const SearchFrame& f, std::int32_t current, std::int32_t column, std::int32_t row) {
+  const int odd = column & 1;
+  const std::int32_t pg = f.nodes[current].g;
+  for (int k = 0; k < 8; ++k) {
+    const Step& step = kExpansion[k];
+    const std::int32_t nc = Wrap(column + step.column, f.width);
+    const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), f.height);
+    const std::int32_t q = nc + f.width * nr;
+    if (!TileTest<kMode>(f.cells[q].flags)) continue;
+    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + step.cost, kCostCap));
+    PathSearch::Node& n = f.nodes[q];
+    if (n.generation == f.generation) {
+      if (g < n.g) {
+        n.parent = current;
+        n.g = g;
+      }
+      continue;
+    }
+    const std::int64_t dx = CentreX(nc, f.half) - s.target_x;
+    const std::int64_t dy = CentreY(nc, nr, f.tile) - s.target_y;
+    const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
+    n = PathSearch::Node{f.generation, current, g};
+    s.Push(g + h, q);
+  }
+}
+
 // The search from `goal` toward `start` with the tile test of `kMode`; true
-// when the start was reached. Tiles at least two columns and one row away
-// from the map's edges reach their neighbours without wrapping.
+// when the start was reached.
 template <int kMode>
 bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
   const auto width = static_cast<std::int32_t>(grid.width);
-  const auto height = static_cast<std::int32_t>(grid.height);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
-  const std::int64_t half = tile / 2;
-  s.target_x = CentreX(start % width, half);
+  const SearchFrame f{grid.cells.data(), s.nodes.data(), MakeStepTable(width, tile), width,
+                      static_cast<std::int32_t>(grid.height), tile, tile / 2, s.generation};
+  s.target_x = CentreX(start % width, f.half);
   s.target_y = CentreY(start % width, start / width, tile);
-  const StepTable steps = MakeStepTable(width, tile);
-  const map::GridCell* cells = grid.cells.data();
-  PathSearch::Node* nodes = s.nodes.data();
-  const std::uint32_t generation = s.generation;
+  const RowDivider row_of(grid.width);
+  const bool divide = grid.cells.size() > (std::size_t{1} << 24);
 
-  nodes[goal] = PathSearch::Node{generation, -1, 0, 0};
+  f.nodes[goal] = PathSearch::Node{f.generation, -1, 0};
   s.Push(0, goal);
 
   while (!s.Empty()) {
     const std::int32_t current = s.Pop();
     if (current == start) return true;
-    const std::int32_t pg = nodes[current].g;
-
-    const std::int32_t column = current % width;
-    const std::int32_t row = current / width;
-    const int odd = column & 1;
-    const std::int64_t cx = CentreX(column, half) - s.target_x;
-    const std::int64_t cy = CentreY(column, row, tile) - s.target_y;
-    const bool inside = column >= 2 && column < width - 2 && row >= 1 && row < height - 1;
-    for (int k = 0; k < 8; ++k) {
-      const Step& step = kExpansion[k];
-      std::int32_t q;
-      std::int64_t dx, dy;
-      if (inside) {
-        q = current + steps.index[odd][k];
-        dx = cx + steps.dx[k];
-        dy = cy + steps.dy[odd][k];
-      } else {
-        const std::int32_t nc = Wrap(column + step.column, width);
-        const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), height);
-        q = nc + width * nr;
-        dx = CentreX(nc, half) - s.target_x;
-        dy = CentreY(nc, nr, tile) - s.target_y;
-      }
-      if (!TileAllowed(cells[q].flags, kMode)) continue;
-      const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + step.cost, kCostCap));
-      PathSearch::Node& n = nodes[q];
-      if (n.generation == generation) {
-        if (g < n.g) {
-          n.parent = current;
-          n.g = g;
-        }
-        continue;
-      }
-      const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
-      n = PathSearch::Node{generation, current, g, h};
-      s.Push(g + h, q);
+    const std::int32_t row = divide ? current / width : row_of(current);
+    const std::int32_t column = current - row * width;
+    if (column >= 2 && column < width - 2 && row >= 1 && row < f.height - 1) {
+      ExpandInside<kMode>(s, f, current, column & 1, CentreX(column, f.half) - s.target_x,
+                          CentreY(column, row, tile) - s.target_y);
+    } else {
+      ExpandAtEdge<kMode>(s, f, current, column, row);
     }
   }
   return false;
