@@ -1,16 +1,22 @@
 // Route search over the map grid.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "base/call_counter.h"
 #include "base/det_math.h"
 #include "game/context.h"
 #include "world/path.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vux::path {
 
@@ -61,6 +67,30 @@ bool TileTest(std::uint32_t f) {
     return (f & 0x80008080u) != 0;
   }
 }
+
+#if defined(__SSE2__)
+// TileTest on four flag words at once: all ones in the lanes that pass.
+template <int kMode>
+__m128i TileTest4(__m128i f) {
+  const auto is = [f](std::uint32_t mask, std::uint32_t value) {
+    return _mm_cmpeq_epi32(_mm_and_si128(f, _mm_set1_epi32(static_cast<int>(mask))),
+                           _mm_set1_epi32(static_cast<int>(value)));
+  };
+  if constexpr (kMode == kPavement) {
+    return _mm_or_si128(_mm_or_si128(is(0x10008000u, 0x10000000u), is(0x8012u, 0x2u)), is(0x8080u, 0x80u));
+  } else if constexpr (kMode == kLand) {
+    return _mm_andnot_si128(is(0x80000080u, 0), is(0x8000u, 0));
+  } else if constexpr (kMode == kSea) {
+    return _mm_andnot_si128(is(0x60000004u, 0), is(0x10u, 0));
+  } else {
+    static_assert(kMode == kLandOrBlocked);
+    return _mm_xor_si128(is(0x80008080u, 0), _mm_set1_epi32(-1));
+  }
+}
+
+// One bit per lane, lane 0 lowest.
+unsigned LaneBits(__m128i lanes) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes))); }
+#endif
 
 }  // namespace
 
@@ -162,11 +192,14 @@ struct PathSearch {
 
   // The heap of the two roots, the other one becoming the first child.
   std::int32_t Meld(std::int32_t a, std::int32_t b) {
-    if (Key(b) < Key(a)) std::swap(a, b);
+    // Chosen without a branch: which root wins is as good as a coin toss.
+    const bool swap = Key(b) < Key(a);
+    const std::int32_t top = swap ? b : a;
+    const std::int32_t under = swap ? a : b;
     OpenEntry* e = open.data();
-    e[b].sibling = e[a].child;
-    e[a].child = b;
-    return a;
+    e[under].sibling = e[top].child;
+    e[top].child = under;
+    return top;
   }
 
   void Push(std::int32_t f, std::int32_t node) {
@@ -268,28 +301,68 @@ struct SearchFrame {
   std::uint32_t generation;
 };
 
+// The cell index step of direction k from a tile of the given column parity:
+// fixed for grids kWidth wide (the maps in play), read from the table for any
+// other width (kWidth 0).
+template <std::int32_t kWidth>
+std::int32_t StepIndex(const StepTable& steps, int odd, int k) {
+  if constexpr (kWidth != 0) {
+    constexpr auto kIndex = [] {
+      std::array<std::array<std::int32_t, 8>, 2> index{};
+      for (int o = 0; o < 2; ++o)
+        for (int d = 0; d < 8; ++d)
+          index[o][d] = kExpansion[d].column + kWidth * (o ? kExpansion[d].row_odd : kExpansion[d].row_even);
+      return index;
+    }();
+    return kIndex[odd][k];
+  } else {
+    return steps.index[odd][k];
+  }
+}
+
+// The eight neighbours' tile tests and whether each is in the search
+// already, one bit per direction, written out step by step so that fixed
+// steps become fixed offsets (four at a time where SSE2 is there).
+template <int kMode, std::int32_t kWidth, int kOdd, int... k>
+void TestNeighbours(const SearchFrame& f, std::int32_t current, unsigned& allowed, unsigned& known,
+                    std::integer_sequence<int, k...>) {
+  const map::GridCell* around = f.cells + current;
+  const PathSearch::Node* near = f.nodes + current;
+#if defined(__SSE2__)
+  const auto words = [&](auto read, int first) {
+    return _mm_setr_epi32(static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 1))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 2))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 3))));
+  };
+  const auto flags = [around](std::int32_t q) { return around[q].flags.value(); };
+  const auto stamp = [near](std::int32_t q) { return near[q].generation; };
+  const __m128i generation = _mm_set1_epi32(static_cast<int>(f.generation));
+  allowed = LaneBits(TileTest4<kMode>(words(flags, 0))) | LaneBits(TileTest4<kMode>(words(flags, 4))) << 4;
+  known = LaneBits(_mm_cmpeq_epi32(words(stamp, 0), generation)) |
+          LaneBits(_mm_cmpeq_epi32(words(stamp, 4), generation)) << 4;
+#else
+  allowed = ((static_cast<unsigned>(TileTest<kMode>(around[StepIndex<kWidth>(f.steps, kOdd, k)].flags)) << k) | ...);
+  known = ((static_cast<unsigned>(near[StepIndex<kWidth>(f.steps, kOdd, k)].generation == f.generation) << k) | ...);
+#endif
+}
+
 // A tile at least two columns and one row away from the map's edges: its
 // eight neighbours are eight different tiles, reached without wrapping, so
 // they are tested together and only the allowed ones visited, in the order of
 // the steps.
-template <int kMode>
-void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, int odd, std::int64_t cx,
-                  std::int64_t cy) {
-  const std::int32_t* index = f.steps.index[odd];
-  const map::GridCell* around = f.cells + current;
+template <int kMode, std::int32_t kWidth, int kOdd>
+void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, std::int64_t cx, std::int64_t cy) {
   PathSearch::Node* near = f.nodes + current;
   unsigned allowed = 0, known = 0;
-  for (int k = 0; k < 8; ++k) {
-    allowed |= static_cast<unsigned>(TileTest<kMode>(around[index[k]].flags)) << k;
-    known |= static_cast<unsigned>(near[index[k]].generation == f.generation) << k;
-  }
+  TestNeighbours<kMode, kWidth, kOdd>(f, current, allowed, known, std::make_integer_sequence<int, 8>{});
   const std::int64_t pg = f.nodes[current].g;
   // Tiles already in the search take the new parent when it is cheaper;
   // none of them is one of the tiles joining below.
   for (unsigned m = allowed & known; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m);
     const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
-    PathSearch::Node& n = near[index[k]];
+    PathSearch::Node& n = near[StepIndex<kWidth>(f.steps, kOdd, k)];
     if (g < n.g) {
       n.parent = current;
       n.g = g;
@@ -297,12 +370,13 @@ void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, int
   }
   for (unsigned m = allowed & ~known; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m);
+    const std::int32_t q = StepIndex<kWidth>(f.steps, kOdd, k);
     const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
     const std::int64_t dx = cx + f.steps.dx[k];
-    const std::int64_t dy = cy + f.steps.dy[odd][k];
+    const std::int64_t dy = cy + f.steps.dy[kOdd][k];
     const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
-    near[index[k]] = PathSearch::Node{f.generation, current, g};
-    s.Push(g + h, current + index[k]);
+    near[q] = PathSearch::Node{f.generation, current, g};
+    s.Push(g + h, current + q);
   }
 }
 
@@ -335,9 +409,9 @@ void ExpandAtEdge(PathSearch& s, const SearchFrame& f, std::int32_t current, std
   }
 }
 
-// The search from `goal` toward `start` with the tile test of `kMode`; true
-// when the start was reached.
-template <int kMode>
+// The search from `goal` toward `start` with the tile test of `kMode` on a
+// grid kWidth wide (0: any width); true when the start was reached.
+template <int kMode, std::int32_t kWidth>
 bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
   const auto width = static_cast<std::int32_t>(grid.width);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
@@ -354,11 +428,21 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
   while (!s.Empty()) {
     const std::int32_t current = s.Pop();
     if (current == start) return true;
-    const std::int32_t row = divide ? current / width : row_of(current);
+    std::int32_t row;
+    if constexpr (kWidth != 0) {
+      row = current / kWidth;
+    } else {
+      row = divide ? current / width : row_of(current);
+    }
     const std::int32_t column = current - row * width;
     if (column >= 2 && column < width - 2 && row >= 1 && row < f.height - 1) {
-      ExpandInside<kMode>(s, f, current, column & 1, CentreX(column, f.half) - s.target_x,
-                          CentreY(column, row, tile) - s.target_y);
+      const std::int64_t cx = CentreX(column, f.half) - s.target_x;
+      const std::int64_t cy = CentreY(column, row, tile) - s.target_y;
+      if ((column & 1) != 0) {
+        ExpandInside<kMode, kWidth, 1>(s, f, current, cx, cy);
+      } else {
+        ExpandInside<kMode, kWidth, 0>(s, f, current, cx, cy);
+      }
     } else {
       ExpandAtEdge<kMode>(s, f, current, column, row);
     }
@@ -366,12 +450,19 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
   return false;
 }
 
+// The maps in play are kMapTiles wide: their searches step by constants.
+template <int kMode>
+bool SearchGrid(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
+  return grid.width == map::kMapTiles ? Search<kMode, map::kMapTiles>(s, grid, start, goal)
+                                      : Search<kMode, 0>(s, grid, start, goal);
+}
+
 bool SearchByMode(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal, int mode) {
   switch (mode) {
-    case kPavement: return Search<kPavement>(s, grid, start, goal);
-    case kLand: return Search<kLand>(s, grid, start, goal);
-    case kSea: return Search<kSea>(s, grid, start, goal);
-    default: return Search<kLandOrBlocked>(s, grid, start, goal);
+    case kPavement: return SearchGrid<kPavement>(s, grid, start, goal);
+    case kLand: return SearchGrid<kLand>(s, grid, start, goal);
+    case kSea: return SearchGrid<kSea>(s, grid, start, goal);
+    default: return SearchGrid<kLandOrBlocked>(s, grid, start, goal);
   }
 }
 
