@@ -202,10 +202,22 @@ struct PathSearch {
     return top;
   }
 
+  // A new entry joined after every other, so it comes out before the root
+  // when its f is not larger.
   void Push(std::int32_t f, std::int32_t node) {
     const std::int32_t entry = joined++;
-    open[static_cast<std::size_t>(entry)] = {f, node, -1, -1};
-    root = root < 0 ? entry : Meld(root, entry);
+    OpenEntry* e = open.data();
+    e[entry] = {f, node, -1, -1};
+    if (root < 0) {
+      root = entry;
+      return;
+    }
+    const bool first = f <= e[root].f;
+    const std::int32_t top = first ? entry : root;
+    const std::int32_t under = first ? root : entry;
+    e[under].sibling = e[top].child;
+    e[top].child = under;
+    root = top;
   }
 
   // Takes the root's tile; its children are melded in pairs from the first,
@@ -320,12 +332,19 @@ std::int32_t StepIndex(const StepTable& steps, int odd, int k) {
   }
 }
 
-// The eight neighbours' tile tests and whether each is in the search
-// already, one bit per direction, written out step by step so that fixed
-// steps become fixed offsets (four at a time where SSE2 is there).
+// Per direction, one bit each: whether the neighbour passes the tile test,
+// whether it is in the search already, and whether a step from a tile of
+// cost `pg` reaches it for less than its cost so far (meaningful only for
+// those in the search; a cost never exceeds kCostCap, so the uncapped sum
+// compares the same as the capped one). Written out step by step so that
+// fixed steps become fixed offsets, four at a time where SSE2 is there.
+struct NeighbourBits {
+  unsigned allowed, known, cheaper;
+};
+
 template <int kMode, std::int32_t kWidth, int kOdd, int... k>
-void TestNeighbours(const SearchFrame& f, std::int32_t current, unsigned& allowed, unsigned& known,
-                    std::integer_sequence<int, k...>) {
+NeighbourBits TestNeighbours(const SearchFrame& f, std::int32_t current, std::int32_t pg,
+                             std::integer_sequence<int, k...>) {
   const map::GridCell* around = f.cells + current;
   const PathSearch::Node* near = f.nodes + current;
 #if defined(__SSE2__)
@@ -337,13 +356,21 @@ void TestNeighbours(const SearchFrame& f, std::int32_t current, unsigned& allowe
   };
   const auto flags = [around](std::int32_t q) { return around[q].flags.value(); };
   const auto stamp = [near](std::int32_t q) { return near[q].generation; };
+  const auto cost = [near](std::int32_t q) { return near[q].g; };
   const __m128i generation = _mm_set1_epi32(static_cast<int>(f.generation));
-  allowed = LaneBits(TileTest4<kMode>(words(flags, 0))) | LaneBits(TileTest4<kMode>(words(flags, 4))) << 4;
-  known = LaneBits(_mm_cmpeq_epi32(words(stamp, 0), generation)) |
-          LaneBits(_mm_cmpeq_epi32(words(stamp, 4), generation)) << 4;
+  // Directions 0-3 and 4-7 alternate corner and edge steps alike.
+  static_assert(kExpansion[0].cost == kExpansion[4].cost && kExpansion[1].cost == kExpansion[5].cost &&
+                kExpansion[2].cost == kExpansion[6].cost && kExpansion[3].cost == kExpansion[7].cost);
+  const __m128i step = _mm_add_epi32(
+      _mm_set1_epi32(pg), _mm_setr_epi32(kExpansion[0].cost, kExpansion[1].cost, kExpansion[2].cost, kExpansion[3].cost));
+  return {LaneBits(TileTest4<kMode>(words(flags, 0))) | LaneBits(TileTest4<kMode>(words(flags, 4))) << 4,
+          LaneBits(_mm_cmpeq_epi32(words(stamp, 0), generation)) |
+              LaneBits(_mm_cmpeq_epi32(words(stamp, 4), generation)) << 4,
+          LaneBits(_mm_cmplt_epi32(step, words(cost, 0))) | LaneBits(_mm_cmplt_epi32(step, words(cost, 4))) << 4};
 #else
-  allowed = ((static_cast<unsigned>(TileTest<kMode>(around[StepIndex<kWidth>(f.steps, kOdd, k)].flags)) << k) | ...);
-  known = ((static_cast<unsigned>(near[StepIndex<kWidth>(f.steps, kOdd, k)].generation == f.generation) << k) | ...);
+  return {((static_cast<unsigned>(TileTest<kMode>(around[StepIndex<kWidth>(f.steps, kOdd, k)].flags)) << k) | ...),
+          ((static_cast<unsigned>(near[StepIndex<kWidth>(f.steps, kOdd, k)].generation == f.generation) << k) | ...),
+          ((static_cast<unsigned>(pg + kExpansion[k].cost < near[StepIndex<kWidth>(f.steps, kOdd, k)].g) << k) | ...)};
 #endif
 }
 
@@ -354,24 +381,21 @@ void TestNeighbours(const SearchFrame& f, std::int32_t current, unsigned& allowe
 template <int kMode, std::int32_t kWidth, int kOdd>
 void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, std::int64_t cx, std::int64_t cy) {
   PathSearch::Node* near = f.nodes + current;
-  unsigned allowed = 0, known = 0;
-  TestNeighbours<kMode, kWidth, kOdd>(f, current, allowed, known, std::make_integer_sequence<int, 8>{});
-  const std::int64_t pg = f.nodes[current].g;
-  // Tiles already in the search take the new parent when it is cheaper;
-  // none of them is one of the tiles joining below.
-  for (unsigned m = allowed & known; m != 0; m &= m - 1) {
+  const std::int32_t pg = f.nodes[current].g;
+  const NeighbourBits bits =
+      TestNeighbours<kMode, kWidth, kOdd>(f, current, pg, std::make_integer_sequence<int, 8>{});
+  // Tiles already in the search take the new parent where it is cheaper
+  // (seldom); none of them is one of the tiles joining below.
+  for (unsigned m = bits.allowed & bits.known & bits.cheaper; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m);
-    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
     PathSearch::Node& n = near[StepIndex<kWidth>(f.steps, kOdd, k)];
-    if (g < n.g) {
-      n.parent = current;
-      n.g = g;
-    }
+    n.parent = current;
+    n.g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kExpansion[k].cost, kCostCap));
   }
-  for (unsigned m = allowed & ~known; m != 0; m &= m - 1) {
+  for (unsigned m = bits.allowed & ~bits.known; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m);
     const std::int32_t q = StepIndex<kWidth>(f.steps, kOdd, k);
-    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(pg + kExpansion[k].cost, kCostCap));
+    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kExpansion[k].cost, kCostCap));
     const std::int64_t dx = cx + f.steps.dx[k];
     const std::int64_t dy = cy + f.steps.dy[kOdd][k];
     const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
