@@ -162,11 +162,7 @@ struct PathSearch {
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
-  std::vector<OpenEntry> open;  // one per tile: entries of this search, in joining order
-  std::int32_t joined = 0;
-  std::int32_t root = -1;  // the entry with the smallest key; -1 when none
-  std::int64_t target_x = 0;
-  std::int64_t target_y = 0;
+  std::vector<OpenEntry> open;  // one per tile: the entries of a search, in joining order
 
   void Prepare(std::size_t cells) {
     if (nodes.size() != cells) {
@@ -178,79 +174,89 @@ struct PathSearch {
       for (Node& n : nodes) n = Node{};
       generation = 1;
     }
-    root = -1;
-    joined = 0;
   }
+};
 
-  bool Empty() const { return root < 0; }
+namespace {
 
-  // f high and the joining order inverted low: the smallest key comes out first.
-  std::uint64_t Key(std::int32_t entry) const {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(open[static_cast<std::size_t>(entry)].f)) << 32 |
-           ~static_cast<std::uint32_t>(entry);
-  }
+// One search's open list over the path's entries. It lives in the search's
+// frame, so its count and root stay in registers.
+class OpenList {
+ public:
+  explicit OpenList(PathSearch::OpenEntry* entries) : e_(entries) {}
 
-  // The heap of the two roots, the other one becoming the first child.
-  std::int32_t Meld(std::int32_t a, std::int32_t b) {
-    // Chosen without a branch: which root wins is as good as a coin toss.
-    const bool swap = Key(b) < Key(a);
-    const std::int32_t top = swap ? b : a;
-    const std::int32_t under = swap ? a : b;
-    OpenEntry* e = open.data();
-    e[under].sibling = e[top].child;
-    e[top].child = under;
-    return top;
-  }
+  bool Empty() const { return root_ < 0; }
 
   // A new entry joined after every other, so it comes out before the root
   // when its f is not larger.
   void Push(std::int32_t f, std::int32_t node) {
-    const std::int32_t entry = joined++;
-    OpenEntry* e = open.data();
-    e[entry] = {f, node, -1, -1};
-    if (root < 0) {
-      root = entry;
+    const std::int32_t entry = joined_++;
+    e_[entry] = {f, node, -1, -1};
+    if (root_ < 0) {
+      root_ = entry;
       return;
     }
-    const bool first = f <= e[root].f;
-    const std::int32_t top = first ? entry : root;
-    const std::int32_t under = first ? root : entry;
-    e[under].sibling = e[top].child;
-    e[top].child = under;
-    root = top;
+    // Chosen without a branch: which one wins is as good as a coin toss.
+    const std::int32_t first = -static_cast<std::int32_t>(f <= e_[root_].f);
+    const std::int32_t top = root_ ^ ((root_ ^ entry) & first);
+    const std::int32_t under = root_ ^ entry ^ top;
+    e_[under].sibling = e_[top].child;
+    e_[top].child = under;
+    root_ = top;
   }
 
   // Takes the root's tile; its children are melded in pairs from the first,
   // then the pairs from the last back to the first.
   std::int32_t Pop() {
-    OpenEntry* e = open.data();
-    const std::int32_t top = root;
+    const std::int32_t top = root_;
     std::int32_t pairs = -1;  // melded pairs, the latest first
-    for (std::int32_t a = e[top].child; a >= 0;) {
-      const std::int32_t b = e[a].sibling;
+    for (std::int32_t a = e_[top].child; a >= 0;) {
+      const std::int32_t b = e_[a].sibling;
       if (b < 0) {
-        e[a].sibling = pairs;
+        e_[a].sibling = pairs;
         pairs = a;
         break;
       }
-      const std::int32_t next = e[b].sibling;
+      const std::int32_t next = e_[b].sibling;
       const std::int32_t m = Meld(a, b);
-      e[m].sibling = pairs;
+      e_[m].sibling = pairs;
       pairs = m;
       a = next;
     }
     std::int32_t heap = pairs;
     if (heap >= 0) {
-      for (std::int32_t rest = e[heap].sibling; rest >= 0;) {
-        const std::int32_t next = e[rest].sibling;
+      for (std::int32_t rest = e_[heap].sibling; rest >= 0;) {
+        const std::int32_t next = e_[rest].sibling;
         heap = Meld(heap, rest);
         rest = next;
       }
     }
-    root = heap;
-    return e[top].node;
+    root_ = heap;
+    return e_[top].node;
   }
+
+ private:
+  // f high and the joining order inverted low: the smallest key comes out first.
+  std::uint64_t Key(std::int32_t entry) const {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e_[entry].f)) << 32 | ~static_cast<std::uint32_t>(entry);
+  }
+
+  // The heap of the two roots, the other one becoming the first child.
+  std::int32_t Meld(std::int32_t a, std::int32_t b) {
+    const std::int32_t first = -static_cast<std::int32_t>(Key(b) < Key(a));
+    const std::int32_t top = a ^ ((a ^ b) & first);
+    const std::int32_t under = a ^ b ^ top;
+    e_[under].sibling = e_[top].child;
+    e_[top].child = under;
+    return top;
+  }
+
+  PathSearch::OpenEntry* e_;
+  std::int32_t joined_ = 0;
+  std::int32_t root_ = -1;  // the entry with the smallest key; -1 when none
 };
+
+}  // namespace
 
 namespace {
 
@@ -311,6 +317,7 @@ struct SearchFrame {
   std::int32_t width, height;
   std::int64_t tile, half;
   std::uint32_t generation;
+  std::int64_t target_x, target_y;  // the start tile's centre
 };
 
 // The cell index step of direction k from a tile of the given column parity:
@@ -379,7 +386,7 @@ NeighbourBits TestNeighbours(const SearchFrame& f, std::int32_t current, std::in
 // they are tested together and only the allowed ones visited, in the order of
 // the steps.
 template <int kMode, std::int32_t kWidth, int kOdd>
-void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, std::int64_t cx, std::int64_t cy) {
+void ExpandInside(OpenList& open, const SearchFrame& f, std::int32_t current, std::int64_t cx, std::int64_t cy) {
   PathSearch::Node* near = f.nodes + current;
   const std::int32_t pg = f.nodes[current].g;
   const NeighbourBits bits =
@@ -400,14 +407,14 @@ void ExpandInside(PathSearch& s, const SearchFrame& f, std::int32_t current, std
     const std::int64_t dy = cy + f.steps.dy[kOdd][k];
     const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
     near[q] = PathSearch::Node{f.generation, current, g};
-    s.Push(g + h, current + q);
+    open.Push(g + h, current + q);
   }
 }
 
 // A tile near the edges: each step wraps, and on a small map two steps may
 // reach the same tile, so they are taken one after the other.
 template <int kMode>
-void ExpandAtEdge(PathSearch& s, const SearchFrame& f, std::int32_t current, std::int32_t column, std::int32_t row) {
+void ExpandAtEdge(OpenList& open, const SearchFrame& f, std::int32_t current, std::int32_t column, std::int32_t row) {
   const int odd = column & 1;
   const std::int32_t pg = f.nodes[current].g;
   for (int k = 0; k < 8; ++k) {
@@ -425,11 +432,11 @@ void ExpandAtEdge(PathSearch& s, const SearchFrame& f, std::int32_t current, std
       }
       continue;
     }
-    const std::int64_t dx = CentreX(nc, f.half) - s.target_x;
-    const std::int64_t dy = CentreY(nc, nr, f.tile) - s.target_y;
+    const std::int64_t dx = CentreX(nc, f.half) - f.target_x;
+    const std::int64_t dy = CentreY(nc, nr, f.tile) - f.target_y;
     const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
     n = PathSearch::Node{f.generation, current, g};
-    s.Push(g + h, q);
+    open.Push(g + h, q);
   }
 }
 
@@ -439,18 +446,25 @@ template <int kMode, std::int32_t kWidth>
 bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
   const auto width = static_cast<std::int32_t>(grid.width);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
-  const SearchFrame f{grid.cells.data(), s.nodes.data(), MakeStepTable(width, tile), width,
-                      static_cast<std::int32_t>(grid.height), tile, tile / 2, s.generation};
-  s.target_x = CentreX(start % width, f.half);
-  s.target_y = CentreY(start % width, start / width, tile);
+  const SearchFrame f{grid.cells.data(),
+                      s.nodes.data(),
+                      MakeStepTable(width, tile),
+                      width,
+                      static_cast<std::int32_t>(grid.height),
+                      tile,
+                      tile / 2,
+                      s.generation,
+                      CentreX(start % width, tile / 2),
+                      CentreY(start % width, start / width, tile)};
   const RowDivider row_of(grid.width);
   const bool divide = grid.cells.size() > (std::size_t{1} << 24);
+  OpenList open(s.open.data());
 
   f.nodes[goal] = PathSearch::Node{f.generation, -1, 0};
-  s.Push(0, goal);
+  open.Push(0, goal);
 
-  while (!s.Empty()) {
-    const std::int32_t current = s.Pop();
+  while (!open.Empty()) {
+    const std::int32_t current = open.Pop();
     if (current == start) return true;
     std::int32_t row;
     if constexpr (kWidth != 0) {
@@ -460,15 +474,15 @@ bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32
     }
     const std::int32_t column = current - row * width;
     if (column >= 2 && column < width - 2 && row >= 1 && row < f.height - 1) {
-      const std::int64_t cx = CentreX(column, f.half) - s.target_x;
-      const std::int64_t cy = CentreY(column, row, tile) - s.target_y;
+      const std::int64_t cx = CentreX(column, f.half) - f.target_x;
+      const std::int64_t cy = CentreY(column, row, tile) - f.target_y;
       if ((column & 1) != 0) {
-        ExpandInside<kMode, kWidth, 1>(s, f, current, cx, cy);
+        ExpandInside<kMode, kWidth, 1>(open, f, current, cx, cy);
       } else {
-        ExpandInside<kMode, kWidth, 0>(s, f, current, cx, cy);
+        ExpandInside<kMode, kWidth, 0>(open, f, current, cx, cy);
       }
     } else {
-      ExpandAtEdge<kMode>(s, f, current, column, row);
+      ExpandAtEdge<kMode>(open, f, current, column, row);
     }
   }
   return false;
