@@ -47,12 +47,8 @@ constexpr Step kExpansion[8] = {
     {0, +1, +1, kCornerCost}, {-1, 0, +1, kEdgeCost}, {-2, 0, 0, kCornerCost}, {-1, -1, 0, kEdgeCost},
 };
 
-}  // namespace
-
-namespace {
-
-// The tile test of one mode, without branches: the search tests eight
-// neighbours at a time and most answers are hard to guess.
+// The tile test of one mode, without branches: its answers along a search
+// are hard to guess.
 template <int kMode>
 bool TileTest(std::uint32_t f) {
   if constexpr (kMode == kPavement) {
@@ -69,7 +65,8 @@ bool TileTest(std::uint32_t f) {
 }
 
 #if defined(__SSE2__)
-// TileTest on four flag words at once: all ones in the lanes that pass.
+// TileTest on four flag words at once, the same masks and values: all ones in
+// the lanes that pass.
 template <int kMode>
 __m128i TileTest4(__m128i f) {
   const auto is = [f](std::uint32_t mask, std::uint32_t value) {
