@@ -396,10 +396,15 @@ void ExpandInside(OpenList& open, const SearchFrame& f, std::int32_t current, st
     n.parent = current;
     n.g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kExpansion[k].cost, kCostCap));
   }
+  // Even directions are corner steps, odd ones edge steps.
+  static_assert(kExpansion[0].cost == kCornerCost && kExpansion[1].cost == kEdgeCost &&
+                kExpansion[2].cost == kCornerCost && kExpansion[3].cost == kEdgeCost);
+  const auto corner = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kCornerCost, kCostCap));
+  const auto edge = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kEdgeCost, kCostCap));
   for (unsigned m = bits.allowed & ~bits.known; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m);
     const std::int32_t q = StepIndex<kWidth>(f.steps, kOdd, k);
-    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kExpansion[k].cost, kCostCap));
+    const std::int32_t g = (k & 1) != 0 ? edge : corner;
     const std::int64_t dx = cx + f.steps.dx[k];
     const std::int64_t dy = cy + f.steps.dy[kOdd][k];
     const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
