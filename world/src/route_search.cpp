@@ -235,7 +235,8 @@ class OpenList {
  private:
   // f high and the joining order inverted low: the smallest key comes out first.
   std::uint64_t Key(std::int32_t entry) const {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e_[entry].f)) << 32 | ~static_cast<std::uint32_t>(entry);
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e_[entry].f)) << 32 |
+           ~static_cast<std::uint32_t>(entry);
   }
 
   // The heap of the two roots, the other one becoming the first child.
@@ -365,8 +366,8 @@ NeighbourBits TestNeighbours(const SearchFrame& f, std::int32_t current, std::in
   // Directions 0-3 and 4-7 alternate corner and edge steps alike.
   static_assert(kExpansion[0].cost == kExpansion[4].cost && kExpansion[1].cost == kExpansion[5].cost &&
                 kExpansion[2].cost == kExpansion[6].cost && kExpansion[3].cost == kExpansion[7].cost);
-  const __m128i step = _mm_add_epi32(
-      _mm_set1_epi32(pg), _mm_setr_epi32(kExpansion[0].cost, kExpansion[1].cost, kExpansion[2].cost, kExpansion[3].cost));
+  const __m128i step = _mm_add_epi32(_mm_set1_epi32(pg), _mm_setr_epi32(kExpansion[0].cost, kExpansion[1].cost,
+                                                                         kExpansion[2].cost, kExpansion[3].cost));
   return {LaneBits(TileTest4<kMode>(words(flags, 0))) | LaneBits(TileTest4<kMode>(words(flags, 4))) << 4,
           LaneBits(_mm_cmpeq_epi32(words(stamp, 0), generation)) |
               LaneBits(_mm_cmpeq_epi32(words(stamp, 4), generation)) << 4,
