@@ -1,15 +1,22 @@
 // Route search over the map grid.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "base/call_counter.h"
 #include "base/det_math.h"
 #include "game/context.h"
 #include "world/path.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vux::path {
 
@@ -40,22 +47,58 @@ constexpr Step kExpansion[8] = {
     {0, +1, +1, kCornerCost}, {-1, 0, +1, kEdgeCost}, {-2, 0, 0, kCornerCost}, {-1, -1, 0, kEdgeCost},
 };
 
+// The tile test of one mode, without branches: its answers along a search
+// are hard to guess.
+template <int kMode>
+bool TileTest(std::uint32_t f) {
+  if constexpr (kMode == kPavement) {
+    return ((f & 0x10008000u) == 0x10000000u) | ((f & 0x8012u) == 0x2u) | ((f & 0x8080u) == 0x80u);
+  } else if constexpr (kMode == kLand) {
+    return ((f & 0x80000080u) != 0) & ((f & 0x8000u) == 0);
+  } else if constexpr (kMode == kShallowOrLand) {
+    return f > 0x3FFFFFFFu;
+  } else if constexpr (kMode == kSea) {
+    return ((f & 0x60000004u) != 0) & ((f & 0x10u) == 0);
+  } else {
+    return (f & 0x80008080u) != 0;
+  }
+}
+
+#if defined(__SSE2__)
+// TileTest on four flag words at once, the same masks and values: all ones in
+// the lanes that pass.
+template <int kMode>
+__m128i TileTest4(__m128i f) {
+  const auto is = [f](std::uint32_t mask, std::uint32_t value) {
+    return _mm_cmpeq_epi32(_mm_and_si128(f, _mm_set1_epi32(static_cast<int>(mask))),
+                           _mm_set1_epi32(static_cast<int>(value)));
+  };
+  if constexpr (kMode == kPavement) {
+    return _mm_or_si128(_mm_or_si128(is(0x10008000u, 0x10000000u), is(0x8012u, 0x2u)), is(0x8080u, 0x80u));
+  } else if constexpr (kMode == kLand) {
+    return _mm_andnot_si128(is(0x80000080u, 0), is(0x8000u, 0));
+  } else if constexpr (kMode == kSea) {
+    return _mm_andnot_si128(is(0x60000004u, 0), is(0x10u, 0));
+  } else {
+    static_assert(kMode == kLandOrBlocked);
+    return _mm_xor_si128(is(0x80008080u, 0), _mm_set1_epi32(-1));
+  }
+}
+
+// One bit per lane, lane 0 lowest.
+unsigned LaneBits(__m128i lanes) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes))); }
+#endif
+
 }  // namespace
 
 bool TileAllowed(std::uint32_t f, int mode) {
   switch (mode) {
-    case kPavement:
-      return (f & 0x10008000u) == 0x10000000u || (f & 0x8012u) == 0x2u || (f & 0x8080u) == 0x80u;
-    case kLand:
-      return (f & 0x80000080u) != 0 && (f & 0x8000u) == 0;
-    case kShallowOrLand:
-      return f > 0x3FFFFFFFu;
-    case kSea:
-      return (f & 0x60000004u) != 0 && (f & 0x10u) == 0;
-    case kLandOrBlocked:
-      return (f & 0x80008080u) != 0;
-    default:
-      return false;
+    case kPavement: return TileTest<kPavement>(f);
+    case kLand: return TileTest<kLand>(f);
+    case kShallowOrLand: return TileTest<kShallowOrLand>(f);
+    case kSea: return TileTest<kSea>(f);
+    case kLandOrBlocked: return TileTest<kLandOrBlocked>(f);
+    default: return false;
   }
 }
 
@@ -64,15 +107,17 @@ struct PathSearch {
     std::uint32_t generation = 0;  // belongs to the current search when equal to its counter
     std::int32_t parent = -1;
     std::int32_t g = 0;
-    std::int32_t h = 0;
   };
-  // A node's place in the open list, a pairing heap on `key`: f (below 2^31)
-  // high and the joining order inverted low, so the smallest key is the
-  // smallest f and, of equal f, the latest join. A search joins far more nodes
-  // than it takes, and most join nearer the start than all before them: a
-  // join is one comparison.
-  struct OpenLink {
-    std::uint64_t key;
+  // The open list is a pairing heap of entries kept in the order they joined,
+  // so a search's entries lie together instead of spread over the map's
+  // nodes. An entry orders by f (below 2^31), then the latest join first. A
+  // search joins far more nodes than it takes, and most join nearer the start
+  // than all before them: a join is one comparison. A tile joins at most once
+  // and keeps its entry's f when reached again, so an entry is never looked
+  // up by its tile.
+  struct OpenEntry {
+    std::int32_t f;
+    std::int32_t node;
     std::int32_t child;
     std::int32_t sibling;
   };
@@ -114,74 +159,102 @@ struct PathSearch {
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
-  std::vector<OpenLink> links;  // by node, valid while the node is open
-  std::int32_t root = -1;       // the open node with the smallest key; -1 when none
-  std::uint32_t seq = 0;
-  std::int64_t target_x = 0;
-  std::int64_t target_y = 0;
+  std::vector<OpenEntry> open;  // one per tile: the entries of a search, in joining order
 
   void Prepare(std::size_t cells) {
     if (nodes.size() != cells) {
       nodes.assign(cells, Node{});
-      links.assign(cells, OpenLink{});
+      open.assign(cells, OpenEntry{});
       generation = 0;
     }
     if (++generation == 0) {  // the stamps wrapped: old stamps could look current
       for (Node& n : nodes) n = Node{};
       generation = 1;
     }
-    root = -1;
-    seq = 0;
   }
+};
 
-  bool Empty() const { return root < 0; }
+namespace {
 
-  // The heap of the two roots, the other one becoming the first child.
-  std::int32_t Meld(std::int32_t a, std::int32_t b) {
-    OpenLink* l = links.data();
-    if (l[b].key < l[a].key) std::swap(a, b);
-    l[b].sibling = l[a].child;
-    l[a].child = b;
-    return a;
-  }
+// One search's open list over the path's entries. It lives in the search's
+// frame, so its count and root stay in registers.
+class OpenList {
+ public:
+  explicit OpenList(PathSearch::OpenEntry* entries) : e_(entries) {}
 
+  bool Empty() const { return root_ < 0; }
+
+  // A new entry joined after every other, so it comes out before the root
+  // when its f is not larger.
   void Push(std::int32_t f, std::int32_t node) {
-    links[static_cast<std::size_t>(node)] = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) << 32 | ~seq++,
-                                             -1, -1};
-    root = root < 0 ? node : Meld(root, node);
+    const std::int32_t entry = joined_++;
+    e_[entry] = {f, node, -1, -1};
+    if (root_ < 0) {
+      root_ = entry;
+      return;
+    }
+    // Chosen without a branch: which one wins is as good as a coin toss.
+    const std::int32_t first = -static_cast<std::int32_t>(f <= e_[root_].f);
+    const std::int32_t top = root_ ^ ((root_ ^ entry) & first);
+    const std::int32_t under = root_ ^ entry ^ top;
+    e_[under].sibling = e_[top].child;
+    e_[top].child = under;
+    root_ = top;
   }
 
-  // Takes the root; its children are melded in pairs from the first, then the
-  // pairs from the last back to the first.
+  // Takes the root's tile; its children are melded in pairs from the first,
+  // then the pairs from the last back to the first.
   std::int32_t Pop() {
-    OpenLink* l = links.data();
-    const std::int32_t top = root;
+    const std::int32_t top = root_;
     std::int32_t pairs = -1;  // melded pairs, the latest first
-    for (std::int32_t a = l[top].child; a >= 0;) {
-      const std::int32_t b = l[a].sibling;
+    for (std::int32_t a = e_[top].child; a >= 0;) {
+      const std::int32_t b = e_[a].sibling;
       if (b < 0) {
-        l[a].sibling = pairs;
+        e_[a].sibling = pairs;
         pairs = a;
         break;
       }
-      const std::int32_t next = l[b].sibling;
+      const std::int32_t next = e_[b].sibling;
       const std::int32_t m = Meld(a, b);
-      l[m].sibling = pairs;
+      e_[m].sibling = pairs;
       pairs = m;
       a = next;
     }
     std::int32_t heap = pairs;
     if (heap >= 0) {
-      for (std::int32_t rest = l[heap].sibling; rest >= 0;) {
-        const std::int32_t next = l[rest].sibling;
+      for (std::int32_t rest = e_[heap].sibling; rest >= 0;) {
+        const std::int32_t next = e_[rest].sibling;
         heap = Meld(heap, rest);
         rest = next;
       }
     }
-    root = heap;
+    root_ = heap;
+    return e_[top].node;
+  }
+
+ private:
+  // f high and the joining order inverted low: the smallest key comes out first.
+  std::uint64_t Key(std::int32_t entry) const {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e_[entry].f)) << 32 |
+           ~static_cast<std::uint32_t>(entry);
+  }
+
+  // The heap of the two roots, the other one becoming the first child.
+  std::int32_t Meld(std::int32_t a, std::int32_t b) {
+    const std::int32_t first = -static_cast<std::int32_t>(Key(b) < Key(a));
+    const std::int32_t top = a ^ ((a ^ b) & first);
+    const std::int32_t under = a ^ b ^ top;
+    e_[under].sibling = e_[top].child;
+    e_[top].child = under;
     return top;
   }
+
+  PathSearch::OpenEntry* e_;
+  std::int32_t joined_ = 0;
+  std::int32_t root_ = -1;  // the entry with the smallest key; -1 when none
 };
+
+}  // namespace
 
 namespace {
 
@@ -219,75 +292,218 @@ StepTable MakeStepTable(std::int32_t width, std::int64_t tile) {
   return t;
 }
 
-// The search from `goal` toward `start` with the tile test of `kMode`; true
-// when the start was reached. Tiles at least two columns and one row away
-// from the map's edges reach their neighbours without wrapping.
+// A cell index divided by the grid's width with a multiply: exact for
+// indices below 2^24, more than any map can make (the search divides the
+// slow way beyond that).
+struct RowDivider {
+  explicit RowDivider(std::uint32_t width) {
+    while ((std::uint64_t{1} << (shift - 24)) < width) ++shift;
+    multiplier = ((std::uint64_t{1} << shift) + width - 1) / width;
+  }
+  std::int32_t operator()(std::int32_t index) const {
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(index) * multiplier) >> shift);
+  }
+  std::uint64_t multiplier = 0;
+  int shift = 24;
+};
+
+// One search's fixed state: the grid, the step table and the start's centre.
+struct SearchFrame {
+  const map::GridCell* cells;
+  PathSearch::Node* nodes;
+  StepTable steps;
+  std::int32_t width, height;
+  std::int64_t tile, half;
+  std::uint32_t generation;
+  std::int64_t target_x, target_y;  // the start tile's centre
+};
+
+// The cell index step of direction k from a tile of the given column parity:
+// fixed for grids kWidth wide (the maps in play), read from the table for any
+// other width (kWidth 0).
+template <std::int32_t kWidth>
+std::int32_t StepIndex(const StepTable& steps, int odd, int k) {
+  if constexpr (kWidth != 0) {
+    constexpr auto kIndex = [] {
+      std::array<std::array<std::int32_t, 8>, 2> index{};
+      for (int o = 0; o < 2; ++o)
+        for (int d = 0; d < 8; ++d)
+          index[o][d] = kExpansion[d].column + kWidth * (o ? kExpansion[d].row_odd : kExpansion[d].row_even);
+      return index;
+    }();
+    return kIndex[odd][k];
+  } else {
+    return steps.index[odd][k];
+  }
+}
+
+// Per direction, one bit each: whether the neighbour passes the tile test,
+// whether it is in the search already, and whether a step from a tile of
+// cost `pg` reaches it for less than its cost so far (meaningful only for
+// those in the search; a cost never exceeds kCostCap, so the uncapped sum
+// compares the same as the capped one). Written out step by step so that
+// fixed steps become fixed offsets, four at a time where SSE2 is there.
+struct NeighbourBits {
+  unsigned allowed, known, cheaper;
+};
+
+template <int kMode, std::int32_t kWidth, int kOdd, int... k>
+NeighbourBits TestNeighbours(const SearchFrame& f, std::int32_t current, std::int32_t pg,
+                             std::integer_sequence<int, k...>) {
+  const map::GridCell* around = f.cells + current;
+  const PathSearch::Node* near = f.nodes + current;
+#if defined(__SSE2__)
+  const auto words = [&](auto read, int first) {
+    return _mm_setr_epi32(static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 1))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 2))),
+                          static_cast<int>(read(StepIndex<kWidth>(f.steps, kOdd, first + 3))));
+  };
+  const auto flags = [around](std::int32_t q) { return around[q].flags.value(); };
+  const auto stamp = [near](std::int32_t q) { return near[q].generation; };
+  const auto cost = [near](std::int32_t q) { return near[q].g; };
+  const __m128i generation = _mm_set1_epi32(static_cast<int>(f.generation));
+  // Directions 0-3 and 4-7 alternate corner and edge steps alike.
+  static_assert(kExpansion[0].cost == kExpansion[4].cost && kExpansion[1].cost == kExpansion[5].cost &&
+                kExpansion[2].cost == kExpansion[6].cost && kExpansion[3].cost == kExpansion[7].cost);
+  const __m128i step = _mm_add_epi32(_mm_set1_epi32(pg), _mm_setr_epi32(kExpansion[0].cost, kExpansion[1].cost,
+                                                                         kExpansion[2].cost, kExpansion[3].cost));
+  return {LaneBits(TileTest4<kMode>(words(flags, 0))) | LaneBits(TileTest4<kMode>(words(flags, 4))) << 4,
+          LaneBits(_mm_cmpeq_epi32(words(stamp, 0), generation)) |
+              LaneBits(_mm_cmpeq_epi32(words(stamp, 4), generation)) << 4,
+          LaneBits(_mm_cmplt_epi32(step, words(cost, 0))) | LaneBits(_mm_cmplt_epi32(step, words(cost, 4))) << 4};
+#else
+  return {((static_cast<unsigned>(TileTest<kMode>(around[StepIndex<kWidth>(f.steps, kOdd, k)].flags)) << k) | ...),
+          ((static_cast<unsigned>(near[StepIndex<kWidth>(f.steps, kOdd, k)].generation == f.generation) << k) | ...),
+          ((static_cast<unsigned>(pg + kExpansion[k].cost < near[StepIndex<kWidth>(f.steps, kOdd, k)].g) << k) | ...)};
+#endif
+}
+
+// A tile at least two columns and one row away from the map's edges: its
+// eight neighbours are eight different tiles, reached without wrapping, so
+// they are tested together and only the allowed ones visited, in the order of
+// the steps.
+template <int kMode, std::int32_t kWidth, int kOdd>
+void ExpandInside(OpenList& open, const SearchFrame& f, std::int32_t current, std::int64_t cx, std::int64_t cy) {
+  PathSearch::Node* near = f.nodes + current;
+  const std::int32_t pg = f.nodes[current].g;
+  const NeighbourBits bits =
+      TestNeighbours<kMode, kWidth, kOdd>(f, current, pg, std::make_integer_sequence<int, 8>{});
+  // Tiles already in the search take the new parent where it is cheaper
+  // (seldom); none of them is one of the tiles joining below.
+  for (unsigned m = bits.allowed & bits.known & bits.cheaper; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m);
+    PathSearch::Node& n = near[StepIndex<kWidth>(f.steps, kOdd, k)];
+    n.parent = current;
+    n.g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kExpansion[k].cost, kCostCap));
+  }
+  // Even directions are corner steps, odd ones edge steps.
+  static_assert(kExpansion[0].cost == kCornerCost && kExpansion[1].cost == kEdgeCost &&
+                kExpansion[2].cost == kCornerCost && kExpansion[3].cost == kEdgeCost);
+  const auto corner = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kCornerCost, kCostCap));
+  const auto edge = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + kEdgeCost, kCostCap));
+  for (unsigned m = bits.allowed & ~bits.known; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m);
+    const std::int32_t q = StepIndex<kWidth>(f.steps, kOdd, k);
+    const std::int32_t g = (k & 1) != 0 ? edge : corner;
+    const std::int64_t dx = cx + f.steps.dx[k];
+    const std::int64_t dy = cy + f.steps.dy[kOdd][k];
+    const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
+    near[q] = PathSearch::Node{f.generation, current, g};
+    open.Push(g + h, current + q);
+  }
+}
+
+// A tile near the edges: each step wraps, and on a small map two steps may
+// reach the same tile, so they are taken one after the other.
 template <int kMode>
+void ExpandAtEdge(OpenList& open, const SearchFrame& f, std::int32_t current, std::int32_t column, std::int32_t row) {
+  const int odd = column & 1;
+  const std::int32_t pg = f.nodes[current].g;
+  for (int k = 0; k < 8; ++k) {
+    const Step& step = kExpansion[k];
+    const std::int32_t nc = Wrap(column + step.column, f.width);
+    const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), f.height);
+    const std::int32_t q = nc + f.width * nr;
+    if (!TileTest<kMode>(f.cells[q].flags)) continue;
+    const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + step.cost, kCostCap));
+    PathSearch::Node& n = f.nodes[q];
+    if (n.generation == f.generation) {
+      if (g < n.g) {
+        n.parent = current;
+        n.g = g;
+      }
+      continue;
+    }
+    const std::int64_t dx = CentreX(nc, f.half) - f.target_x;
+    const std::int64_t dy = CentreY(nc, nr, f.tile) - f.target_y;
+    const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
+    n = PathSearch::Node{f.generation, current, g};
+    open.Push(g + h, q);
+  }
+}
+
+// The search from `goal` toward `start` with the tile test of `kMode` on a
+// grid kWidth wide (0: any width); true when the start was reached.
+template <int kMode, std::int32_t kWidth>
 bool Search(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
   const auto width = static_cast<std::int32_t>(grid.width);
-  const auto height = static_cast<std::int32_t>(grid.height);
   const auto tile = static_cast<std::int64_t>(grid.tile_size);
-  const std::int64_t half = tile / 2;
-  s.target_x = CentreX(start % width, half);
-  s.target_y = CentreY(start % width, start / width, tile);
-  const StepTable steps = MakeStepTable(width, tile);
-  const map::GridCell* cells = grid.cells.data();
-  PathSearch::Node* nodes = s.nodes.data();
-  const std::uint32_t generation = s.generation;
+  const SearchFrame f{grid.cells.data(),
+                      s.nodes.data(),
+                      MakeStepTable(width, tile),
+                      width,
+                      static_cast<std::int32_t>(grid.height),
+                      tile,
+                      tile / 2,
+                      s.generation,
+                      CentreX(start % width, tile / 2),
+                      CentreY(start % width, start / width, tile)};
+  const RowDivider row_of(grid.width);
+  const bool divide = grid.cells.size() > (std::size_t{1} << 24);
+  OpenList open(s.open.data());
 
-  nodes[goal] = PathSearch::Node{generation, -1, 0, 0};
-  s.Push(0, goal);
+  f.nodes[goal] = PathSearch::Node{f.generation, -1, 0};
+  open.Push(0, goal);
 
-  while (!s.Empty()) {
-    const std::int32_t current = s.Pop();
+  while (!open.Empty()) {
+    const std::int32_t current = open.Pop();
     if (current == start) return true;
-    const std::int32_t pg = nodes[current].g;
-
-    const std::int32_t column = current % width;
-    const std::int32_t row = current / width;
-    const int odd = column & 1;
-    const std::int64_t cx = CentreX(column, half) - s.target_x;
-    const std::int64_t cy = CentreY(column, row, tile) - s.target_y;
-    const bool inside = column >= 2 && column < width - 2 && row >= 1 && row < height - 1;
-    for (int k = 0; k < 8; ++k) {
-      const Step& step = kExpansion[k];
-      std::int32_t q;
-      std::int64_t dx, dy;
-      if (inside) {
-        q = current + steps.index[odd][k];
-        dx = cx + steps.dx[k];
-        dy = cy + steps.dy[odd][k];
+    std::int32_t row;
+    if constexpr (kWidth != 0) {
+      row = current / kWidth;
+    } else {
+      row = divide ? current / width : row_of(current);
+    }
+    const std::int32_t column = current - row * width;
+    if (column >= 2 && column < width - 2 && row >= 1 && row < f.height - 1) {
+      const std::int64_t cx = CentreX(column, f.half) - f.target_x;
+      const std::int64_t cy = CentreY(column, row, tile) - f.target_y;
+      if ((column & 1) != 0) {
+        ExpandInside<kMode, kWidth, 1>(open, f, current, cx, cy);
       } else {
-        const std::int32_t nc = Wrap(column + step.column, width);
-        const std::int32_t nr = Wrap(row + (odd ? step.row_odd : step.row_even), height);
-        q = nc + width * nr;
-        dx = CentreX(nc, half) - s.target_x;
-        dy = CentreY(nc, nr, tile) - s.target_y;
+        ExpandInside<kMode, kWidth, 0>(open, f, current, cx, cy);
       }
-      if (!TileAllowed(cells[q].flags, kMode)) continue;
-      const auto g = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pg} + step.cost, kCostCap));
-      PathSearch::Node& n = nodes[q];
-      if (n.generation == generation) {
-        if (g < n.g) {
-          n.parent = current;
-          n.g = g;
-        }
-        continue;
-      }
-      const auto h = static_cast<std::int32_t>(std::min(dx * dx + dy * dy, kCostCap));
-      n = PathSearch::Node{generation, current, g, h};
-      s.Push(g + h, q);
+    } else {
+      ExpandAtEdge<kMode>(open, f, current, column, row);
     }
   }
   return false;
 }
 
+// The maps in play are kMapTiles wide: their searches step by constants.
+template <int kMode>
+bool SearchGrid(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal) {
+  return grid.width == map::kMapTiles ? Search<kMode, map::kMapTiles>(s, grid, start, goal)
+                                      : Search<kMode, 0>(s, grid, start, goal);
+}
+
 bool SearchByMode(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal, int mode) {
   switch (mode) {
-    case kPavement: return Search<kPavement>(s, grid, start, goal);
-    case kLand: return Search<kLand>(s, grid, start, goal);
-    case kSea: return Search<kSea>(s, grid, start, goal);
-    default: return Search<kLandOrBlocked>(s, grid, start, goal);
+    case kPavement: return SearchGrid<kPavement>(s, grid, start, goal);
+    case kLand: return SearchGrid<kLand>(s, grid, start, goal);
+    case kSea: return SearchGrid<kSea>(s, grid, start, goal);
+    default: return SearchGrid<kLandOrBlocked>(s, grid, start, goal);
   }
 }
 

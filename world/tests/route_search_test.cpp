@@ -201,6 +201,58 @@ TEST(RouteSearch, RoutesAreWalkableAndTheSameOnEveryRunAndBuild) {
   EXPECT_EQ(first, 0x1a6a2146ae240d0full) << std::hex << first;
 }
 
+// Rough ground of every kind on grids of many shapes, small ones wrapping onto
+// themselves and routes crossing the map's edges: every kind's routes
+// between pseudo-random ends, hashed as above, keep the tiles they had when
+// pinned.
+TEST(RouteSearch, RoutesOnRoughGroundOfEveryShapeKeepTheirTiles) {
+  constexpr std::uint32_t kWords[] = {kLand,       kLand,       kLand,       kSea,        kSea,       kBlockedLand,
+                                      kPavement,   kPavement,   0x80000002u, 0x40000004u, 0x10008000u, 0x80u,
+                                      0x40000014u, 0x80000012u, 0x4u,        0x20u};
+  struct Case {
+    unsigned width, height;
+    int tile_size;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {1, 1, 64, 0x5c2597ab80ad3e43ull},    {2, 2, 64, 0x5c2597ab80ad3e43ull},    {3, 5, 64, 0x92827a72a2385b08ull},
+      {4, 4, 32, 0xa823e3b695eca627ull},    {5, 3, 64, 0x512be407e9cdcebeull},    {6, 7, 48, 0xaca4e753e98ea8e3ull},
+      {17, 9, 64, 0x69124c0c3bb854c3ull},   {37, 23, 64, 0x9517ab48424d1003ull},  {64, 3, 64, 0x96657bcdb8be1871ull},
+      {3, 64, 16, 0x35447b166297b567ull},   {128, 128, 64, 0x7327df3f932174d6ull}, {200, 90, 48, 0x37253442867579e5ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " tile " << c.tile_size);
+    std::uint32_t seed = c.width * 131 + c.height;
+    const auto next = [&seed](std::uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    world_test::GridPtr grid(map::CreateGridFromTerrain(c.width, c.height, c.tile_size, {}, "rough", nullptr));
+    for (map::GridCell& cell : grid->cells) cell.flags = kWords[next(16)];  // the border too: routes wrap
+    PathPtr p(path::CreatePath(grid.get()));
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](std::uint32_t v) {
+      hash ^= v;
+      hash *= 1099511628211ull;
+    };
+    for (int i = 0; i < 400; ++i) {
+      const Kind kind = static_cast<Kind>(i % 4);
+      // Ends past the edges wrap; every third request ends on the kind's own ground.
+      unsigned sc = next(2 * c.width), sr = next(2 * c.height), gc = next(c.width), gr = next(c.height);
+      for (int tries = 0; tries < 8 && i % 3 == 0; ++tries) {
+        if (p->IsTileAllowed(sc, sr, kModeOf[kind]) && p->IsTileAllowed(gc, gr, kModeOf[kind])) break;
+        sc = next(c.width), sr = next(c.height), gc = next(c.width), gr = next(c.height);
+      }
+      bool found = true;
+      CursorPtr cursor = Request(*p, kind, sc, sr, gc, gr, found);
+      mix(found ? 1 : 0);
+      if (!cursor) continue;
+      for (const auto& [col, row] : cursor->route->tiles) mix(static_cast<std::uint32_t>(col << 12 | row));
+    }
+    EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+  }
+}
+
 TEST(RouteSearch, OfTwoEqualCandidatesTheOneThatJoinedLastGoesFirst) {
   // From the goal (11, 11) the search meets (11, 10) first (NW) and (10, 11)
   // last (W); both have f = 6144. Taking the later one first reaches the
