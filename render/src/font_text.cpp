@@ -162,29 +162,48 @@ void Plot(const TextTarget& target, std::int32_t x, std::int32_t y, std::uint16_
     target.surface[at] = colour;
 }
 
+// The glyph's rows inside the clip; columns [first, end) of each row are.
+template <bool kOutlined, class Put>
+void DrawGlyphRows(const images::UiImage& atlas, const font_pack::Glyph& g, const TextTarget& target,
+                   std::int64_t top, std::int64_t first, std::int64_t end, Put put) {
+  for (std::int32_t gy = 0; gy < g.bottom - g.top; ++gy) {
+    const std::int64_t y = top + gy;
+    if (y < target.top || y >= target.bottom) continue;
+    const std::uint8_t* row = atlas.pixels.data() + static_cast<std::size_t>(g.top + gy) * atlas.width + g.left;
+    for (std::int64_t gx = first; gx < end; ++gx) {
+      const std::uint8_t k = row[gx];
+      if constexpr (kOutlined) {
+        if ((k & 2) != 0)
+          put(y, gx, true, false);
+        else if (k == 1)
+          put(y, gx, false, true);
+      } else if ((k & 1) != 0) {
+        put(y, gx, false, false);
+      }
+    }
+  }
+}
+
 void DrawGlyph(const FontText& t, const TextTarget& target, const font_pack::Glyph& g, std::int64_t left,
                std::int64_t top, std::uint16_t colour) {
   const images::UiImage& atlas = t.font->atlas;
   if (g.left > g.right || g.top > g.bottom || g.right > atlas.width || g.bottom > atlas.height ||
       atlas.pixels.size() < static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height))
     return;
-  const bool outlined = (t.outlined & 0xFFu) != 0;
-  for (std::int32_t gy = 0; gy < g.bottom - g.top; ++gy) {
-    const std::int64_t y = top + gy;
-    if (y < target.top || y >= target.bottom) continue;
-    const std::uint8_t* row = atlas.pixels.data() + static_cast<std::size_t>(g.top + gy) * atlas.width + g.left;
-    for (std::int32_t gx = 0; gx < g.right - g.left; ++gx) {
-      const std::int64_t x = left + gx;
-      if (x < target.left || x >= target.right) continue;
-      const std::uint8_t k = row[gx];
-      if (outlined && (k & 2) != 0)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0x0000);
-      else if (outlined && k == 1)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0xFFFF);
-      else if (!outlined && (k & 1) != 0)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
-    }
-  }
+  // The clip's columns are found once per glyph, not tested pixel by pixel.
+  const std::int64_t first = std::max<std::int64_t>(0, target.left - left);
+  const std::int64_t end = std::min<std::int64_t>(g.right - g.left, target.right - left);
+  if (first >= end) return;
+  // Outlined text plots black on the outline bit, white on the plain fill;
+  // plain text plots its colour on the fill bit.
+  const auto put = [&](std::int64_t y, std::int64_t gx, bool black, bool white) {
+    const std::uint16_t c = black ? 0x0000 : white ? 0xFFFF : colour;
+    Plot(target, static_cast<std::int32_t>(left + gx), static_cast<std::int32_t>(y), c);
+  };
+  if ((t.outlined & 0xFFu) != 0)
+    DrawGlyphRows<true>(atlas, g, target, top, first, end, put);
+  else
+    DrawGlyphRows<false>(atlas, g, target, top, first, end, put);
 }
 
 void DrawEncodedLine(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, Codes codes) {
