@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
+#if !defined(__clang__)
+// GCC 12 takes the intrinsics' deliberately undefined start values
+// (_mm512_undefined_epi32) for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "blit_frame.h"
 #include "render/blit.h"
 
@@ -56,12 +64,47 @@ std::uint16_t Foam(std::uint32_t h, std::uint8_t level, Masks m, WaterColors w) 
   }
 }
 
-// The same row sixteen words a step where the processor has AVX-512, eight
-// where it has AVX2.
+bool RowsOverlap(const std::uint32_t* d, const std::uint32_t* s, std::int32_t n) {
+  const auto a = reinterpret_cast<std::uintptr_t>(d);
+  const auto b = reinterpret_cast<std::uintptr_t>(s);
+  const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(std::uint32_t);
+  return a < b + bytes && b < a + bytes;
+}
+
+// The same row sixteen words a step where the processor has AVX-512 (the
+// row's end under a lane mask), eight where it has AVX2.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void FoamRowWide(std::uint32_t* d, const std::uint32_t* s,
                                                                      const std::uint8_t* level, std::int32_t n,
                                                                      Masks m, WaterColors w) {
-  FoamRowBody(d, s, level, n, m, w);
+  if (RowsOverlap(d, s, n)) {
+    FoamRowBody(d, s, level, n, m, w);
+    return;
+  }
+  const __m512i quarter = _mm512_set1_epi32(static_cast<int>(m.quarter() >> 2));
+  const __m512i half = _mm512_set1_epi32(static_cast<int>(m.half() & 0xFFFEu));
+  const __m512i wq = _mm512_set1_epi32(w.quarter());
+  const __m512i wh = _mm512_set1_epi32(w.half());
+  const __m512i w3 = _mm512_set1_epi32(w.three_quarter());
+  const __m512i low = _mm512_set1_epi32(0xFFFF);
+  const __m512i high = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+  const __m512i kept = _mm512_set1_epi32(0x10000);
+  for (std::int32_t j = 0; j < n; j += 16) {
+    const __mmask16 lanes = n - j >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << (n - j)) - 1u);
+    const __m512i h = _mm512_maskz_loadu_epi32(lanes, s + j);
+    const __m512i l = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, level + j));
+    const __m512i c = _mm512_and_si512(h, low);
+    const __m512i q = _mm512_and_si512(_mm512_srli_epi32(c, 2), quarter);
+    const __m512i f = _mm512_srli_epi32(_mm512_and_si512(c, half), 1);
+    __m512i foam = c;
+    foam = _mm512_mask_mov_epi32(foam, _mm512_cmpeq_epi32_mask(l, _mm512_set1_epi32(1)),
+                                 _mm512_add_epi32(_mm512_add_epi32(f, q), wq));
+    foam = _mm512_mask_mov_epi32(foam, _mm512_cmpeq_epi32_mask(l, _mm512_set1_epi32(2)), _mm512_add_epi32(f, wh));
+    foam = _mm512_mask_mov_epi32(foam, _mm512_cmpeq_epi32_mask(l, _mm512_set1_epi32(3)), _mm512_add_epi32(q, w3));
+    foam = _mm512_mask_mov_epi32(foam, _mm512_cmpeq_epi32_mask(l, _mm512_set1_epi32(4)), low);
+    // A word whose bit 16 is clear keeps its high half and takes the foam.
+    const __m512i out = _mm512_or_si512(_mm512_and_si512(h, high), _mm512_and_si512(foam, low));
+    _mm512_mask_storeu_epi32(d + j, lanes, _mm512_mask_mov_epi32(out, _mm512_test_epi32_mask(h, kept), h));
+  }
 }
 
 __attribute__((target("avx2"))) void FoamRowAvx2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* level,

@@ -154,12 +154,40 @@ TextTarget TargetOf(Renderer& r) {
   return target;
 }
 
-void Plot(const TextTarget& target, std::int32_t x, std::int32_t y, std::uint16_t colour) {
-  const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(target.pitch) + static_cast<std::size_t>(x);
-  if (target.scene != nullptr)
-    target.scene[at] = (target.scene[at] & 0xFFFF0000u) | colour;
+// The glyph's rows inside the clip, columns [first, end) of each. Every
+// pixel of that box is written back, with the text's colour or as it was, so
+// that the glyph's bits steer no branch. Scene words keep their depth.
+template <bool kOutlined, class Word>
+void DrawGlyphRows(Word* pixels, const TextTarget& target, const images::UiImage& atlas, const font_pack::Glyph& g,
+                   std::int64_t left, std::int64_t top, std::int64_t first, std::int64_t end, std::uint16_t colour) {
+  for (std::int32_t gy = 0; gy < g.bottom - g.top; ++gy) {
+    const std::int64_t y = top + gy;
+    if (y < target.top || y >= target.bottom) continue;
+    const std::uint8_t* row = atlas.pixels.data() + static_cast<std::size_t>(g.top + gy) * atlas.width + g.left;
+    Word* line = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target.pitch) +
+                 static_cast<std::size_t>(left + first);
+    for (std::int64_t gx = first; gx < end; ++gx) {
+      const std::uint8_t k = row[gx];
+      // Outlined text: black on the outline bit, white on the plain fill;
+      // plain text: its colour on the fill bit.
+      const bool draw = kOutlined ? (k & 2) != 0 || k == 1 : (k & 1) != 0;
+      const std::uint16_t c = kOutlined ? ((k & 2) != 0 ? 0x0000 : 0xFFFF) : colour;
+      Word& d = line[gx - first];
+      if constexpr (sizeof(Word) == 4)
+        d = draw ? (d & 0xFFFF0000u) | c : d;
+      else
+        d = draw ? c : d;
+    }
+  }
+}
+
+template <class Word>
+void DrawGlyphIn(Word* pixels, const FontText& t, const TextTarget& target, const font_pack::Glyph& g,
+                 std::int64_t left, std::int64_t top, std::int64_t first, std::int64_t end, std::uint16_t colour) {
+  if ((t.outlined & 0xFFu) != 0)
+    DrawGlyphRows<true>(pixels, target, t.font->atlas, g, left, top, first, end, colour);
   else
-    target.surface[at] = colour;
+    DrawGlyphRows<false>(pixels, target, t.font->atlas, g, left, top, first, end, colour);
 }
 
 void DrawGlyph(const FontText& t, const TextTarget& target, const font_pack::Glyph& g, std::int64_t left,
@@ -168,23 +196,14 @@ void DrawGlyph(const FontText& t, const TextTarget& target, const font_pack::Gly
   if (g.left > g.right || g.top > g.bottom || g.right > atlas.width || g.bottom > atlas.height ||
       atlas.pixels.size() < static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height))
     return;
-  const bool outlined = (t.outlined & 0xFFu) != 0;
-  for (std::int32_t gy = 0; gy < g.bottom - g.top; ++gy) {
-    const std::int64_t y = top + gy;
-    if (y < target.top || y >= target.bottom) continue;
-    const std::uint8_t* row = atlas.pixels.data() + static_cast<std::size_t>(g.top + gy) * atlas.width + g.left;
-    for (std::int32_t gx = 0; gx < g.right - g.left; ++gx) {
-      const std::int64_t x = left + gx;
-      if (x < target.left || x >= target.right) continue;
-      const std::uint8_t k = row[gx];
-      if (outlined && (k & 2) != 0)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0x0000);
-      else if (outlined && k == 1)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0xFFFF);
-      else if (!outlined && (k & 1) != 0)
-        Plot(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
-    }
-  }
+  // The clip's columns are found once per glyph, not tested pixel by pixel.
+  const std::int64_t first = std::max<std::int64_t>(0, target.left - left);
+  const std::int64_t end = std::min<std::int64_t>(g.right - g.left, target.right - left);
+  if (first >= end) return;
+  if (target.scene != nullptr)
+    DrawGlyphIn(target.scene, t, target, g, left, top, first, end, colour);
+  else
+    DrawGlyphIn(target.surface, t, target, g, left, top, first, end, colour);
 }
 
 void DrawEncodedLine(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, Codes codes) {

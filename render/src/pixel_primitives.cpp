@@ -8,6 +8,8 @@
 namespace vux::ui::pixel_primitives {
 namespace {
 
+DepthDrawSpan g_last_depth_draw;
+
 test::CallCounter g_translucent_select{"ui.blit-calls-translucent-select"};
 test::CallCounter g_type2{"ui.blit-calls-type2"};
 test::CallCounter g_actor_select{"ui.blit-calls-actor-select"};
@@ -66,6 +68,12 @@ void Bitmap32(Target32 dst, BitmapSource src, const std::uint16_t* palette, std:
 }
 
 }  // namespace
+
+DepthDrawSpan TakeLastDepthDraw() {
+  const DepthDrawSpan span = g_last_depth_draw;
+  g_last_depth_draw = {};
+  return span;
+}
 
 Target32 SceneTarget(Renderer& r) {
   if (r.scene.size() != static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) || r.scene.empty())
@@ -162,9 +170,13 @@ void DepthFromContext(const Renderer& r, Target32 dst, const std::uint8_t* frame
     light = const_cast<std::uint8_t*>(r.light.data());
   }
   blit::RleRect rect;
-  if (Clip(dst, p, half_res, rect))
-    blit::Depth(dst.pixels, frame, palette, rect, depth, base_row, ContextBlendMasks(r), kind, half_res, r.words.white,
-                light, r.width);
+  if (!Clip(dst, p, half_res, rect)) return;
+  if (!half_res)
+    g_last_depth_draw = {static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(rect.pitch) +
+                             static_cast<std::size_t>(rect.x),
+                         rect.pitch, rect.clip_right - rect.clip_left, rect.clip_bottom - rect.clip_top};
+  blit::Depth(dst.pixels, frame, palette, rect, depth, base_row, ContextBlendMasks(r), kind, half_res, r.words.white,
+              light, r.width);
 }
 
 void ActorSelect(const Renderer& r, Target32 dst, const std::uint8_t* frame, const std::uint16_t* palette,

@@ -125,14 +125,56 @@ void FillBackBuffer(std::uint16_t* pixels, std::int32_t stride, const Span& s, s
 
 void ClearRows(std::uint16_t* pixels, std::size_t count, std::uint16_t colour) { std::fill(pixels, pixels + count, colour); }
 
-void CopyKeyed(const std::uint16_t* src, std::int32_t src_stride, std::uint16_t* dst, std::int32_t dst_stride,
-               std::int32_t width, std::int32_t rows, std::uint16_t key) {
+namespace {
+
+// Every destination word is written back, as the source's or as it was, so
+// that the compiler can take many words a step; where the rows overlap its
+// alias check keeps them word by word.
+[[gnu::always_inline]] inline void CopyKeyedBody(const std::uint16_t* src, std::int32_t src_stride,
+                                                 std::uint16_t* dst, std::int32_t dst_stride, std::int32_t width,
+                                                 std::int32_t rows, std::uint16_t key) {
   for (std::int32_t row = 0; row < rows; ++row) {
     const std::uint16_t* s = src + static_cast<std::ptrdiff_t>(row) * src_stride;
     std::uint16_t* d = dst + static_cast<std::ptrdiff_t>(row) * dst_stride;
-    for (std::int32_t k = 0; k < width; ++k)
-      if (s[k] != key) d[k] = s[k];
+    for (std::int32_t k = 0; k < width; ++k) {
+      const std::uint16_t v = s[k];
+      d[k] = v != key ? v : d[k];
+    }
   }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void CopyKeyedWide(const std::uint16_t* src,
+                                                                       std::int32_t src_stride, std::uint16_t* dst,
+                                                                       std::int32_t dst_stride, std::int32_t width,
+                                                                       std::int32_t rows, std::uint16_t key) {
+  CopyKeyedBody(src, src_stride, dst, dst_stride, width, rows, key);
+}
+
+__attribute__((target("avx2"))) void CopyKeyedAvx2(const std::uint16_t* src, std::int32_t src_stride,
+                                                   std::uint16_t* dst, std::int32_t dst_stride, std::int32_t width,
+                                                   std::int32_t rows, std::uint16_t key) {
+  CopyKeyedBody(src, src_stride, dst, dst_stride, width, rows, key);
+}
+
+void CopyKeyedPlain(const std::uint16_t* src, std::int32_t src_stride, std::uint16_t* dst, std::int32_t dst_stride,
+                    std::int32_t width, std::int32_t rows, std::uint16_t key) {
+  CopyKeyedBody(src, src_stride, dst, dst_stride, width, rows, key);
+}
+
+using CopyKeyedFn = void (*)(const std::uint16_t*, std::int32_t, std::uint16_t*, std::int32_t, std::int32_t,
+                             std::int32_t, std::uint16_t);
+
+}  // namespace
+
+void CopyKeyed(const std::uint16_t* src, std::int32_t src_stride, std::uint16_t* dst, std::int32_t dst_stride,
+               std::int32_t width, std::int32_t rows, std::uint16_t key) {
+  static const CopyKeyedFn copy = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+      return CopyKeyedWide;
+    return __builtin_cpu_supports("avx2") ? CopyKeyedAvx2 : CopyKeyedPlain;
+  }();
+  copy(src, src_stride, dst, dst_stride, width, rows, key);
 }
 
 std::int32_t StepFade(ui::RendererFade& fade) {

@@ -679,6 +679,68 @@ TEST(BlitWater, FoamLevelsAndMarkedWords) {
   EXPECT_EQ(dst[5], 0x00003DEFu);
 }
 
+// The foam rule word by word, to hold the wide forms of a row against.
+std::uint32_t FoamWord(std::uint32_t h, std::uint8_t level, const vux::renderer_ops::PixelWords& w) {
+  if ((h & 0x10000u) != 0) return h;
+  const std::uint32_t c = h & 0xFFFFu;
+  const std::uint32_t q = (c >> 2) & (w.quarter_mask >> 2);
+  const std::uint32_t f = (c & w.half_mask & 0xFFFEu) >> 1;
+  std::uint32_t foam = c;
+  if (level == 1) foam = f + q + w.quarter_white;
+  if (level == 2) foam = f + w.half_white;
+  if (level == 3) foam = q + w.three_quarter_white;
+  if (level == 4) foam = 0xFFFF;
+  return (h & 0xFFFE0000u) | (foam & 0xFFFFu);
+}
+
+TEST(BlitWater, FoamRowsOfEveryLengthAndRowsMovedOntoThemselves) {
+  vux::ui::Renderer r;
+  r.words = vux::renderer_ops::PixelWordsFor(false);
+  std::uint32_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  // Lengths around the 16 and 8 words of a step, with every level and
+  // marked words mixed in.
+  for (const int n : {1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 128}) {
+    std::vector<std::uint32_t> src(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      src[static_cast<std::size_t>(i)] = next();
+      mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(next() >> 24) % 7;
+    }
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(n) + 2, 0xDEADBEEF);
+    pp::WaterFullRes(r, {dst.data() + 1, n, n, 1}, src.data(), mask.data(), n, 1, 0, 0, 0, 0, n, 1);
+    EXPECT_EQ(dst.front(), 0xDEADBEEFu) << n;
+    EXPECT_EQ(dst.back(), 0xDEADBEEFu) << n;
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(dst[static_cast<std::size_t>(i) + 1],
+                FoamWord(src[static_cast<std::size_t>(i)], mask[static_cast<std::size_t>(i)], r.words))
+          << "length " << n << " word " << i;
+  }
+  // A row moved right within its own buffer reads each word before it is
+  // overwritten, as a word-by-word copy from the right would not: the words
+  // come out as foamed from the row as it was.
+  for (const int shift : {1, 3, 16}) {
+    const int n = 40;
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(n + shift));
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(n + shift));
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+      buffer[i] = next();
+      mask[i] = static_cast<std::uint8_t>(next() >> 24) % 6;
+    }
+    const std::vector<std::uint32_t> before = buffer;
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      // Word by word from the left: a word already written is read again.
+      const std::uint32_t h = j >= shift ? want[static_cast<std::size_t>(j - shift)] : before[static_cast<std::size_t>(j)];
+      want[static_cast<std::size_t>(j)] = FoamWord(h, mask[static_cast<std::size_t>(j)], r.words);
+    }
+    const int width = n + shift;
+    pp::WaterFullRes(r, {buffer.data(), width, width, 1}, buffer.data(), mask.data(), width, 1, 0, 0, shift, 0, n, 1);
+    for (int j = 0; j < n; ++j)
+      ASSERT_EQ(buffer[static_cast<std::size_t>(j + shift)], want[static_cast<std::size_t>(j)]) << "shift " << shift << " word " << j;
+  }
+}
+
 TEST(BlitWater, ClipsToBothBuffersAtBothResolutions) {
   // A 5 x 4 source copied half off every edge of a 4 x 3 target (the full-
   // resolution copy reads coordinates as 16-bit values, so its source starts

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "render/map_math.h"
+#include "render/pixel_primitives.h"
 #include "render/screen_rect.h"
 #include "render/sprite_instance.h"
 
@@ -293,6 +294,18 @@ struct MapView : public WorldProjection {
   };
   friend class ObjectPass;
   mutable HeightMemo height_memo_;
+  // The scene rectangle each object of a list drew into in the last pass
+  // over that list, by its place; one record per list the frame draws, known
+  // by its first object (callers hand every list over in one buffer). The
+  // scene lines of an object a few places ahead are asked for while the
+  // current one draws: its draw would otherwise wait for them one by one.
+  struct ListDraws {
+    const MapObject* first = nullptr;
+    std::vector<pixel_primitives::DepthDrawSpan> spans;
+  };
+  std::vector<ListDraws> last_draws_;
+  std::vector<pixel_primitives::DepthDrawSpan>& DrawsOf(MapObject* const* objects, std::int32_t count);
+  void WarmSceneLines(const pixel_primitives::DepthDrawSpan& span) const;
   double HeightAt(const map_math::Terrain& terrain, std::int32_t x, std::int32_t y) const;
 
   void UpdateUnlocked(float time);

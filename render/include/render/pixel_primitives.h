@@ -7,6 +7,7 @@
 //
 // For the half-resolution forms ("ZoomOut", "HalfRes") the placement is in
 // full-scale coordinates and the target is the real, smaller buffer.
+#include <cstddef>
 #include <cstdint>
 
 #include "render/blit.h"
@@ -41,6 +42,15 @@ struct Placement {
 Target32 SceneTarget(Renderer& r);
 Target16 SurfaceTarget(Renderer& r);
 Target8 LightTarget(Renderer& r);
+
+// The scene rectangle the last full-resolution depth draw wrote, as a
+// word offset into its target and a size; taking it clears it. An object
+// pass keeps these to ask for an object's scene lines ahead of its next draw.
+struct DepthDrawSpan {
+  std::size_t first = 0;
+  std::int32_t pitch = 0, width = 0, rows = 0;
+};
+DepthDrawSpan TakeLastDepthDraw();
 
 blit::Masks ContextBlendMasks(const Renderer& r);
 blit::WaterColors ContextWaterColors(const Renderer& r);

@@ -106,16 +106,21 @@ void WarmBatch(const MapViewServices& s, MapObject* const* objects, std::int32_t
   }
 }
 
-// Calls `each` for every object of the list, a warmed batch at a time.
+// Calls `each` with every object of the list and its place, a warmed batch
+// at a time.
 template <class Each>
 void ForEachWarmed(const MapViewServices& s, MapObject* const* objects, std::int32_t count, Each each) {
   for (std::int32_t first = 0; first < count; first += kWarmBatch) {
     const std::int32_t end = std::min(count, first + kWarmBatch);
     WarmBatch(s, objects + first, end - first);
     for (std::int32_t i = first; i < end; ++i)
-      if (objects[i] != nullptr) each(objects[i]);
+      if (objects[i] != nullptr) each(objects[i], i);
   }
 }
+
+// How many places ahead an object's scene lines are asked for: far enough
+// for them to arrive before its draw, near enough to stay in the cache.
+constexpr std::int32_t kSceneAhead = 2;
 
 }  // namespace
 
@@ -134,18 +139,54 @@ class ObjectPass {
   MapView::HeightMemo& memo_;
 };
 
+std::vector<pp::DepthDrawSpan>& MapView::DrawsOf(MapObject* const* objects, std::int32_t count) {
+  constexpr std::size_t kLists = 4;
+  const MapObject* first = count > 0 ? objects[0] : nullptr;
+  auto it = std::find_if(last_draws_.begin(), last_draws_.end(), [&](const ListDraws& l) { return l.first == first; });
+  if (it == last_draws_.end()) {
+    if (last_draws_.size() >= kLists) last_draws_.erase(last_draws_.begin());
+    last_draws_.push_back({first, {}});
+    it = last_draws_.end() - 1;
+  }
+  it->spans.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return it->spans;
+}
+
+// The first and the last line of each row (a character is a line or two
+// wide), where the span still lies inside the scene.
+void MapView::WarmSceneLines(const pp::DepthDrawSpan& span) const {
+  if (span.rows <= 0 || span.width <= 0 || renderer == nullptr) return;
+  const auto target = pp::SceneTarget(*renderer);
+  const std::size_t size = static_cast<std::size_t>(target.pitch) * static_cast<std::size_t>(target.height);
+  if (target.pixels == nullptr || span.pitch != target.pitch ||
+      span.first + static_cast<std::size_t>(span.rows - 1) * static_cast<std::size_t>(span.pitch) +
+              static_cast<std::size_t>(span.width) > size)
+    return;
+  const std::uint32_t* line = target.pixels + span.first;
+  for (std::int32_t row = 0; row < span.rows; ++row, line += span.pitch) {
+    __builtin_prefetch(line);
+    __builtin_prefetch(line + span.width - 1);
+  }
+}
+
 void MapView::DrawObjects(MapObject* const* objects, std::int32_t count, std::int32_t) {
   const MapViewServices& s = GetMapViewServices();
   if (renderer != nullptr) renderer->drawing_objects = 1;
   visible_guests = 0;
   const ObjectPass pass(*this);
   if (objects != nullptr && s.object_type != nullptr && s.draw_object != nullptr) {
-    ForEachWarmed(s, objects, count, [&](MapObject* o) {
+    std::vector<pp::DepthDrawSpan>& draws = DrawsOf(objects, count);
+    ForEachWarmed(s, objects, count, [&](MapObject* o, std::int32_t i) {
+      if (i + kSceneAhead < count) WarmSceneLines(draws[static_cast<std::size_t>(i + kSceneAhead)]);
+      pp::DepthDrawSpan& drawn = draws[static_cast<std::size_t>(i)];
+      drawn = {};
       if (s.object_shown != nullptr && !s.object_shown(o)) return;
       const std::int32_t type = s.object_type(o);
       if (map_culling::DrawObjectsCulls(type) && !ClipObjectRect(o)) return;
       if (map_culling::IsGuestType(type)) ++visible_guests;
+      pp::TakeLastDepthDraw();
       s.draw_object(o);
+      drawn = pp::TakeLastDepthDraw();
     });
   }
   if (renderer != nullptr) renderer->drawing_objects = 0;
@@ -155,7 +196,7 @@ void MapView::RenderVisibleObjects(MapObject* const* objects, std::int32_t count
   const MapViewServices& s = GetMapViewServices();
   if (objects == nullptr || s.draw_overlay == nullptr) return;
   const ObjectPass pass(*this);
-  ForEachWarmed(s, objects, count, [&](MapObject* o) {
+  ForEachWarmed(s, objects, count, [&](MapObject* o, std::int32_t) {
     // Most objects draw nothing over the scene: asking first spares placing
     // each of them on the screen.
     if (s.object_has_overlay != nullptr && !s.object_has_overlay(o)) return;
