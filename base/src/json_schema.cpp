@@ -233,6 +233,9 @@ struct Registry::Impl {
     bool checks_value = false;
     // Only a reference that resolves: most properties of a large schema.
     bool bare_ref = false;
+    // Whether a number is checked here by "type", the limits and at most an
+    // "anyOf" alone: then most numbers of a document pass in a few compares.
+    bool number_limits_only = false;
     // The name order of the last order-keeping object checked here.
     mutable std::vector<std::uint32_t> member_order;
 
@@ -330,6 +333,10 @@ struct Registry::Impl {
                     const Chain* chain) const;
   template <typename J>
   void ValidateElement(const Keywords& k, const J& instance, const Where& where, Errors& errors, int depth) const;
+  template <typename J>
+  static bool NumberWithinLimits(const Keywords& k, const J& value, unsigned type_bits);
+  template <typename J>
+  static bool PassesAsNumber(const Keywords& k, const J& value, unsigned type_bits);
   template <typename J>
   void ValidateString(const Keywords& k, const std::string& text, const J& instance, const Where& where,
                       Errors& errors) const;
@@ -617,6 +624,36 @@ void Registry::Impl::Fill(Keywords& k, const json& node, std::string_view base_i
                    k.unique_items || !k.prefix_items.empty() || k.items != nullptr || !k.all_of.empty() ||
                    k.has_any_of || k.has_one_of;
   k.bare_ref = k.has_ref && k.ref_target != nullptr && !k.checks_value;
+  k.number_limits_only = !k.has_ref && k.const_value == nullptr && k.enum_value == nullptr &&
+                         k.all_of.empty() && !k.has_one_of;
+}
+
+// Whether `value`, a number, passes the type and the limits of `k`.
+template <typename J>
+inline __attribute__((always_inline)) bool Registry::Impl::NumberWithinLimits(const Keywords& k, const J& value,
+                                                                              unsigned type_bits) {
+  if (k.has_type && (k.type_bits & type_bits) == 0) return false;
+  const double d = NumberOf(value);
+  return !(k.minimum.source != nullptr && d < k.minimum.value) &&
+         !(k.maximum.source != nullptr && d > k.maximum.value) &&
+         !(k.exclusive_minimum.source != nullptr && d <= k.exclusive_minimum.value) &&
+         !(k.exclusive_maximum.source != nullptr && d >= k.exclusive_maximum.value);
+}
+
+// Whether ValidateNode would pass `value`, a number, at `k` without a line:
+// a quick yes for nodes of limits (and an "anyOf" with one such branch),
+// else no, and ValidateNode decides. Branches are one level deeper.
+template <typename J>
+inline __attribute__((always_inline)) bool Registry::Impl::PassesAsNumber(const Keywords& k, const J& value,
+                                                                          unsigned type_bits) {
+  if (!k.number_limits_only || !NumberWithinLimits(k, value, type_bits)) return false;
+  if (!k.has_any_of) return true;
+  for (const Keywords* branch : k.any_of) {
+    if (branch->number_limits_only && !branch->has_any_of && NumberWithinLimits(*branch, value, type_bits)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // --- Validation ---
@@ -736,6 +773,13 @@ template <typename J>
 inline __attribute__((always_inline)) void Registry::Impl::ValidateElement(const Keywords& k, const J& instance,
                                                                            const Where& where, Errors& errors,
                                                                            int depth) const {
+  // Numbers are most of a large document's values; those that pass their
+  // node outright skip the walk (a reference and a branch are two levels).
+  if (const unsigned type_bits = InstanceTypeBits(instance);
+      (type_bits & kNumberBit) != 0 && depth + 2 < kMaxDepth &&
+      PassesAsNumber(k.bare_ref ? *k.ref_target : k, instance, type_bits)) {
+    return;
+  }
   if (k.bare_ref && depth < kMaxDepth) {
     const Chain here{&k, nullptr};
     ValidateNode(*k.ref_target, instance, where, errors, depth + 1, &here);

@@ -77,11 +77,9 @@ const Byte* PlainEnd(const Byte* p, const Byte* end) {
   return p;
 }
 
-// The end of the run of white space from `p`.
+// The end of the run of white space from `p`, which follows a space byte.
 const Byte* SpaceEnd(const Byte* p, const Byte* end) {
-  // Most runs are one space (after a colon) or none: those take no block.
-  if (p == end || !kSpace.space[*p]) return p;
-  ++p;
+  // Most runs are one space (after a colon): that takes no block.
   if (p == end || !kSpace.space[*p]) return p;
 #if defined(__SSE2__)
   // The rest of a line break's indentation.
@@ -151,7 +149,10 @@ class Reader {
   Byte Peek() const { return p_ < end_ ? *p_ : 0; }
   // The loops of the reader step a local cursor: a byte read may alias the
   // reader's own members, so stepping `p_` itself would store it per byte.
-  void SkipSpace() { p_ = SpaceEnd(p_, end_); }
+  // Most runs are empty (before a separator): those take no call.
+  void SkipSpace() {
+    if (p_ != end_ && kSpace.space[*p_]) p_ = SpaceEnd(p_ + 1, end_);
+  }
   // Where the next value goes: the member just named or a new element.
   json& NextSlot() {
     Frame& frame = frames_.back();
@@ -366,9 +367,14 @@ bool Reader::ReadNumber(json& value) {
   if (!is_float && digits_end - digits <= 20) {
     std::uint64_t magnitude = 0;
     bool fits = true;
-    for (const Byte* d = digits; d < digits_end; ++d) {
-      fits = fits && !__builtin_mul_overflow(magnitude, 10u, &magnitude) &&
-             !__builtin_add_overflow(magnitude, static_cast<std::uint64_t>(*d - '0'), &magnitude);
+    if (digits_end - digits < 20) {
+      // Below 10^19: no overflow to look for.
+      for (const Byte* d = digits; d < digits_end; ++d) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
+    } else {
+      for (const Byte* d = digits; d < digits_end; ++d) {
+        fits = fits && !__builtin_mul_overflow(magnitude, 10u, &magnitude) &&
+               !__builtin_add_overflow(magnitude, static_cast<std::uint64_t>(*d - '0'), &magnitude);
+      }
     }
     constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
     if (fits && !negative) {

@@ -263,6 +263,113 @@ TEST(JsonSchemaValidate, DepthLimitOnNestedDocuments) {
   EXPECT_THAT(registry.Validate("t", nested), ElementsAre(where + ": schema nesting too deep (reference cycle?)"));
 }
 
+TEST(JsonSchemaValidate, NumbersAsMembersAndElements) {
+  // Each node checks a member through a reference ("m"), the elements of a
+  // list through one ("l") and a member in place ("d"); most numbers of a
+  // large document pass their node without its walk, and those must give
+  // the lines the walk gives.
+  struct Case {
+    const char* node;
+    Lines errors;
+  };
+  const Case cases[] = {
+      {R"({"type": "integer", "minimum": 0, "maximum": 10})",
+       {"/d: value 11 above maximum 10",
+        "/l/0: value -1 below minimum 0",
+        "/l/2: expected type integer, got 0.5",
+        "/l/4: expected type integer, got 2.5",
+        "/l/5: value 1e+300 above maximum 10",
+        R"(/l/6: expected type integer, got "x")",
+        "/l/7: expected type integer, got null"}},
+      {R"({"exclusiveMinimum": 0, "exclusiveMaximum": 1})",
+       {"/d: value 11 not below 1",
+        "/l/0: value -1 not above 0",
+        "/l/1: value 0 not above 0",
+        "/l/3: value 1 not below 1",
+        "/l/4: value 2.5 not below 1",
+        "/l/5: value 1e+300 not below 1",
+        "/m: value 2 not below 1"}},
+      {R"({"anyOf": [{"type": "number", "minimum": -1, "maximum": 1}, {"type": "string"}]})",
+       {"/d: matches none of anyOf (first branch: /d: value 11 above maximum 1)",
+        "/l/4: matches none of anyOf (first branch: /l/4: value 2.5 above maximum 1)",
+        "/l/5: matches none of anyOf (first branch: /l/5: value 1e+300 above maximum 1)",
+        "/l/7: matches none of anyOf (first branch: /l/7: expected type number, got null)",
+        "/m: matches none of anyOf (first branch: /m: value 2 above maximum 1)"}},
+      {R"({"anyOf": [{"type": "integer", "minimum": 0}], "maximum": 5})",
+       {"/d: value 11 above maximum 5",
+        "/l/0: matches none of anyOf (first branch: /l/0: value -1 below minimum 0)",
+        "/l/2: matches none of anyOf (first branch: /l/2: expected type integer, got 0.5)",
+        "/l/4: matches none of anyOf (first branch: /l/4: expected type integer, got 2.5)",
+        "/l/5: value 1e+300 above maximum 5",
+        R"(/l/6: matches none of anyOf (first branch: /l/6: expected type integer, got "x"))",
+        "/l/7: matches none of anyOf (first branch: /l/7: expected type integer, got null)"}},
+      {R"({"anyOf": [{"type": "string"}, {"anyOf": [{"maximum": 0}]}]})",
+       {"/d: matches none of anyOf (first branch: /d: expected type string, got 11)",
+        "/l/2: matches none of anyOf (first branch: /l/2: expected type string, got 0.5)",
+        "/l/3: matches none of anyOf (first branch: /l/3: expected type string, got 1)",
+        "/l/4: matches none of anyOf (first branch: /l/4: expected type string, got 2.5)",
+        "/l/5: matches none of anyOf (first branch: /l/5: expected type string, got 1e+300)",
+        "/m: matches none of anyOf (first branch: /m: expected type string, got 2)"}},
+      {R"({"enum": [1, 2]})",
+       {"/d: value 11 is not one of [1,2]",
+        "/l/0: value -1 is not one of [1,2]",
+        "/l/1: value 0 is not one of [1,2]",
+        "/l/2: value 0.5 is not one of [1,2]",
+        "/l/4: value 2.5 is not one of [1,2]",
+        "/l/5: value 1e+300 is not one of [1,2]",
+        R"(/l/6: value "x" is not one of [1,2])",
+        "/l/7: value null is not one of [1,2]"}},
+      {R"({"allOf": [{"minimum": 1}]})",
+       {"/l/0: value -1 below minimum 1",
+        "/l/1: value 0 below minimum 1",
+        "/l/2: value 0.5 below minimum 1"}},
+      {R"({"oneOf": [{"type": "number"}, {"type": "integer"}]})",
+       {"/d: matches 2 branches of oneOf",
+        "/l/0: matches 2 branches of oneOf",
+        "/l/1: matches 2 branches of oneOf",
+        "/l/3: matches 2 branches of oneOf",
+        "/l/5: matches 2 branches of oneOf",
+        R"(/l/6: matches none of oneOf (first branch: /l/6: expected type number, got "x"))",
+        "/l/7: matches none of oneOf (first branch: /l/7: expected type number, got null)",
+        "/m: matches 2 branches of oneOf"}},
+      {R"(false)",
+       {"/d: no value is allowed here",
+        "/l/0: no value is allowed here",
+        "/l/1: no value is allowed here",
+        "/l/2: no value is allowed here",
+        "/l/3: no value is allowed here",
+        "/l/4: no value is allowed here",
+        "/l/5: no value is allowed here",
+        "/l/6: no value is allowed here",
+        "/l/7: no value is allowed here",
+        "/m: no value is allowed here"}},
+      {R"({"$ref": "#/$defs/x"})",
+       {"/d: value 11 above maximum 1",
+        "/l/4: value 2.5 above maximum 1",
+        "/l/5: value 1e+300 above maximum 1",
+        "/m: value 2 above maximum 1"}},
+  };
+  const json document = json::parse(R"({"m": 2, "l": [-1, 0, 0.5, 1, 2.5, 1e300, "x", null], "d": 11})");
+  for (const Case& c : cases) {
+    json schema = json::parse(R"({"$defs": {"x": {"maximum": 1}},
+                                  "properties": {"m": {"$ref": "#/$defs/n"}, "l": {"items": {"$ref": "#/$defs/n"}}}})");
+    schema["$defs"]["n"] = json::parse(c.node);
+    schema["properties"]["d"] = json::parse(c.node);
+    EXPECT_EQ(With(schema.dump()).Validate("t", document), c.errors) << c.node;
+  }
+
+  // A number that passes its limits still meets the depth limit: 32 levels
+  // of lists pass, the number under the 33rd is too deep.
+  Registry registry = With(R"({"items": {"$ref": "#"}, "maximum": 5})");
+  json nested = json::array({1});
+  for (int i = 1; i < 32; ++i) nested = json::array({std::move(nested)});
+  EXPECT_THAT(registry.Validate("t", nested), IsEmpty());
+  nested = json::array({std::move(nested)});
+  std::string where;
+  for (int i = 0; i < 33; ++i) where += "/0";
+  EXPECT_THAT(registry.Validate("t", nested), ElementsAre(where + ": schema nesting too deep (reference cycle?)"));
+}
+
 TEST(JsonSchemaValidate, UniqueItemsOnLongArrays) {
   // Long arrays take the hashed path; the pairs still come out in order.
   json items = json::array();

@@ -130,8 +130,19 @@ nlohmann::json CellRunsToWords(const nlohmann::json& runs, std::size_t max_cells
       const unsigned shift = Shift(field);
       std::uint64_t position = 0;
       ForEachItem(*member, [&](const nlohmann::json& run) {
-        const std::uint64_t count = ReadNumber<std::uint64_t>(run.at(0));
-        const std::uint32_t value = ReadNumber<std::uint32_t>(run.at(1));
+        std::uint64_t count = 0;
+        std::uint32_t value = 0;
+        // A map holds a hundred thousand runs, nearly all two plain counts:
+        // those are read in place, the rest as ReadNumber reads them.
+        const auto* pair = run.get_ptr<const nlohmann::json::array_t*>();
+        if (pair != nullptr && pair->size() >= 2 && (*pair)[0].is_number_unsigned() &&
+            (*pair)[1].is_number_unsigned()) {
+          count = *(*pair)[0].get_ptr<const std::uint64_t*>();
+          value = static_cast<std::uint32_t>(*(*pair)[1].get_ptr<const std::uint64_t*>());
+        } else {
+          count = ReadNumber<std::uint64_t>(run.at(0));
+          value = ReadNumber<std::uint32_t>(run.at(1));
+        }
         // The counts come from the document: never let them size the output
         // beyond the grid.
         if (count > max_cells - position) {

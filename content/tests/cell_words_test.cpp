@@ -105,6 +105,8 @@ TEST(CellRuns, RunsToWords) {
        "268435456,268435456]"},
       {R"({"building": [[2, 3]]})", "[16,16]"},     // value cut to one bit
       {R"({"grass": [[2, -1]]})", "[28672,28672]"},  // bits 12 to 14
+      {R"({"grass": [[1, 4294967301]]})", "[20480]"},  // cut to 32 bits, then to the field
+      {R"({"terrain": [[2, 1, 9], [1.9, 2.5]]})", "[1,1,2]"},  // more than a pair; floats cut toward zero
       {R"({"terrain": [[0, 5]]})", "[]"},            // a zero count adds nothing
       {R"({"terrain": [[1, 2], [0, 9], [1, 4]]})", "[2,4]"},
       {R"({"colour": [[3, 1]]})", "[]"},

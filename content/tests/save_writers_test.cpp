@@ -278,6 +278,53 @@ TEST_F(SectionReading, MembersOfLargeObjectsAreFoundByName) {
   EXPECT_TRUE(error.empty());
 }
 
+// A record's keys are found by their whole dotted name: every dot parts two
+// member names, at any depth, and a list element entered is read by its own
+// members.
+TEST_F(SectionReading, ARecordsKeysNameTheirMembersDotByDot) {
+  const json record = {
+      {"a.b", 1},
+      {"a", {{"b", 2}, {"c", {{"d", {{"e", 3}}}}}, {"n", 4}, {"", {{"x", 5}}}}},
+      {"", 6},
+      {"dotted", {{"x.y", 7}}},
+      {"n", 8},
+      {"list", {{{"a", 9}}, {{"a", 10}, {"b", {{"c", 11}}}}}},
+  };
+  const struct {
+    const char* key;
+    int value;  // -100: none
+  } cases[] = {
+      {"a.b", 2},   {"a.c.d.e", 3}, {"a.n", 4},      {"a..x", 5},     {"", 6},        {"n", 8},
+      {"a.n.x", -100}, {"a.c.d.f", -100}, {"a.c.e", -100}, {"dotted.x.y", -100}, {"b", -100}, {"a.c.", -100},
+      {"list[].a", 9}, {"list[].a", 10}, {"list[].b.c", -100},
+  };
+  SectionReader r("object 1", nullptr, record, error, true);
+  for (const auto& c : cases) {
+    const json* value = r.Find(c.key);
+    if (c.value == -100) {
+      EXPECT_EQ(value, nullptr) << c.key;
+    } else {
+      ASSERT_NE(value, nullptr) << c.key;
+      EXPECT_EQ(*value, c.value) << c.key;
+    }
+  }
+  // Inside a list element the element's own members are read.
+  int seen = 0;
+  r.ReadList("list", r.Find("list"), [&] {
+    const json* a = r.Find("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(*a, 9 + seen);
+    if (seen++ == 1) {
+      ASSERT_NE(r.Find("b.c"), nullptr);
+      EXPECT_EQ(*r.Find("b.c"), 11);
+    }
+    EXPECT_EQ(r.Find("n"), nullptr);
+  });
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(*r.Find("n"), 8);
+  EXPECT_TRUE(error.empty());
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

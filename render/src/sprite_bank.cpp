@@ -60,11 +60,12 @@ Sprite BuildSprite(sprite_pack::Sprite&& doc, bool with_palettes) {
 
 Sprite* FindSprite(SpriteBank& bank, const char* name) { return const_cast<Sprite*>(bank.Find(name)); }
 
-SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool observed) {
+// `found` is the sprite Find(name) gives when the caller has it already.
+SpriteInstance* NewSpriteInstance(SpriteBank& bank, const char* name, bool observed, Sprite* found = nullptr) {
   Count();
   const char* requested = name != nullptr ? name : "";
   const char* wanted = requested;
-  Sprite* sprite = FindSprite(bank, wanted);
+  Sprite* sprite = found != nullptr ? found : FindSprite(bank, wanted);
   if (sprite == nullptr) {
     if (ascii::EqualsNoCase(wanted, "dummy")) BankFailure("bank has no dummy fallback");
     wanted = "dummy";
@@ -208,13 +209,28 @@ const Sprite* SpriteBank::Find(const char* name) const {
   if (name == nullptr) return nullptr;
   // A load makes thousands of instances over a bank of hundreds of sprites:
   // the name is measured once and most sprites differ in length.
+  // Names of one length mostly share their first letters ("bar_...") and
+  // differ nearer the end, so the last letter is compared first.
   const std::string_view wanted(name);
-  for (const Sprite& sprite : sprites)
-    if (sprite.name.size() == wanted.size() && ascii::EqualsNoCase(sprite.name, wanted)) return &sprite;
+  if (wanted.empty()) {
+    for (const Sprite& sprite : sprites)
+      if (sprite.name.empty()) return &sprite;
+    return nullptr;
+  }
+  const char last = ascii::ToLower(wanted.back());
+  for (const Sprite& sprite : sprites) {
+    if (sprite.name.size() == wanted.size() && ascii::ToLower(sprite.name.back()) == last &&
+        ascii::EqualsNoCase(sprite.name, wanted))
+      return &sprite;
+  }
   return nullptr;
 }
 
 SpriteInstance* SpriteBank::CreateInstance(const char* name) { return NewSpriteInstance(*this, name, false); }
+
+SpriteInstance* SpriteBank::CreateInstanceOf(const Sprite& sprite, const char* name, bool observed) {
+  return NewSpriteInstance(*this, name, observed, &sprites[static_cast<std::size_t>(&sprite - sprites.data())]);
+}
 
 SpriteInstance* SpriteBank::CreateObservedInstance(const char* name) { return NewSpriteInstance(*this, name, true); }
 

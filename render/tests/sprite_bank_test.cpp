@@ -104,6 +104,30 @@ TEST_F(SpriteBankTest, NamesFoldCaseAndUnknownNamesFallBackToDummy) {
   EXPECT_EQ(bank.sprites[4].use_count, 0);
 }
 
+// Find gives the first sprite whose name equals the wanted one ignoring case;
+// CreateInstanceOf makes on a found sprite the instance CreateInstance makes.
+TEST_F(SpriteBankTest, FindGivesTheFirstNameAlikeIgnoringCase) {
+  for (const char* name : {"bar_a", "BAR_B", "bar_b", "ba_b", "", "x", "bar_ab"}) {
+    Sprite sprite;
+    sprite.name = name;
+    bank.sprites.push_back(std::move(sprite));
+  }
+  const struct {
+    const char* wanted;
+    int index;  // -1: none
+  } cases[] = {{"bar_b", 1}, {"Bar_A", 0}, {"bar_c", -1}, {"", 4}, {"X", 5}, {"bar_", -1}, {"bar_AB", 6}, {"bar_bb", -1}};
+  for (const auto& c : cases) {
+    const Sprite* found = bank.Find(c.wanted);
+    EXPECT_EQ(found, c.index < 0 ? nullptr : &bank.sprites[static_cast<std::size_t>(c.index)]) << c.wanted;
+  }
+  SpriteInstance* made = bank.CreateInstanceOf(*bank.Find("Bar_B"), "Bar_B", true);
+  EXPECT_EQ(made->name, "Bar_B");
+  EXPECT_EQ(made->sprite, &bank.sprites[1]);
+  EXPECT_EQ(bank.sprites[1].use_count, 1);
+  bank.ReleaseInstance(made);
+  EXPECT_EQ(bank.sprites[1].use_count, 0);
+}
+
 TEST_F(SpriteBankTest, FramesLoadOnUseAndAreValid) {
   WritePack(1);
   bank.Load(true);

@@ -32,7 +32,9 @@ Parser::Parser(WorldScript& script, std::string_view text, const Vocabulary& voc
 // ---- storage ----
 
 void* Parser::Allocate(std::size_t bytes) {
-  blocks_.reserve(blocks_.size() + 1);
+  // Room for the block's entry first, so a block made is never lost; grown
+  // by half again, as one more each time copies the list per command.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() + blocks_.size() / 2 + 16);
   void* block = memory_.allocate(bytes);
   if (block == nullptr) throw std::bad_alloc();
   std::memset(block, 0, bytes);

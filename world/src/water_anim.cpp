@@ -59,14 +59,19 @@ void CodeFrame(std::span<const std::uint8_t> sheet, int frame, std::vector<std::
   for (int row = 0; row < ui::kWaterMaskRows; ++row) {
     const std::uint8_t* line = sheet.data() + static_cast<std::size_t>(row) * map_pack::kWaterSheetWidth +
                                static_cast<std::size_t>(frame) * ui::kWaterMaskWidth;
-    for (int x = 0; x < ui::kWaterMaskWidth; ++x) {
+    for (int x = 0; x < ui::kWaterMaskWidth;) {
       const bool w = line[x] != 0;
       if (run > 0 && (w != water || run == kMaxRun)) {
         out.push_back(static_cast<std::uint8_t>(water ? run : -run));
         run = 0;
       }
       water = w;
-      ++run;
+      // The pixels like this one join the run at once, up to its longest.
+      const int end = std::min(ui::kWaterMaskWidth, x + (kMaxRun - run));
+      int next = x + 1;
+      while (next < end && (line[next] != 0) == w) ++next;
+      run += next - x;
+      x = next;
     }
   }
   out.push_back(static_cast<std::uint8_t>(water ? run : -run));
@@ -176,15 +181,26 @@ bool LoadSheet(ui::WaterAnim& anim, std::span<const std::uint8_t> sheet, const A
   if (sheet.size() != static_cast<std::size_t>(map_pack::kWaterSheetWidth) * map_pack::kWaterSheetHeight) {
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  std::int32_t offsets[ui::kWaterFrames] = {};
-  std::int32_t counts[ui::kWaterFrames] = {};
-  for (int i = 0; i < ui::kWaterFrames; ++i) {
-    offsets[i] = static_cast<std::int32_t>(bytes.size());
-    CodeFrame(sheet, i, bytes);
-    counts[i] = static_cast<std::int32_t>(bytes.size()) - offsets[i];
+  // Every World codes the pack's one sheet again: the last sheet's runs are
+  // kept, with the sheet, and used when the bytes are the same.
+  struct Coded {
+    std::vector<std::uint8_t> sheet;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t offsets[ui::kWaterFrames] = {};
+    std::int32_t counts[ui::kWaterFrames] = {};
+  };
+  thread_local Coded last;
+  if (last.sheet.size() != sheet.size() || std::memcmp(last.sheet.data(), sheet.data(), sheet.size()) != 0) {
+    Coded coded;
+    for (int i = 0; i < ui::kWaterFrames; ++i) {
+      coded.offsets[i] = static_cast<std::int32_t>(coded.bytes.size());
+      CodeFrame(sheet, i, coded.bytes);
+      coded.counts[i] = static_cast<std::int32_t>(coded.bytes.size()) - coded.offsets[i];
+    }
+    coded.sheet.assign(sheet.begin(), sheet.end());
+    last = std::move(coded);
   }
-  return Install(anim, bytes, offsets, counts, allocator);
+  return Install(anim, last.bytes, last.offsets, last.counts, allocator);
 }
 
 bool Load(ui::WaterAnim& anim, const char* path, const Allocator& allocator, std::uint32_t* length) {

@@ -68,6 +68,35 @@ TEST_F(WaterAnimTest, AnAllDrySheetCodesEachFrameAsFullRunsAndARest) {
   }
 }
 
+// A run ends at 127 pixels even where the next pixel is alike, at every
+// change, and not at a row's end; frame 2 is wet but for one pixel of row 1
+// and three of row 2.
+TEST_F(WaterAnimTest, RunsEndAtTheirLongestAndAtEveryChangeButNotAtRowEnds) {
+  std::vector<std::uint8_t> sheet = Sheet([](int x, int y) -> std::uint8_t {
+    if (x / 128 != 2) return 0;
+    const int column = x % 128;
+    return (y == 1 && column == 0) || (y == 2 && column >= 5 && column < 8) ? 0 : 1;
+  });
+  const auto expect_pattern = [&] {
+    ASSERT_EQ(anim->frame_run_counts[2], 520);
+    const std::uint8_t* runs = anim->data + anim->frame_offsets[2];
+    const int first[] = {127, 1, -1, 127, 5, -3, 127, 127};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<std::int8_t>(runs[i]), first[i]) << "run " << i;
+    for (int i = 8; i < 519; ++i) ASSERT_EQ(static_cast<std::int8_t>(runs[i]), 127) << "run " << i;
+    EXPECT_EQ(static_cast<std::int8_t>(runs[519]), 121);
+    EXPECT_EQ(anim->frame_run_counts[3], 517);
+  };
+  ASSERT_TRUE(water_anim::LoadSheet(*anim, sheet, kCounted));
+  expect_pattern();
+  // Loaded again after one pixel changed, the sheet's runs follow the change.
+  sheet[300 * 1920 + 2 * 128 + 64] = 0;
+  ASSERT_TRUE(water_anim::LoadSheet(*anim, sheet, kCounted));
+  EXPECT_EQ(anim->frame_run_counts[2], 522);
+  sheet[300 * 1920 + 2 * 128 + 64] = 1;
+  ASSERT_TRUE(water_anim::LoadSheet(*anim, sheet, kCounted));
+  expect_pattern();
+}
+
 TEST_F(WaterAnimTest, UnpackedFramesShowTheirStripOfTheSheet) {
   ASSERT_TRUE(water_anim::LoadSheet(*anim, Sheet(testsupport::FixtureWaterSample), kCounted));
   for (int f : {0, 1, 14}) {

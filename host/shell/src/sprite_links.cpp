@@ -202,8 +202,9 @@ ui::SpriteInstance* InstanceOfBankSprite(const Interface* sprite) {
 BankSprite* Create(const char* key, bool observed) {
   ui::SpriteBank* bank = game::GetContext().sprite_bank;
   if (bank == nullptr || key == nullptr || *key == '\0') return nullptr;
-  if (bank->Find(key) == nullptr) return nullptr;
-  ui::SpriteInstance* instance = observed ? bank->CreateObservedInstance(key) : bank->CreateInstance(key);
+  const ui::Sprite* sprite = bank->Find(key);
+  if (sprite == nullptr) return nullptr;
+  ui::SpriteInstance* instance = bank->CreateInstanceOf(*sprite, key, observed);
   return instance != nullptr ? new BankSprite(*bank, instance) : nullptr;
 }
 

@@ -109,6 +109,10 @@ struct SpriteBank {
   // observed.
   SpriteInstance* CreateInstance(const char* name);
   SpriteInstance* CreateObservedInstance(const char* name);
+  // The instance CreateInstance(name) (`observed`: CreateObservedInstance)
+  // makes, for the bank's `sprite` that Find(name) has just given, without
+  // searching the bank again.
+  SpriteInstance* CreateInstanceOf(const Sprite& sprite, const char* name, bool observed);
   // The sprite whose name equals `name` ignoring ASCII case; null when the
   // bank has none (no "dummy" stand-in).
   const Sprite* Find(const char* name) const;
