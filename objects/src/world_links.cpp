@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -24,6 +25,7 @@
 #include "world/world.h"
 #include "world/world_links.h"
 #include "world/world_params.h"
+#include "objects_internal.h"
 
 namespace vux::object {
 namespace {
@@ -57,13 +59,23 @@ std::uint32_t Count(const Manager& m, int list) {
   return objects ? static_cast<std::uint32_t>(objects->size()) : 0;
 }
 
+// The world walks the lists from their ends down: the next object's record
+// is asked for during this one's update, so that the walk does not wait on
+// each in turn.
+void FetchNext(const Manager& m, int list, std::uint32_t index) {
+  if (const Base* next = index > 0 ? At(m, list, index - 1) : nullptr) detail::FetchAhead<sizeof(Base)>(next);
+}
+
 std::int32_t IdAt(const Manager& m, int list, std::uint32_t index) {
   const Base* o = At(m, list, index);
+  if (index >= 4)
+    if (const Base* ahead = At(m, list, index - 4)) detail::FetchAhead<sizeof(Base)>(ahead);
   return o ? static_cast<std::int32_t>(o->id) : -1;
 }
 
 void UpdateAt(Manager& m, int list, std::uint32_t index) {
   Base* o = At(m, list, index);
+  FetchNext(m, list, index);
   if (o != nullptr && o->waiting_for_death == 0) o->Update();
 }
 
