@@ -21,6 +21,7 @@
 #include "objects/object_queries.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
+#include "world/path.h"
 #include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
@@ -59,11 +60,30 @@ std::uint32_t Count(const Manager& m, int list) {
   return objects ? static_cast<std::uint32_t>(objects->size()) : 0;
 }
 
-// The world walks the lists from their ends down: the next object's record
-// is asked for during this one's update, so that the walk does not wait on
-// each in turn.
-void FetchNext(const Manager& m, int list, std::uint32_t index) {
-  if (const Base* next = index > 0 ? At(m, list, index - 1) : nullptr) detail::FetchAhead<sizeof(Base)>(next);
+// The world walks the lists from their ends down, and a mover's update
+// starts with misses that depend on each other: its record, its route cursor,
+// the route, the route's tile. Each is asked for some objects ahead of the
+// update, the next one of an object whose previous one has arrived by then.
+const path::RouteCursor* RouteOf(const Base* o) {
+  return o != nullptr && o->IsMover() ? static_cast<const Mover*>(o)->path : nullptr;
+}
+
+void FetchAheadOfUpdate(const Manager& m, int list, std::uint32_t index) {
+  const auto below = [&](std::uint32_t distance) { return index >= distance ? At(m, list, index - distance) : nullptr; };
+  if (const Base* o = below(4)) {
+    if (list == world::kGuestList)
+      detail::FetchAhead<sizeof(Mover)>(o);
+    else
+      detail::FetchAhead<sizeof(Base)>(o);
+  }
+  if (const path::RouteCursor* cursor = RouteOf(below(3))) detail::FetchAhead<sizeof(path::RouteCursor)>(cursor);
+  if (const path::RouteCursor* cursor = RouteOf(below(2)); cursor != nullptr && cursor->route)
+    detail::FetchAhead<sizeof(path::Route)>(cursor->route.get());
+  if (const path::RouteCursor* cursor = RouteOf(below(1)); cursor != nullptr && cursor->route) {
+    const auto& tiles = cursor->route->tiles;
+    if (cursor->position >= 0 && static_cast<std::size_t>(cursor->position) < tiles.size())
+      detail::FetchAhead<sizeof(tiles[0])>(&tiles[static_cast<std::size_t>(cursor->position)]);
+  }
 }
 
 std::int32_t IdAt(const Manager& m, int list, std::uint32_t index) {
@@ -75,7 +95,7 @@ std::int32_t IdAt(const Manager& m, int list, std::uint32_t index) {
 
 void UpdateAt(Manager& m, int list, std::uint32_t index) {
   Base* o = At(m, list, index);
-  FetchNext(m, list, index);
+  FetchAheadOfUpdate(m, list, index);
   if (o != nullptr && o->waiting_for_death == 0) o->Update();
 }
 
