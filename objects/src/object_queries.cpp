@@ -22,9 +22,15 @@ bool IsListedStaff(unsigned type) { return type >= kLifeguard && type <= kSecuri
 
 template <class F>
 void ForEachObject(Manager* m, F&& f) {
+  // The walks read the first fields of every record (name, type, id), which
+  // the rest of the frame has pushed out of the cache: asked for ahead.
+  constexpr std::size_t kAhead = 8;
   for (auto* list : {&m->active_buildings, &m->active_guests, &m->active_others})
-    for (std::size_t i = 0; i < list->size(); ++i)
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (i + kAhead < list->size())
+        if (const Base* ahead = (*list)[i + kAhead]) detail::FetchAhead<64>(ahead);
       if (Base* object = (*list)[i]) f(*object);
+    }
 }
 
 const std::uint32_t* FindId(const std::vector<std::uint32_t>& ids, unsigned id) {
