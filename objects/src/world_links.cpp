@@ -68,13 +68,21 @@ const path::RouteCursor* RouteOf(const Base* o) {
   return o != nullptr && o->IsMover() ? static_cast<const Mover*>(o)->path : nullptr;
 }
 
+// The fields of a guest's own record that its update reads beside those of
+// the mover: the bookkeeping of Guest::Update and the desires' decay.
+void FetchGuestFields(const Guest& g) {
+  for (const void* field : {static_cast<const void*>(&g.desires[0]), static_cast<const void*>(&g.drunk),
+                            static_cast<const void*>(&g.sunburn), static_cast<const void*>(&g.last_update)})
+    detail::FetchAhead<1>(field);
+}
+
 void FetchAheadOfUpdate(const Manager& m, int list, std::uint32_t index) {
   const auto below = [&](std::uint32_t distance) { return index >= distance ? At(m, list, index - distance) : nullptr; };
-  if (const Base* o = below(4)) {
-    if (list == world::kGuestList)
-      detail::FetchAhead<sizeof(Mover)>(o);
-    else
-      detail::FetchAhead<sizeof(Base)>(o);
+  if (list != world::kGuestList) {
+    if (const Base* o = below(4)) detail::FetchAhead<sizeof(Base)>(o);
+  } else {
+    if (const Base* o = below(5)) detail::FetchAhead<sizeof(Mover)>(o);
+    if (const Base* o = below(4); o != nullptr && o->type == kGuest) FetchGuestFields(*static_cast<const Guest*>(o));
   }
   if (const path::RouteCursor* cursor = RouteOf(below(3))) detail::FetchAhead<sizeof(path::RouteCursor)>(cursor);
   if (const path::RouteCursor* cursor = RouteOf(below(2)); cursor != nullptr && cursor->route)
