@@ -7,6 +7,7 @@
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "objects/object_queries.h"
+#include "objects_internal.h"
 
 namespace vux::object {
 namespace {
@@ -27,13 +28,24 @@ float ZoomScale() { return Services().zoom_scale ? Services().zoom_scale() : 1.0
 
 bool InView(const Base& o) { return Services().object_in_view ? Services().object_in_view(o) : true; }
 
+detail::CursorPass* g_cursor_pass = nullptr;
+
 // The cursor in map-area pixels at the renderer's zoom.
-void CursorPoint(std::int64_t& cx, std::int64_t& cy) {
+void ReadCursorPoint(std::int64_t& cx, std::int64_t& cy) {
   std::int32_t cursor[2] = {0, 0};
   if (Services().cursor_position) Services().cursor_position(cursor);
   const float zoom = ZoomScale();
   cx = static_cast<std::int64_t>(static_cast<float>(cursor[0]) / zoom);
   cy = static_cast<std::int64_t>(static_cast<float>(cursor[1]) / zoom);
+}
+
+void CursorPoint(std::int64_t& cx, std::int64_t& cy) {
+  if (g_cursor_pass == nullptr) {
+    ReadCursorPoint(cx, cy);
+    return;
+  }
+  cx = g_cursor_pass->x;
+  cy = g_cursor_pass->y;
 }
 
 // A building draws from the sprite bank through the view: its object sprite
@@ -75,6 +87,13 @@ bool PixelTest(Base& o) {
 }
 
 }  // namespace
+
+detail::CursorPass::CursorPass() : outer_(g_cursor_pass) {
+  ReadCursorPoint(x, y);
+  g_cursor_pass = this;
+}
+
+detail::CursorPass::~CursorPass() { g_cursor_pass = outer_; }
 
 bool HitTestCursor(Base* o) {
   if (!o->IsSelectable()) return false;

@@ -9,6 +9,7 @@
 #include "base/call_counter.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
+#include "objects_internal.h"
 #include "world/map.h"
 
 namespace vux::object::object_manager {
@@ -21,9 +22,15 @@ bool IsListedStaff(unsigned type) { return type >= kLifeguard && type <= kSecuri
 
 template <class F>
 void ForEachObject(Manager* m, F&& f) {
+  // The walks read the first fields of every record (name, type, id), which
+  // the rest of the frame has pushed out of the cache: asked for ahead.
+  constexpr std::size_t kAhead = 8;
   for (auto* list : {&m->active_buildings, &m->active_guests, &m->active_others})
-    for (std::size_t i = 0; i < list->size(); ++i)
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (i + kAhead < list->size())
+        if (const Base* ahead = (*list)[i + kAhead]) detail::FetchAhead<64>(ahead);
       if (Base* object = (*list)[i]) f(*object);
+    }
 }
 
 const std::uint32_t* FindId(const std::vector<std::uint32_t>& ids, unsigned id) {
@@ -232,12 +239,37 @@ std::vector<Base*> GetObjectsNearTile(Manager* m, int x, int y, int radius) {
   return square.found;
 }
 
+namespace {
+
+// The cursor's tests read each object's record, its sprite and the sprite's
+// animation state, one dependent miss after another for every object of the
+// resort. Each is asked for some objects ahead, the next one of an object
+// whose previous one has arrived by then, so that the misses of several
+// objects overlap.
+constexpr std::size_t kRecordAhead = 12;
+constexpr std::size_t kSpriteAhead = 8;
+constexpr std::size_t kStateAhead = 4;
+
+void FetchForCursor(const std::vector<Base*>& list, std::size_t i) {
+  if (i + kRecordAhead < list.size())
+    if (const Base* o = list[i + kRecordAhead]) detail::FetchAhead<sizeof(Base)>(o);
+  if (i + kSpriteAhead < list.size())
+    if (const Base* o = list[i + kSpriteAhead]; o != nullptr && o->sprite) detail::FetchAhead<64>(o->sprite.get());
+  if (i + kStateAhead < list.size())
+    if (const Base* o = list[i + kStateAhead]; o != nullptr && o->sprite) o->sprite->FetchAhead();
+}
+
+}  // namespace
+
 std::vector<Base*> FilterByCursorPredicate(Manager* m, bool (*predicate)(Base*)) {
   g_queries.Count();
+  const detail::CursorPass cursor;
   std::vector<Base*> out;
-  ForEachObject(m, [&](Base& o) {
-    if (predicate(&o)) out.push_back(&o);
-  });
+  for (auto* list : {&m->active_buildings, &m->active_guests, &m->active_others})
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      FetchForCursor(*list, i);
+      if (Base* object = (*list)[i]; object != nullptr && predicate(object)) out.push_back(object);
+    }
   return out;
 }
 

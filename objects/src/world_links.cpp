@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -20,10 +21,12 @@
 #include "objects/object_queries.h"
 #include "world/cleaning.h"
 #include "world/construction.h"
+#include "world/path.h"
 #include "world/repair.h"
 #include "world/world.h"
 #include "world/world_links.h"
 #include "world/world_params.h"
+#include "objects_internal.h"
 
 namespace vux::object {
 namespace {
@@ -57,13 +60,50 @@ std::uint32_t Count(const Manager& m, int list) {
   return objects ? static_cast<std::uint32_t>(objects->size()) : 0;
 }
 
+// The world walks the lists from their ends down, and a mover's update
+// starts with misses that depend on each other: its record, its route cursor,
+// the route, the route's tile. Each is asked for some objects ahead of the
+// update, the next one of an object whose previous one has arrived by then.
+const path::RouteCursor* RouteOf(const Base* o) {
+  return o != nullptr && o->IsMover() ? static_cast<const Mover*>(o)->path : nullptr;
+}
+
+// The fields of a guest's own record that its update reads beside those of
+// the mover: the bookkeeping of Guest::Update and the desires' decay.
+void FetchGuestFields(const Guest& g) {
+  for (const void* field : {static_cast<const void*>(&g.desires[0]), static_cast<const void*>(&g.drunk),
+                            static_cast<const void*>(&g.sunburn), static_cast<const void*>(&g.last_update)})
+    detail::FetchAhead<1>(field);
+}
+
+void FetchAheadOfUpdate(const Manager& m, int list, std::uint32_t index) {
+  const auto below = [&](std::uint32_t distance) { return index >= distance ? At(m, list, index - distance) : nullptr; };
+  if (list != world::kGuestList) {
+    if (const Base* o = below(4)) detail::FetchAhead<sizeof(Base)>(o);
+  } else {
+    if (const Base* o = below(5)) detail::FetchAhead<sizeof(Mover)>(o);
+    if (const Base* o = below(4); o != nullptr && o->type == kGuest) FetchGuestFields(*static_cast<const Guest*>(o));
+  }
+  if (const path::RouteCursor* cursor = RouteOf(below(3))) detail::FetchAhead<sizeof(path::RouteCursor)>(cursor);
+  if (const path::RouteCursor* cursor = RouteOf(below(2)); cursor != nullptr && cursor->route)
+    detail::FetchAhead<sizeof(path::Route)>(cursor->route.get());
+  if (const path::RouteCursor* cursor = RouteOf(below(1)); cursor != nullptr && cursor->route) {
+    const auto& tiles = cursor->route->tiles;
+    if (cursor->position >= 0 && static_cast<std::size_t>(cursor->position) < tiles.size())
+      detail::FetchAhead<sizeof(tiles[0])>(&tiles[static_cast<std::size_t>(cursor->position)]);
+  }
+}
+
 std::int32_t IdAt(const Manager& m, int list, std::uint32_t index) {
   const Base* o = At(m, list, index);
+  if (index >= 4)
+    if (const Base* ahead = At(m, list, index - 4)) detail::FetchAhead<sizeof(Base)>(ahead);
   return o ? static_cast<std::int32_t>(o->id) : -1;
 }
 
 void UpdateAt(Manager& m, int list, std::uint32_t index) {
   Base* o = At(m, list, index);
+  FetchAheadOfUpdate(m, list, index);
   if (o != nullptr && o->waiting_for_death == 0) o->Update();
 }
 

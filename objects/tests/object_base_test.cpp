@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "objects/object_queries.h"
 #include "objects_testsupport/objects_fixtures.h"
 #include "scripting/script_text.h"
 
@@ -248,6 +250,42 @@ TEST(ObjectBase, CursorPixelTestEdgesAndBuildingPickMask) {
   plain->sprite = std::move(ps);
   HitTestCursor(plain);
   EXPECT_EQ(plain_raw->current, 0);  // no pick animation: unchanged
+}
+
+// The pass over every object reads the cursor once and asks for the objects
+// ahead of their tests: it still finds exactly the object under the cursor,
+// wherever it stands in a list longer than the look-ahead, and the next pass
+// sees where the cursor has moved since.
+TEST(ObjectBase, CursorPassFindsTheOneObjectUnderTheCursorInALongList) {
+  SmallWorld w;
+  static std::int32_t cursor[2];
+  ObjectServices s = Services();
+  s.world_to_screen = [](const float xyz[3], std::int32_t out[2]) {
+    out[0] = static_cast<std::int32_t>(xyz[0]);
+    out[1] = static_cast<std::int32_t>(xyz[1]);
+  };
+  s.cursor_position = [](std::int32_t out[2]) {
+    out[0] = cursor[0];
+    out[1] = cursor[1];
+  };
+  SetObjectServices(s);
+  // Frames 10 wide from x - 5, 20 high from y - 20, 20 apart.
+  std::vector<Base*> guests;
+  for (int k = 0; k < 20; ++k) {
+    Base* o = w.Create(("g" + std::to_string(k)).c_str(), kGuest);
+    ASSERT_NE(o, nullptr);
+    o->sprite = std::make_unique<object_test::FakeSprite>();
+    o->SetWorldPosition(100.0f + 20.0f * static_cast<float>(k), 100.0f, 0.0f);
+    guests.push_back(o);
+  }
+  for (const int k : {0, 19, 7, 16, 3}) {
+    cursor[0] = 100 + 20 * k;
+    cursor[1] = 90;
+    EXPECT_EQ(object_manager::GetObjectsUnderCursor(w.manager), std::vector<Base*>{guests[static_cast<std::size_t>(k)]})
+        << k;
+  }
+  cursor[0] = 90;
+  EXPECT_TRUE(object_manager::GetObjectsUnderCursor(w.manager).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // animation, frame, facing and palette operations.
 #include "host/sprite_links.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
@@ -91,6 +92,11 @@ class BankSprite final : public object::ThingSprite,
   bool HitTest(std::int32_t x, std::int32_t y) const override { return s_->HitTest(x, y); }
   bool FindFirstOpaque(std::int32_t& x, std::int32_t& y) const override { return s_->FindFirstOpaque(&x, &y); }
   object::GuestSprite* AsGuestSprite() override { return this; }
+  void FetchAhead() const override {
+    const char* bytes = reinterpret_cast<const char*>(s_);
+    for (std::size_t at = 0; at < sizeof(ui::SpriteInstance); at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(ui::SpriteInstance) - 1);
+  }
 
   // ---- ThingSprite ----
   std::int32_t DirectionCount() const override { return AnimationDirections(); }

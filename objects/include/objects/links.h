@@ -53,6 +53,9 @@ class ObjectSprite {
   // and says so (a guest asks on every frame it is drawn, where a cross cast
   // would search the class graph); null sends the asker to dynamic_cast.
   virtual GuestSprite* AsGuestSprite() { return nullptr; }
+  // Asks for the memory behind the sprite (its animation state) ahead of a
+  // pass that reads it for many objects in turn; changes nothing.
+  virtual void FetchAhead() const {}
 };
 
 // What a save keeps of a sprite instance: the sprite bank's adapter

@@ -15,6 +15,7 @@
 #include "guest_internal.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
+#include "objects_internal.h"
 #include "scripting/script_runtime.h"
 #include "world/world_links.h"
 #include "world/world_params.h"
@@ -36,16 +37,6 @@ test::CallCounter g_has_state("objects.guest-has-state");
 test::CallCounter g_start_values("objects.guest-setup-start-values");
 
 std::int32_t g_class_counts[6] = {};
-
-// Asks for every cache line of a guest record at once: a tick reads most of
-// it, and the rest of the resort has pushed it out of the cache since the last
-// one, so the misses overlap instead of coming one after another.
-template <std::size_t... kLine>
-void FetchLines(const Guest* guest, std::index_sequence<kLine...>) {
-  const char* bytes = reinterpret_cast<const char*>(guest);
-  (__builtin_prefetch(bytes + kLine * 64), ...);
-  __builtin_prefetch(bytes + sizeof(Guest) - 1);  // the record need not start on a line
-}
 
 const tables::GuestTypeDef* LookUpType(const char* key) {
   const tables::WorldParams* p = Params();
@@ -217,7 +208,6 @@ void Guest::SetupStartValues() {
 
 bool Guest::Update() {
   g_update.Count();
-  FetchLines(this, std::make_index_sequence<sizeof(Guest) / 64>());
   const float dt = DeltaTime();
   const float now = GameTime();
   RecoverSunburn(*this, dt);
