@@ -151,6 +151,26 @@ TEST(SaveWriters, AStoppingSectionLeavesTheBadFlagNullAndWritesNothingAfter) {
 
 class SectionReading : public ::testing::Test {
  protected:
+  static constexpr int kNone = -100;
+  struct FindCase {
+    const char* key;
+    int value;  // kNone: no member
+  };
+
+  // Each key, asked in the table's order, finds its value or nothing.
+  template <std::size_t N>
+  static void ExpectFinds(SectionReader& r, const FindCase (&cases)[N]) {
+    for (const FindCase& c : cases) {
+      const json* value = r.Find(c.key);
+      if (c.value == kNone) {
+        EXPECT_EQ(value, nullptr) << c.key;
+      } else {
+        ASSERT_NE(value, nullptr) << c.key;
+        EXPECT_EQ(*value, c.value) << c.key;
+      }
+    }
+  }
+
   std::string error;
 };
 
@@ -229,29 +249,17 @@ TEST_F(SectionReading, MembersOfLargeObjectsAreFoundByName) {
   }
   for (int i = 0; i < 30; ++i) record["moving"]["m" + std::to_string(i)] = {{"x", i}, {"y", -i}};
   record["guest"]["walk_points"] = {{{"x", 7}}, {{"x", 8}}};
-  const struct {
-    const char* key;
-    int value;  // -100: none
-  } cases[] = {
+  const FindCase cases[] = {
       {"guest.a0", 0},       {"moving.m3.x", 3},  {"guest.abcdefgh0", 7}, {"moving.m29.y", -29},
       {"guest.ab1", 28},     {"moving.m0.y", 0},  {"moving.m12.x", 12},   {"guest.abcdefghijklmnopq0", 16},
-      {"guest.walk_points[].x", 7}, {"guest.walk_points[].x", 8}, {"guest.walk_points[].x", -100},
-      {"guest.abcdefghijklmnopqrstuvwxyz_2", 80}, {"guest.abcdefgh", -100}, {"guest.", -100},
-      {"moving.m30.x", -100}, {"moving.m7.z", -100}, {"guest.ab4", -100},   {"guest.abcdefgh3", 88},
+      {"guest.walk_points[].x", 7}, {"guest.walk_points[].x", 8}, {"guest.walk_points[].x", kNone},
+      {"guest.abcdefghijklmnopqrstuvwxyz_2", 80}, {"guest.abcdefgh", kNone}, {"guest.", kNone},
+      {"moving.m30.x", kNone}, {"moving.m7.z", kNone}, {"guest.ab4", kNone},   {"guest.abcdefgh3", 88},
   };
-  const auto read = [&] {
+  {
     SectionReader r("object 1", nullptr, record, error, true);
-    for (const auto& c : cases) {
-      const json* value = r.Find(c.key);
-      if (c.value == -100) {
-        EXPECT_EQ(value, nullptr) << c.key;
-      } else {
-        ASSERT_NE(value, nullptr) << c.key;
-        EXPECT_EQ(*value, c.value) << c.key;
-      }
-    }
-  };
-  read();
+    ExpectFinds(r, cases);
+  }
   record["guest"].erase("a0");
   record["guest"]["a0_"] = 1;
   record["guest"]["ab1"] = 5;
@@ -290,24 +298,13 @@ TEST_F(SectionReading, ARecordsKeysNameTheirMembersDotByDot) {
       {"n", 8},
       {"list", {{{"a", 9}}, {{"a", 10}, {"b", {{"c", 11}}}}}},
   };
-  const struct {
-    const char* key;
-    int value;  // -100: none
-  } cases[] = {
+  const FindCase cases[] = {
       {"a.b", 2},   {"a.c.d.e", 3}, {"a.n", 4},      {"a..x", 5},     {"", 6},        {"n", 8},
-      {"a.n.x", -100}, {"a.c.d.f", -100}, {"a.c.e", -100}, {"dotted.x.y", -100}, {"b", -100}, {"a.c.", -100},
-      {"list[].a", 9}, {"list[].a", 10}, {"list[].b.c", -100},
+      {"a.n.x", kNone}, {"a.c.d.f", kNone}, {"a.c.e", kNone}, {"dotted.x.y", kNone}, {"b", kNone}, {"a.c.", kNone},
+      {"list[].a", 9}, {"list[].a", 10}, {"list[].b.c", kNone},
   };
   SectionReader r("object 1", nullptr, record, error, true);
-  for (const auto& c : cases) {
-    const json* value = r.Find(c.key);
-    if (c.value == -100) {
-      EXPECT_EQ(value, nullptr) << c.key;
-    } else {
-      ASSERT_NE(value, nullptr) << c.key;
-      EXPECT_EQ(*value, c.value) << c.key;
-    }
-  }
+  ExpectFinds(r, cases);
   // Inside a list element the element's own members are read.
   int seen = 0;
   r.ReadList("list", r.Find("list"), [&] {

@@ -189,22 +189,21 @@ bool ReadFont(const std::filesystem::path& pack_dir, std::string_view name, Font
   const std::filesystem::path document_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".json");
   std::string document;
   if (!os::ReadRegularFile(document_path, os::kDocumentLimit, document, error)) return false;
-  const std::lock_guard<std::mutex> lock(KeptLock());
-  auto kept = KeptFonts().find(lower);
-  const bool same_document =
-      kept != KeptFonts().end() && kept->second.document_path == document_path && kept->second.document == document;
-  // A document read before passed; the atlas is read after it, as always.
-  if (!same_document && !ParseDocument(lower, document, font, error))
-    return Fail(error, file_message::Value(document_path, error));
+  // Both files are read before the kept fonts are asked; a failure to read the
+  // atlas is told after the document's own errors, as when nothing is kept.
   const std::filesystem::path atlas_path = pack_path::Resolve(pack_dir, "fonts/" + lower + ".png");
   std::vector<std::uint8_t> atlas;
-  if (!os::ReadRegularFile(atlas_path, os::kPictureLimit, atlas, error)) return false;
-  if (same_document && kept->second.atlas_path == atlas_path && kept->second.atlas == atlas) {
+  std::string atlas_error;
+  const bool atlas_read = os::ReadRegularFile(atlas_path, os::kPictureLimit, atlas, atlas_error);
+  const std::lock_guard<std::mutex> lock(KeptLock());
+  auto kept = KeptFonts().find(lower);
+  if (atlas_read && kept != KeptFonts().end() && kept->second.document_path == document_path &&
+      kept->second.document == document && kept->second.atlas_path == atlas_path && kept->second.atlas == atlas) {
     font = kept->second.font;
     return true;
   }
-  if (same_document && !ParseDocument(lower, document, font, error))
-    return Fail(error, file_message::Value(document_path, error));
+  if (!ParseDocument(lower, document, font, error)) return Fail(error, file_message::Value(document_path, error));
+  if (!atlas_read) return Fail(error, std::move(atlas_error));
   if (!ReadAtlas(atlas, font, error)) return Fail(error, file_message::Value(atlas_path, error));
   if (!GlyphsInsideAtlas(font)) return Fail(error, file_message::Value(document_path, "glyph outside atlas"));
   if (kept == KeptFonts().end()) kept = KeptFonts().emplace(lower, KeptFont{}).first;
