@@ -5,8 +5,9 @@
 //   BM_DemoResortSimulation: one frame's update of 40 ms (the hidden demo
 //     run's frame, 0.32 game seconds at the fastest speed); `game_s_per_s`
 //     is game seconds simulated per second of the core (target at least 200).
-//   BM_DemoResortDraw: one frame drawn at 800 x 600 through the map view;
-//     `fps` (target at least 500).
+//   BM_DemoResortDraw: one frame drawn at 800 x 600 through the map view,
+//     of the resort 3,000 frames after it settled whether or not the
+//     simulation benchmark ran first; `fps` (target at least 500).
 //   BM_DemoResortWorldHash: the world hash of the resort (every emitter,
 //     Normalize, Text, HashOf) on a fresh snapshot each time, as the harness
 //     takes it; target at most 20 ms, so that hashing every 25th frame costs
@@ -72,6 +73,12 @@ namespace api = vux::game::game_api;
 using vux::host::testing::DemoResort;
 using vux::host::testing::FullDemoResort;
 
+// The frames the simulation benchmark plays in one run, and the frames the
+// resort has played since it settled (counted by the simulation and draw
+// benchmarks, which run before the others).
+constexpr int kSimulationFrames = 3000;
+int g_frames_played = 0;
+
 void BM_DemoResortSimulation(benchmark::State& state) {
   DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
@@ -81,6 +88,7 @@ void BM_DemoResortSimulation(benchmark::State& state) {
   vux::world::World& world = *resort.world();
   const float start = world.game_time;
   for (auto _ : state) resort.Frame();
+  g_frames_played += static_cast<int>(state.iterations());
   state.counters["game_s_per_s"] =
       benchmark::Counter(static_cast<double>(world.game_time - start), benchmark::Counter::kIsRate);
   state.counters["guests"] = static_cast<double>(world.guests);
@@ -105,16 +113,26 @@ void BM_DemoResortSimulation(benchmark::State& state) {
 // A fixed number of frames: every run plays the same game, so runs compare
 // and `check` (generator draws and every object's position) shows that a
 // change of speed left the game as it was.
-BENCHMARK(BM_DemoResortSimulation)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_DemoResortSimulation)->Unit(benchmark::kMicrosecond)->Iterations(kSimulationFrames);
 
+// Draws the resort as one run of the simulation benchmark leaves it: 3,000
+// frames after it settled, about 1,200 guests ashore. When that benchmark did
+// not run (a filter), the frames are played here first, untimed; when it ran
+// more than once (repetitions), the later state is drawn.
 void BM_DemoResortDraw(benchmark::State& state) {
   DemoResort& resort = FullDemoResort();
   if (!resort.ready()) {
     state.SkipWithError("the demo resort did not start");
     return;
   }
+  for (; g_frames_played < kSimulationFrames; ++g_frames_played) resort.Frame();
   for (auto _ : state) api::Render(resort.game());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  int ashore = 0;
+  for (const vux::object::Base* guest : resort.world()->object_manager->active_guests) {
+    ashore += guest->visible != 0 ? 1 : 0;
+  }
+  state.counters["ashore"] = ashore;
 }
 BENCHMARK(BM_DemoResortDraw)->Unit(benchmark::kMicrosecond);
 
