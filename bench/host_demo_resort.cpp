@@ -52,6 +52,7 @@
 #include "objects/providers.h"
 #include "objects/world_snapshot.h"
 #include "render/map_view.h"
+#include "render/renderer.h"
 #include "savegame/vux_save.h"
 #include "savegame/world_save.h"
 #include "scripting/world_script.h"
@@ -133,6 +134,14 @@ void BM_DemoResortDraw(benchmark::State& state) {
     ashore += guest->visible != 0 ? 1 : 0;
   }
   state.counters["ashore"] = ashore;
+  // The screen's pixels after the last draw (in millions, as `check`): a
+  // change of speed must leave them as they were.
+  const vux::ui::Renderer* renderer = vux::game::GetContext().renderer;
+  std::uint64_t frame = 14695981039346656037ull;
+  if (renderer != nullptr && !renderer->surfaces.empty()) {
+    for (const std::uint16_t pixel : renderer->surfaces[0].pixels) frame = (frame ^ pixel) * 1099511628211ull;
+  }
+  state.counters["frame"] = static_cast<double>(frame % 1000000007ull) / 1e6;
 }
 BENCHMARK(BM_DemoResortDraw)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -104,22 +105,36 @@ std::uint16_t Mix(std::uint16_t u, std::uint16_t v, float weight, const renderer
 }  // namespace
 
 // The inputs of an instance's last toned palette and the palette itself. The
-// result depends only on what is compared here, so a memo that holds the same
-// inputs (whoever stored them) holds the right palette. The two table rows are
-// held as the generation of the table copy below they matched. What the
-// comparison reads comes first and in one piece (the source colours last, as
-// only the palette's own size of them is compared).
-struct TonedPaletteMemo {
+// result depends only on what is keyed here, so a memo that holds the same
+// key (whoever stored it) holds the right palette. The source colours and the
+// two table rows are held as generations of the shared copies below that they
+// matched; the plan as what it is made of (tone and brightness by their bits).
+// The key fits one cache line, the first one: a drawn guest's memo is rarely
+// in the cache.
+struct alignas(64) TonedPaletteMemo {
   const std::uint16_t* source = nullptr;
-  std::size_t source_size = 0;
+  std::uint64_t source_generation = 0;
   std::uint64_t table_generation = 0;
-  palette_modifiers::Plan plan;
-  renderer_ops::PixelWords words;
-  std::array<std::uint16_t, 256> source_colours{};
+  std::uint32_t tone_bits = 0;
+  std::uint32_t brightness_bits = 0;
+  std::int32_t tone_group = 0;  // 0 (never keyed: it has no plan) until filled
+  std::int32_t palette_group = 0;
+  std::int16_t from_row = 0;  // the plan's, for the table check
+  std::int16_t to_row = 0;
+  std::uint16_t mixes = 0;  // entries in the plan's ranges
+  bool extra = false;
+  std::uint8_t green_max = 0;
+  std::uint16_t red_mask = 0;
+  std::uint16_t green_mask = 0;
+  std::uint16_t blue_mask = 0;
+  std::int32_t red_shift = 0;
+  std::int32_t green_bits = 0;
   std::array<std::uint16_t, 256> toned{};
 };
 
 namespace {
+
+static_assert(offsetof(TonedPaletteMemo, toned) <= 64, "the key takes one cache line");
 
 // The toning table as the kept palettes were built from it, one copy for all
 // of them: a drawn palette's two rows are compared with this copy, which stays
@@ -137,14 +152,14 @@ const std::uint16_t* Row(const PaletteModifiers& modifiers, std::int32_t row) {
   return modifiers.table.data() + static_cast<std::size_t>(row) * 64;
 }
 
-// The generation of the table copy once the plan's two rows match it.
-std::uint64_t TableGeneration(const PaletteModifiers& modifiers, const palette_modifiers::Plan& plan) {
+// The generation of the table copy once the two rows match it.
+std::uint64_t TableGeneration(const PaletteModifiers& modifiers, std::int32_t from_row, std::int32_t to_row) {
   TableSeen& seen = g_table_seen;
   const auto row_bytes = 64 * sizeof(std::uint16_t);
   const auto seen_row = [](std::int32_t row) { return g_table_seen.table.data() + static_cast<std::size_t>(row) * 64; };
   if (seen.modifiers != &modifiers || seen.generation == 0 ||
-      std::memcmp(seen_row(plan.from_row), Row(modifiers, plan.from_row), row_bytes) != 0 ||
-      std::memcmp(seen_row(plan.to_row), Row(modifiers, plan.to_row), row_bytes) != 0) {
+      std::memcmp(seen_row(from_row), Row(modifiers, from_row), row_bytes) != 0 ||
+      std::memcmp(seen_row(to_row), Row(modifiers, to_row), row_bytes) != 0) {
     seen.modifiers = &modifiers;
     seen.table = modifiers.table;
     ++seen.generation;
@@ -152,33 +167,108 @@ std::uint64_t TableGeneration(const PaletteModifiers& modifiers, const palette_m
   return seen.generation;
 }
 
-bool SamePlan(const palette_modifiers::Plan& a, const palette_modifiers::Plan& b) {
-  return a.valid == b.valid && a.from_row == b.from_row && a.to_row == b.to_row &&
-         std::bit_cast<std::uint32_t>(a.weight) == std::bit_cast<std::uint32_t>(b.weight) &&
-         a.range_count == b.range_count && a.ranges == b.ranges;
+// The sprite palettes as the kept palettes were built from them: one copy of
+// each source (by its address and length) shared by every instance drawn with
+// it, so that a draw compares the source with a copy in the cache instead of
+// with one in its own memo. A source that no longer matches its copy takes a
+// new copy under a new generation, unique over all sources, so that no memo
+// built from older colours (of this or of an earlier source at the address)
+// holds it. Open addressing; when half full it starts empty again.
+class SourcesSeen {
+ public:
+  // 0 for no colours at all (an empty palette may have no address).
+  std::uint64_t Generation(const std::uint16_t* source, std::size_t n) {
+    if (source == nullptr) return 0;
+    std::size_t at = Hash(source);
+    for (;; at = (at + 1) & (kSlots - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.source == source) {
+        std::uint16_t* copy = copies_[slot.copy].data();
+        if (slot.n != n || std::memcmp(copy, source, n * sizeof(std::uint16_t)) != 0) {
+          slot.n = n;
+          std::copy_n(source, n, copy);
+          slot.generation = ++generation_;
+        }
+        return slot.generation;
+      }
+      if (slot.source == nullptr) break;
+    }
+    if (copies_.size() >= kSlots / 2) {
+      slots_.fill(Slot{});
+      copies_.clear();
+      at = Hash(source);
+    }
+    while (slots_[at].source != nullptr) at = (at + 1) & (kSlots - 1);
+    Slot& slot = slots_[at];
+    slot.source = source;
+    slot.n = n;
+    slot.copy = static_cast<std::uint32_t>(copies_.size());
+    copies_.emplace_back();
+    std::copy_n(source, n, copies_.back().data());
+    slot.generation = ++generation_;
+    return slot.generation;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  struct Slot {
+    const std::uint16_t* source = nullptr;
+    std::size_t n = 0;
+    std::uint64_t generation = 0;
+    std::uint32_t copy = 0;
+  };
+  static std::size_t Hash(const std::uint16_t* source) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(source);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 54) & (kSlots - 1);
+  }
+  std::array<Slot, kSlots> slots_{};
+  std::vector<std::array<std::uint16_t, 256>> copies_;
+  std::uint64_t generation_ = 0;
+};
+SourcesSeen g_sources_seen;
+
+struct Key {
+  const std::uint16_t* source;
+  std::uint64_t source_generation;
+  std::uint32_t tone_bits;
+  std::uint32_t brightness_bits;
+  std::int32_t tone_group;
+  std::int32_t palette_group;
+  bool extra;
+};
+
+bool Holds(const TonedPaletteMemo& memo, const Key& key, const renderer_ops::PixelWords& words) {
+  return memo.source == key.source && memo.source_generation == key.source_generation &&
+         memo.tone_bits == key.tone_bits && memo.brightness_bits == key.brightness_bits &&
+         memo.tone_group == key.tone_group && memo.palette_group == key.palette_group && memo.extra == key.extra &&
+         memo.red_mask == words.red_mask && memo.green_mask == words.green_mask &&
+         memo.blue_mask == words.blue_mask && memo.red_shift == words.red_shift &&
+         memo.green_bits == words.green_bits && memo.green_max == words.green_max;
 }
 
-bool SameWords(const renderer_ops::PixelWords& a, const renderer_ops::PixelWords& b) {
-  return a.red_mask == b.red_mask && a.green_mask == b.green_mask && a.blue_mask == b.blue_mask &&
-         a.red_shift == b.red_shift && a.green_bits == b.green_bits && a.green_max == b.green_max;
-}
-
-bool Holds(const TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
-           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words, std::uint64_t generation) {
-  return memo.source == source.data() && memo.source_size == n && memo.table_generation == generation &&
-         SamePlan(memo.plan, plan) && SameWords(memo.words, words) &&
-         std::memcmp(memo.source_colours.data(), source.data(), n * sizeof(std::uint16_t)) == 0;
-}
-
-void Fill(TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std::size_t n,
+void Fill(TonedPaletteMemo& memo, const Key& key, const std::vector<std::uint16_t>& source, std::size_t n,
           const palette_modifiers::Plan& plan, const renderer_ops::PixelWords& words,
-          const PaletteModifiers& modifiers, std::uint64_t generation) {
-  memo.source = source.data();
-  memo.source_size = n;
-  memo.table_generation = generation;
-  std::copy_n(source.begin(), n, memo.source_colours.begin());
-  memo.plan = plan;
-  memo.words = words;
+          const PaletteModifiers& modifiers, std::uint64_t table_generation) {
+  memo.source = key.source;
+  memo.source_generation = key.source_generation;
+  memo.table_generation = table_generation;
+  memo.tone_bits = key.tone_bits;
+  memo.brightness_bits = key.brightness_bits;
+  memo.tone_group = key.tone_group;
+  memo.palette_group = key.palette_group;
+  memo.extra = key.extra;
+  memo.from_row = static_cast<std::int16_t>(plan.from_row);
+  memo.to_row = static_cast<std::int16_t>(plan.to_row);
+  std::uint32_t mixes = 0;
+  for (std::int32_t r = 0; r < plan.range_count; ++r)
+    mixes += static_cast<std::uint32_t>(std::max(plan.ranges[r][1] - plan.ranges[r][0] + 1, 0));
+  memo.mixes = static_cast<std::uint16_t>(mixes);
+  memo.red_mask = words.red_mask;
+  memo.green_mask = words.green_mask;
+  memo.blue_mask = words.blue_mask;
+  memo.red_shift = words.red_shift;
+  memo.green_bits = words.green_bits;
+  memo.green_max = words.green_max;
   const std::uint16_t* from = Row(modifiers, plan.from_row);
   const std::uint16_t* to = Row(modifiers, plan.to_row);
   memo.toned.fill(0);
@@ -189,13 +279,10 @@ void Fill(TonedPaletteMemo& memo, const std::vector<std::uint16_t>& source, std:
           Mix(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], plan.weight, words);
 }
 
-// Asks for the memo's compared lines and the toned colours a 64-colour kernel
-// reads all at once: a drawn guest's memo is rarely in the cache, and the
-// comparison would otherwise wait for its lines one after another.
-void PrefetchMemo(const TonedPaletteMemo& memo, std::size_t n) {
-  const auto* line = reinterpret_cast<const char*>(&memo);
-  const auto* end = reinterpret_cast<const char*>(memo.source_colours.data() + n);
-  for (; line < end; line += 64) __builtin_prefetch(line);
+// Asks for the memo's key and the toned colours a 64-colour kernel reads all
+// at once, before the checks that wait for them.
+void PrefetchMemo(const TonedPaletteMemo& memo) {
+  __builtin_prefetch(&memo);
   __builtin_prefetch(memo.toned.data());
   __builtin_prefetch(memo.toned.data() + 32);
 }
@@ -210,20 +297,27 @@ const std::uint16_t* Build(PaletteModifiers* modifiers, const SpriteInstance& in
   if (instance.palette < 0 || static_cast<std::size_t>(instance.palette) >= sprite.palettes.size()) return nullptr;
   const auto& source = sprite.palettes[static_cast<std::size_t>(instance.palette)];
   const std::size_t n = std::min<std::size_t>(source.size(), 256);
-  if (instance.toned_memo) PrefetchMemo(*instance.toned_memo, n);
-  const palette_modifiers::Plan plan =
-      palette_modifiers::MakePlan(sprite.tone_group, instance.palette / 10, tone, brightness, extra);
-  if (!plan.valid) return nullptr;
+  if (instance.toned_memo) PrefetchMemo(*instance.toned_memo);
+  // A plan is made (valid) for every tone group but 0.
+  if (sprite.tone_group == 0) return nullptr;
+  const Key key{source.data(),
+                g_sources_seen.Generation(source.data(), n),
+                std::bit_cast<std::uint32_t>(tone),
+                std::bit_cast<std::uint32_t>(brightness),
+                sprite.tone_group,
+                instance.palette / 10,
+                extra};
   if (!instance.toned_memo) instance.toned_memo = std::make_shared<TonedPaletteMemo>();
   TonedPaletteMemo& memo = *instance.toned_memo;
-  const std::uint64_t generation = TableGeneration(*modifiers, plan);
-  if (!Holds(memo, source, n, plan, words, generation)) Fill(memo, source, n, plan, words, *modifiers, generation);
+  if (!Holds(memo, key, words) ||
+      memo.table_generation != TableGeneration(*modifiers, memo.from_row, memo.to_row)) {
+    const palette_modifiers::Plan plan = palette_modifiers::MakePlan(key.tone_group, key.palette_group, tone,
+                                                                     brightness, extra);
+    Fill(memo, key, source, n, plan, words, *modifiers, TableGeneration(*modifiers, plan.from_row, plan.to_row));
+  }
   // Every entry of the ranges counts as blended, kept or built anew; one
   // atomic add per palette: a guest's palette takes some forty mixes.
-  std::uint64_t mixes = 0;
-  for (std::int32_t r = 0; r < plan.range_count; ++r)
-    mixes += static_cast<std::uint64_t>(std::max(plan.ranges[r][1] - plan.ranges[r][0] + 1, 0));
-  g_mix.calls.fetch_add(mixes, std::memory_order_relaxed);
+  g_mix.calls.fetch_add(memo.mixes, std::memory_order_relaxed);
   return memo.toned.data();
 }
 

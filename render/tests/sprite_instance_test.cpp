@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,123 @@ TEST_F(SpriteInstanceTest, AKeptTonedPaletteFollowsEveryInput) {
     const std::uint16_t* p = vux::ui::BuildTonedPalette(&second, other, 0.5f, 0.0f, words565);
     return std::vector<std::uint16_t>(p, p + 256);
   }());
+}
+
+// Kept palettes share the check of their source colours: each change of what
+// a palette is made from, made while two instances keep palettes of the same
+// source, must reach both, as a fresh instance (which keeps nothing) sees it.
+TEST(PaletteToning, KeptPalettesOfOneSourceFollowEachChange) {
+  vux::ui::PaletteModifiers modifiers;
+  for (std::size_t i = 0; i < modifiers.table.size(); ++i) modifiers.table[i] = static_cast<std::uint16_t>(i * 37 + 5);
+  const auto words = vux::renderer_ops::PixelWordsFor(true);
+  vux::ui::Sprite sprite;
+  sprite.kind = 3;
+  sprite.tone_group = 1;
+  for (int p = 0; p < 12; ++p) {
+    std::vector<std::uint16_t> colours(64);
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint16_t>(p * 1000 + i * 3 + 1);
+    sprite.palettes.push_back(colours);
+  }
+  SpriteInstance a;
+  SpriteInstance b;
+  a.sprite = b.sprite = &sprite;
+  float tone = 0.5f;
+  float brightness = 0.0f;
+  unsigned extra = 0;
+  const auto colours = [&](const SpriteInstance& instance) {
+    const std::uint16_t* p =
+        vux::ui::BuildTonedPaletteWithExtra(&modifiers, instance, tone, brightness, extra, words);
+    return p != nullptr ? std::vector<std::uint16_t>(p, p + 256) : std::vector<std::uint16_t>{};
+  };
+  const auto fresh = [&] {
+    SpriteInstance other;
+    other.sprite = &sprite;
+    other.palette = a.palette;
+    return colours(other);
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool shows;  // the colours differ afterwards
+  };
+  const Change changes[] = {
+      {"nothing", [] {}, false},
+      {"a kept colour in place", [&] { sprite.palettes[0][30] ^= 0x0F0F; }, true},
+      {"a colour the plan blends", [&] { sprite.palettes[0][5] ^= 0x0F0F; }, false},
+      {"the palette moved with one colour changed",
+       [&] {
+         std::vector<std::uint16_t> moved = sprite.palettes[0];
+         moved[31] ^= 0x00FF;
+         sprite.palettes[0] = std::vector<std::uint16_t>();
+         sprite.palettes[0] = moved;
+       },
+       true},
+      {"the palette shortened", [&] { sprite.palettes[0].resize(28); }, true},
+      {"the palette lengthened to 256 colours", [&] { sprite.palettes[0].resize(256, 0x1234); }, true},
+      {"another palette of the same group", [&] { a.palette = b.palette = 3; }, true},
+      {"a palette of another group", [&] { a.palette = b.palette = 11; }, true},
+      {"the tone", [&] { tone = 0.25f; }, true},
+      {"the tone above neutral", [&] { tone = 1.5f; }, true},
+      {"the brightness", [&] { brightness = 0.5f; }, true},
+      {"the extra ranges", [&] { sprite.tone_group = 3; extra = 1; }, true},
+      {"the tone group", [&] { sprite.tone_group = 2; }, true},
+      {"a table row in use", [&] { modifiers.table[7 * 64 + 6] ^= 0x7FFF; }, true},
+  };
+  std::vector<std::uint16_t> before = fresh();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(colours(a), before);
+  EXPECT_EQ(colours(b), before);
+  for (const Change& change : changes) {
+    change.make();
+    const std::vector<std::uint16_t> now = fresh();
+    ASSERT_FALSE(now.empty()) << change.what;
+    EXPECT_EQ(now != before, change.shows) << change.what;
+    EXPECT_EQ(colours(a), now) << change.what;
+    EXPECT_EQ(colours(b), now) << change.what;
+    EXPECT_EQ(colours(a), now) << change.what << " (kept)";
+    before = now;
+  }
+  b.palette = 60;  // names no palette of the sprite
+  EXPECT_TRUE(colours(b).empty());
+  sprite.tone_group = 0;
+  EXPECT_TRUE(colours(a).empty());
+}
+
+// More sources than the shared copies hold at once: each kept palette still
+// follows its own source after the copies started over.
+TEST(PaletteToning, ManySourcesKeepTheirOwnPalettes) {
+  vux::ui::PaletteModifiers modifiers;
+  for (std::size_t i = 0; i < modifiers.table.size(); ++i) modifiers.table[i] = static_cast<std::uint16_t>(i * 11 + 3);
+  const auto words = vux::renderer_ops::PixelWordsFor(false);
+  constexpr int kSprites = 1300;
+  std::vector<vux::ui::Sprite> sprites(kSprites);
+  std::vector<SpriteInstance> instances(kSprites);
+  for (int i = 0; i < kSprites; ++i) {
+    sprites[i].kind = 3;
+    sprites[i].tone_group = 1 + i % 3;
+    sprites[i].palettes.assign(1, std::vector<std::uint16_t>(64));
+    for (std::size_t c = 0; c < 64; ++c) sprites[i].palettes[0][c] = static_cast<std::uint16_t>(i * 64 + c);
+    instances[i].sprite = &sprites[i];
+  }
+  const auto toned = [&](const SpriteInstance& instance) {
+    const std::uint16_t* p = vux::ui::BuildTonedPalette(&modifiers, instance, 0.75f, 0.0f, words);
+    return p != nullptr ? std::vector<std::uint16_t>(p, p + 64) : std::vector<std::uint16_t>{};
+  };
+  const auto fresh = [&](int i) {
+    SpriteInstance other;
+    other.sprite = &sprites[i];
+    return toned(other);
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kSprites; ++i) {
+      if (round == 1 || (round == 2 && i % 7 == 0)) sprites[i].palettes[0][26] ^= 0x5555;
+      const std::vector<std::uint16_t> want = fresh(i);
+      ASSERT_EQ(toned(instances[i]), want) << "round " << round << " sprite " << i;
+      if (round == 1 || (round == 2 && i % 7 == 0)) {
+        EXPECT_EQ(want[26], sprites[i].palettes[0][26]);
+      }
+    }
+  }
 }
 
 }  // namespace
