@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
 
 #include "objects_testsupport/building_work_fixtures.h"
 
@@ -23,6 +24,54 @@ void RateResort(world::ObjectLinks& links) {
                                                                    : -1;
   };
   links.guest_happiness = [](Manager&, std::int32_t) { return g_happiness; };
+}
+
+// The rating sums the guests' happiness in one pass through the guest class's
+// own links; asked one by one through the id list it must read the same.
+TEST(BuildingMessages, TheResortRatingInOnePassReadsAsOneByOne) {
+  WorkWorld w;
+  const world::ObjectLinks own = world::GetObjectLinks();
+  world::ObjectLinks links = own;
+  links.count = [](const Manager& m, int list) {
+    return list == world::kGuestList ? static_cast<std::uint32_t>(m.active_guests.size()) : 0u;
+  };
+  links.id_at = [](const Manager& m, int list, std::uint32_t i) {
+    const Base* o = list == world::kGuestList && i < m.active_guests.size() ? m.active_guests[i] : nullptr;
+    return o != nullptr ? Id(o) : -1;
+  };
+  ASSERT_NE(own.guest_happiness_sum, nullptr);
+  ASSERT_EQ(own.happiness_summed, own.guest_happiness);
+  world::ObjectLinks one_by_one = links;
+  one_by_one.guest_happiness_sum = nullptr;
+  std::vector<float> many(1000);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<float>(i) * 0.001f;
+  struct Case {
+    std::vector<float> happiness;
+    int rating;
+    bool gap;  // an empty entry in the guest list
+  };
+  const Case cases[] = {
+      {{}, 0, false},         {{}, 0, true},           {{0.5f}, 50, false},          {{0.8f, 0.8f}, 80, true},
+      {{0.955f, 0.96f}, 95, false}, {{0.97f}, 100, false}, {{-0.01f, 0.0f}, 0, false}, {{-0.5f, 0.2f}, 100, false},
+      {many, 49, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Base*> guests;
+    for (const float h : c.happiness) {
+      Guest* g = w.AddGuest();
+      g->happiness = h;
+      guests.push_back(g);
+    }
+    if (c.gap) w.manager->active_guests.insert(w.manager->active_guests.begin(), nullptr);
+    world::SetObjectLinks(links);
+    const int summed = game::GetContext().world->ResortRating();
+    world::SetObjectLinks(one_by_one);
+    EXPECT_EQ(game::GetContext().world->ResortRating(), summed) << c.happiness.size() << " guests";
+    EXPECT_EQ(summed, c.rating) << c.happiness.size() << " guests";
+    if (c.gap) w.manager->active_guests.erase(w.manager->active_guests.begin());
+    for (Base* g : guests) w.manager->DeleteObject(g->id);
+  }
+  world::SetObjectLinks(own);
 }
 
 TEST(BuildingMessages, HireStockIsReservedAtTheQuoteAndReturnedOnRefusal) {

@@ -105,13 +105,22 @@ int World::Hour() const {
 
 int World::ResortRating() const {
   g_rating.Count();
-  const std::vector<std::int32_t> ids = detail::ListIds(*this, kGuestList);
-  if (ids.empty()) return 0;
   const auto& links = GetObjectLinks();
   double sum = 0.0;
-  for (std::int32_t id : ids) sum += links.guest_happiness ? links.guest_happiness(*object_manager, id) : 0.0f;
+  std::size_t guests = 0;
+  if (links.guest_happiness_sum != nullptr && links.guest_happiness == links.happiness_summed &&
+      links.id_at != nullptr && detail::ListCount(*this, kGuestList) != 0) {
+    std::uint32_t counted = 0;
+    sum = links.guest_happiness_sum(*object_manager, kGuestList, &counted);
+    guests = counted;
+  } else {
+    const std::vector<std::int32_t> ids = detail::ListIds(*this, kGuestList);
+    for (std::int32_t id : ids) sum += links.guest_happiness ? links.guest_happiness(*object_manager, id) : 0.0f;
+    guests = ids.size();
+  }
+  if (guests == 0) return 0;
   // Truncated first: a mean just below 0 rates 0, a whole negative rating or one above 95 reads as 100.
-  const double rating = std::trunc(sum / static_cast<double>(ids.size()) * 100.0);
+  const double rating = std::trunc(sum / static_cast<double>(guests) * 100.0);
   if (!(rating >= 0.0 && rating <= 95.0)) return 100;
   return static_cast<int>(rating);
 }

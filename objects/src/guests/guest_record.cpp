@@ -2,9 +2,12 @@
 // per-tick bookkeeping and the hand-over of states and messages to the
 // "GuestLogic" script.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "base/call_counter.h"
 #include "base/codepage.h"
@@ -262,15 +265,50 @@ Guest* GuestOf(Manager& m, std::int32_t id) {
   return o != nullptr && o->type == kGuest ? dynamic_cast<Guest*>(o) : nullptr;
 }
 
+float HappinessOf(Manager& m, std::int32_t id) {
+  const Guest* g = GuestOf(m, id);
+  return g ? g->happiness : 0.0f;
+}
+
+// As World::ResortRating adds HappinessOf over the list's ids: an object
+// without an id is not counted, one found by its id that is no guest adds 0.
+// The records are asked for ahead (their first line, then the happiness of a
+// guest): the guests are rarely in the cache when the rating is drawn.
+double HappinessSum(Manager& m, int list, std::uint32_t* counted) {
+  constexpr std::size_t kFirstAhead = 16;
+  constexpr std::size_t kHappinessAhead = 8;
+  const std::vector<Base*>* objects = list == world::kGuestList      ? &m.active_guests
+                                      : list == world::kBuildingList ? &m.active_buildings
+                                      : list == world::kOtherList    ? &m.active_others
+                                                                     : nullptr;
+  const std::size_t size = objects != nullptr ? objects->size() : 0;
+  double sum = 0.0;
+  std::uint32_t n = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i + kFirstAhead < size) __builtin_prefetch((*objects)[i + kFirstAhead]);
+    if (i + kHappinessAhead < size) {
+      const Base* ahead = (*objects)[i + kHappinessAhead];
+      if (const auto* guest = ahead != nullptr && ahead->type == kGuest ? dynamic_cast<const Guest*>(ahead) : nullptr)
+        __builtin_prefetch(&guest->happiness);
+    }
+    const Base* o = (*objects)[i];
+    const std::int32_t id = o != nullptr ? static_cast<std::int32_t>(o->id) : -1;
+    if (id < 0) continue;
+    ++n;
+    sum += HappinessOf(m, id);
+  }
+  *counted = n;
+  return sum;
+}
+
 }  // namespace
 
 void RegisterGuestClass() {
   SetObjectFactory(kGuest, [](const char* name) -> std::unique_ptr<Base> { return std::make_unique<Guest>(name); });
   world::ObjectLinks links = world::GetObjectLinks();
-  links.guest_happiness = [](Manager& m, std::int32_t id) {
-    const Guest* g = GuestOf(m, id);
-    return g ? g->happiness : 0.0f;
-  };
+  links.guest_happiness = HappinessOf;
+  links.guest_happiness_sum = HappinessSum;
+  links.happiness_summed = HappinessOf;
   links.guest_unhappy = [](Manager& m, std::int32_t id) {
     const Guest* g = GuestOf(m, id);
     return g != nullptr && g->leaving_early != 0;

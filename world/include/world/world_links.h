@@ -101,6 +101,12 @@ struct ObjectLinks {
   float (*guest_happiness)(object::Manager& manager, std::int32_t id) = nullptr;
   bool (*guest_unhappy)(object::Manager& manager, std::int32_t id) = nullptr;
   std::int32_t (*guest_type)(object::Manager& manager, std::int32_t id) = nullptr;  // -1: by name
+  // guest_happiness of every listed object with an id, summed in the list's
+  // order in double, and how many there were: one pass instead of an id list
+  // and a lookup each. It agrees with the guest_happiness (and the lists)
+  // given with it as happiness_summed; other links are asked one by one.
+  double (*guest_happiness_sum)(object::Manager& manager, int list, std::uint32_t* counted) = nullptr;
+  float (*happiness_summed)(object::Manager& manager, std::int32_t id) = nullptr;
   // Scenery definition id, -1: by name.
   std::int32_t (*scenery_def)(object::Manager& manager, std::int32_t id) = nullptr;
 
