@@ -32,13 +32,19 @@ function(vux_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vux_options)
 endfunction()
 
-# vux_tests(<name> [DEPS <targets>...])
+# The demo resort and the harness installation converted once per ctest run
+# by the test SharedDemo (convert_cli), for the test programs that declare
+# SHARED_DEMO: their tests require it and find it through VUX_SHARED_DEMO.
+set(VUX_SHARED_DEMO_DIR ${CMAKE_BINARY_DIR}/shared-demo)
+set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+
+# vux_tests(<name> [SHARED_DEMO] [DEPS <targets>...])
 # One test program per folder from tests/*.cpp, each test registered with CTest.
 function(vux_tests name)
   if(NOT VUX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_DEMO" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -50,7 +56,20 @@ function(vux_tests name)
     DISCOVERY_MODE PRE_TEST
     # CMake 3.25 flattens a list given here, so a second ENVIRONMENT entry
     # would be lost: the audio driver goes through ENVIRONMENT_MODIFICATION.
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+    PROPERTIES ENVIRONMENT "${VUX_TEST_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  if(ARG_SHARED_DEMO)
+    # The discovered tests exist only when ctest reads the list, so their
+    # fixture and the second variable (which PROPERTIES would flatten) are set
+    # by a file read after it.
+    set(shared ${CMAKE_CURRENT_BINARY_DIR}/${name}_shared_demo.cmake)
+    file(WRITE ${shared}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED SharedDemo\n"
+      "    ENVIRONMENT \"${VUX_TEST_ENVIRONMENT};VUX_SHARED_DEMO=${VUX_SHARED_DEMO_DIR}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${shared})
+    set_property(GLOBAL APPEND PROPERTY VUX_SHARED_DEMO_TESTS ${name})
+  endif()
 endfunction()
 
 # vux_testsupport_library(<name> [DEPS <targets>...])
