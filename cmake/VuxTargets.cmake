@@ -19,6 +19,11 @@ endif()
 if(VUX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all a sanitizer report needs for its file:line frames;
+  # full debug information doubles the objects and slows compiles and links.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
 endif()
 
 # vux_library(<name> [DEPS <targets>...])
@@ -32,13 +37,22 @@ function(vux_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vux_options)
 endfunction()
 
-# vux_tests(<name> [DEPS <targets>...])
+# The demo resort and the harness installation converted once per ctest run
+# by the test SharedDemo (convert_cli), for the test programs that declare
+# SHARED_DEMO: their tests require it and find it through VUX_SHARED_DEMO.
+set(VUX_SHARED_DEMO_DIR ${CMAKE_BINARY_DIR}/shared-demo)
+set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+
+# vux_tests(<name> [SHARED_DEMO] [LONG <tests>...] [DEPS <targets>...])
 # One test program per folder from tests/*.cpp, each test registered with CTest.
+# LONG names the program's longest tests (a minute or more under the
+# sanitizers): they start first, also in a clean clone where ctest has no
+# times of an earlier run.
 function(vux_tests name)
   if(NOT VUX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_DEMO" "" "DEPS;LONG" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -50,7 +64,36 @@ function(vux_tests name)
     DISCOVERY_MODE PRE_TEST
     # CMake 3.25 flattens a list given here, so a second ENVIRONMENT entry
     # would be lost: the audio driver goes through ENVIRONMENT_MODIFICATION.
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+    PROPERTIES ENVIRONMENT "${VUX_TEST_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  if(NOT ARG_SHARED_DEMO AND NOT ARG_LONG)
+    return()
+  endif()
+  # The discovered tests exist only when ctest reads their list, so the
+  # properties that name single tests, and the second variable (which
+  # PROPERTIES would flatten), are set by a file read after it.
+  set(text "")
+  if(ARG_SHARED_DEMO)
+    string(APPEND text
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED SharedDemo\n"
+      "    ENVIRONMENT \"${VUX_TEST_ENVIRONMENT};VUX_SHARED_DEMO=${VUX_SHARED_DEMO_DIR}\")\n"
+      "endif()\n")
+    set_property(GLOBAL APPEND PROPERTY VUX_SHARED_DEMO_TESTS ${name})
+  endif()
+  if(ARG_LONG)
+    # A value-parameterized test's name ends in " # GetParam() = <index>".
+    list(JOIN ARG_LONG "|" long)
+    string(REPLACE "." "[.]" long "${long}")
+    string(APPEND text
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  if(test MATCHES \"^(${long})( |$)\")\n"
+      "    set_tests_properties(\"\${test}\" PROPERTIES COST 1000)\n"
+      "  endif()\n"
+      "endforeach()\n")
+  endif()
+  set(after ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
+  file(WRITE ${after} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after})
 endfunction()
 
 # vux_testsupport_library(<name> [DEPS <targets>...])

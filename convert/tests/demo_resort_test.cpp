@@ -24,6 +24,7 @@
 #include "convert_testsupport/fixture_demo_media.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_import.h"
+#include "convert_testsupport/shared_demo.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -32,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The demo resort written and imported once: the installation, the pack and
-// the executable's converted icon and cursors side by side.
+// the executable's converted icon and cursors side by side; under ctest the
+// suite's shared conversion, which the tests only read.
 struct DemoResort {
   testsupport::TempDir dir;
   fs::path installation, pack, resources;
@@ -43,6 +45,13 @@ struct DemoResort {
 const DemoResort& Demo() {
   static DemoResort demo;
   static const bool done = [] {
+    if (const testsupport::SharedDemo* shared = testsupport::FindSharedDemo()) {
+      demo.installation = shared->installation();
+      demo.pack = shared->pack();
+      demo.resources = shared->resources();
+      demo.media_error = shared->media_note;
+      return true;
+    }
     demo.installation = demo.dir.path() / "installation";
     demo.pack = demo.dir.path() / "pack";
     demo.resources = demo.dir.path() / "remaster";

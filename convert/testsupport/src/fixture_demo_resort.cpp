@@ -18,6 +18,7 @@
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
+#include "convert_testsupport/shared_demo.h"
 #include "demo_pictures.h"
 #include "fixture_cache.h"
 #include "testsupport/temp_dir.h"
@@ -917,6 +918,13 @@ FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) 
 }  // namespace
 
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
+  FixtureInstall shared;
+  std::string shared_note;
+  if (boat_scale == 1 && ReadSharedDemoInstall(shared, shared_note)) {
+    if (media_error != nullptr) *media_error = shared_note;
+    RememberInstall(shared);
+    return shared;
+  }
   CachedFiles cached = CachedFixtureInstall("demo-resort", std::to_string(boat_scale), [boat_scale] {
     CachedFiles built;
     built.install = BuildDemoResortInstall(built.note, boat_scale);

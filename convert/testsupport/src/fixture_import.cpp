@@ -12,6 +12,7 @@
 #include "convert/import.h"
 #include "convert/pack_sink.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/shared_demo.h"
 #include "fixture_cache.h"
 
 namespace vux::testsupport {
@@ -36,6 +37,9 @@ bool ImportFixtureInstall(const FixtureInstall& install, const std::filesystem::
   std::error_code ec;
   std::string key;
   const bool fresh = !fs::exists(pack, ec) || fs::is_empty(pack, ec);
+  // Under ctest the demo's and the harness's packs were imported once for
+  // every test process.
+  if (fresh && FindSharedDemo() != nullptr && CopySharedPack(InstallKey(install), pack)) return true;
   if (!fresh || !IsRememberedInstall(install, key)) return ImportFixtureInstall(InstallSource(install), pack, error);
   // The demo's pack is the same for every process of a build: imported once,
   // then copied from the fixture cache.
