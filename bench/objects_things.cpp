@@ -1,8 +1,13 @@
 // One tick of a busy resort's things (5,000 scenery items, 200 tables and 60
-// vehicles, beside 1,500 guests), and the night light pass of 1,000 lamps
-// that runs every frame.
+// vehicles, beside 1,500 guests), the night light pass of 1,000 lamps that
+// runs every frame, and the guests' searches by name over that resort (a
+// guest with litter asks for the bins, a tired one for the benches).
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+#include <vector>
+
+#include "objects/object_queries.h"
 #include "objects_testsupport/things_scene.h"
 
 namespace {
@@ -26,6 +31,22 @@ void BM_ThingsTick(benchmark::State& state) {
   state.counters["things"] = static_cast<double>(scene.scenery.size() + scene.tables.size() + scene.vehicles.size());
 }
 BENCHMARK(BM_ThingsTick)->Unit(benchmark::kMicrosecond);
+
+void BM_FindObjectsByName(benchmark::State& state) {
+  object_test::ThingWorld world;
+  game::SeedGameRand(3);
+  object_test::BuildScene(world, 5000, 200, 60, 0, 1500);
+  const char* const names[] = {"Bin", "BENCH", "FIRSTAID"};
+  std::size_t found = 0, asked = 0;
+  for (auto _ : state) {
+    const std::vector<object::Base*> objects =
+        object::object_manager::FindObjectsByName(world.manager, names[asked++ % std::size(names)]);
+    found += objects.size();
+    benchmark::DoNotOptimize(objects.data());
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(asked);
+}
+BENCHMARK(BM_FindObjectsByName)->Unit(benchmark::kMicrosecond);
 
 void BM_NightLights(benchmark::State& state) {
   object_test::ThingWorld world;

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/call_counter.h"
 #include "game/context.h"
 #include "game/fatal_error.h"
@@ -66,14 +69,16 @@ std::array<ObjectFactory, 20>& Factories() {
 struct ListRef {
   std::vector<Base*>& objects;
   std::vector<std::uint32_t>& ids;
+  std::vector<std::uint32_t>& names;
   std::size_t capacity;
   const char* full_message;
 };
 
 ListRef ListFor(Manager& m, unsigned type) {
-  if (type == kBuilding) return {m.active_buildings, m.building_ids, kBuildingCapacity, "No free slot left for a new building"};
-  if (type == kGuest) return {m.active_guests, m.guest_ids, kGuestCapacity, "No free slot left for a new guest"};
-  return {m.active_others, m.other_ids, kOtherCapacity, "No free slot left for a new object"};
+  if (type == kBuilding)
+    return {m.active_buildings, m.building_ids, m.building_names, kBuildingCapacity, "No free slot left for a new building"};
+  if (type == kGuest) return {m.active_guests, m.guest_ids, m.guest_names, kGuestCapacity, "No free slot left for a new guest"};
+  return {m.active_others, m.other_ids, m.other_names, kOtherCapacity, "No free slot left for a new object"};
 }
 
 void Reserve(Manager& m) {
@@ -83,6 +88,26 @@ void Reserve(Manager& m) {
   m.guest_ids.reserve(kGuestCapacity);
   m.active_others.reserve(kOtherCapacity);
   m.other_ids.reserve(kOtherCapacity);
+  m.building_names.reserve(kBuildingCapacity);
+  m.guest_names.reserve(kGuestCapacity);
+  m.other_names.reserve(kOtherCapacity);
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = ascii::ToLower(c);
+  return folded;
+}
+
+// The key the object's name is filed under, made on first use.
+std::uint32_t FileName(Manager& m, const Base* object) {
+  if (object == nullptr) return Manager::kNoNameKey;
+  std::string folded = FoldedName(object->name);
+  const auto found = m.name_keys.find(folded);
+  if (found != m.name_keys.end()) return found->second;
+  const auto key = static_cast<std::uint32_t>(m.name_keys.size());
+  m.name_keys.emplace(std::move(folded), key);
+  return key;
 }
 
 void DropOwned(Manager& m, Base* object) {
@@ -130,6 +155,9 @@ void DestroyManager(Manager* m) {
   m->building_ids.clear();
   m->guest_ids.clear();
   m->other_ids.clear();
+  m->building_names.clear();
+  m->guest_names.clear();
+  m->other_names.clear();
   m->by_id.clear();
   m->dense_ids.clear();
   m->owner.clear();
@@ -164,6 +192,7 @@ Base* Manager::CreateObject(const char* name, unsigned char type, std::string& e
   const std::uint32_t id = next_id++;
   list.objects.push_back(raw);
   list.ids.push_back(id);
+  list.names.push_back(FileName(*this, raw));
   if (!by_id.emplace(id, raw).second) {
     ids_may_repeat = true;
     by_id[id] = raw;
@@ -189,14 +218,20 @@ bool Manager::DeleteObject(unsigned id) {
     if (object != nullptr) DropOwned(*this, object);
     // Re-find: the destructor ran object code, which cannot remove entries
     // but may append to the lists.
+    const bool names_in_step = list.names.size() == list.objects.size();
     if (type == kBuilding) {
       list.objects.erase(list.objects.begin() + static_cast<std::ptrdiff_t>(index));
       list.ids.erase(list.ids.begin() + static_cast<std::ptrdiff_t>(index));
+      if (names_in_step) list.names.erase(list.names.begin() + static_cast<std::ptrdiff_t>(index));
     } else {
       list.objects[index] = list.objects.back();
       list.ids[index] = list.ids.back();
       list.objects.pop_back();
       list.ids.pop_back();
+      if (names_in_step) {
+        list.names[index] = list.names.back();
+        list.names.pop_back();
+      }
     }
     return true;
   }
@@ -209,15 +244,19 @@ void Manager::InsertLastBuildingByY() {
   if (n <= 1) return;
   Base* last = active_buildings[n - 1];
   const std::uint32_t last_id = building_ids[n - 1];
+  const bool names_in_step = building_names.size() == n;
+  const std::uint32_t last_name = names_in_step ? building_names[n - 1] : kNoNameKey;
   const float y = last ? last->position[1] : 0.0f;
   std::size_t i = n - 1;
   while (i > 0 && active_buildings[i - 1] != nullptr && active_buildings[i - 1]->position[1] > y) {
     active_buildings[i] = active_buildings[i - 1];
     building_ids[i] = building_ids[i - 1];
+    if (names_in_step) building_names[i] = building_names[i - 1];
     --i;
   }
   active_buildings[i] = last;
   building_ids[i] = last_id;
+  if (names_in_step) building_names[i] = last_name;
 }
 
 void Manager::LoadSaved(SavedObjects& save) {
@@ -238,6 +277,7 @@ void Manager::LoadSaved(SavedObjects& save) {
     ListRef list = ListFor(*this, kinds[l]);
     list.objects.assign(counts[l], nullptr);
     list.ids.resize(counts[l]);
+    list.names.assign(counts[l], kNoNameKey);
     for (std::size_t i = 0; i < counts[l]; ++i)
       list.ids[i] = static_cast<std::uint32_t>(header->object_ids[bases[l] + i]);
   }
@@ -266,8 +306,30 @@ void Manager::LoadSaved(SavedObjects& save) {
         MirrorId(*this, list.ids[i], object);
       }
       save.ReadObject(object, type, running);
+      list.names[i] = FileName(*this, object);
     }
   }
+}
+
+void Manager::NameChanged(const Base* object) {
+  if (object == nullptr) return;
+  for (unsigned type : {unsigned{kBuilding}, unsigned{kGuest}, 0u}) {
+    ListRef list = ListFor(*this, type);
+    // A list edited past the manager keeps its keys out of step; the look-ups
+    // then walk the objects, so only a list in step is filed.
+    if (list.names.size() != list.objects.size()) continue;
+    for (std::size_t i = 0; i < list.objects.size(); ++i)
+      if (list.objects[i] == object) list.names[i] = FileName(*this, object);
+  }
+}
+
+std::uint32_t Manager::NameKeyOf(std::string_view name) const {
+  // Object names are shorter than kNameCapacity: a longer name has no key.
+  if (name.size() >= kNameCapacity) return kNoNameKey;
+  char folded[kNameCapacity];
+  for (std::size_t i = 0; i < name.size(); ++i) folded[i] = ascii::ToLower(name[i]);
+  const auto found = name_keys.find(std::string_view(folded, name.size()));
+  return found == name_keys.end() ? kNoNameKey : found->second;
 }
 
 }  // namespace vux::object

@@ -75,6 +75,8 @@ std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
 
 namespace {
 
+// Every object, read in turn: the answer when a list was edited past the
+// manager, and the check of the keys in a debug build.
 void WalkNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
   std::vector<std::string_view> wanted(count);
   for (std::size_t k = 0; k < count; ++k) {
@@ -90,55 +92,36 @@ void WalkNames(Manager* m, const char* const* names, std::size_t count, std::vec
   });
 }
 
-NameWalkMemo* g_memo = nullptr;
+bool NamesInStep(const Manager& m) {
+  return m.building_names.size() == m.active_buildings.size() && m.guest_names.size() == m.active_guests.size() &&
+         m.other_names.size() == m.active_others.size();
+}
+
+// The objects filed under the name's key, in list order, read from the keys
+// alone.
+void KeyedNames(const Manager& m, const char* name, std::vector<Base*>& out) {
+  out.clear();
+  const std::uint32_t key = m.NameKeyOf(name ? name : "");
+  if (key == Manager::kNoNameKey) return;
+  const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
+      {&m.active_buildings, &m.building_names}, {&m.active_guests, &m.guest_names}, {&m.active_others, &m.other_names}};
+  for (const auto& [objects, keys] : lists)
+    for (std::size_t i = 0; i < keys->size(); ++i)
+      if ((*keys)[i] == key) out.push_back((*objects)[i]);
+}
 
 }  // namespace
 
-struct NameWalkMemo::Walks {
-  struct Walk {
-    std::vector<std::string> names;
-    std::vector<std::vector<Base*>> found;
-  };
-  Manager* manager = nullptr;
-  std::vector<Walk> walks;
-
-  const Walk* Find(const char* const* names, std::size_t count) const {
-    for (const Walk& w : walks) {
-      if (w.names.size() != count) continue;
-      bool same = true;
-      for (std::size_t k = 0; k < count && same; ++k) same = w.names[k] == (names[k] ? names[k] : "");
-      if (same) return &w;
-    }
-    return nullptr;
-  }
-};
-
-NameWalkMemo::NameWalkMemo(Manager* manager) : walks_(std::make_unique<Walks>()), outer_(g_memo) {
-  walks_->manager = manager;
-  g_memo = this;
-}
-
-NameWalkMemo::~NameWalkMemo() { g_memo = outer_; }
-
 void FindObjectsByNames(Manager* m, const char* const* names, std::size_t count, std::vector<Base*>* out) {
   g_queries.calls += count;
-  NameWalkMemo::Walks* memo = nullptr;
-  for (NameWalkMemo* scope = g_memo; scope != nullptr && memo == nullptr; scope = scope->outer_)
-    if (scope->walks_->manager == m) memo = scope->walks_.get();
-  if (memo == nullptr) return WalkNames(m, names, count, out);
-  if (const NameWalkMemo::Walks::Walk* seen = memo->Find(names, count)) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = seen->found[k];
+  if (!NamesInStep(*m)) return WalkNames(m, names, count, out);
+  for (std::size_t k = 0; k < count; ++k) KeyedNames(*m, names[k], out[k]);
 #ifndef NDEBUG
-    std::vector<std::vector<Base*>> fresh(count);
-    WalkNames(m, names, count, fresh.data());
-    if (fresh != seen->found) game::FatalError("Objects were made, removed or renamed under a name walk memo");
+  std::vector<std::vector<Base*>> walked(count);
+  WalkNames(m, names, count, walked.data());
+  if (!std::equal(walked.begin(), walked.end(), out))
+    game::FatalError("An object's name was written without Manager::NameChanged");
 #endif
-    return;
-  }
-  WalkNames(m, names, count, out);
-  NameWalkMemo::Walks::Walk& walk = memo->walks.emplace_back();
-  for (std::size_t k = 0; k < count; ++k) walk.names.emplace_back(names[k] ? names[k] : "");
-  walk.found.assign(out, out + count);
 }
 
 unsigned CountByName(Manager* m, const char* name) {

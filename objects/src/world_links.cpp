@@ -278,6 +278,7 @@ void LinkWorld() {
   links.set_name = [](Manager& m, std::int32_t id, const char* name) {
     if (Base* o = ById(m, id); o != nullptr && name != nullptr) {
       std::snprintf(o->name, sizeof o->name, "%s", name);
+      m.NameChanged(o);
     }
   };
   links.set_state = SetStateOf;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "base/ascii.h"
+#include "objects/manager.h"
 #include "objects_testsupport/objects_fixtures.h"
 
 namespace vux::object {
@@ -53,39 +58,142 @@ TEST(ObjectQueries, ByIdNameAndClass) {
   EXPECT_EQ(IdsOf(found[1]), (std::vector<std::uint32_t>{0, 3}));
 }
 
-// Within a memo of its manager a set of names asked again gets the first
-// walk's lists; another order or another set is its own walk, a memo of
-// another manager answers nothing here, and the memo ends with its scope.
-TEST(ObjectQueries, NameWalkMemoAnswersOnlyTheSameNamesOfItsManager) {
-  SmallWorld w;
-  w.Create("Lifeguard", kLifeguard);  // 0
-  w.Create("beach bar", kScenery);    // 1
-  w.Create("Lifeguard", kLifeguard);  // 2
-  w.Create("Beach Bar", kBuilding);   // 3
-  const std::vector<std::vector<const char*>> sets = {
-      {"LIFEGUARD", "beach bar"}, {"beach bar", "LIFEGUARD"}, {"LIFEGUARD"}, {"none", "beach bar", "LIFEGUARD"}};
-  const auto ask = [&w](const std::vector<const char*>& names) {
-    std::vector<std::vector<std::uint32_t>> ids;
-    std::vector<std::vector<Base*>> found(names.size(), std::vector<Base*>{w.manager->active_buildings.front()});
-    FindObjectsByNames(w.manager, names.data(), names.size(), found.data());
-    for (const auto& list : found) ids.push_back(IdsOf(list));
-    return ids;
+// Every object whose name equals `name` (ASCII case ignored), read in list
+// order: what a look-up by name must answer.
+std::vector<Base*> PlainWalk(const Manager& m, const char* name) {
+  std::vector<Base*> found;
+  for (const auto* list : {&m.active_buildings, &m.active_guests, &m.active_others})
+    for (Base* o : *list)
+      if (o != nullptr && ascii::EqualsNoCase(o->name, name)) found.push_back(o);
+  return found;
+}
+
+class NameSave : public SavedObjects {
+ public:
+  void ReadManager(Header& out) override {
+    out.buildings = buildings;
+    out.guests = guests;
+    out.others = static_cast<std::uint32_t>(objects.size()) - buildings - guests;
+    out.object_ids.fill(-1);
+    std::uint32_t id = 100;
+    for (std::uint32_t i = 0; i < buildings; ++i) out.object_ids[i] = static_cast<std::int32_t>(id++);
+    for (std::uint32_t i = 0; i < guests; ++i) out.object_ids[kGuestSlotBase + i] = static_cast<std::int32_t>(id++);
+    for (std::uint32_t i = 0; i < out.others; ++i) out.object_ids[kOtherSlotBase + i] = static_cast<std::int32_t>(id++);
+    out.next_id = id;
+  }
+  void ReadObjectHeader(std::uint32_t index, std::uint8_t& type, std::string& name) override {
+    type = objects[index].first;
+    name = objects[index].second;
+  }
+  void ReadObject(Base* object, std::uint8_t type, std::uint32_t) override {
+    if (object) object->SetType(type);
+  }
+  std::uint32_t buildings = 0, guests = 0;
+  std::vector<std::pair<std::uint8_t, std::string>> objects;
+};
+
+// The look-ups by name answer from the manager's name keys: after every step
+// of each case (creation, deletion from each kind of list, a building moved
+// back, renames, a load) each name's answer, alone and several at once, is
+// the plain walk's, objects of one name in list order.
+TEST(ObjectQueries, LookUpsByNameFollowEveryChangeOfTheLists) {
+  enum Op { kMake, kDelete, kRename, kMoveLastBuilding, kLoad, kNameGuest };
+  struct Step {
+    Op op;
+    const char* name = "";
+    unsigned char type = 0;
+    std::size_t target = 0;  // the n-th object made by the case
+    float y = 0.0f;
   };
-  std::vector<std::vector<std::vector<std::uint32_t>>> walked;
-  for (const auto& names : sets) walked.push_back(ask(names));
-  {
-    const NameWalkMemo memo(w.manager);
-    for (int round = 0; round < 2; ++round)
-      for (std::size_t i = 0; i < sets.size(); ++i) EXPECT_EQ(ask(sets[i]), walked[i]) << round << " " << i;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"one name in each list, buildings first, then guests, then others",
+       {{kMake, "bin", kScenery}, {kMake, "Bin", kGuest}, {kMake, "BIN", kBuilding}, {kMake, "bench", kScenery},
+        {kMake, "bin", kLifeguard}, {kMake, "", kScenery}, {kMake, "bIn", kBuilding}}},
+      {"a guest deleted: the list's last guest takes its place",
+       {{kMake, "bin", kGuest}, {kMake, "a", kGuest}, {kMake, "BIN", kGuest}, {kMake, "bench", kGuest},
+        {kMake, "Bin", kGuest}, {kDelete, "", 0, 0}, {kDelete, "", 0, 3}, {kMake, "bin", kGuest}, {kDelete, "", 0, 4}}},
+      {"other objects deleted down to none and made again",
+       {{kMake, "bin", kScenery}, {kMake, "bench", kScenery}, {kMake, "bin", kCleaner}, {kDelete, "", 0, 2},
+        {kDelete, "", 0, 0}, {kDelete, "", 0, 1}, {kMake, "BIN", kScenery}, {kMake, "bench", kScenery}}},
+      {"a building deleted keeps the others' order",
+       {{kMake, "bin", kBuilding}, {kMake, "bench", kBuilding}, {kMake, "BIN", kBuilding}, {kMake, "bin", kBuilding},
+        {kDelete, "", 0, 1}, {kDelete, "", 0, 0}, {kMake, "bench", kBuilding}}},
+      {"the last building moved back past those further down",
+       {{kMake, "bin", kBuilding, 0, 5.0f}, {kMake, "bench", kBuilding, 0, 9.0f}, {kMake, "Bin", kBuilding, 0, 7.0f},
+        {kMake, "BIN", kBuilding, 0, 1.0f}, {kMoveLastBuilding}, {kMake, "bench", kBuilding, 0, 6.0f},
+        {kMoveLastBuilding}, {kDelete, "", 0, 0}}},
+      {"renamed: to another name, to another case, to nothing, back, then moved by a deletion",
+       {{kMake, "bin", kScenery}, {kMake, "bench", kGuest}, {kMake, "bin", kGuest}, {kRename, "BENCH", 0, 0},
+        {kRename, "Bench", 0, 1}, {kRename, "", 0, 2}, {kRename, "bin", 0, 2}, {kRename, "litter", 0, 1},
+        {kDelete, "", 0, 1}, {kNameGuest, "bin"}}},
+      {"a load replaces every list; an object of the wrong list leaves an empty entry",
+       {{kMake, "bin", kScenery}, {kMake, "bench", kGuest}, {kLoad}, {kMake, "Bin", kScenery},
+        {kMake, "bench", kBuilding}, {kMoveLastBuilding}}},
+  };
+  const char* const probes[] = {"bin", "BENCH", "litter", "", "none", "a name longer than any object's name can be"};
+  constexpr std::size_t kProbes = std::size(probes);
+  for (const Case& c : cases) {
+    SmallWorld w;
+    std::vector<Base*> made;
+    for (std::size_t s = 0; s < c.steps.size(); ++s) {
+      const Step& step = c.steps[s];
+      switch (step.op) {
+        case kMake:
+          made.push_back(w.Create(step.name, step.type));
+          ASSERT_NE(made.back(), nullptr);
+          made.back()->position[1] = step.y;
+          break;
+        case kDelete: ASSERT_TRUE(w.manager->DeleteObject(made[step.target]->id)); break;
+        case kRename:
+          std::snprintf(made[step.target]->name, kNameCapacity, "%s", step.name);
+          w.manager->NameChanged(made[step.target]);
+          break;
+        case kNameGuest:
+          // The guest that took a deleted guest's place keeps its own name.
+          std::snprintf(w.manager->active_guests.front()->name, kNameCapacity, "%s", step.name);
+          w.manager->NameChanged(w.manager->active_guests.front());
+          break;
+        case kMoveLastBuilding: w.manager->InsertLastBuildingByY(); break;
+        case kLoad: {
+          NameSave save;
+          save.buildings = 2;
+          save.guests = 1;
+          save.objects = {{kBuilding, "BIN"}, {kBuilding, "bench"}, {kGuest, "bin"},
+                          {kScenery, "bin"}, {kGuest, "bin"},       {kCleaner, "Bench"}};
+          w.manager->LoadSaved(save);
+          made.clear();
+          break;
+        }
+      }
+      std::vector<Base*> together[kProbes];
+      for (auto& list : together) list = {w.manager->active_guests.empty() ? nullptr : w.manager->active_guests[0]};
+      FindObjectsByNames(w.manager, probes, kProbes, together);
+      for (std::size_t k = 0; k < kProbes; ++k) {
+        const std::vector<Base*> walked = PlainWalk(*w.manager, probes[k]);
+        EXPECT_EQ(FindObjectsByName(w.manager, probes[k]), walked) << c.what << ", step " << s << ", " << probes[k];
+        EXPECT_EQ(together[k], walked) << c.what << ", step " << s << ", " << probes[k] << " among others";
+        EXPECT_EQ(CountByName(w.manager, probes[k]), walked.size()) << c.what << ", step " << s;
+      }
+    }
   }
-  {
-    const NameWalkMemo foreign(nullptr);
-    EXPECT_EQ(IdsOf(FindObjectsByName(w.manager, "lifeguard")), (std::vector<std::uint32_t>{0, 2}));
-    std::snprintf(w.manager->active_others.front()->name, kNameCapacity, "%s", "Cleaner");
-    EXPECT_EQ(IdsOf(FindObjectsByName(w.manager, "lifeguard")), (std::vector<std::uint32_t>{2}));
-  }
-  w.Create("LifeGuard", kLifeguard);  // 4
-  EXPECT_EQ(ask({"LIFEGUARD"}), (std::vector<std::vector<std::uint32_t>>{{2, 4}}));
+}
+
+// Lists edited past the manager (as some tests do) leave its name keys out of
+// step: the look-ups then read the objects themselves.
+TEST(ObjectQueries, LookUpsByNameReadTheObjectsOfListsEditedPastTheManager) {
+  SmallWorld w;
+  Base* bin = w.Create("bin", kScenery);
+  w.Create("bench", kScenery);
+  w.manager->active_others.push_back(bin);
+  EXPECT_EQ(FindObjectsByName(w.manager, "BIN"), (std::vector<Base*>{bin, bin}));
+  w.manager->active_others.pop_back();
+  w.manager->active_buildings.push_back(nullptr);
+  EXPECT_EQ(FindObjectsByName(w.manager, "BIN"), (std::vector<Base*>{bin}));
+  w.manager->active_buildings.pop_back();
 }
 
 TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {

@@ -284,9 +284,13 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   for (std::size_t i = 0; i < shacks.size(); ++i) {
     shacks[i]->male_staff = males[i];
     std::snprintf(shacks[i]->name, sizeof shacks[i]->name, "%s", "OLDSHACK");
+    GetContext().object_manager->NameChanged(shacks[i]);
   }
   ExpectRefused(command::HireStaff{"Cleaner"}, "no home building");
-  for (object::Building* b : shacks) std::snprintf(b->name, sizeof b->name, "%s", "CLEANERSHACK");
+  for (object::Building* b : shacks) {
+    std::snprintf(b->name, sizeof b->name, "%s", "CLEANERSHACK");
+    GetContext().object_manager->NameChanged(b);
+  }
   shack.female_staff_file = "NO_SUCH";
   ExpectRefused(command::HireStaff{"Cleaner"}, "pack has no such staff class");
   shack.key = "OLDSHACK";

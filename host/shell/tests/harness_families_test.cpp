@@ -151,7 +151,11 @@ TEST_F(HarnessFamiliesTest, TheCleaningFixtureTakesAtMostItsCountOfEachClass) {
   // Up to 8 bins and 2 litter objects.
   for (int i = bins; i < 8; ++i) NewObject("bin", object::kScenery);
   // Litter is any scenery named so.
-  for (int i = litter; i < 2; ++i) std::snprintf(NewObject("bin", object::kScenery)->name, object::kNameCapacity, "litter");
+  for (int i = litter; i < 2; ++i) {
+    object::Base* o = NewObject("bin", object::kScenery);
+    std::snprintf(o->name, object::kNameCapacity, "litter");
+    GetContext().object_manager->NameChanged(o);
+  }
   EXPECT_EQ(One("cleaning-fixture", {"0"}), "autotest: cleaning-fixture queued=0 pending=0");
   EXPECT_EQ(One("cleaning-fixture", {"six"}), "autotest: FAILED cleaning-fixture: wrong arguments");
   const std::string line = One("cleaning-fixture");

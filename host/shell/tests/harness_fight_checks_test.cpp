@@ -299,6 +299,7 @@ TEST_F(HarnessFightChecksTest, MissingPrerequisitesAreReportedAndSkipOnlyTheirBl
     for (object::Scenery* item : Items(name)) {
       renamed.emplace_back(item, item->name);
       item->name[0] = 'X';
+      GetContext().object_manager->NameChanged(item);
     }
   }
   // No alcohol: the beer belongs to another family for the run.
@@ -310,7 +311,10 @@ TEST_F(HarnessFightChecksTest, MissingPrerequisitesAreReportedAndSkipOnlyTheirBl
     if (c.family == alcohol) beers.emplace_back(&c, std::exchange(c.family, alcohol + 1));
   const std::vector<std::string> lines = Say("opinion-helpers-force");
   for (auto& [c, family] : beers) c->family = family;
-  for (auto& [item, name] : renamed) item->name[0] = name[0];
+  for (auto& [item, name] : renamed) {
+    item->name[0] = name[0];
+    GetContext().object_manager->NameChanged(item);
+  }
   EXPECT_TRUE(WorldBesidesTheGenerator() == before) << "the world changed";
   EXPECT_EQ(lines, (std::vector<std::string>{"autotest: FAILED fight-force needs an ALCOHOL commodity and an open building",
                                              "autotest: FAILED fight-force found no guest with neighbours",

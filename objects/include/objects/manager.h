@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objects/object.h"
@@ -72,6 +73,15 @@ struct Manager {
   // message looks its receiver up, thousands of times a tick.
   static constexpr std::uint32_t kDenseIds = 1u << 20;
   std::vector<Base*> dense_ids;
+  // Each listed object's name as a key of `name_keys` (ASCII case folded),
+  // parallel to the id lists (kNoNameKey for an empty entry): a look-up by
+  // name compares these keys instead of reading every object. Kept by the
+  // operations below; whoever writes an object's name calls NameChanged.
+  static constexpr std::uint32_t kNoNameKey = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> building_names;
+  std::vector<std::uint32_t> guest_names;
+  std::vector<std::uint32_t> other_names;
+  std::map<std::string, std::uint32_t, std::less<>> name_keys;
 
   // A new object, owned, numbered and listed; null with `error` when its
   // list is full.
@@ -85,6 +95,12 @@ struct Manager {
   // clamped to the capacities, and a saved object whose type does not fit
   // its list leaves a null entry.
   void LoadSaved(SavedObjects& save);
+  // Files a listed object under the name it now has; nothing for an object
+  // no list holds.
+  void NameChanged(const Base* object);
+  // The key of a name (ASCII case folded); kNoNameKey for a name no object
+  // was ever filed under.
+  std::uint32_t NameKeyOf(std::string_view name) const;
 };
 
 Manager* CreateManager();

@@ -100,6 +100,8 @@ class Base : public script::ScriptObject {
 
   std::uint8_t waiting_for_death = 0;
   std::uint8_t requires_attention = 0;
+  // Written after construction only with Manager::NameChanged following (the
+  // manager files its objects by name).
   char name[kNameCapacity] = {};
   std::uint32_t id = kNoObject;
   std::uint8_t type = 0;

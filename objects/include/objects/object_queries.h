@@ -20,31 +20,14 @@ extern bool (*g_clearSelectionProbe)(Manager* manager, unsigned type);
 // Building ids, then guest ids, then other ids, first match; null when none.
 // Does not allocate.
 Base* ObjectById(Manager* manager, unsigned id);
+// Answered from the manager's name keys without reading the objects (which
+// needs every name written through the manager; see Manager::NameChanged).
 std::vector<Base*> FindObjectsByName(Manager* manager, const char* name);
-// FindObjectsByName for each of `count` names into out[0..count), in one walk
-// of the lists; counted as one query a name.
+// FindObjectsByName for each of `count` names into out[0..count); counted as
+// one query a name.
 void FindObjectsByNames(Manager* manager, const char* const* names, std::size_t count, std::vector<Base*>* out);
 unsigned CountByName(Manager* manager, const char* name);
 
-// While one lives, FindObjectsByNames on its manager answers a set of names
-// it was asked before (the same names in the same order) from that first
-// walk. For a caller that asks the same names many times over objects that
-// stay put: no object of the manager is made, removed or renamed while it
-// lives. The queries are counted as without it. Scopes nest.
-class NameWalkMemo {
- public:
-  explicit NameWalkMemo(Manager* manager);
-  ~NameWalkMemo();
-  NameWalkMemo(const NameWalkMemo&) = delete;
-  NameWalkMemo& operator=(const NameWalkMemo&) = delete;
-
-  struct Walks;
-
- private:
-  friend void FindObjectsByNames(Manager*, const char* const*, std::size_t, std::vector<Base*>*);
-  std::unique_ptr<Walks> walks_;
-  NameWalkMemo* outer_;
-};
 // While one lives, GetObjectsNearTile on its manager answers a square it was
 // asked before (the same tile and radius) from that first walk. For a caller
 // that asks the same squares many times while the people stay put: no person

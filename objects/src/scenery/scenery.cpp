@@ -377,6 +377,7 @@ void Scenery::SetName(const char* text) {
   ++g_queries.calls;
   std::strncpy(name, text ? text : "", kNameCapacity - 1);
   name[kNameCapacity - 1] = '\0';
+  if (Manager* m = game::GetContext().object_manager) m->NameChanged(this);
 }
 
 std::uint32_t Scenery::UpdateFreeSeat() {
