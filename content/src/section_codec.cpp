@@ -120,9 +120,8 @@ struct SectionReader::MemberIndexes {
 
   // The member of that name, or none; an object unlike its shape, or a name
   // the shape lacks, is looked up in the object itself.
-  static const json* Find(const Index& index, std::string_view name) {
+  static const json* Find(const Index& index, std::string_view name, std::uint32_t hash) {
     const Shape& shape = *index.shape;
-    const std::uint32_t hash = NameHash(name);
     const std::size_t mask = shape.slots.size() - 1;
     for (std::size_t slot = hash & mask; shape.slots[slot] != 0; slot = (slot + 1) & mask) {
       const Shape::Name& entry = shape.hashed[shape.slots[slot] - 1];
@@ -185,11 +184,112 @@ SectionReader::~SectionReader() {
   if (indexes_ != nullptr) GiveBackIndexes(indexes_);
 }
 
-const json* SectionReader::LeafMember(const json& value, std::string_view name) const {
+const json* SectionReader::LeafMember(const json& value, std::string_view name, std::uint32_t hash) const {
   if (!value.is_object()) return nullptr;
   if (value.get_ref<const json::object_t&>().size() < kIndexedMembers) return Member(value, name);
   if (indexes_ == nullptr) indexes_ = TakeIndexes();
-  return MemberIndexes::Find(indexes_->Of(value), name);
+  return MemberIndexes::Find(indexes_->Of(value), name, hash);
+}
+
+struct SectionReader::KeyPlan {
+  static constexpr std::size_t kRoom = 48;
+  // The key's length; 0 for a slot not filled.
+  std::size_t size = 0;
+  // The first "[]", and the last dot before it (the end of the prefix).
+  std::size_t brackets = std::string_view::npos;
+  std::size_t prefix_end = std::string_view::npos;
+  // The prefix's number (PrefixNumber), 0 when there is none.
+  std::uint32_t prefix = 0;
+  // NameHash of the text after the prefix, when the key has no "[]".
+  std::uint32_t leaf_hash = 0;
+  char text[kRoom];
+};
+
+namespace {
+
+// Whether the n bytes at `a` and `b` are the same; the bytes compared word by
+// word in place (keys are short, and a memcmp call costs as much again).
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == n) return true;
+  if (n >= 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// A number for each prefix text, never given to another text: a reader's
+// kept walks are told apart by it. The texts are forgotten when there are
+// many (keys made from data), the numbers go on counting.
+std::uint32_t PrefixNumber(std::string_view prefix) {
+  thread_local std::map<std::string, std::uint32_t, std::less<>> numbers;
+  thread_local std::uint32_t last = 0;
+  if (const auto it = numbers.find(prefix); it != numbers.end()) return it->second;
+  if (numbers.size() >= 4096) numbers.clear();
+  numbers.emplace(std::string(prefix), ++last);
+  return last;
+}
+
+// Two ways of 1024 sets: keys of a record that fall in one set would
+// otherwise push each other out by turns.
+constexpr std::size_t kPlanSets = 1024;
+
+// The set of a key: its place in memory, its length and its last bytes (a
+// key made in a buffer keeps the place and often the length).
+std::size_t PlanSet(std::string_view key) {
+  std::uint64_t tail = 0;
+  if (key.size() >= 8) {
+    std::memcpy(&tail, key.data() + key.size() - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < key.size(); ++i)
+      tail = (tail << 8) | static_cast<unsigned char>(key[i]);
+  }
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.data()) ^ (key.size() << 56);
+  h = (h ^ (tail * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::size_t>(h >> 54) & (kPlanSets - 1);
+}
+
+}  // namespace
+
+const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPlan& scratch) {
+  KeyPlan* plan = &scratch;
+  if (!path.empty() && path.size() <= KeyPlan::kRoom) {
+    thread_local std::vector<KeyPlan> plans;
+    if (plans.empty()) plans.resize(2 * kPlanSets);
+    KeyPlan* set = &plans[2 * PlanSet(path)];
+    for (int way = 0; way < 2; ++way) {
+      if (set[way].size == path.size() && SameBytes(set[way].text, path.data(), path.size())) return set[way];
+    }
+    // The newer plan goes first, the older one stays as the second.
+    set[1] = set[0];
+    plan = &set[0];
+  }
+  plan->size = 0;
+  plan->brackets = path.find("[]");
+  plan->prefix_end = path.substr(0, plan->brackets).rfind('.');
+  plan->prefix = plan->prefix_end == std::string_view::npos ? 0 : PrefixNumber(path.substr(0, plan->prefix_end));
+  plan->leaf_hash = 0;
+  if (plan->brackets == std::string_view::npos)
+    plan->leaf_hash =
+        NameHash(plan->prefix_end == std::string_view::npos ? path : path.substr(plan->prefix_end + 1));
+  if (plan != &scratch) {
+    std::memcpy(plan->text, path.data(), path.size());
+    plan->size = path.size();
+  }
+  return *plan;
 }
 
 void SectionReader::Fail(std::string_view message) {
@@ -206,19 +306,19 @@ const json* SectionReader::Member(const json& value, std::string_view name) {
 }
 
 const json* SectionReader::Resolve(std::string_view path, std::size_t index) const {
-  return ResolveAt(path, path.find("[]"), index);
+  KeyPlan scratch;
+  return ResolveAt(path, PlanOf(path, scratch), index);
 }
 
-const json* SectionReader::ResolveAt(std::string_view path, std::size_t brackets_at, std::size_t index) const {
+const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const {
   // The members before the last dot (and before any "[]"): a record's keys
-  // share them ("guest.", "moving.path."), so the last walk is kept.
-  const std::size_t prefix_end = path.substr(0, brackets_at).rfind('.');
+  // share them ("guest.", "moving.path."), so the last walks are kept.
+  std::size_t brackets = plan.brackets;
   const json* at = current_;
-  if (prefix_end != std::string_view::npos) {
-    const std::string_view prefix = path.substr(0, prefix_end);
+  if (plan.prefix_end != std::string_view::npos) {
     const Prefix* known = nullptr;
     for (const Prefix& walk : prefixes_) {
-      if (walk.base == current_ && walk.path == prefix) {
+      if (walk.base == current_ && walk.prefix == plan.prefix) {
         known = &walk;
         break;
       }
@@ -227,24 +327,24 @@ const json* SectionReader::ResolveAt(std::string_view path, std::size_t brackets
       Prefix& walk = prefixes_[next_prefix_];
       next_prefix_ = (next_prefix_ + 1) % prefixes_.size();
       walk.base = current_;
-      walk.path.assign(prefix);
+      walk.prefix = plan.prefix;
       walk.value = current_;
-      for (std::string_view rest = prefix; walk.value != nullptr;) {
-        const std::size_t dot = rest.find('.');
-        walk.value = LeafMember(*walk.value, rest.substr(0, dot));
-        if (dot == std::string_view::npos) break;
-        rest.remove_prefix(dot + 1);
+      for (std::string_view rest = path.substr(0, plan.prefix_end); walk.value != nullptr;) {
+        const std::string_view name = rest.substr(0, rest.find('.'));
+        walk.value = LeafMember(*walk.value, name, NameHash(name));
+        if (name.size() == rest.size()) break;
+        rest.remove_prefix(name.size() + 1);
       }
       known = &walk;
     }
     at = known->value;
     if (at == nullptr) return nullptr;
-    path.remove_prefix(prefix_end + 1);
-    if (brackets_at != std::string_view::npos) brackets_at -= prefix_end + 1;
+    path.remove_prefix(plan.prefix_end + 1);
+    if (brackets != std::string_view::npos) brackets -= plan.prefix_end + 1;
   }
-  const std::size_t brackets = brackets_at;
-  if (brackets == std::string_view::npos) return LeafMember(*at, path);
-  const json* list = LeafMember(*at, path.substr(0, brackets));
+  if (brackets == std::string_view::npos) return LeafMember(*at, path, plan.leaf_hash);
+  const std::string_view list_name = path.substr(0, brackets);
+  const json* list = LeafMember(*at, list_name, NameHash(list_name));
   if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
   const json* element = &(*list)[index];
   std::string_view rest = path.substr(brackets + 2);
@@ -261,11 +361,12 @@ const json* SectionReader::ResolveAt(std::string_view path, std::size_t brackets
 }
 
 const json* SectionReader::Find(std::string_view path) {
-  const std::size_t brackets = path.find("[]");
-  if (brackets == std::string_view::npos) return ResolveAt(path, brackets, 0);
+  KeyPlan scratch;
+  const KeyPlan& plan = PlanOf(path, scratch);
+  if (plan.brackets == std::string_view::npos) return ResolveAt(path, plan, 0);
   auto it = visits_.find(path);
   if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-  return ResolveAt(path, brackets, it->second++);
+  return ResolveAt(path, plan, it->second++);
 }
 
 std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {
@@ -407,8 +508,10 @@ std::int32_t FieldReader::IntegerOf(std::string_view key, const json& value) {
     }
     case ReadRules::kObject: {
       if (value.is_null()) return 0;
-      const formats::SaveStateSet set = formats::SaveStateSetOf(key);
-      if (value.is_string() && set != formats::SaveStateSet::kNoStateSet) {
+      // Only a text is read by name; the key's set is looked up for it alone.
+      const formats::SaveStateSet set =
+          value.is_string() ? formats::SaveStateSetOf(key) : formats::SaveStateSet::kNoStateSet;
+      if (set != formats::SaveStateSet::kNoStateSet) {
         const ReadContext* context = reader_.context();
         if (const auto number =
                 formats::SaveStateNumber(set, value, context != nullptr ? &context->state_names : nullptr))

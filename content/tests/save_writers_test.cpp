@@ -322,6 +322,60 @@ TEST_F(SectionReading, ARecordsKeysNameTheirMembersDotByDot) {
   EXPECT_TRUE(error.empty());
 }
 
+// Keys are known by their text, not by where they lie: keys made one after
+// another in one buffer (same place, often the same length and last bytes)
+// each find their own member, in large and small objects, past the length
+// kept for known keys, and again when asked a second time or of another
+// document.
+TEST_F(SectionReading, KeysMadeInOneBufferFindTheirOwnMembers) {
+  const auto document = [](int base) {
+    json record = {{"guest", json::object()}, {"p", json::object()}, {"q", json::object()}};
+    for (int i = 0; i < 30; ++i) record["guest"]["m" + std::to_string(i)] = base + i;
+    record["guest"]["position"] = {{"x", base + 100}, {"y", base + 101}};
+    record["guest"]["velocity"] = {{"x", base + 102}, {"y", base + 103}};
+    record["p"]["abcdefgh"] = base + 200;
+    record["q"]["abcdefgh"] = base + 201;
+    record["p"]["x"] = {{"abcdefgh", base + 202}};
+    const std::string long_name(50, 'n');
+    record["guest"][long_name] = base + 300;
+    record["p"][long_name] = {{"z", base + 301}};
+    record["guest"]["list"] = {{{"x", base + 400}}, {{"x", base + 401}}};
+    return record;
+  };
+  const std::string long_name(50, 'n');
+  constexpr int kObject = -200;
+  const struct {
+    std::string key;
+    int offset;  // kNone: no member
+  } cases[] = {
+      {"guest.position.x", 100}, {"guest.position.y", 101}, {"guest.velocity.x", 102}, {"guest.velocity.y", 103},
+      {"p.abcdefgh", 200},       {"q.abcdefgh", 201},       {"p.x.abcdefgh", 202},    {"q.x.abcdefgh", kNone},
+      {"guest.m7", 7},           {"guest.m8", 8},           {"guest.m29", 29},        {"guest.m30", kNone},
+      {"guest." + long_name, 300}, {"p." + long_name + ".z", 301}, {"q." + long_name + ".z", kNone},
+      {"guest.list[].x", 400},   {"guest.list[].x", 401},   {"guest.list[].x", kNone}, {"guest.position", kObject},
+  };
+  for (const int base : {0, 1000, 1000}) {
+    const json record = document(base);
+    SectionReader r("object 1", nullptr, record, error, true);
+    char buffer[96];
+    for (const auto& c : cases) {
+      ASSERT_LE(c.key.size(), sizeof buffer);
+      std::memcpy(buffer, c.key.data(), c.key.size());
+      const json* value = r.Find(std::string_view(buffer, c.key.size()));
+      if (c.offset == kNone) {
+        EXPECT_EQ(value, nullptr) << c.key;
+      } else if (c.offset == kObject) {
+        ASSERT_NE(value, nullptr) << c.key;
+        EXPECT_EQ(*value, record["guest"]["position"]) << c.key;
+      } else {
+        ASSERT_NE(value, nullptr) << c.key << " " << base;
+        EXPECT_EQ(*value, base + c.offset) << c.key << " " << base;
+      }
+    }
+    EXPECT_TRUE(error.empty());
+  }
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

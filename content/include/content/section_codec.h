@@ -84,13 +84,18 @@ class SectionReader {
   std::map<std::string, std::size_t, std::less<>> visits_;
   std::string& error_;
   bool nested_members_;
-  // Resolve's last walks from `base` along the dotted `path`: a record's
-  // keys go by turns through a few ("guest", "guest.rides", "moving").
+  // Resolve's last walks from `base` along the dotted path numbered
+  // `prefix` (KeyPlan): a record's keys go by turns through a few ("guest",
+  // "guest.rides", "moving").
   struct Prefix {
     const nlohmann::json* base = nullptr;
-    std::string path;
+    std::uint32_t prefix = 0;
     const nlohmann::json* value = nullptr;
   };
+  // Where a key's parts are, worked out once per key text and kept for the
+  // thread (a field table asks the same keys of every record).
+  struct KeyPlan;
+  static const KeyPlan& PlanOf(std::string_view path, KeyPlan& scratch);
   mutable std::array<Prefix, 4> prefixes_;
   mutable std::size_t next_prefix_ = 0;
   // Name indexes of the large objects read (a record's "guest" members):
@@ -101,10 +106,11 @@ class SectionReader {
   mutable MemberIndexes* indexes_ = nullptr;
   static MemberIndexes* TakeIndexes();
   static void GiveBackIndexes(MemberIndexes* indexes);
-  // Member, through an index when `value` is a large object.
-  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name) const;
-  // Resolve with the place of the first "[]" in `path` found already.
-  const nlohmann::json* ResolveAt(std::string_view path, std::size_t brackets_at, std::size_t index) const;
+  // Member, through an index when `value` is a large object; `hash` is the
+  // name's (NameHash).
+  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name, std::uint32_t hash) const;
+  // Resolve with the key's plan made already.
+  const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
 };
 
 // ---- the codec's reading operations ----
