@@ -89,8 +89,9 @@ Tile Grid::WorldPointToTile(float x, float y) const {
   const std::uint32_t half = tile_size / 2;
   const std::uint32_t wx = WorldCoordinate(x);
   const std::uint32_t wy = WorldCoordinate(y);
-  // The game's tiles, 64 wide, halve by a shift; other sizes divide.
-  const bool pow2 = std::has_single_bit(half);
+  // The game's tiles, 64 wide, halve by a shift; other sizes divide. (Not
+  // std::has_single_bit: without a popcount instruction that is a library call.)
+  const bool pow2 = (half & (half - 1)) == 0;
   const int shift = std::countr_zero(half);
   const std::uint32_t l = pow2 ? wx >> shift : wx / half;
   const std::uint32_t h = pow2 ? wy >> shift : wy / half;

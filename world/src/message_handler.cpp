@@ -134,13 +134,15 @@ void Update(Handler& handler) {
 void Update(Handler* handler) { Update(*handler); }
 
 int ClearDelayedForReceiver(Handler& handler, std::int32_t receiver) {
-  ++g_clear_counter.calls;
+  g_clear_counter.Count();
   const auto kept = [](std::int32_t type) {
     return std::find(std::begin(kKeptTypes), std::end(kKeptTypes), type) != std::end(kKeptTypes);
   };
+  // The kept messages close up in their order; the removed ones are not
+  // wanted in any order, so no scratch buffer as a stable partition takes.
   auto& pending = handler.pending;
-  const auto removed_from = std::stable_partition(pending.begin(), pending.end(), [&](const Message& m) {
-    return m.receiver != receiver || kept(m.type);
+  const auto removed_from = std::remove_if(pending.begin(), pending.end(), [&](const Message& m) {
+    return m.receiver == receiver && !kept(m.type);
   });
   const auto removed = static_cast<int>(pending.end() - removed_from);
   pending.erase(removed_from, pending.end());

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "base/call_counter.h"
@@ -125,16 +124,40 @@ struct PathSearch {
   // Answers already given, by request: a search reads nothing but the cells'
   // flag words and the grid's shape, so while no cell anywhere has changed
   // (the same count of flag changes) and the grid is the same, a request
-  // asked again gets the same tiles. Only looked up, never walked.
+  // asked again gets the same tiles. Only looked up, never walked: an open
+  // table of requests, the answers' tiles one after the other in one list.
+  struct Answer {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;  // 0: no route (every route has a tile)
+  };
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t stamp = 0;  // in use when equal to the table's stamp
+    std::uint32_t answer = 0;
+  };
+  static constexpr std::size_t kMaxAnswers = 8192;
+  static constexpr int kSlotBits = 14;  // twice kMaxAnswers: at most half full
+  static_assert((std::size_t{1} << kSlotBits) >= 2 * kMaxAnswers);
   struct Answers {
     std::uint64_t changes = 0;
     const map::Grid* grid = nullptr;
     const map::GridCell* cells = nullptr;
     std::size_t count = 0;
     std::uint32_t width = 0, height = 0, tile_size = 0;
-    std::unordered_map<std::uint64_t, std::shared_ptr<const Route>> routes;  // null: no route
+    std::vector<Slot> slots = std::vector<Slot>(std::size_t{1} << kSlotBits);
+    std::uint32_t stamp = 1;
+    std::vector<Answer> list;
+    std::vector<std::pair<std::int32_t, std::int32_t>> tiles;
+
+    void Clear() {
+      list.clear();
+      tiles.clear();
+      if (++stamp == 0) {  // the stamps wrapped: old slots could look in use
+        std::fill(slots.begin(), slots.end(), Slot{});
+        stamp = 1;
+      }
+    }
   };
-  static constexpr std::size_t kMaxAnswers = 8192;
   Answers answers;
 
   // The answers still valid for `grid`; those of another grid or of cells
@@ -144,8 +167,8 @@ struct PathSearch {
     const std::uint64_t changes = map::CellFlagChanges();
     if (a.changes != changes || a.grid != &grid || a.cells != grid.cells.data() || a.count != grid.cells.size() ||
         a.width != grid.width || a.height != grid.height || a.tile_size != grid.tile_size ||
-        a.routes.size() >= kMaxAnswers) {
-      a.routes.clear();
+        a.list.size() >= kMaxAnswers) {
+      a.Clear();
       a.changes = changes;
       a.grid = &grid;
       a.cells = grid.cells.data();
@@ -156,6 +179,21 @@ struct PathSearch {
     }
     return a;
   }
+
+  // Cursors given back whose route no one else held, handed out again: a
+  // mover held up before a tile it may not enter asks for the same route
+  // again every step, and a new cursor, route and tile list each time cost
+  // more than the kept answer. The path frees them.
+  static constexpr std::size_t kSpareCursors = 64;
+  static constexpr std::size_t kSpareTiles = 4096;  // longer tile lists are freed
+  std::vector<RouteCursor*> spares;
+
+  PathSearch() { spares.reserve(kSpareCursors); }
+  ~PathSearch() {
+    for (RouteCursor* c : spares) delete c;
+  }
+  PathSearch(const PathSearch&) = delete;
+  PathSearch& operator=(const PathSearch&) = delete;
 
   std::uint32_t generation = 0;
   std::vector<Node> nodes;
@@ -509,15 +547,16 @@ bool SearchByMode(PathSearch& s, const map::Grid& grid, std::int32_t start, std:
 
 void CountTileTest(int mode) {
   switch (mode) {
-    case kSea: ++g_sea_tile_counter.calls; break;
-    case kPavement: ++g_pavement_tile_counter.calls; break;
-    default: ++g_land_tile_counter.calls; break;
+    case kSea: g_sea_tile_counter.Count(); break;
+    case kPavement: g_pavement_tile_counter.Count(); break;
+    default: g_land_tile_counter.Count(); break;
   }
 }
 
-// The route of a request, searched afresh: null when there is none.
-std::shared_ptr<Route> SearchRoute(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal,
-                                   int mode) {
+// The route of a request, searched afresh, its tiles appended to `tiles`;
+// no tiles when there is none.
+PathSearch::Answer SearchRoute(PathSearch& s, const map::Grid& grid, std::int32_t start, std::int32_t goal, int mode,
+                               std::vector<std::pair<std::int32_t, std::int32_t>>& tiles) {
   s.Prepare(grid.cells.size());
   const bool searched = start != goal && TileAllowed(grid.cells[static_cast<std::size_t>(start)].flags, mode) &&
                         TileAllowed(grid.cells[static_cast<std::size_t>(goal)].flags, mode) &&
@@ -527,26 +566,40 @@ std::shared_ptr<Route> SearchRoute(PathSearch& s, const map::Grid& grid, std::in
     for (std::int32_t i = start; i >= 0; i = s.nodes[static_cast<std::size_t>(i)].parent) ++n;
   }
   const std::size_t skip = mode == kSea ? 0 : 1;
-  if (n < 2 * skip + 1) return nullptr;
-  auto route = std::make_shared<Route>();
-  route->tiles.reserve(n - 2 * skip);
+  if (n < 2 * skip + 1) return {};
+  const PathSearch::Answer answer{static_cast<std::uint32_t>(tiles.size()), static_cast<std::uint32_t>(n - 2 * skip)};
   std::size_t index = 0;
   const auto width = static_cast<std::int32_t>(grid.width);
   for (std::int32_t i = start; i >= 0; i = s.nodes[static_cast<std::size_t>(i)].parent, ++index) {
     if (index < skip || index + skip >= n) continue;
-    route->tiles.emplace_back(i % width, i / width);
+    tiles.emplace_back(i % width, i / width);
   }
-  route->start_column = start % width;
-  route->start_row = start / width;
-  route->goal_column = goal % width;
-  route->goal_row = goal / width;
-  route->mode = mode;
-  return route;
+  return answer;
+}
+
+// The kept answer of a request, searched when asked the first time.
+PathSearch::Answer KeptAnswer(PathSearch& s, PathSearch::Answers& answers, const map::Grid& grid, std::int32_t start,
+                              std::int32_t goal, int mode) {
+  const std::uint64_t key = static_cast<std::uint64_t>(start) << 32 | static_cast<std::uint64_t>(goal) << 8 |
+                            static_cast<std::uint64_t>(mode);
+  constexpr std::size_t kMask = (std::size_t{1} << PathSearch::kSlotBits) - 1;
+  for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - PathSearch::kSlotBits);; i = (i + 1) & kMask) {
+    PathSearch::Slot& slot = answers.slots[i];
+    if (slot.stamp == answers.stamp) {
+      if (slot.key == key) return answers.list[slot.answer];
+      continue;
+    }
+    // Not asked yet; the table is never more than half full, so the walk
+    // ends at a free slot.
+    slot = {key, answers.stamp, static_cast<std::uint32_t>(answers.list.size())};
+    answers.list.push_back(SearchRoute(s, grid, start, goal, mode, answers.tiles));
+    return answers.list.back();
+  }
 }
 
 RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row, unsigned goal_column,
                           unsigned goal_row, bool* found, int mode) {
-  ++g_route_counter.calls;
+  g_route_counter.Count();
   CountTileTest(mode);
   const float now = path.game_time != nullptr ? *path.game_time : 0.0f;
   const map::Grid& grid = *path.grid;
@@ -556,26 +609,43 @@ RouteCursor* RequestRoute(Path& path, unsigned start_column, unsigned start_row,
   // The key packs the goal in 24 bits and the mode in 8; a request outside
   // that (a grid bigger than any map can make) is searched without keeping it.
   static_assert(std::uint64_t{map::kMaxGridSide} * map::kMaxGridSide <= (std::uint64_t{1} << 24));
-  std::shared_ptr<const Route> answer;
+  const std::vector<std::pair<std::int32_t, std::int32_t>>* tiles = nullptr;
+  std::vector<std::pair<std::int32_t, std::int32_t>> unkept;
+  PathSearch::Answer answer;
   if (grid.cells.size() <= (std::size_t{1} << 24) && mode >= 0 && mode < 256) {
     PathSearch::Answers& answers = s.AnswersFor(grid);
-    const std::uint64_t key = static_cast<std::uint64_t>(start) << 32 | static_cast<std::uint64_t>(goal) << 8 |
-                              static_cast<std::uint64_t>(mode);
-    auto [known, added] = answers.routes.try_emplace(key);
-    if (added) known->second = SearchRoute(s, grid, start, goal, mode);
-    answer = known->second;
+    answer = KeptAnswer(s, answers, grid, start, goal, mode);
+    tiles = &answers.tiles;
   } else {
-    answer = SearchRoute(s, grid, start, goal, mode);
+    answer = SearchRoute(s, grid, start, goal, mode, unkept);
+    tiles = &unkept;
   }
-  if (answer == nullptr) {
+  if (answer.count == 0) {
     if (found != nullptr) *found = false;
     return nullptr;
   }
   // Every request gets a route of its own, stamped with its time.
-  auto route = std::make_shared<Route>(*answer);
-  route->creation_time = now;
-  auto* cursor = new RouteCursor;
-  cursor->route = std::move(route);
+  RouteCursor* cursor;
+  if (!s.spares.empty()) {
+    cursor = s.spares.back();
+    s.spares.pop_back();
+    cursor->reverse = 0;
+    cursor->position = 0;
+  } else {
+    cursor = new RouteCursor;
+    cursor->route = std::make_shared<Route>();
+  }
+  Route& route = *cursor->route;
+  route.creation_time = now;
+  const auto first = tiles->begin() + answer.first;
+  route.tiles.assign(first, first + answer.count);
+  const auto width = static_cast<std::int32_t>(grid.width);
+  route.start_column = start % width;
+  route.start_row = start / width;
+  route.goal_column = goal % width;
+  route.goal_row = goal / width;
+  route.mode = mode;
+  route.fresh = 1;
   return cursor;
 }
 
@@ -599,8 +669,8 @@ RouteCursor* Path::CreatePavementRoute(unsigned sc, unsigned sr, unsigned gc, un
 }
 
 bool Path::IsTileAllowed(unsigned column, unsigned row, int mode) const {
-  ++g_tile_allowed_counter.calls;
-  ++g_tile_by_mode_counter.calls;
+  g_tile_allowed_counter.Count();
+  g_tile_by_mode_counter.Count();
   return TileAllowed(grid->CellAt(column, row).flags, mode);
 }
 
@@ -649,6 +719,15 @@ bool IsCursorStraight(const RouteCursor& cursor) {
 }
 
 RouteCursor* ReleaseCursor(RouteCursor* cursor) {
+  if (cursor == nullptr) return nullptr;
+  // Kept for the next request when the route is this cursor's alone.
+  Path* path = game::GetContext().path;
+  if (path != nullptr && path->search != nullptr && path->search->spares.size() < PathSearch::kSpareCursors &&
+      cursor->route != nullptr && cursor->route.use_count() == 1 &&
+      cursor->route->tiles.capacity() <= PathSearch::kSpareTiles) {
+    path->search->spares.push_back(cursor);
+    return nullptr;
+  }
   delete cursor;
   return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/context.h"
@@ -410,4 +412,80 @@ TEST(RouteSearch, ARequestAskedAgainFollowsEveryChangeOfTheCells) {
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->route->tiles, expected);
   }
+}
+
+// A cursor given back is handed out again by the path's next request: every
+// field must be that request's, whatever the earlier holder left in it, and a
+// route someone else still holds must never be handed out.
+TEST(RouteSearch, ACursorGivenBackIsHandedOutAgainAsANewOne) {
+  world_test::GridPtr grid = MixedMap();
+  PathPtr p(path::CreatePath(grid.get()));
+  float now = 1.0f;
+  p->game_time = &now;
+  struct Case {
+    const char* what;
+    Kind kind;
+    unsigned sc, sr, gc, gr;
+    void (*spoil)(path::RouteCursor&);  // what the holder did before giving it back
+  };
+  const Case cases[] = {
+      {"a long land route after nothing", kLandRoute, 5, 5, 60, 120, [](path::RouteCursor&) {}},
+      {"a short sea route after a walked, reversed one", kSeaRoute, 80, 10, 80, 11,
+       [](path::RouteCursor& c) {
+         c.position = 7;
+         c.reverse = 1;
+       }},
+      {"pavement after a route loaded stale", kPavementRoute, 30, 50, 39, 50,
+       [](path::RouteCursor& c) {
+         c.route->fresh = 0;
+         c.route->creation_time = 99.0f;
+         c.route->mode = path::kSea;
+         c.route->start_column = c.route->goal_row = 3;
+       }},
+      {"a long sea route after a longer tile list", kSeaRoute, 70, 5, 120, 120,
+       [](path::RouteCursor& c) { c.route->tiles.assign(500, {1, 1}); }},
+      {"the same land route again", kLandRoute, 5, 5, 60, 120, [](path::RouteCursor&) {}},
+  };
+  const path::RouteCursor* given_back = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    now += 0.5f;
+    bool found = true;
+    path::RouteCursor* cursor = Request(*p, c.kind, c.sc, c.sr, c.gc, c.gr, found).release();
+    ASSERT_NE(cursor, nullptr);
+    if (given_back != nullptr) {
+      EXPECT_EQ(cursor, given_back);  // handed out again, not made anew
+    }
+    // What a path of its own, never handed a used cursor, answers.
+    PathPtr fresh(path::CreatePath(grid.get()));
+    CursorPtr expected = Request(*fresh, c.kind, c.sc, c.sr, c.gc, c.gr, found);
+    ASSERT_NE(expected, nullptr);
+    const path::Route e = *expected->route;
+    expected.reset();
+    fresh.reset();
+    game::GetContext().path = p.get();
+    const path::Route& r = *cursor->route;
+    EXPECT_EQ(r.tiles, e.tiles);
+    EXPECT_EQ(r.creation_time, now);
+    EXPECT_EQ(std::make_tuple(r.start_column, r.start_row, r.goal_column, r.goal_row, r.mode, r.fresh),
+              std::make_tuple(e.start_column, e.start_row, e.goal_column, e.goal_row, e.mode, e.fresh));
+    EXPECT_EQ(std::make_pair(cursor->position, cursor->reverse), std::make_pair(0, std::uint8_t{0}));
+    EXPECT_EQ(cursor->route.use_count(), 1);
+    c.spoil(*cursor);
+    given_back = cursor;
+    path::ReleaseCursor(cursor);
+  }
+  // A route shared with another cursor stays with it; the next request gets a
+  // route of its own.
+  bool found = true;
+  path::RouteCursor* a = Request(*p, kSeaRoute, 80, 10, 90, 20, found).release();
+  ASSERT_NE(a, nullptr);
+  const CursorPtr b(new path::RouteCursor{a->route, 0, 2});
+  const auto tiles = b->route->tiles;
+  path::ReleaseCursor(a);
+  const CursorPtr c = Request(*p, kLandRoute, 5, 5, 60, 120, found);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->route, b->route);
+  EXPECT_EQ(b->route->tiles, tiles);
+  EXPECT_EQ(b->route.use_count(), 1);
 }

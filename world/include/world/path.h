@@ -18,7 +18,9 @@
 // The node pool is made once per grid size and reused; a search allocates
 // nothing but the route and its cursor. A request asked again while no cell
 // flag word has changed (map::CellFlagChanges) on the same grid is answered
-// from the earlier search: the same tiles, in a route of its own.
+// from the earlier search: the same tiles, in a route of its own. Cursors
+// released while their route is theirs alone are kept by the game context's
+// path and handed out again, every field set anew.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -98,8 +100,9 @@ void DestroyPath(Path* path);
 // eighth of a turn.
 bool IsCursorStraight(const RouteCursor& cursor);
 
-// Drops the cursor's share of its route and frees the cursor; null accepted.
-// Returns null.
+// Drops the cursor's share of its route and frees the cursor, or keeps it for
+// the context path's next request when no one else holds its route; null
+// accepted. Returns null.
 RouteCursor* ReleaseCursor(RouteCursor* cursor);
 
 }  // namespace vux::path
