@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <locale.h>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,10 +78,8 @@ const Byte* PlainEnd(const Byte* p, const Byte* end) {
   return p;
 }
 
-// The end of the run of white space from `p`, which follows a space byte.
+// The end of the run of white space from `p`, which follows two space bytes.
 const Byte* SpaceEnd(const Byte* p, const Byte* end) {
-  // Most runs are one space (after a colon): that takes no block.
-  if (p == end || !kSpace.space[*p]) return p;
 #if defined(__SSE2__)
   // The rest of a line break's indentation.
   while (end - p >= 16) {
@@ -122,6 +121,49 @@ double ReadFloatSlowly(const Byte* begin, const Byte* end) {
   return c_locale != nullptr ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
 }
 
+// A float of at most 15 digits whose power of ten is within 22, read
+// without a search: the digits and the power are both exact doubles, so one
+// multiplication or division rounds once, to the nearest double, as
+// from_chars does. False (`d` unset) for any other number.
+bool ShortFloat(bool negative, const Byte* digits, const Byte* digits_end, const Byte* fraction,
+                const Byte* fraction_end, const Byte* exponent, const Byte* end, double& d) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if ((digits_end - digits) + (fraction_end - fraction) > 15) return false;
+  std::int64_t mantissa = 0;
+  for (const Byte* c = digits; c < digits_end; ++c) mantissa = mantissa * 10 + (*c - '0');
+  for (const Byte* c = fraction; c < fraction_end; ++c) mantissa = mantissa * 10 + (*c - '0');
+  std::int64_t power = -(fraction_end - fraction);
+  if (exponent < end) {
+    const bool down = *exponent == '-';
+    const Byte* c = exponent + (*exponent == '-' || *exponent == '+' ? 1 : 0);
+    if (end - c > 3) return false;
+    std::int64_t written = 0;
+    for (; c < end; ++c) written = written * 10 + (*c - '0');
+    power += down ? -written : written;
+  }
+  if (power < -22 || power > 22) return false;
+  const double exact = static_cast<double>(mantissa);
+  d = power < 0 ? exact / kPowers[-power] : exact * kPowers[power];
+  if (negative) d = -d;
+  return true;
+}
+
+// Makes `slot` a value of `kind` and gives its content to fill. A slot is
+// mostly new and null, which owns nothing: it is built over in place, saving
+// the library's assignment two destroy calls (one for the temporary, one for
+// the null it takes the place of). A repeated member's earlier value is
+// replaced the ordinary way.
+template <typename Content>
+Content& Make(json& slot, json::value_t kind) {
+  if (slot.is_null()) {
+    ::new (static_cast<void*>(&slot)) json(kind);
+  } else {
+    slot = json(kind);
+  }
+  return slot.get_ref<Content&>();
+}
+
 // Reads one document straight into the library's type, each value built in
 // the place it ends up. Containers are read without recursion: the open ones
 // are on `frames_`, and the elements of the open arrays wait on `pending_`
@@ -149,8 +191,11 @@ class Reader {
   Byte Peek() const { return p_ < end_ ? *p_ : 0; }
   // The loops of the reader step a local cursor: a byte read may alias the
   // reader's own members, so stepping `p_` itself would store it per byte.
-  // Most runs are empty (before a separator): those take no call.
+  // Most runs are empty (before a separator) or one space (after a colon):
+  // those take no call.
   void SkipSpace() {
+    if (p_ == end_ || !kSpace.space[*p_]) return;
+    ++p_;
     if (p_ != end_ && kSpace.space[*p_]) p_ = SpaceEnd(p_ + 1, end_);
   }
   // Where the next value goes: the member just named or a new element.
@@ -223,26 +268,26 @@ bool Reader::Open(json& value, bool& complete) {
     ++p_;
     SkipSpace();
     // Made as the type, not through the library's list constructor.
-    value = json(json::value_t::array);
+    json::array_t& elements = Make<json::array_t>(value, json::value_t::array);
     if (Peek() == ']') {
       ++p_;
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{nullptr, nullptr, &value.get_ref<json::array_t&>(), pending_.size()});
+    frames_.push_back(Frame{nullptr, nullptr, &elements, pending_.size()});
     complete = false;
     return true;
   }
   if (c == '{') {
     ++p_;
     SkipSpace();
-    value = json(json::value_t::object);
+    json::object_t& members = Make<json::object_t>(value, json::value_t::object);
     if (Peek() == '}') {
       ++p_;
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{&value.get_ref<json::object_t&>(), nullptr, nullptr, 0});
+    frames_.push_back(Frame{&members, nullptr, nullptr, 0});
     complete = false;
     return ReadMemberName(frames_.back());
   }
@@ -304,17 +349,18 @@ bool Reader::ReadScalar(json& value) {
     case '"': {
       std::string_view text;
       if (!ReadString(text)) return false;
-      value = json::string_t(text);
+      // The text's own allocation is moved in (one of the text's length).
+      Make<json::string_t>(value, json::value_t::string) = json::string_t(text);
       return true;
     }
     case 't':
-      value = true;
+      Make<json::boolean_t>(value, json::value_t::boolean) = true;
       return ReadLiteral("true", 4);
     case 'f':
-      value = false;
+      Make<json::boolean_t>(value, json::value_t::boolean) = false;
       return ReadLiteral("false", 5);
     case 'n':
-      value = nullptr;
+      if (!value.is_null()) value = nullptr;
       return ReadLiteral("null", 4);
     case 0:
       return Fail(p_, "unexpected end of text");
@@ -350,14 +396,20 @@ bool Reader::ReadNumber(json& value) {
   }
   const Byte* digits_end = p;
   bool is_float = false;
+  const Byte* fraction = p;  // its digits, when there is one
+  const Byte* fraction_end = p;
   if (p < end_ && *p == '.') {
     ++p;
     if (!digit_at(p)) return Fail(p, "invalid number");
+    fraction = p;
     while (digit_at(p)) ++p;
+    fraction_end = p;
     is_float = true;
   }
+  const Byte* exponent = p;  // its sign and digits, when there is one
   if (p < end_ && (*p == 'e' || *p == 'E')) {
     ++p;
+    exponent = p;
     if (p < end_ && (*p == '+' || *p == '-')) ++p;
     if (!digit_at(p)) return Fail(p, "invalid number");
     while (digit_at(p)) ++p;
@@ -378,19 +430,22 @@ bool Reader::ReadNumber(json& value) {
     }
     constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
     if (fits && !negative) {
-      value = static_cast<json::number_unsigned_t>(magnitude);
+      Make<json::number_unsigned_t>(value, json::value_t::number_unsigned) = magnitude;
       return true;
     }
     if (fits && magnitude <= kLowest) {
-      value = static_cast<json::number_integer_t>(magnitude == kLowest ? INT64_MIN : -static_cast<std::int64_t>(magnitude));
+      Make<json::number_integer_t>(value, json::value_t::number_integer) =
+          magnitude == kLowest ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
       return true;
     }
   }
   double d = 0.0;
-  const auto [end, ec] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p), d);
-  if (ec != std::errc() || end != reinterpret_cast<const char*>(p)) d = ReadFloatSlowly(start, p);
+  if (!ShortFloat(negative, digits, digits_end, fraction, fraction_end, exponent, p, d)) {
+    const auto [end, ec] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p), d);
+    if (ec != std::errc() || end != reinterpret_cast<const char*>(p)) d = ReadFloatSlowly(start, p);
+  }
   if (!std::isfinite(d)) return Fail(start, "number out of range");
-  value = static_cast<json::number_float_t>(d);
+  Make<json::number_float_t>(value, json::value_t::number_float) = d;
   return true;
 }
 

@@ -67,8 +67,37 @@ TEST(JsonTextTest, AgreesWithTheLibraryAtTheEdges) {
       "\t\r\n 1 \t\r\n", "\v1", "1\f", "[ ]", "{ }", "[[],{}]", "{\"\": 1}", "{\"a\":1 \"b\":2}", "{1:2}", "[1 2]",
       "{\"a\":}", "{\"a\"}", "{\"a\",1}", "[,1]", "[1,,2]", "]", "}", ":", ",", "truex", "nulll", "fals", "True",
       "{\"b\\u0061\": 1, \"ba\": 2}", "{\"\xC3\xA9\": 1, \"e\": 2}",
+      // A repeated name: every kind of value replaced by every other.
+      R"({"a": [1], "a": "s", "b": {"c": 1}, "b": true, "c": "x", "c": null, "d": null, "d": 1.5, "e": 1, "e": {}})",
+      R"({"f": "t", "f": [], "g": false, "g": -1, "h": [[]], "h": null, "i": 2, "i": "long enough to be held apart"})",
   };
   for (const std::string_view text : kTexts) ExpectAsLibrary(text);
+}
+
+// Floats of few digits and a small power of ten take a shorter way than the
+// rest: each must still be the library's double, bit for bit, on either side
+// of every limit (15 digits, a power of 22 either way, 3 exponent digits).
+TEST(JsonTextTest, ReadsFloatsOfEveryLengthAndPowerAsTheLibraryDoes) {
+  const std::string_view kTexts[] = {
+      "0.5", "-2.25", "3.4028235e+38", "0.1", "0.3", "1e22", "1e23", "1e-22", "1e-23", "-0.0e0", "0e999", "0.0e-999",
+      "0.000000000000001", "0.0000000000000001", "999999999999999.9", "999999999999999e22", "9007199254740993.0",
+      "1e0001", "1e001", "1.0e-000", "1E+22", "123456789012345e-22", "1234567890123456e-22", "[0.5, -1.5e3, 7e-1]",
+  };
+  for (const std::string_view text : kTexts) ExpectAsLibrary(text);
+  std::mt19937_64 random(69);
+  const auto digit = [&](bool leading) { return static_cast<char>('0' + (leading ? 1 + random() % 9 : random() % 10)); };
+  for (int length = 1; length <= 17; ++length) {
+    for (int power = -25; power <= 25; ++power) {
+      std::string digits;
+      for (int i = 0; i < length; ++i) digits += digit(i == 0);
+      const std::string sign = random() % 2 == 0 ? "" : "-";
+      // With a fraction and no exponent, and with a point and an exponent.
+      const std::size_t point = 1 + random() % digits.size();
+      ExpectAsLibrary(sign + "0." + std::string(static_cast<std::size_t>(power + 25) % 4, '0') + digits);
+      ExpectAsLibrary(sign + digits.substr(0, point) + (point < digits.size() ? "." + digits.substr(point) : "") +
+                      (power >= 0 && random() % 2 == 0 ? "E+" : "e") + std::to_string(power));
+    }
+  }
 }
 
 TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
