@@ -16,6 +16,7 @@
 #include "base/exact_float.h"
 #include "base/json_release.h"
 #include "base/json_schema.h"
+#include "base/json_text.h"
 #include "base/os.h"
 #include "base/pack_path.h"
 #include "base/sha256.h"
@@ -39,7 +40,9 @@ bool ReadJsonObject(const fs::path& file, json& value) {
   std::string text;
   std::string error;
   if (!os::ReadRegularFile(file, os::kDocumentLimit, text, error)) return false;
-  value = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  // The engine's reader: the library's document, made faster (a load reads
+  // the pack's text table each time).
+  json_text::Parse(text, value);
   return value.is_object();
 }
 
