@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vux::json_text {
 namespace {
@@ -97,6 +98,39 @@ TEST(JsonTextTest, ReadsFloatsOfEveryLengthAndPowerAsTheLibraryDoes) {
       ExpectAsLibrary(sign + digits.substr(0, point) + (point < digits.size() ? "." + digits.substr(point) : "") +
                       (power >= 0 && random() % 2 == 0 ? "E+" : "e") + std::to_string(power));
     }
+  }
+}
+
+// Names alike in their first bytes (or shorter, or holding NUL bytes), in
+// any order and repeated, nested objects between them: the members and
+// values are the library's. Any quicker way of placing members must keep it.
+TEST(JsonTextTest, PlacesMembersAlikeInTheirFirstBytesAsTheLibraryDoes) {
+  const std::vector<std::string> kNames = {
+      "position_x", "position_y", "position", "positio", "position\\u0000", "position\\u0000x", "positioning", "",
+      "p", "q", "posit\\u0000", "zzzzzzzzz", "zzzzzzzz", "\\u00e9t\\u00e9_____a", "\\u00e9t\\u00e9_____b", "a\\u0000",
+  };
+  std::mt19937_64 random(70);
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "{";
+    const std::size_t members = 1 + random() % 24;
+    for (std::size_t i = 0; i < members; ++i) {
+      if (i > 0) text += ", ";
+      const std::string& name = kNames[random() % kNames.size()];
+      text += "\"" + name + "\": ";
+      // Now and then an object of its own, alike names again, or an array holding one.
+      switch (random() % 6) {
+        case 0:
+          text += "{\"" + kNames[random() % kNames.size()] + "\": 1, \"" + kNames[random() % kNames.size()] + "\": 2}";
+          break;
+        case 1:
+          text += "[{\"" + kNames[random() % kNames.size()] + "\": [3]}, 4]";
+          break;
+        default:
+          text += std::to_string(i);
+      }
+    }
+    text += "}";
+    ExpectAsLibrary(text);
   }
 }
 
