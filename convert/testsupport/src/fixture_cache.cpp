@@ -71,6 +71,24 @@ bool FindOwner(const fs::path& root, const fs::path& program, const std::string&
   return true;
 }
 
+// Every regular file below `root` by its relative path; false when one
+// cannot be read.
+bool ReadTree(const fs::path& root, FixtureInstall& install) {
+  FixtureInstall read;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return false;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream file(it->path(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) return false;
+    read.files.emplace(fs::relative(it->path(), root, ec).generic_string(), std::move(bytes));
+  }
+  if (ec) return false;
+  install = std::move(read);
+  return true;
+}
+
 // An entry whose files are all as they were made; false (nothing set) when
 // it is missing, half made or damaged.
 bool ReadEntry(const fs::path& entry, CachedTree& tree, FixtureInstall* contents) {
@@ -205,22 +223,6 @@ bool FixtureCache::Find(const std::string& name, const std::string& variant, con
   ::flock(lock, LOCK_UN);
   ::close(lock);
   return found;
-}
-
-bool ReadTree(const fs::path& root, FixtureInstall& install) {
-  FixtureInstall read;
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return false;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::ifstream file(it->path(), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) return false;
-    read.files.emplace(fs::relative(it->path(), root, ec).generic_string(), std::move(bytes));
-  }
-  if (ec) return false;
-  install = std::move(read);
-  return true;
 }
 
 std::string InstallKey(const FixtureInstall& install) {

@@ -55,10 +55,6 @@ class FixtureCache {
   std::filesystem::path root_, own_, shared_;
 };
 
-// Every regular file below `root` by its relative path; false when one
-// cannot be read.
-bool ReadTree(const std::filesystem::path& root, FixtureInstall& install);
-
 // A digest of every path and byte of the installation.
 std::string InstallKey(const FixtureInstall& install);
 
