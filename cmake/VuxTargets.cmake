@@ -38,9 +38,10 @@ function(vux_library name)
 endfunction()
 
 # The demo resort and the harness installation converted once per ctest run
-# by the test SharedDemo (convert_cli), for the test programs that declare
-# SHARED_DEMO: their tests require it and find it through VUX_SHARED_DEMO.
-set(VUX_SHARED_DEMO_DIR ${CMAKE_BINARY_DIR}/shared-demo)
+# into the fixture cache by the test SharedDemo (convert_cli's
+# vux-shared-demo), for the test programs that declare SHARED_DEMO: their
+# tests require it and find the program whose entries they read through
+# VUX_SHARED_DEMO.
 set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 
 # vux_tests(<name> [SHARED_DEMO] [LONG <tests>...] [DEPS <targets>...])
@@ -76,7 +77,7 @@ function(vux_tests name)
     string(APPEND text
       "if(${name}_TESTS)\n"
       "  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED SharedDemo\n"
-      "    ENVIRONMENT \"${VUX_TEST_ENVIRONMENT};VUX_SHARED_DEMO=${VUX_SHARED_DEMO_DIR}\")\n"
+      "    ENVIRONMENT \"${VUX_TEST_ENVIRONMENT};VUX_SHARED_DEMO=$<TARGET_FILE:vux-shared-demo>\")\n"
       "endif()\n")
     set_property(GLOBAL APPEND PROPERTY VUX_SHARED_DEMO_TESTS ${name})
   endif()
@@ -92,7 +93,7 @@ function(vux_tests name)
       "endforeach()\n")
   endif()
   set(after ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
-  file(WRITE ${after} "${text}")
+  file(GENERATE OUTPUT ${after} CONTENT "${text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after})
 endfunction()
 

@@ -7,6 +7,8 @@
 # game directory of its own (the game refuses a second instance on one);
 # the run files and their findings, replays and saves are kept in
 # $VUX_CHAOS_KEEP when it is set, so that a failure is one command to repeat.
+# The demo comes from the build's fixture cache (scripts/lib/demo_setup.sh);
+# scripts/headless_ci.sh plays one converted by the user's own commands.
 #   scripts/chaos_ci.sh [build dir]     (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,7 @@ build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source scripts/lib/demo_setup.sh
-demo_setup "$build" "$work/demo"
+demo_setup "$build" "$work/demo" converted
 start=$(date +%s)
 
 # Plays run file $1 (text $2) in a copy of the demo; its exit code goes to $1.code.

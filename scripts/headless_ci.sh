@@ -9,6 +9,9 @@
 # (scripts/hidden/gui_drivers.txt; exit 0, no failed check); last the
 # fixture families over the harness installation (the demo with the keys
 # they name, `vux-convert-demo --harness`): scripts/headless/harness_fixtures.txt.
+# The demo is converted by the user's own commands (scripts/run.sh); the
+# harness installation, which no user converts, comes from the build's
+# fixture cache (scripts/lib/demo_setup.sh).
 #   scripts/headless_ci.sh [build dir]     (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,6 +111,6 @@ cp scripts/hidden/gui_drivers.txt "$game/gui_drivers.txt"
 hidden gui_drivers.txt
 
 # The fixture families over the harness installation.
-"$build/convert_cli/vux-convert-demo" --harness "$harness" >/dev/null
+converted_demo "$build" --harness "$harness"
 cp scripts/headless/harness_fixtures.txt "$harness/"
 expect 0 harness_fixtures.txt "$harness"

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,13 +17,10 @@
 
 #include "base/ascii.h"
 #include "content/sprite_pack.h"
-#include "convert/byte_source.h"
-#include "convert/exe_resources.h"
-#include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_cache.h"
 #include "convert_testsupport/fixture_demo_media.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_import.h"
-#include "convert_testsupport/shared_demo.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::convert {
@@ -32,9 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo resort written and imported once: the installation, the pack and
-// the executable's converted icon and cursors side by side; under ctest the
-// suite's shared conversion, which the tests only read.
+// The demo resort converted once per build (the fixture cache's folders,
+// under ctest the suite set-up's): the installation, the pack and the
+// executable's converted icon and cursors side by side. The tests only read
+// them; tool output goes to `dir`.
 struct DemoResort {
   testsupport::TempDir dir;
   fs::path installation, pack, resources;
@@ -45,23 +42,18 @@ struct DemoResort {
 const DemoResort& Demo() {
   static DemoResort demo;
   static const bool done = [] {
-    if (const testsupport::SharedDemo* shared = testsupport::FindSharedDemo()) {
-      demo.installation = shared->installation();
-      demo.pack = shared->pack();
-      demo.resources = shared->resources();
-      demo.media_error = shared->media_note;
-      return true;
+    testsupport::CachedTree installation;
+    testsupport::FixtureInstall install;
+    testsupport::ConvertedFolders folders;
+    if (!testsupport::CachedDemoResortInstall(1, installation, demo.error, &install) ||
+        !testsupport::ConvertFixtureInstall(install, folders, demo.error)) {
+      return false;
     }
-    demo.installation = demo.dir.path() / "installation";
-    demo.pack = demo.dir.path() / "pack";
-    demo.resources = demo.dir.path() / "remaster";
-    const testsupport::FixtureInstall install = testsupport::DemoResortInstall(&demo.media_error);
-    install.Write(demo.installation);
-    const MemorySource source = testsupport::InstallSource(install);
-    if (!testsupport::ImportFixtureInstall(source, demo.pack, demo.error)) return false;
-    std::unique_ptr<PackSink> resources = OpenDirectorySink(demo.resources);
-    int count = 0;
-    return ConvertResources(source, *resources, count, demo.error);
+    demo.installation = installation.files;
+    demo.media_error = installation.note;
+    demo.pack = folders.pack;
+    demo.resources = folders.resources;
+    return true;
   }();
   (void)done;
   return demo;

@@ -18,9 +18,7 @@
 #include "convert_testsupport/fixture_maps.h"
 #include "convert_testsupport/fixture_scenarios.h"
 #include "convert_testsupport/fixture_texts.h"
-#include "convert_testsupport/shared_demo.h"
 #include "demo_pictures.h"
-#include "fixture_cache.h"
 #include "testsupport/temp_dir.h"
 
 namespace vux::testsupport {
@@ -917,22 +915,28 @@ FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) 
 
 }  // namespace
 
+bool CachedDemoResortInstall(int boat_scale, CachedTree& tree, std::string& error, FixtureInstall* install) {
+  FixtureInstall files;
+  const auto make = [boat_scale](const std::filesystem::path& folder, std::string& note, std::string&) {
+    BuildDemoResortInstall(note, boat_scale).Write(folder);
+    return true;
+  };
+  if (!FixtureCache::Process().Find("demo-resort", std::to_string(boat_scale), make, tree, error, &files)) return false;
+  RememberInstall(files);
+  if (install != nullptr) *install = std::move(files);
+  return true;
+}
+
 FixtureInstall DemoResortInstall(std::string* media_error, int boat_scale) {
-  FixtureInstall shared;
-  std::string shared_note;
-  if (boat_scale == 1 && ReadSharedDemoInstall(shared, shared_note)) {
-    if (media_error != nullptr) *media_error = shared_note;
-    RememberInstall(shared);
-    return shared;
+  FixtureInstall install;
+  CachedTree tree;
+  std::string error;
+  if (!CachedDemoResortInstall(boat_scale, tree, error, &install)) {
+    // Nothing could be kept: built for this process alone.
+    install = BuildDemoResortInstall(tree.note, boat_scale);
   }
-  CachedFiles cached = CachedFixtureInstall("demo-resort", std::to_string(boat_scale), [boat_scale] {
-    CachedFiles built;
-    built.install = BuildDemoResortInstall(built.note, boat_scale);
-    return built;
-  });
-  if (media_error != nullptr) *media_error = cached.note;
-  RememberInstall(cached.install);
-  return std::move(cached.install);
+  if (media_error != nullptr) *media_error = tree.note;
+  return install;
 }
 
 }  // namespace vux::testsupport

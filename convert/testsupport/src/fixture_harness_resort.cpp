@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert_testsupport/fixture_building_list.h"
+#include "convert_testsupport/fixture_cache.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
 
@@ -157,6 +158,8 @@ FixtureInstall HarnessResortInstall(std::string* media_error) {
   install.Set("Data/Script/BuildingList.mvx", ComplementText(HarnessBuildingListText()));
   install.Set("Data/Script/Object/GuestLogic.mvx", ComplementText(HarnessGuestScriptText()));
   install.Set("Data/Scenario/Scenario1/Scenario1.mvx", ComplementText(HarnessWorldScriptText()));
+  // Its pack is imported by many test processes too.
+  RememberInstall(install);
   return install;
 }
 

@@ -1,19 +1,16 @@
 #include "convert_testsupport/fixture_import.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "base/sha256.h"
 #include "content_testsupport/save_schemas.h"
+#include "convert/exe_resources.h"
 #include "convert/identify.h"
 #include "convert/import.h"
 #include "convert/pack_sink.h"
+#include "convert_testsupport/fixture_cache.h"
 #include "convert_testsupport/fixture_exe.h"
-#include "convert_testsupport/shared_demo.h"
-#include "fixture_cache.h"
 
 namespace vux::testsupport {
 
@@ -32,37 +29,47 @@ bool ImportFixtureInstall(const convert::ByteSource& source, const std::filesyst
   return convert::ImportPack(source, *sink, EmbeddedSchemas(), options, error);
 }
 
+namespace {
+
+// The pack of the installation whose InstallKey is `key`, kept in the cache.
+bool CachedImport(const FixtureInstall& install, const std::string& key, CachedTree& tree, std::string& error,
+                  FixtureInstall* files = nullptr) {
+  const MakeTree make = [&install](const std::filesystem::path& pack, std::string&, std::string& message) {
+    return ImportFixtureInstall(InstallSource(install), pack, message);
+  };
+  return FixtureCache::Process().Find("import", key, make, tree, error, files);
+}
+
+}  // namespace
+
 bool ImportFixtureInstall(const FixtureInstall& install, const std::filesystem::path& pack, std::string& error) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   std::string key;
-  const bool fresh = !fs::exists(pack, ec) || fs::is_empty(pack, ec);
-  // Under ctest the demo's and the harness's packs were imported once for
-  // every test process.
-  if (fresh && FindSharedDemo() != nullptr && CopySharedPack(InstallKey(install), pack)) return true;
+  const bool fresh = !std::filesystem::exists(pack, ec) || std::filesystem::is_empty(pack, ec);
   if (!fresh || !IsRememberedInstall(install, key)) return ImportFixtureInstall(InstallSource(install), pack, error);
-  // The demo's pack is the same for every process of a build: imported once,
-  // then copied from the fixture cache.
-  bool from_cache = false, imported = false;
-  const CachedFiles cached = CachedFixtureInstall(
-      "import", key,
-      [&] {
-        CachedFiles built;
-        imported = ImportFixtureInstall(InstallSource(install), pack, error);
-        built.keep = imported;
-        if (!imported) return built;
-        for (fs::recursive_directory_iterator it(pack, ec), end; !ec && it != end; it.increment(ec)) {
-          if (!it->is_regular_file()) continue;
-          std::ifstream file(it->path(), std::ios::binary);
-          built.install.files[fs::relative(it->path(), pack).generic_string()] =
-              std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-        built.keep = !ec;
-        return built;
-      },
-      &from_cache);
-  if (!from_cache) return imported;
-  cached.install.Write(pack);
+  // The pack is the same for every process of a build: imported once, then
+  // copied from the cache.
+  CachedTree tree;
+  FixtureInstall files;
+  if (!CachedImport(install, key, tree, error, &files)) return false;
+  files.Write(pack);
+  return true;
+}
+
+bool ConvertFixtureInstall(const FixtureInstall& install, ConvertedFolders& folders, std::string& error) {
+  const std::string key = InstallKey(install);
+  CachedTree pack, resources;
+  const MakeTree make_resources = [&install](const std::filesystem::path& folder, std::string&, std::string& message) {
+    std::unique_ptr<convert::PackSink> sink = convert::OpenDirectorySink(folder);
+    int count = 0;
+    return convert::ConvertResources(InstallSource(install), *sink, count, message);
+  };
+  if (!CachedImport(install, key, pack, error) ||
+      !FixtureCache::Process().Find("resources", key, make_resources, resources, error)) {
+    return false;
+  }
+  folders.pack = pack.files;
+  folders.resources = resources.files;
   return true;
 }
 

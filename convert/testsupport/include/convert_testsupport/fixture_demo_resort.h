@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert_testsupport/fixture_assets.h"
+#include "convert_testsupport/fixture_cache.h"
 #include "convert_testsupport/fixture_install.h"
 
 namespace vux::testsupport {
@@ -97,5 +98,8 @@ std::string DemoOptionsIni();
 // otherwise `media_error` says what is missing.
 // `boat_scale` as for DemoResortWorldScriptText.
 FixtureInstall DemoResortInstall(std::string* media_error = nullptr, int boat_scale = 1);
+// The same installation as a folder of the fixture cache, with the media
+// error as its note; `install`, when given, receives its files.
+bool CachedDemoResortInstall(int boat_scale, CachedTree& tree, std::string& error, FixtureInstall* install = nullptr);
 
 }  // namespace vux::testsupport
