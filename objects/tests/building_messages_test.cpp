@@ -48,13 +48,16 @@ TEST(BuildingMessages, TheResortRatingInOnePassReadsAsOneByOne) {
   struct Case {
     std::vector<float> happiness;
     int rating;
-    bool gap;  // an empty entry in the guest list
+    bool gap;       // an empty entry in the guest list
+    bool stranger;  // a record of another class in the list whose type says guest: counted, adds 0
   };
   const Case cases[] = {
-      {{}, 0, false},         {{}, 0, true},           {{0.5f}, 50, false},          {{0.8f, 0.8f}, 80, true},
-      {{0.955f, 0.96f}, 95, false}, {{0.97f}, 100, false}, {{-0.01f, 0.0f}, 0, false}, {{-0.5f, 0.2f}, 100, false},
-      {many, 49, true},
+      {{}, 0, false, false},           {{}, 0, true, false},           {{0.5f}, 50, false, false},
+      {{0.8f, 0.8f}, 80, true, false}, {{0.955f, 0.96f}, 95, false, false}, {{0.97f}, 100, false, false},
+      {{-0.01f, 0.0f}, 0, false, false}, {{-0.5f, 0.2f}, 100, false, false}, {many, 49, true, false},
+      {{0.8f, 0.8f}, 53, false, true}, {{}, 0, true, true},
   };
+  Building* stranger = w.Open("SNORKELHUT");
   for (const Case& c : cases) {
     std::vector<Base*> guests;
     for (const float h : c.happiness) {
@@ -63,12 +66,20 @@ TEST(BuildingMessages, TheResortRatingInOnePassReadsAsOneByOne) {
       guests.push_back(g);
     }
     if (c.gap) w.manager->active_guests.insert(w.manager->active_guests.begin(), nullptr);
+    if (c.stranger) {
+      stranger->type = kGuest;
+      w.manager->active_guests.push_back(stranger);
+    }
     world::SetObjectLinks(links);
     const int summed = game::GetContext().world->ResortRating();
     world::SetObjectLinks(one_by_one);
     EXPECT_EQ(game::GetContext().world->ResortRating(), summed) << c.happiness.size() << " guests";
     EXPECT_EQ(summed, c.rating) << c.happiness.size() << " guests";
     if (c.gap) w.manager->active_guests.erase(w.manager->active_guests.begin());
+    if (c.stranger) {
+      w.manager->active_guests.pop_back();
+      stranger->type = kBuilding;
+    }
     for (Base* g : guests) w.manager->DeleteObject(g->id);
   }
   world::SetObjectLinks(own);

@@ -582,6 +582,42 @@ TEST_F(MapViewTest, ObjectsAreKeptWhileTheirFrameTouchesTheViewport) {
   EXPECT_EQ(vux::testsupport::CallsOf("ui.map-view.get-terrain-height") - heights_before, std::size(cases));
 }
 
+// A pass takes the ground as it is when the pass starts and lets it go when
+// it ends: a change of the height field between two frames moves the objects
+// of the next one (a frame 545 rows down is off the 544-row viewport on flat
+// ground, on it over ground raised by 25).
+TEST_F(MapViewTest, EachObjectPassPlacesObjectsOnTheGroundOfItsOwnFrame) {
+  view.Construct(nullptr, &r, mvt::kIslandPath);
+  auto sprite = mvt::MakeSprite(3, {mvt::MakeAnim(4, 4, std::vector<int>(16, 1), 0, 0)});
+  vux::ui::SpriteInstance instance;
+  instance.sprite = &sprite;
+  const float y = 2.0f * static_cast<float>(view.camera_y + 545);
+  mvt::FakeObject low{3, true, {static_cast<float>(view.camera_x + 100), y, 0}, &instance};
+  mvt::FakeObject high{3, true, {static_cast<float>(view.camera_x + 300), y - 60.0f, 0}, &instance};
+  std::vector<void*> list = {&low, &high};
+  struct Frame {
+    int ground;   // every height sample; -1: no height field
+    float scale;  // height = sample x scale
+    int low_draws, high_draws;
+  };
+  const Frame frames[] = {{-1, 0.0f, 0, 1}, {255, 0.1f, 1, 1}, {0, 0.1f, 0, 1}, {-1, 0.0f, 0, 1},
+                          {100, 0.25f, 1, 1}, {255, 0.003f, 0, 1}};
+  for (const Frame& f : frames) {
+    auto& w = mvt::World();
+    w.heights.clear();
+    if (f.ground >= 0) {
+      w.heights.assign(4, static_cast<std::uint8_t>(f.ground));
+      w.height_columns = w.height_rows = 2;
+      w.height_scale = f.scale;
+    }
+    low.draws = high.draws = 0;
+    view.DrawObjects(list.data(), static_cast<std::int32_t>(list.size()), 0);
+    EXPECT_EQ(low.draws, f.low_draws) << "ground " << f.ground << " x " << f.scale;
+    EXPECT_EQ(high.draws, f.high_draws) << "ground " << f.ground << " x " << f.scale;
+    EXPECT_EQ(view.ClipObjectRect(&low), f.low_draws == 1) << "ground " << f.ground << " x " << f.scale;
+  }
+}
+
 TEST_F(MapViewTest, HighlightIsDepthTestedAndDithered) {
   view.Construct(nullptr, &r, mvt::kIslandPath);
   view.DrawTileHighlight(10, 10, 0x1Fu);

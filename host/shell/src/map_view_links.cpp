@@ -15,6 +15,7 @@
 #include "game/context.h"
 #include "host/sprite_links.h"
 #include "objects/building.h"
+#include "objects/guest.h"
 #include "objects/links.h"
 #include "objects/manager.h"
 #include "objects/object.h"
@@ -234,6 +235,7 @@ ui::MapViewServices Services() {
   s.draw_object = [](ui::MapObject* o) { AsObject(o)->Draw(); };
   s.draw_overlay = [](ui::MapObject* o) { AsObject(o)->DrawOverlay(); };
   s.object_has_overlay = [](const ui::MapObject* o) { return AsObject(o)->HasOverlay(); };
+  s.warm_object = [](const ui::MapObject* o) { object::PrefetchGuestDraw(*AsObject(o)); };
   s.building_count = []() -> std::int32_t {
     const std::vector<object::Base*>* buildings = ListOf(world::kBuildingList);
     return buildings != nullptr ? static_cast<std::int32_t>(buildings->size()) : 0;

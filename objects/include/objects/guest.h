@@ -445,6 +445,10 @@ bool GuestIsApproachable(Guest& guest);
 void GuestOverlayAnchor(Guest& guest, int& x, int& y);
 void GuestDrawStatBar(Guest& guest, int x, int y);
 void GuestDrawSelectionMarker(int x, int y, GuestSprite& mood_icon, float happiness);
+// Asks for the lines of a guest's record that its Draw and HasOverlay read
+// beyond the first two, and for its sprite's record, so that a drawing pass
+// can have them on the way ahead of the draw; nothing for other objects.
+void PrefetchGuestDraw(const Base& object);
 // While set, the guest's drawing computes everything but draws nothing.
 extern bool g_guestDrawSuppressed;
 

@@ -3,6 +3,7 @@
 // its carried item, selection marker, statistics bar and thought bubble.
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/ascii.h"
 #include "base/call_counter.h"
@@ -243,6 +244,19 @@ void Guest::Draw() {
   if (look == nullptr || g_guestDrawSuppressed) return;
   const bool developer = GetGuestServices().developer_flag && GetGuestServices().developer_flag();
   look->DrawToned(position, now, ToneOf(*this), food_ill, developer ? 1 : topless);
+}
+
+void PrefetchGuestDraw(const Base& object) {
+  if (object.type != kGuest || typeid(object) != typeid(Guest)) return;
+  const auto& g = static_cast<const Guest&>(object);
+  __builtin_prefetch(g.sprite.get());
+  __builtin_prefetch(&g.inside_building);
+  __builtin_prefetch(&g.attached);
+  __builtin_prefetch(&g.action_state);
+  __builtin_prefetch(&g.sunburn);
+  __builtin_prefetch(&g.food_ill);
+  __builtin_prefetch(&g.mood_icon);
+  __builtin_prefetch(&g.topless);
 }
 
 void GuestOverlayAnchor(Guest& g, int& x, int& y) {

@@ -99,6 +99,9 @@ struct MapViewServices {
   // False: the object draws no overlay now, so the overlay pass need not
   // place it (missing: every object may draw one).
   bool (*object_has_overlay)(const MapObject* object) = nullptr;
+  // Asks for the object's records that its draw and overlay test read
+  // beyond its first two lines (missing: nothing is asked for).
+  void (*warm_object)(const MapObject* object) = nullptr;
   std::int32_t (*building_count)() = nullptr;
   bool (*building_bake)(std::int32_t index, BuildingBake* out) = nullptr;
   // ---- Path tiles, sound, scenery ----
@@ -285,11 +288,15 @@ struct MapView : public WorldProjection {
   // The last terrain height asked for during an object pass: an object's
   // cull, its placement and its depth each ask for the height at its own
   // point, and nothing an object draws changes the terrain.
+  // The terrain's description is taken once per pass as well: asking the
+  // grid for it took two calls through the services for every height.
   struct HeightMemo {
     bool on = false;
     bool held = false;
+    bool terrain_held = false;
     std::int32_t x = 0, y = 0;
     map_math::Terrain terrain;
+    map_math::Terrain pass_terrain;
     double height = 0;
   };
   friend class ObjectPass;

@@ -25,6 +25,8 @@ constexpr float kTiny = 1.0f / 8388608.0f;  // 2^-23
 // ---- Projection ----
 
 map_math::Terrain MapView::Terrain() const {
+  HeightMemo& m = height_memo_;
+  if (m.on && m.terrain_held) return m.pass_terrain;
   map_math::Terrain t;
   if (map_width > 0) t.map_width = map_width;
   if (map_height > 0) t.map_height = map_height;
@@ -35,6 +37,10 @@ map_math::Terrain MapView::Terrain() const {
     t.rows = field.rows;
     t.samples = field.samples;
     t.scale = field.scale;
+  }
+  if (m.on) {
+    m.pass_terrain = t;
+    m.terrain_held = true;
   }
   return t;
 }

@@ -83,11 +83,12 @@ bool MapView::ClipObjectRect(const MapObject* object) const {
 
 namespace {
 
-// Each object is reached through three records scattered over the heap (the
-// object, its sprite, the sprite's instance); taken one object at a time the
-// cull waits for each in turn. A batch's records are asked for together
-// first, so that their fetches overlap, and the batch is then culled from the
-// cache.
+// Each object is reached through records scattered over the heap (the
+// object, its sprite, the sprite's instance, and for a guest the further
+// lines of its record that its draw reads); taken one object at a time the
+// cull and the draw wait for each in turn. A batch's records are asked for
+// together first, so that their fetches overlap, and the batch is then
+// culled and drawn from the cache.
 constexpr std::int32_t kWarmBatch = 16;
 
 void WarmBatch(const MapViewServices& s, MapObject* const* objects, std::int32_t count) {
@@ -96,6 +97,9 @@ void WarmBatch(const MapViewServices& s, MapObject* const* objects, std::int32_t
     __builtin_prefetch(objects[i]);
     __builtin_prefetch(static_cast<const char*>(objects[i]) + 64);
   }
+  if (s.warm_object != nullptr)
+    for (std::int32_t i = 0; i < count; ++i)
+      if (objects[i] != nullptr) s.warm_object(objects[i]);
   if (s.object_sprite == nullptr) return;
   for (std::int32_t i = 0; i < count; ++i) {
     if (objects[i] == nullptr) continue;
