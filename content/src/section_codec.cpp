@@ -28,8 +28,9 @@ std::string Joined(std::string_view a, std::string_view b) {
 
 constexpr const char* kAxes[3] = {".x", ".y", ".z"};
 
-// An object of this many members or more is read through a name index.
-constexpr std::size_t kIndexedMembers = 24;
+// An object of this many members or more is read through a name index (a
+// record's "base" and "sprite" have about ten).
+constexpr std::size_t kIndexedMembers = 8;
 
 std::uint32_t NameHash(std::string_view name) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
@@ -49,6 +50,30 @@ std::uint32_t NameHash(std::string_view name) {
   return static_cast<std::uint32_t>(h);
 }
 constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
+
+// Whether the n bytes at `a` and `b` are the same; the bytes compared word by
+// word in place (keys are short, and a memcmp call costs as much again).
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == n) return true;
+  if (n >= 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -76,9 +101,9 @@ struct SectionReader::MemberIndexes {
     std::vector<const std::string*> keys;
     std::vector<const json*> values;
   };
-  // A record reads a few large objects by turns ("guest", "moving", then
+  // A record reads a few objects by turns ("guest", "moving", "base", then
   // "guest" again).
-  std::array<Index, 4> indexes;
+  std::array<Index, 8> indexes;
   std::size_t next = 0;
 
   static Shape& MakeShape(Shape& shape, const json::object_t& members) {
@@ -120,15 +145,25 @@ struct SectionReader::MemberIndexes {
 
   // The member of that name, or none; an object unlike its shape, or a name
   // the shape lacks, is looked up in the object itself.
-  static const json* Find(const Index& index, std::string_view name, std::uint32_t hash) {
+  // `rank` (may be none) is where the name was last found: tried first,
+  // and set where it is found.
+  static const json* Find(const Index& index, std::string_view name, std::uint32_t hash, std::uint32_t* rank) {
+    if (rank != nullptr && *rank < index.keys.size() && Named(*index.keys[*rank], name))
+      return index.values[*rank];
     const Shape& shape = *index.shape;
     const std::size_t mask = shape.slots.size() - 1;
     for (std::size_t slot = hash & mask; shape.slots[slot] != 0; slot = (slot + 1) & mask) {
       const Shape::Name& entry = shape.hashed[shape.slots[slot] - 1];
       if (entry.hash != hash || entry.rank >= index.keys.size()) continue;
-      if (*index.keys[entry.rank] == name) return index.values[entry.rank];
+      if (Named(*index.keys[entry.rank], name)) {
+        if (rank != nullptr) *rank = entry.rank;
+        return index.values[entry.rank];
+      }
     }
     return Member(*index.object, name);
+  }
+  static bool Named(const std::string& key, std::string_view name) {
+    return key.size() == name.size() && SameBytes(key.data(), name.data(), name.size());
   }
 };
 
@@ -144,9 +179,9 @@ std::vector<std::unique_ptr<Indexes>>& SpareIndexes() {
 }  // namespace
 
 const SectionReader::MemberIndexes::Shape& SectionReader::MemberIndexes::ShapeOf(const json::object_t& members) {
-  // A few kinds of large object are read by turns; the shapes stay for the
+  // A few kinds of object are read by turns; the shapes stay for the
   // thread's next readers.
-  thread_local std::array<Shape, 8> shapes;
+  thread_local std::array<Shape, 16> shapes;
   thread_local std::size_t next_shape = 0;
   for (const Shape& shape : shapes) {
     if (shape.names.size() == members.size() && shape.names.front() == members.begin()->first &&
@@ -184,11 +219,12 @@ SectionReader::~SectionReader() {
   if (indexes_ != nullptr) GiveBackIndexes(indexes_);
 }
 
-const json* SectionReader::LeafMember(const json& value, std::string_view name, std::uint32_t hash) const {
+const json* SectionReader::LeafMember(const json& value, std::string_view name, std::uint32_t hash,
+                                      std::uint32_t* rank) const {
   if (!value.is_object()) return nullptr;
   if (value.get_ref<const json::object_t&>().size() < kIndexedMembers) return Member(value, name);
   if (indexes_ == nullptr) indexes_ = TakeIndexes();
-  return MemberIndexes::Find(indexes_->Of(value), name, hash);
+  return MemberIndexes::Find(indexes_->Of(value), name, hash, rank);
 }
 
 struct SectionReader::KeyPlan {
@@ -202,34 +238,13 @@ struct SectionReader::KeyPlan {
   std::uint32_t prefix = 0;
   // NameHash of the text after the prefix, when the key has no "[]".
   std::uint32_t leaf_hash = 0;
+  // Where that name stood in its object's member list when last found (the
+  // objects a key is asked of have the same members, record after record).
+  mutable std::uint32_t leaf_rank = 0;
   char text[kRoom];
 };
 
 namespace {
-
-// Whether the n bytes at `a` and `b` are the same; the bytes compared word by
-// word in place (keys are short, and a memcmp call costs as much again).
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  if (i == n) return true;
-  if (n >= 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return x == y;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 // A number for each prefix text, never given to another text: a reader's
 // kept walks are told apart by it. The texts are forgotten when there are
@@ -267,9 +282,14 @@ std::size_t PlanSet(std::string_view key) {
 const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPlan& scratch) {
   KeyPlan* plan = &scratch;
   if (!path.empty() && path.size() <= KeyPlan::kRoom) {
-    thread_local std::vector<KeyPlan> plans;
-    if (plans.empty()) plans.resize(2 * kPlanSets);
-    KeyPlan* set = &plans[2 * PlanSet(path)];
+    // The table's place is kept in a plain pointer: reaching a thread's
+    // vector goes through a call that checks it has been made.
+    thread_local KeyPlan* table = nullptr;
+    if (table == nullptr) {
+      thread_local std::vector<KeyPlan> plans(2 * kPlanSets);
+      table = plans.data();
+    }
+    KeyPlan* set = &table[2 * PlanSet(path)];
     for (int way = 0; way < 2; ++way) {
       if (set[way].size == path.size() && SameBytes(set[way].text, path.data(), path.size())) return set[way];
     }
@@ -282,6 +302,7 @@ const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPl
   plan->prefix_end = path.substr(0, plan->brackets).rfind('.');
   plan->prefix = plan->prefix_end == std::string_view::npos ? 0 : PrefixNumber(path.substr(0, plan->prefix_end));
   plan->leaf_hash = 0;
+  plan->leaf_rank = 0;
   if (plan->brackets == std::string_view::npos)
     plan->leaf_hash =
         NameHash(plan->prefix_end == std::string_view::npos ? path : path.substr(plan->prefix_end + 1));
@@ -342,7 +363,7 @@ const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan,
     path.remove_prefix(plan.prefix_end + 1);
     if (brackets != std::string_view::npos) brackets -= plan.prefix_end + 1;
   }
-  if (brackets == std::string_view::npos) return LeafMember(*at, path, plan.leaf_hash);
+  if (brackets == std::string_view::npos) return LeafMember(*at, path, plan.leaf_hash, &plan.leaf_rank);
   const std::string_view list_name = path.substr(0, brackets);
   const json* list = LeafMember(*at, list_name, NameHash(list_name));
   if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
@@ -370,12 +391,14 @@ const json* SectionReader::Find(std::string_view path) {
 }
 
 std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (const auto* flag = value.get_ptr<const json::boolean_t*>()) return *flag ? 1 : 0;
   // Signed or unsigned 32 bits; a wider number is no integer of the game.
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFFFFFFu)
-    return static_cast<std::int32_t>(value.get<std::uint64_t>());
-  if (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() >= INT32_MIN)
-    return static_cast<std::int32_t>(value.get<std::int64_t>());
+  // (The signed pointer is given for an unsigned number too: asked second.)
+  if (const auto* number = value.get_ptr<const json::number_unsigned_t*>()) {
+    if (*number <= 0xFFFFFFFFu) return static_cast<std::int32_t>(*number);
+  } else if (const auto* signed_number = value.get_ptr<const json::number_integer_t*>()) {
+    if (*signed_number >= INT32_MIN) return static_cast<std::int32_t>(*signed_number);
+  }
   Fail(Joined(name, ": not an integer"));
   return 0;
 }
@@ -654,7 +677,8 @@ void FieldReader::Ints(std::string_view key, std::int32_t* values, std::size_t c
   if (!value->is_array() || value->size() != count) {
     return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
   }
-  for (std::size_t i = 0; i < count; ++i) values[i] = IntegerOf(key, (*value)[i]);
+  const json::array_t& elements = value->get_ref<const json::array_t&>();
+  for (std::size_t i = 0; i < count; ++i) values[i] = IntegerOf(key, elements[i]);
 }
 
 void FieldReader::Unsigneds(std::string_view key, std::uint32_t* values, std::size_t count) {
@@ -698,8 +722,9 @@ void FieldReader::Floats(std::string_view key, float* values, std::size_t count)
   if (!value->is_array() || value->size() != count) {
     return reader_.Fail(Joined(key, ": not a list of ") + std::to_string(count));
   }
+  const json::array_t& elements = value->get_ref<const json::array_t&>();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!(*value)[i].is_null()) values[i] = ReadFloatField(reader_, key, &(*value)[i]);
+    if (!elements[i].is_null()) values[i] = ReadFloatField(reader_, key, &elements[i]);
   }
 }
 

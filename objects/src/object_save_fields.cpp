@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "objects/class_cast.h"
 #include "objects/guest.h"
 #include "objects/object.h"
 #include "objects/staff.h"
@@ -137,20 +138,20 @@ void MovingSaveFields(Mover& m, FieldVisitor& v) {
 }
 
 void ObjectSaveFields(Base& o, FieldVisitor& v, BuildingSubRecords* read) {
-  auto* prop = dynamic_cast<Prop*>(&o);
-  auto* mover = dynamic_cast<Mover*>(&o);
+  auto* prop = ClassCast<Prop>(o);
+  auto* mover = ClassCast<Mover>(o);
   switch (o.type) {
     case kScenery:
     case kFurniture:
       ThingSaveFields(o, v);
       break;
     case kBuilding:
-      if (auto* b = dynamic_cast<Building*>(&o)) BuildingSaveFields(*b, v, read);
+      if (auto* b = ClassCast<Building>(o)) BuildingSaveFields(*b, v, read);
       break;
     case kGuest:
-      if (auto* g = dynamic_cast<Guest*>(&o)) GuestSaveFields(*g, v);
+      if (auto* g = ClassCast<Guest>(o)) GuestSaveFields(*g, v);
       if (mover != nullptr) MovingSaveFields(*mover, v);
-      if (auto* g = dynamic_cast<Guest*>(&o)) GuestTailSaveFields(*g, v);
+      if (auto* g = ClassCast<Guest>(o)) GuestTailSaveFields(*g, v);
       return;
     case kVehicle:
     case kShark:
@@ -164,7 +165,7 @@ void ObjectSaveFields(Base& o, FieldVisitor& v, BuildingSubRecords* read) {
     case kCleaner:
     case kSecurityGuard:
     case kSnootyStaff:
-      if (auto* s = dynamic_cast<Staff*>(&o)) {
+      if (auto* s = ClassCast<Staff>(o)) {
         StaffKindSaveFields(*s, v);
         StaffSaveFields(*s, v);
         MovingSaveFields(*s, v);

@@ -16,6 +16,7 @@
 #include "content/section_codec.h"
 #include "game/context.h"
 #include "game/rand_hold.h"
+#include "objects/class_cast.h"
 #include "objects/object.h"
 #include "objects/save_fields.h"
 #include "objects/scenery.h"
@@ -103,19 +104,19 @@ void Limit(SectionReader& reader, const char* key, std::int64_t value, std::uint
 }
 
 void CheckCounts(SectionReader& reader, object::Base& o) {
-  if (auto* b = dynamic_cast<object::Building*>(&o)) {
+  if (auto* b = object::ClassCast<object::Building>(o)) {
     Limit(reader, "building.non_serve_staff_count", b->non_serve_staff_count, object::kMaxStaff);
     Limit(reader, "building.vehicle_count", b->vehicle_count, object::kMaxVehicles);
     Limit(reader, "building.table_count", b->table_count, object::kMaxTables);
     Limit(reader, "building.lounger_count", b->lounger_count, object::kMaxLoungers);
   }
-  if (auto* v = dynamic_cast<object::Vehicle*>(&o)) {
+  if (auto* v = object::ClassCast<object::Vehicle>(o)) {
     Limit(reader, "vehicle.way_point_count", v->way_point_count, object::kMaxRouteStops);
   }
-  if (auto* s = dynamic_cast<object::Scenery*>(&o)) {
+  if (auto* s = object::ClassCast<object::Scenery>(o)) {
     Limit(reader, "scenery.attached_count", s->attached_count, std::size(s->attached_guests));
   }
-  auto* m = dynamic_cast<object::Mover*>(&o);
+  auto* m = object::ClassCast<object::Mover>(o);
   if (m == nullptr || m->path == nullptr || !m->path->route) return;
   // The route is the mover's own; its cursor stands on a step of it, every
   // step a tile of the map.
@@ -178,7 +179,7 @@ void ReadDirection(SectionReader& reader, const json& record, object::Base& o) {
 
 void HandOnBuilding(SectionReader& reader, object::Base& o, const object::BuildingSubRecords& sub,
                     const ObjectLoadCallbacks& callbacks) {
-  auto* b = dynamic_cast<object::Building*>(&o);
+  auto* b = object::ClassCast<object::Building>(o);
   if (b == nullptr || reader.Failed()) return;
   if (sub.has_events) callbacks.LoadBuildingEvents(*b, sub.events);
   callbacks.LoadBuildingThoughts(*b, sub.thoughts);
@@ -190,13 +191,13 @@ void HandOnBuilding(SectionReader& reader, object::Base& o, const object::Buildi
 void HandOnThings(SectionReader& reader, object::Base& o, const ObjectLoadCallbacks& callbacks) {
   // The lifeguard patrols an area of the map, or none (also when the saved
   // area is not on this map).
-  if (auto* l = dynamic_cast<object::Lifeguard*>(&o))
+  if (auto* l = object::ClassCast<object::Lifeguard>(o))
     l->has_beach_area = l->has_beach_area && callbacks.AreaByIndex(l->beach_area);
-  if (auto* s = dynamic_cast<object::Scenery*>(&o); s != nullptr && !reader.Failed()) {
+  if (auto* s = object::ClassCast<object::Scenery>(o); s != nullptr && !reader.Failed()) {
     callbacks.SetSceneryDraw(*s);
     callbacks.JoinSceneryFootprint(*s);
   }
-  if (auto* v = dynamic_cast<object::Vehicle*>(&o); v != nullptr && (v->vehicle_type == 0 || v->vehicle_type == 1)) {
+  if (auto* v = object::ClassCast<object::Vehicle>(o); v != nullptr && (v->vehicle_type == 0 || v->vehicle_type == 1)) {
     v->circuit_point_count = callbacks.CircuitPointCount(v->vehicle_type);
     v->circuit_points = callbacks.CircuitPoints(v->vehicle_type);
   }
@@ -432,7 +433,7 @@ bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_
   scratch->type = type;
   scratch->id = id;
   const bool read = ReadObjectJson(record, context, dry_run, *scratch, error);
-  if (auto* mover = dynamic_cast<object::Mover*>(scratch.get())) {
+  if (auto* mover = object::ClassCast<object::Mover>(*scratch)) {
     path::ReleaseCursor(mover->path);
     mover->path = nullptr;
   }

@@ -9,6 +9,7 @@
 
 #include "convert/old_save_keys.h"
 #include "game/rand.h"
+#include "objects/class_cast.h"
 #include "objects/guest.h"
 #include "objects/performers.h"
 #include "objects/staff.h"
@@ -467,6 +468,31 @@ TEST(ObjectRecords, TheConvertersKeysAreKeysOfTheGamesRecords) {
     std::set<std::string> game;
     for (int type : types) game.insert(game_keys[type].begin(), game_keys[type].end());
     for (const std::string& key : converter) EXPECT_TRUE(game.count(key) != 0) << "type " << types[0] << ": " << key;
+  }
+}
+
+// The kept answer of ClassCast is dynamic_cast's for every class asked
+// about, with objects of different classes asked about in turn (the reader
+// asks of a building, then of guests, then of staff and things).
+TEST(ObjectClasses, ClassCastAnswersAsDynamicCastDoes) {
+  object_test::PerformerWorld people_world;
+  std::vector<object::Base*> objects = People(people_world);
+  object_test::ThingWorld thing_world;
+  for (object::Base* o : Things(thing_world, 50)) objects.push_back(o);
+  std::vector<object::Base*> order = objects;
+  // Each object twice running, then all by turns, then backwards.
+  for (object::Base* o : objects) order.insert(order.end(), {o, o});
+  order.insert(order.end(), objects.rbegin(), objects.rend());
+  for (object::Base* o : order) {
+    const std::string name = o->name;
+    EXPECT_EQ(object::ClassCast<object::Prop>(*o), dynamic_cast<object::Prop*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Mover>(*o), dynamic_cast<object::Mover*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Building>(*o), dynamic_cast<object::Building*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Guest>(*o), dynamic_cast<object::Guest*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Staff>(*o), dynamic_cast<object::Staff*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Lifeguard>(*o), dynamic_cast<object::Lifeguard*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Scenery>(*o), dynamic_cast<object::Scenery*>(o)) << name;
+    EXPECT_EQ(object::ClassCast<object::Vehicle>(*o), dynamic_cast<object::Vehicle*>(o)) << name;
   }
 }
 

@@ -15,13 +15,16 @@ void Release(Json& value, unsigned depth = 0) {
   if (value.is_object()) {
     auto& members = value.template get_ref<typename Json::object_t&>();
     if (depth < kDepth) {
-      for (auto& member : members) Release(member.second, depth + 1);
+      // Leaves are freed by clear(); only the lists and objects are entered.
+      for (auto& member : members)
+        if (member.second.is_structured()) Release(member.second, depth + 1);
     }
     members.clear();
   } else if (value.is_array()) {
     auto& elements = value.template get_ref<typename Json::array_t&>();
     if (depth < kDepth) {
-      for (auto& element : elements) Release(element, depth + 1);
+      for (auto& element : elements)
+        if (element.is_structured()) Release(element, depth + 1);
     }
     elements.clear();
   } else {

@@ -107,8 +107,9 @@ class SectionReader {
   static MemberIndexes* TakeIndexes();
   static void GiveBackIndexes(MemberIndexes* indexes);
   // Member, through an index when `value` is a large object; `hash` is the
-  // name's (NameHash).
-  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name, std::uint32_t hash) const;
+  // name's (NameHash), `rank` (or none) the place it was last found at.
+  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name, std::uint32_t hash,
+                                   std::uint32_t* rank = nullptr) const;
   // Resolve with the key's plan made already.
   const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
 };
