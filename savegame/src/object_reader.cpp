@@ -16,11 +16,13 @@
 #include "content/section_codec.h"
 #include "game/context.h"
 #include "game/rand_hold.h"
+#include "objects/building.h"
 #include "objects/class_cast.h"
 #include "objects/object.h"
 #include "objects/save_fields.h"
 #include "objects/scenery.h"
 #include "objects/staff.h"
+#include "objects/table.h"
 #include "objects/vehicle.h"
 #include "savegame/world_save.h"
 #include "world/map.h"
@@ -413,6 +415,17 @@ bool ReadObjectManagerJson(const json& managers_objects, const json& objects, co
 
 namespace {
 
+// What `name` should name in the gameplay data for the factory of `type` to
+// make it, when the data has no such entry; null when it can be made.
+const char* MissingDefinition(std::uint8_t type, const char* name) {
+  if (type == object::kBuilding) return object::HasBuildingDef(name) ? nullptr : "building";
+  if (type == object::kScenery) return object::HasSceneryDef(name) ? nullptr : "scenery";
+  if (type == object::kFurniture) return object::HasTableDef(name) ? nullptr : "table";
+  if (type == object::kVehicle) return object::HasVehicleDef(name) ? nullptr : "vehicle";
+  if (object::IsStaffType(type)) return object::HasStaffDef(name) ? nullptr : "staff type";
+  return nullptr;
+}
+
 // The dry run of a record whose header has been read: `name` its
 // "created_as", `id` its id.
 bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_t type, const std::string& name,
@@ -422,9 +435,11 @@ bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_
     error = "object " + std::to_string(id) + ": no reader for object type " + std::to_string(type);
     return false;
   }
-  // A building is made from its definition, which the game must have.
-  if (type == object::kBuilding && !object::HasBuildingDef(name.c_str())) {
-    error = "object " + std::to_string(id) + ".created_as: no building " + name;
+  // Buildings, scenery, tables, vehicles and staff are made from their
+  // definitions; making one the game lacks would end the game, so the load is
+  // refused here.
+  if (const char* missing = MissingDefinition(type, name.c_str())) {
+    error = "object " + std::to_string(id) + ".created_as: no " + missing + " " + name;
     return false;
   }
   // Scratch objects draw nothing from the game's generator.

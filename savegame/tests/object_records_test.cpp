@@ -789,6 +789,27 @@ TEST(ObjectDryRun, ChecksEveryRecordAndChangesNothing) {
   bad[0]["type"] = "pier";
   EXPECT_FALSE(world_save::CheckObjectList(bad, ReadContext(), dry_run, error));
   EXPECT_EQ(error, "object " + std::to_string(people[0]->id) + ".created_as: no building pier");
+  // Every kind made from the gameplay data: a name it lacks is refused here
+  // (making the object would end the game), a name it has is read on.
+  const struct {
+    json record;
+    const char* error;
+  } names[] = {
+      {{{"id", 1}, {"kind", "scenery"}, {"type", "nosuch"}}, "object 1.created_as: no scenery nosuch"},
+      {{{"id", 1}, {"kind", "vehicle"}, {"type", "nosuch"}}, "object 1.created_as: no vehicle nosuch"},
+      {{{"id", 1}, {"kind", "table"}, {"type", "nosuch"}}, "object 1.created_as: no table nosuch"},
+      {{{"id", 1}, {"kind", "staff"}, {"class", "mechanic"}, {"type", "nosuch"}},
+       "object 1.created_as: no staff type nosuch"},
+      {{{"id", 1}, {"kind", "staff"}, {"class", "service"}, {"type", "Waiter"}}, ""},
+  };
+  for (const auto& n : names) {
+    EXPECT_EQ(world_save::CheckObjectList(json::array({n.record}), ReadContext(), dry_run, error), *n.error == '\0')
+        << n.record;
+    EXPECT_EQ(error, n.error) << n.record;
+  }
+  bad = objects;
+  bad[2]["type"] = "Mechanic";
+  EXPECT_TRUE(world_save::CheckObjectList(bad, ReadContext(), dry_run, error)) << error;
   EXPECT_FALSE(world_save::CheckObjectList(json::object(), ReadContext(), dry_run, error));
   EXPECT_EQ(error, "objects: not an array");
 }

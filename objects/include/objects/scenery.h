@@ -129,6 +129,8 @@ struct ScenerySaved {
 // SceneryJoinFootprint; false with "scenery.<key>: ..." otherwise.
 bool RestoreScenery(Scenery& item, const ScenerySaved& saved, std::string& error);
 
+// Whether the gameplay data has a scenery item of that key (no other can be made).
+bool HasSceneryDef(const char* key);
 void RegisterSceneryFactory();
 
 }  // namespace vux::object

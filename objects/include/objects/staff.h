@@ -615,6 +615,9 @@ Staff* FirstStaffMember();
 // The first member of each of the types 7, 8, 9, 10, 11, 12, 6, 19.
 std::vector<Staff*> StaffOfEveryClass();
 
+// Whether a staff member of that name can be made: a waiter, or a staff type
+// of the gameplay data.
+bool HasStaffDef(const char* name);
 // Installs the professions in the object factory and fills the staff entries
 // of the World's links record.
 void RegisterStaffClasses();

@@ -97,6 +97,8 @@ struct FurnitureSaved {
 bool SeatGuest(Furniture& table, std::int32_t guest);
 bool RestoreFurniture(Furniture& table, const FurnitureSaved& saved, std::string& error);
 
+// Whether the gameplay data has a table of that key (no other can be made).
+bool HasTableDef(const char* key);
 void RegisterFurnitureFactory();
 // Installs the harness driver of "objects.table-draw": "call-drive" with a
 // count n draws every table of the world's other objects n times (nothing

@@ -147,6 +147,8 @@ struct VehicleSaved {
 };
 bool RestoreVehicle(Vehicle& vehicle, const VehicleSaved& saved, std::string& error);
 
+// Whether the gameplay data has a vehicle of that key (no other can be made).
+bool HasVehicleDef(const char* key);
 void RegisterVehicleFactory();
 
 }  // namespace vux::object

@@ -41,11 +41,16 @@ constexpr LightKind kLightTable[] = {
     {"LOWLIGHT01", "light01_Lightmap"},    {"LOWLIGHT02", "light02_Lightmap"},    {"LOWLIGHT03", "light03_Lightmap"},
 };
 
-const tables::SceneryDef* FindDef(const char* key) {
+const tables::SceneryDef* LookUpDef(const char* key) {
   const tables::WorldParams* p = Services().world_params ? Services().world_params() : nullptr;
   if (p != nullptr)
     for (const tables::SceneryDef& d : p->scenery)
       if (ascii::EqualsNoCase(d.key, key)) return &d;
+  return nullptr;
+}
+
+const tables::SceneryDef* FindDef(const char* key) {
+  if (const tables::SceneryDef* d = LookUpDef(key)) return d;
   game::FatalError("Unrecognized scenery type \"%s\" in the gameplay data", key);
 }
 
@@ -565,6 +570,8 @@ void SceneryJoinFootprint(Scenery& s) {
 namespace {
 std::unique_ptr<Base> MakeScenery(const char* key) { return std::make_unique<Scenery>(key); }
 }  // namespace
+
+bool HasSceneryDef(const char* key) { return LookUpDef(key) != nullptr; }
 
 void RegisterSceneryFactory() { SetObjectFactory(kScenery, MakeScenery); }
 

@@ -371,4 +371,8 @@ std::vector<Staff*> StaffOfEveryClass() {
   return out;
 }
 
+bool HasStaffDef(const char* name) {
+  return IsWaiter(name) || world_params_queries::FindStaffId(staff_detail::Params(), name) != -1;
+}
+
 }  // namespace vux::object

@@ -30,11 +30,16 @@ test::CallCounter g_draw("objects.table-draw");
 
 constexpr std::int32_t kAboutGuest = 46;
 
-const tables::TableDef* FindDef(const char* key) {
+const tables::TableDef* LookUpDef(const char* key) {
   const tables::WorldParams* p = Services().world_params ? Services().world_params() : nullptr;
   if (p != nullptr)
     for (const tables::TableDef& d : p->tables)
       if (ascii::EqualsNoCase(d.key, key)) return &d;
+  return nullptr;
+}
+
+const tables::TableDef* FindDef(const char* key) {
+  if (const tables::TableDef* d = LookUpDef(key)) return d;
   game::FatalError("Unrecognized table type \"%s\" in the gameplay data", key);
 }
 
@@ -495,6 +500,8 @@ bool SeatGuest(Furniture& t, std::int32_t guest) {
 namespace {
 std::unique_ptr<Base> MakeFurniture(const char* key) { return std::make_unique<Furniture>(key); }
 }  // namespace
+
+bool HasTableDef(const char* key) { return LookUpDef(key) != nullptr; }
 
 void RegisterFurnitureFactory() { SetObjectFactory(kFurniture, MakeFurniture); }
 

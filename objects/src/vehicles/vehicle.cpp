@@ -39,11 +39,16 @@ struct KindKey {
 constexpr KindKey kKinds[] = {{"JETSKIVEHICLE", kJetski}, {"SPDBOAT", kSpeedboat}, {"BOAT", kFerry}, {"BANANA", kBanana},
                               {"pedaloe", kPedalo},       {"BUS", kCoach},         {"FISHBOAT", kFishingBoat}};
 
-const tables::VehicleDef* FindDef(const char* key) {
+const tables::VehicleDef* LookUpDef(const char* key) {
   const tables::WorldParams* p = Services().world_params ? Services().world_params() : nullptr;
   if (p != nullptr)
     for (const tables::VehicleDef& d : p->vehicles)
       if (ascii::EqualsNoCase(d.key, key)) return &d;
+  return nullptr;
+}
+
+const tables::VehicleDef* FindDef(const char* key) {
+  if (const tables::VehicleDef* d = LookUpDef(key)) return d;
   game::FatalError("Unrecognized vehicle type \"%s\" in the gameplay data", key);
 }
 
@@ -589,6 +594,8 @@ bool RestoreVehicle(Vehicle& v, const VehicleSaved& s, std::string& error) {
 namespace {
 std::unique_ptr<Base> MakeVehicle(const char* key) { return std::make_unique<Vehicle>(key); }
 }  // namespace
+
+bool HasVehicleDef(const char* key) { return LookUpDef(key) != nullptr; }
 
 void RegisterVehicleFactory() { SetObjectFactory(kVehicle, MakeVehicle); }
 
