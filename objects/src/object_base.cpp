@@ -22,8 +22,6 @@ test::CallCounter g_destruct("objects.base-destruct");
 test::CallCounter g_get_value("objects.base-get-value");
 test::CallCounter g_default_methods("objects.default-methods");
 
-ObjectServices g_services;
-
 [[noreturn]] void Trap(const char* place) { fatal::UnhandledInput(place, "pure virtual slot called"); }
 
 std::uint32_t RandomBelow(long operand) {
@@ -34,17 +32,18 @@ std::uint32_t RandomBelow(long operand) {
 
 }  // namespace
 
-void SetObjectServices(const ObjectServices& services) { g_services = services; }
-const ObjectServices& Services() { return g_services; }
+void SetObjectServices(const ObjectServices& services) { detail::object_services = services; }
 
 namespace detail {
 
-float GameTime() { return g_services.game_time ? g_services.game_time() : 0.0f; }
+ObjectServices object_services;
+
+float GameTime() { return Services().game_time ? Services().game_time() : 0.0f; }
 
 float TerrainHeight(float x, float y) {
-  if (!g_services.terrain_height) return 0.0f;
+  if (!Services().terrain_height) return 0.0f;
   // Positions come from scripts too: a coordinate past the int range reads the ground at 0.
-  return g_services.terrain_height(WholeOrZero(x), WholeOrZero(y));
+  return Services().terrain_height(WholeOrZero(x), WholeOrZero(y));
 }
 
 void RemoveFromCell(std::uint32_t id, float x, float y) {
@@ -96,10 +95,10 @@ void Base::GetValue(script::ScriptValue* out, int value_id, long operand) {
   using script::ScriptValue;
   switch (value_id) {
     case 54: *out = {script::kText, script::text::ScriptStringHandle(reinterpret_cast<const char*>(operand))}; return;
-    case 88: *out = {2, static_cast<std::uint32_t>(g_services.weather_state ? g_services.weather_state() : 1)}; return;
+    case 88: *out = {2, static_cast<std::uint32_t>(Services().weather_state ? Services().weather_state() : 1)}; return;
     case 89: *out = {2, 3}; return;
     case 184: *out = {0, requires_attention}; return;
-    case 225: *out = {0, (g_services.world_startup && g_services.world_startup()) ? 0u : 1u}; return;
+    case 225: *out = {0, (Services().world_startup && Services().world_startup()) ? 0u : 1u}; return;
     case 226: *out = {2, id}; return;
     case 227: *out = {2, RandomBelow(operand)}; return;
     case 228: {
@@ -118,7 +117,7 @@ void Base::GetValue(script::ScriptValue* out, int value_id, long operand) {
       return;
     }
     case 233: *out = {2, state}; return;
-    case 234: *out = {3, script::FloatPayload(g_services.day_time ? g_services.day_time() : 0.0f)}; return;
+    case 234: *out = {3, script::FloatPayload(Services().day_time ? Services().day_time() : 0.0f)}; return;
     case 243: *out = {2, static_cast<std::uint32_t>(draw_offset_x)}; return;
     case 244: *out = {2, static_cast<std::uint32_t>(draw_offset_y)}; return;
     default: *out = {value_id, static_cast<std::uint32_t>(operand)}; return;

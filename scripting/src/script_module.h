@@ -17,7 +17,11 @@ struct ScriptModule {
   script::RuntimeServices services;
 };
 
-ScriptModule& Module();
+// Inline: every script run and receipt asks for it.
+inline ScriptModule& Module() {
+  static ScriptModule module;
+  return module;
+}
 // The game generator through the services, 0 without one.
 int GameRand();
 

@@ -17,11 +17,6 @@ using namespace script;
 
 namespace detail {
 
-ScriptModule& Module() {
-  static ScriptModule module;
-  return module;
-}
-
 int GameRand() {
   auto rand = Module().services.rand;
   return rand != nullptr ? rand() : 0;

@@ -162,15 +162,6 @@ std::optional<unsigned> SearchAreas(const Grid& grid, const std::vector<Area>& a
 void CellFlags::Changed() { g_cell_flag_changes.fetch_add(1, std::memory_order_relaxed); }
 std::uint64_t CellFlagChanges() { return g_cell_flag_changes.load(std::memory_order_relaxed); }
 
-// Tiles inside the grid, nearly every one asked for, skip the division.
-std::size_t Grid::CellIndex(std::uint32_t column, std::uint32_t row) const {
-  const std::uint32_t c = column < width ? column : column % width;
-  const std::uint32_t r = row < height ? row : row % height;
-  return static_cast<std::size_t>(c) + static_cast<std::size_t>(width) * r;
-}
-GridCell& Grid::CellAt(std::uint32_t column, std::uint32_t row) { return cells[CellIndex(column, row)]; }
-const GridCell& Grid::CellAt(std::uint32_t column, std::uint32_t row) const { return cells[CellIndex(column, row)]; }
-
 // ---- pack directory and lifecycle ----------------------------------------------
 
 void SetPackDirectory(std::u16string_view game_directory) {

@@ -257,14 +257,17 @@ void ProcessDeletedObjects(World& w) {
   if (w.object_manager == nullptr || links.waiting_for_death == nullptr || links.id_at == nullptr) return;
   bool any = false;
   for (int list : {kBuildingList, kOtherList, kGuestList}) {
-    for (std::uint32_t i = detail::ListCount(w, list); i-- > 0;) {
-      if (i >= detail::ListCount(w, list)) continue;
+    // Only a deletion changes the list's length: it is read again after each.
+    std::uint32_t count = detail::ListCount(w, list);
+    for (std::uint32_t i = count; i-- > 0;) {
+      if (i >= count) continue;
       const std::int32_t id = links.id_at(*w.object_manager, list, i);
       if (id < 0 || !links.waiting_for_death(*w.object_manager, id)) continue;
       g_deleted.Count();
       OnObjectDeleting(w, id);
       if (links.remove) links.remove(*w.object_manager, id);
       any = true;
+      count = detail::ListCount(w, list);
     }
   }
   const auto& host = GetHostLinks();

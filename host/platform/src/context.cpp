@@ -7,11 +7,6 @@ Context::~Context() {
   game = nullptr;
 }
 
-Context& GetContext() {
-  static Context context;
-  return context;
-}
-
 world::World* GetWorld() { return GetContext().world; }
 weather::Weather* GetWeather() { return GetContext().weather; }
 object::Manager* GetObjectManager() { return GetContext().object_manager; }

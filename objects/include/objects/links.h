@@ -133,6 +133,10 @@ enum GuestCounter : std::int32_t {
 };
 
 void SetObjectServices(const ObjectServices& services);
-const ObjectServices& Services();
+namespace detail {
+extern ObjectServices object_services;  // SetObjectServices writes it
+}  // namespace detail
+// Inline: every step of the movement and of the guests asks for a service.
+inline const ObjectServices& Services() { return detail::object_services; }
 
 }  // namespace vux::object

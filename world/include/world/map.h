@@ -166,10 +166,16 @@ struct Grid {
   std::int32_t island_size = 0;  // cells whose terrain word had land or beach terrain at creation
 
   // ---- cells ----
-  GridCell& CellAt(std::uint32_t column, std::uint32_t row);
-  const GridCell& CellAt(std::uint32_t column, std::uint32_t row) const;
-  // Index into `cells` of the wrapped tile.
-  std::size_t CellIndex(std::uint32_t column, std::uint32_t row) const;
+  // Inline: the movement and the route search read a cell at nearly every step.
+  GridCell& CellAt(std::uint32_t column, std::uint32_t row) { return cells[CellIndex(column, row)]; }
+  const GridCell& CellAt(std::uint32_t column, std::uint32_t row) const { return cells[CellIndex(column, row)]; }
+  // Index into `cells` of the wrapped tile. Tiles inside the grid, nearly
+  // every one asked for, skip the division.
+  std::size_t CellIndex(std::uint32_t column, std::uint32_t row) const {
+    const std::uint32_t c = column < width ? column : column % width;
+    const std::uint32_t r = row < height ? row : row % height;
+    return static_cast<std::size_t>(c) + static_cast<std::size_t>(width) * r;
+  }
 
   // ---- areas (kind 0 beach areas, 1 sea areas, 2 both lists at one index) ----
   // Any other kind: false. A bad index: UnhandledInput "Grid::IsAreaOpen",

@@ -96,7 +96,12 @@ struct Context {
 };
 
 // The context, initialised on first use and torn down at process exit.
-Context& GetContext();
+// Inline: nearly every step of the simulation asks for it, many times an
+// object; the one object is shared by every caller as before.
+inline Context& GetContext() {
+  static Context context;
+  return context;
+}
 
 // For the automation harness; null when absent.
 world::World* GetWorld();
