@@ -43,24 +43,20 @@ endfunction()
 set(VUX_SHARED_DEMO_DIR ${CMAKE_BINARY_DIR}/shared-demo)
 set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 
-# With clang (the sanitizer build) the test programs build on a precompiled
-# googletest/gmock/json header, from a few large sources instead of one per
-# file: each test file spent much of its compile time parsing those headers
-# and generating the inline code all of them use. Files combined into one unit
-# must not share file-local names. GCC 12 at -O3 reports false -Warray-bounds
-# and -Wstringop-overflow on inlined string code once the headers or the
-# files come in another order, so GCC builds (Release) compile every test file
-# on its own as before. VUX_TEST_UNITY_BATCH 0 and VUX_TEST_PCH OFF do the
-# same with clang.
+# With clang (the sanitizer build) the test programs build from a few large
+# sources instead of one per file: each test file spent much of its compile
+# time parsing the googletest, gmock and json headers and generating the
+# inline code all of them use. Files combined into one unit must not share
+# file-local names. GCC 12 at -O3 reports false -Warray-bounds on inlined
+# string code once the files come in another order, so GCC builds (Release)
+# compile every test file on its own as before; so does clang with
+# VUX_TEST_UNITY_BATCH 0 (or 1 while editing a test file).
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(vux_quick_tests ON)
   set(vux_unity_default 8)
 else()
-  set(vux_quick_tests OFF)
   set(vux_unity_default 0)
 endif()
 set(VUX_TEST_UNITY_BATCH ${vux_unity_default} CACHE STRING "Test sources per compiled unit (0: no unity build)")
-option(VUX_TEST_PCH "Precompile the googletest, gmock and json headers for the tests" ${vux_quick_tests})
 # Test files whose file-local helpers or using-directives clash with another
 # file of their program: each is compiled on its own.
 set(VUX_TEST_UNITY_OWN_UNIT
@@ -133,7 +129,7 @@ set(VUX_TEST_UNITY_OWN_UNIT
   scripting/tests/world_vocabulary_test.cpp
   world/tests/route_search_test.cpp
 )
-function(vux_quick_test_build name)
+function(vux_test_units name)
   if(VUX_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VUX_TEST_UNITY_BATCH})
     get_target_property(srcs ${name} SOURCES)
@@ -143,20 +139,6 @@ function(vux_quick_test_build name)
         set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
-  endif()
-  if(VUX_TEST_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      # Without it the header's build time is stored in it and every
-      # rebuild of the header would look new to ccache.
-      target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    endif()
-    if(VUX_CCACHE)
-      # ccache caches compiles that use a precompiled header only when told
-      # that the header's macros and build time do not change the result.
-      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${VUX_CCACHE}")
-    endif()
   endif()
 endfunction()
 
@@ -176,7 +158,7 @@ function(vux_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vux_testsupport GTest::gtest GTest::gmock GTest::gtest_main vux_options)
-  vux_quick_test_build(${name})
+  vux_test_units(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
