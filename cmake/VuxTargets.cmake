@@ -44,6 +44,105 @@ endfunction()
 # VUX_SHARED_DEMO.
 set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 
+# With clang (the sanitizer build) the test programs build from a few large
+# sources instead of one per file: each test file spent much of its compile
+# time parsing the googletest, gmock and json headers and generating the
+# inline code all of them use. Files combined into one unit must not share
+# file-local names. GCC 12 at -O3 reports false -Warray-bounds on inlined
+# string code once the files come in another order, so GCC builds (Release)
+# compile every test file on its own as before; so does clang with
+# VUX_TEST_UNITY_BATCH 0 (or 1 while editing a test file).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(vux_unity_default 8)
+else()
+  set(vux_unity_default 0)
+endif()
+set(VUX_TEST_UNITY_BATCH ${vux_unity_default} CACHE STRING "Test sources per compiled unit (0: no unity build)")
+# Test files whose file-local helpers or using-directives clash with another
+# file of their program: each is compiled on its own.
+set(VUX_TEST_UNITY_OWN_UNIT
+  audio/tests/playlist_test.cpp
+  audio/tests/sound_bank_test.cpp
+  audio/tests/sound_test.cpp
+  automation/tests/world_hash_replay_test.cpp
+  base/tests/cursor_file_test.cpp
+  base/tests/file_message_test.cpp
+  base/tests/image_test.cpp
+  base/tests/image_tga_tiff_test.cpp
+  base/tests/log_test.cpp
+  base/tests/mp3_test.cpp
+  base/tests/png_crc_test.cpp
+  base/tests/png_inflate_test.cpp
+  base/tests/png_read_test.cpp
+  base/tests/refpack_test.cpp
+  content/tests/catalog_test.cpp
+  content/tests/save_forms_test.cpp
+  convert/tests/cabinet_test.cpp
+  convert/tests/cabinet_unshield_test.cpp
+  convert/tests/catalog_test.cpp
+  convert/tests/font_convert_test.cpp
+  convert/tests/image_convert_test.cpp
+  convert/tests/map_convert_test.cpp
+  convert/tests/map_decode_test.cpp
+  convert/tests/media_convert_test.cpp
+  convert/tests/pack_manifest_test.cpp
+  convert/tests/pe_file_test.cpp
+  convert/tests/png_encode_test.cpp
+  convert/tests/spool_test.cpp
+  convert/tests/sprite_archive_test.cpp
+  gui/tests/image_list_test.cpp
+  gui/tests/leaves_test.cpp
+  gui/tests/manager_test.cpp
+  gui/tests/modes_test.cpp
+  gui/tests/tooltip_credits_test.cpp
+  gui/tests/value_controls_test.cpp
+  gui/tests/variables_widget_test.cpp
+  host/platform/tests/media_files_test.cpp
+  host/shell/tests/config_test.cpp
+  host/shell/tests/demo_play_test.cpp
+  host/shell/tests/game_api_test.cpp
+  host/shell/tests/game_test.cpp
+  host/shell/tests/map_view_links_test.cpp
+  host/shell/tests/old_saves_test.cpp
+  host/shell/tests/pack_readers_test.cpp
+  host/shell/tests/program_test.cpp
+  host/shell/tests/save_load_test.cpp
+  host/shell/tests/settings_store_test.cpp
+  host/shell/tests/startup_test.cpp
+  host/shell/tests/world_test_state_test.cpp
+  objects/tests/building_states_test.cpp
+  objects/tests/building_work_test.cpp
+  objects/tests/guest_destinations_test.cpp
+  objects/tests/guest_digest_test.cpp
+  objects/tests/guest_fights_test.cpp
+  objects/tests/guest_search_test.cpp
+  objects/tests/guest_walk_test.cpp
+  objects/tests/object_queries_test.cpp
+  objects/tests/scenery_test.cpp
+  objects/tests/things_digest_test.cpp
+  objects/tests/vehicle_test.cpp
+  objects/tests/world_links_test.cpp
+  render/tests/blit_test.cpp
+  render/tests/text_table_test.cpp
+  render/tests/ui_images_test.cpp
+  scripting/tests/script_runtime_test.cpp
+  scripting/tests/world_parse_test.cpp
+  scripting/tests/world_vocabulary_test.cpp
+  world/tests/route_search_test.cpp
+)
+function(vux_test_units name)
+  if(VUX_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VUX_TEST_UNITY_BATCH})
+    get_target_property(srcs ${name} SOURCES)
+    foreach(src IN LISTS srcs)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      if(rel IN_LIST VUX_TEST_UNITY_OWN_UNIT)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # vux_tests(<name> [SHARED_DEMO] [LONG <tests>...] [DEPS <targets>...])
 # One test program per folder from tests/*.cpp, each test registered with CTest.
 # LONG names the program's longest tests (a minute or more under the
@@ -60,6 +159,7 @@ function(vux_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vux_testsupport GTest::gtest GTest::gmock GTest::gtest_main vux_options)
+  vux_test_units(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
