@@ -175,14 +175,22 @@ thread_local PairTable t_pairs;
 // The scene words of eight index bytes, as Lookup8 does from a WordTable, by
 // four lookups in a PairTable's entries.
 VUX_AVX2 inline __m256i PairLookup8(const std::uint32_t* t, const std::uint8_t* idx) {
-  const auto two = [t, idx](int k) {
+  const auto two = [t, idx](int k) -> const std::uint32_t& {
     std::uint16_t v;
     std::memcpy(&v, idx + k, sizeof v);
-    return std::uint64_t{t[v]};
+    return t[v];
   };
-  const __m128i colours =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(two(0) | two(2) << 32)),
-                       static_cast<long long>(two(4) | two(6) << 32), 1);
+  // Broadcast loads and blends: no shift, OR or insert on the way.
+  // (Written as asm: the compiler would fold them back into inserts, which
+  // all queue for one port.)
+  const auto at = [&two](int k) {
+    __m128i v;
+    __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(two(k)));
+    return v;
+  };
+  __m128i colours = _mm_blend_epi32(at(0), at(2), 2);
+  colours = _mm_blend_epi32(colours, at(4), 4);
+  colours = _mm_blend_epi32(colours, at(6), 8);
   return _mm256_or_si256(_mm256_cvtepu16_epi32(colours), _mm256_set1_epi32(static_cast<int>(kTopDepth)));
 }
 
@@ -270,6 +278,74 @@ struct OpaqueStep : Lines {
     MaskStore(d + n - 8, LanesLast(n), lookup(TailBytes<kNearStart>(idx, n, floor, copy)));
   }
 };
+
+// Lane masks for a run of n = 1-127 words with no clamp: the eight entries
+// from `last + n` (lanes 8 - n to 7) and from `first + 128 - n` (lanes 0 to
+// n - 1).
+struct RunLanes {
+  std::int32_t last[8 + 128];
+  std::int32_t first[128 + 8];
+  constexpr RunLanes() : last{}, first{} {
+    for (int i = 0; i < 128; ++i) {
+      last[8 + i] = -1;
+      first[i] = -1;
+    }
+  }
+};
+constexpr RunLanes kRunLanes;
+
+// One unclipped row of run bytes, at least eight bytes into the frame. A
+// run is drawn as two masked steps, its first eight words and the eight that
+// end it (the same words twice when it is shorter than nine), with whole
+// steps between only past sixteen: most runs cost no branch on their length,
+// which in a loop of ceil(n / 8) steps mispredicts about once a run.
+// kAhead: at least eight frame bytes follow the row, so the first step may
+// read past a short run's end.
+template <bool kAhead, class Lookup>
+VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_t width, std::uint32_t* line,
+                                              Lookup lookup) {
+  std::int32_t x = 0;
+  while (x < width) {
+    const std::int32_t n = static_cast<std::int8_t>(*p++);
+    if (n <= 0) {
+      x -= n;
+      continue;
+    }
+    std::uint32_t* d = line + x;
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
+    for (std::int32_t k = 8; k < n - 8; k += 8) Store(d + k, lookup(p + k));
+    if constexpr (kAhead) {
+      MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), lookup(p));
+    } else {
+      const std::int32_t first = std::min(n, 8) - 8;
+      MaskStore(d + first, last, lookup(p + first));
+    }
+    MaskStore(d + n - 8, last, lookup(p + n - 8));
+    x += n;
+    p += n;
+  }
+  return p;
+}
+
+// Every row of a frame takes at least one byte, so rows before the last
+// eight have eight bytes after them.
+template <class Lookup>
+VUX_AVX2 void OpaqueRuns(std::uint32_t* dst, const std::uint8_t* frame, const RleRect& r, Lookup lookup) {
+  OpaqueStep<Lookup> step{LinesFor(dst, r), lookup, reinterpret_cast<std::uintptr_t>(frame)};
+  if (r.clip_left > 0 || r.clip_right < r.width) return WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  const std::uint8_t* p = frame;
+  for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<FrameLayout::kIndexed>(p, r.width);
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
+    std::uint32_t* line = step.Row(row, r.y + (row - r.clip_top));
+    if (p - frame < 8) {
+      p = WalkRow<FrameLayout::kIndexed, false, true>(p, r, line, step);
+    } else if (row < r.height - 8) {
+      p = OpaqueRow<true>(p, r.width, line, lookup);
+    } else {
+      p = OpaqueRow<false>(p, r.width, line, lookup);
+    }
+  }
+}
 
 // The blend rule on eight words, split into the part that depends on the
 // index alone (`source`, per index: p, half p + quarter p, half p, quarter p
@@ -399,14 +475,11 @@ bool Enabled() { return Switch(); }
 void SetEnabled(bool on) { Switch() = on && Supported(); }
 
 VUX_AVX2 void Ui(std::uint32_t* dst, const std::uint8_t* frame, const std::uint16_t* palette, const RleRect& r) {
-  const auto floor = reinterpret_cast<std::uintptr_t>(frame);
   if (const std::uint32_t* pairs = t_pairs.For(palette, ClipArea(r))) {
-    OpaqueStep<PairLookup> step{LinesFor(dst, r), {pairs}, floor};
-    WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+    OpaqueRuns(dst, frame, r, PairLookup{pairs});
   } else {
     const WordTable table(palette, 256, kTopDepth);
-    OpaqueStep<WordLookup> step{LinesFor(dst, r), {table.word}, floor};
-    WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+    OpaqueRuns(dst, frame, r, WordLookup{table.word});
   }
 }
 

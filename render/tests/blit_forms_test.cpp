@@ -259,4 +259,63 @@ TEST(BlitKernelForms, EveryFormDrawsAsThePlainLoopAtEveryWidth) {
   }
 }
 
+// The AVX2 opaque kernel walks the unclipped rows of run bytes away from a
+// frame's first and last eight bytes differently (a short run's first step
+// reads index bytes past its end), so frames here are taller than that
+// margin, cut at the top and bottom so each row meets each walk, and drawn
+// with the palette looked up both ways: from a table made per draw (two
+// palettes taking turns, so neither is drawn long enough for more) and from
+// the per-thread pair table, made once one palette has been drawn over
+// enough pixels.
+TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
+  const RestoreSwitches restore;
+  vux::blit::wide::SetEnabled(false);
+  if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
+  std::vector<std::uint16_t> pals[3];
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 256; ++i) pals[p].push_back(static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  const auto draw = [](const Frame& f, const RleRect& r, const std::vector<std::uint16_t>& pal,
+                       const std::vector<std::uint32_t>& start) {
+    std::vector<std::uint32_t> got = start, want = start;
+    vux::blit::Ui(got.data(), f.indexed.data(), pal.data(), r);
+    PlainDraw(want, f, r, [&](std::uint32_t& d, int i, int) { d = 0xFFFF0000u | pal[static_cast<std::size_t>(i)]; });
+    return got == want;
+  };
+  // The pair table for the third palette, made by drawing it over 128 x 128
+  // pixels nine times.
+  const Frame big = MakeFrame(128, 128, kShapes[4], 3);
+  const std::vector<std::uint32_t> big_target(128 * 128);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(draw(big, {128, 0, 0, 128, 128, 0, 0, 128, 128}, pals[2], big_target));
+  int turn = 0;
+  for (const int h : {9, 10, 17, 26}) {
+    for (int w = 1; w <= 130; ++w) {
+      for (const Shape& shape : kShapes) {
+        const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
+        const int tw = w + 24;
+        std::vector<std::uint32_t> start;
+        for (int i = 0; i < tw * (h + 4); ++i)
+          start.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+        const struct {
+          const char* name;
+          RleRect rect;
+        } placements[] = {
+            {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
+            {"top rows cut", {tw, 3, 1, w, h, 0, 5, w, h}},
+            {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - 5}},
+            {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
+            {"left column cut", {tw, 3, 1, w, h, 1, 0, w, h}},
+        };
+        for (const auto& [where, rect] : placements) {
+          if (rect.clip_left >= rect.clip_right || rect.clip_top >= rect.clip_bottom) continue;
+          const std::string what = std::string(shape.name) + ", width " + std::to_string(w) + ", height " +
+                                   std::to_string(h) + ", " + where;
+          EXPECT_TRUE(draw(f, rect, pals[turn], start)) << what << ", palette table made for the draw";
+          turn ^= 1;
+          EXPECT_TRUE(draw(f, rect, pals[2], start)) << what << ", pair table";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
