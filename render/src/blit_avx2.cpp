@@ -80,18 +80,28 @@ VUX_AVX2 inline __m256i IndexWords(const std::uint8_t* idx) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)));
 }
 
+// One table word in every lane, loaded by the broadcast itself: as asm, or
+// the compiler folds such loads back into inserts, which all queue for one
+// port.
+VUX_AVX2 inline __m256i Broadcast(const std::uint32_t& word) {
+  __m256i v;
+  __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(word));
+  return v;
+}
+
 // The table words of the eight index bytes at `idx` (the first in lane 0).
-// Each word is loaded on its own and paired into quadwords: where the
-// microcode makes vpgatherdd slow (about 30 cycles for eight words on some
-// Skylake servers, against 5 elsewhere) this is three times as fast as a
-// gather, and about as fast as one where gathers are quick.
+// Each word is loaded on its own, broadcast and blended into its lane: where
+// the microcode makes vpgatherdd slow (about 30 cycles for eight words on
+// some Skylake servers, against 5 elsewhere) this is three times as fast as
+// a gather, and about as fast as one where gathers are quick.
 VUX_AVX2 inline __m256i Lookup8(const std::uint32_t* t, const std::uint8_t* idx) {
-  const auto pair = [t, idx](int k) { return std::uint64_t{t[idx[k]]} | std::uint64_t{t[idx[k + 1]]} << 32; };
-  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(0))),
-                                      static_cast<long long>(pair(2)), 1);
-  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(pair(4))),
-                                      static_cast<long long>(pair(6)), 1);
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  __m256i w = _mm256_blend_epi32(Broadcast(t[idx[0]]), Broadcast(t[idx[1]]), 0x02);
+  w = _mm256_blend_epi32(w, Broadcast(t[idx[2]]), 0x04);
+  w = _mm256_blend_epi32(w, Broadcast(t[idx[3]]), 0x08);
+  w = _mm256_blend_epi32(w, Broadcast(t[idx[4]]), 0x10);
+  w = _mm256_blend_epi32(w, Broadcast(t[idx[5]]), 0x20);
+  w = _mm256_blend_epi32(w, Broadcast(t[idx[6]]), 0x40);
+  return _mm256_blend_epi32(w, Broadcast(t[idx[7]]), 0x80);
 }
 
 VUX_AVX2 inline __m256i Load(const std::uint32_t* d) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)); }
@@ -180,9 +190,7 @@ VUX_AVX2 inline __m256i PairLookup8(const std::uint32_t* t, const std::uint8_t* 
     std::memcpy(&v, idx + k, sizeof v);
     return t[v];
   };
-  // Broadcast loads and blends: no shift, OR or insert on the way.
-  // (Written as asm: the compiler would fold them back into inserts, which
-  // all queue for one port.)
+  // Broadcast loads and blends as in Lookup8.
   const auto at = [&two](int k) {
     __m128i v;
     __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(two(k)));
@@ -304,14 +312,14 @@ constexpr RunLanes kRunLanes;
 template <bool kAhead, class Lookup>
 VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_t width, std::uint32_t* line,
                                               Lookup lookup) {
-  std::int32_t x = 0;
-  while (x < width) {
+  std::uint32_t* d = line;
+  std::uint32_t* const end = line + width;
+  while (d < end) {
     const std::int32_t n = static_cast<std::int8_t>(*p++);
     if (n <= 0) {
-      x -= n;
+      d -= n;
       continue;
     }
-    std::uint32_t* d = line + x;
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
     for (std::int32_t k = 8; k < n - 8; k += 8) Store(d + k, lookup(p + k));
     if constexpr (kAhead) {
@@ -320,9 +328,9 @@ VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_
       const std::int32_t first = std::min(n, 8) - 8;
       MaskStore(d + first, last, lookup(p + first));
     }
-    MaskStore(d + n - 8, last, lookup(p + n - 8));
-    x += n;
+    d += n;
     p += n;
+    MaskStore(d - 8, last, lookup(p - 8));
   }
   return p;
 }

@@ -9,7 +9,9 @@
 // translucency bits) and not with a gather, which some processors' microcode
 // makes several times slower; the run's last step read and written through a
 // lane mask, so a run of any length costs a short fixed sequence and nothing
-// past it is touched.
+// past it is touched. The opaque kernel walks the run bytes of unclipped rows
+// away from the frame's ends with a first step that reads ahead, so that most
+// runs are two steps and no branch on their length.
 // Same contracts and exact output as the scalar kernels in blit_kernels.cpp.
 #include <cstdint>
 
