@@ -130,9 +130,13 @@ set(VUX_TEST_UNITY_OWN_UNIT
   scripting/tests/world_vocabulary_test.cpp
   world/tests/route_search_test.cpp
 )
-function(vux_test_units name)
+function(vux_test_units name most)
   if(VUX_TEST_UNITY_BATCH GREATER 0)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VUX_TEST_UNITY_BATCH})
+    set(batch ${VUX_TEST_UNITY_BATCH})
+    if(most AND batch GREATER most)
+      set(batch ${most})
+    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     get_target_property(srcs ${name} SOURCES)
     foreach(src IN LISTS srcs)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
@@ -143,8 +147,9 @@ function(vux_test_units name)
   endif()
 endfunction()
 
-# vux_tests(<name> [SHARED_DEMO] [LONG <tests>...] [DEPS <targets>...])
+# vux_tests(<name> [SHARED_DEMO] [UNITY_BATCH <n>] [LONG <tests>...] [DEPS <targets>...])
 # One test program per folder from tests/*.cpp, each test registered with CTest.
+# UNITY_BATCH caps VUX_TEST_UNITY_BATCH for the program.
 # LONG names the program's longest tests (a minute or more under the
 # sanitizers): they start first, also in a clean clone where ctest has no
 # times of an earlier run.
@@ -152,14 +157,14 @@ function(vux_tests name)
   if(NOT VUX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SHARED_DEMO" "" "DEPS;LONG" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_DEMO" "UNITY_BATCH" "DEPS;LONG" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vux_testsupport GTest::gtest GTest::gmock GTest::gtest_main vux_options)
-  vux_test_units(${name})
+  vux_test_units(${name} "${ARG_UNITY_BATCH}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -195,6 +200,16 @@ function(vux_tests name)
   set(after ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
   file(GENERATE OUTPUT ${after} CONTENT "${text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after})
+endfunction()
+
+# vux_tests_run(<tests> <programs>...)
+# The test program runs these programs: building it builds them, but only its
+# link waits for them (a target dependency would hold every file of the test
+# program back until the programs are linked).
+function(vux_tests_run tests)
+  foreach(program IN LISTS ARGN)
+    set_property(TARGET ${tests} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+  endforeach()
 endfunction()
 
 # vux_testsupport_library(<name> [DEPS <targets>...])
