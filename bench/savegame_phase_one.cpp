@@ -26,6 +26,7 @@
 #include "content_testsupport/fixture_save.h"
 #include "content_testsupport/save_schemas.h"
 #include "objects_testsupport/performer_fixtures.h"
+#include "objects_testsupport/things_fixtures.h"
 #include "savegame/object_reader.h"
 #include "savegame/vux_load.h"
 #include "savegame/world_save.h"
@@ -119,6 +120,8 @@ const fs::path& SaveFile() {
 void BM_MaximalSavePhaseOne(benchmark::State& state) {
   vux::os::PrepareHeap();  // as the game runs
   vux::object_test::PerformerWorld world;
+  // The scenery the records make (the dry run refuses a kind the data lacks).
+  vux::object_test::AddSceneryDef(*vux::object_test::Day().params, "palm_tall", "palm");
   const fs::path& file = SaveFile();
   const json catalog = Catalog();
   vux::formats::SaveOrigin origin = vux::testsupport::BasePackOrigin();

@@ -1,5 +1,6 @@
 #include "base/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <locale.h>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -166,10 +168,12 @@ Content& Make(json& slot, json::value_t kind) {
 
 // Reads one document straight into the library's type, each value built in
 // the place it ends up. Containers are read without recursion: the open ones
-// are on `frames_`, and the elements of the open arrays wait on `pending_`
-// until their array closes, so that each array is allocated once at its
-// final size. A container's members or elements live apart from the value
-// that holds them, so an open one stays put while `pending_` grows.
+// are on `frames_`, and the values of the open containers wait on `pending_`
+// (an object's with their names on `names_`) until their container closes,
+// so that each array is allocated once at its final size and each object's
+// members go into its map in name order. A container's members or elements
+// live apart from the value that holds them, so an open one stays put while
+// `pending_` grows.
 class Reader {
  public:
   explicit Reader(std::string_view text)
@@ -181,9 +185,28 @@ class Reader {
  private:
   struct Frame {
     json::object_t* members = nullptr;  // an object's; null for an array
-    json* member = nullptr;             // the member whose value comes next
     json::array_t* elements = nullptr;  // an array's, filled when it closes
-    std::size_t first = 0;              // an array's first element on pending_
+    std::size_t first = 0;              // the first value on pending_
+    std::size_t first_name = 0;         // an object's first name on names_
+    std::size_t name_bytes = 0;         // the size of name_bytes_ at the object's start
+    std::uint64_t shape = 0;            // an object's names so far, hashed (see ShapeOf)
+  };
+  // A member name waiting for its object to close: in the text, or (when it
+  // held escapes or non-ASCII bytes) copied to name_bytes_.
+  struct Name {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool copied = false;
+  };
+  // The order that sorts the names of objects of one shape, found once.
+  // Objects of one kind (records, positions) list the same names in the same
+  // order, and a map takes members in ascending order at its end with one
+  // compare each instead of a search. The map checks every place itself, so a
+  // shape whose order does not fit (two shapes alike in their hash) only costs
+  // the search it would have cost anyway.
+  struct Order {
+    std::vector<std::uint32_t> positions;
+    bool stale = false;
   };
 
   // The end of the text reads as a NUL byte: outside strings the library
@@ -198,15 +221,21 @@ class Reader {
     ++p_;
     if (p_ != end_ && kSpace.space[*p_]) p_ = SpaceEnd(p_ + 1, end_);
   }
-  // Where the next value goes: the member just named or a new element.
+  // Where the next value goes: a new member's value or a new element.
+  // The values taken from pending_ leave nulls behind, which are used again
+  // rather than destroyed one by one.
   json& NextSlot() {
-    Frame& frame = frames_.back();
-    return frame.members != nullptr ? *frame.member : pending_.emplace_back();
+    if (pending_top_ == pending_.size()) pending_.emplace_back();
+    return pending_[pending_top_++];
   }
   bool Fail(const Byte* at, const char* what) {
     error_at_ = at;
     what_ = what;
     return false;
+  }
+  std::string_view NameText(const Name& name) const {
+    const char* data = name.copied ? name_bytes_.data() : reinterpret_cast<const char*>(begin_);
+    return std::string_view(data + name.offset, name.size);
   }
 
   bool SkipByteOrderMark();
@@ -214,6 +243,7 @@ class Reader {
   bool Continue(bool& expect_value);
   bool ReadMemberName(Frame& frame);
   void CloseArray(const Frame& frame);
+  void CloseObject(const Frame& frame);
   bool ReadScalar(json& value);
   bool ReadLiteral(const char* word, std::size_t length);
   bool ReadNumber(json& value);
@@ -228,6 +258,11 @@ class Reader {
   const Byte* end_;
   std::vector<Frame> frames_;
   std::vector<json> pending_;
+  std::size_t pending_top_ = 0;  // the values on pending_; nulls above
+  std::vector<Name> names_;
+  std::string name_bytes_;
+  std::vector<json::object_t::iterator> placed_;  // per member of the closing object, its place
+  std::unordered_map<std::uint64_t, Order> orders_;  // by the shape of an object's names
   std::string scratch_;  // a string with escapes or non-ASCII bytes
   const Byte* error_at_ = nullptr;
   const char* what_ = "";
@@ -274,7 +309,7 @@ bool Reader::Open(json& value, bool& complete) {
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{nullptr, nullptr, &elements, pending_.size()});
+    frames_.push_back(Frame{nullptr, &elements, pending_top_, 0, 0, 0});
     complete = false;
     return true;
   }
@@ -287,7 +322,7 @@ bool Reader::Open(json& value, bool& complete) {
       complete = true;
       return true;
     }
-    frames_.push_back(Frame{&members, nullptr, nullptr, 0});
+    frames_.push_back(Frame{&members, nullptr, pending_top_, names_.size(), name_bytes_.size(), 0});
     complete = false;
     return ReadMemberName(frames_.back());
   }
@@ -311,6 +346,7 @@ bool Reader::Continue(bool& expect_value) {
   }
   if (is_object && c == '}') {
     ++p_;
+    CloseObject(frame);
   } else if (!is_object && c == ']') {
     ++p_;
     CloseArray(frame);
@@ -323,12 +359,12 @@ bool Reader::Continue(bool& expect_value) {
 
 void Reader::CloseArray(const Frame& frame) {
   const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(frame.first);
-  frame.elements->assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
-  pending_.erase(first, pending_.end());
+  frame.elements->assign(std::make_move_iterator(first),
+                         std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(pending_top_)));
+  pending_top_ = frame.first;
 }
 
-// Reads `"name" :` and makes the member; a repeated name keeps its place and
-// takes the new value, as with the library.
+// Reads `"name" :`; the member is made when its object closes.
 bool Reader::ReadMemberName(Frame& frame) {
   if (Peek() != '"') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected a member name");
   std::string_view name;
@@ -336,12 +372,63 @@ bool Reader::ReadMemberName(Frame& frame) {
   SkipSpace();
   if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
   ++p_;
-  json::object_t& members = *frame.members;
-  // Members written in name order go in at the end without a search.
-  const auto member = members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(name),
-                                           std::forward_as_tuple());
-  frame.member = &member->second;
+  if (name.data() != scratch_.data()) {
+    names_.push_back(Name{static_cast<std::size_t>(reinterpret_cast<const Byte*>(name.data()) - begin_), name.size(), false});
+  } else {
+    // scratch_ is read over by the next string.
+    names_.push_back(Name{name_bytes_.size(), name.size(), true});
+    name_bytes_.append(name);
+  }
+  // The shape: the names' lengths and end bytes, in their order.
+  const std::uint64_t ends =
+      name.empty() ? 0 : static_cast<Byte>(name.front()) | std::uint64_t{static_cast<Byte>(name.back())} << 8;
+  frame.shape = (frame.shape ^ (name.size() << 16 | ends)) * 0x100000001B3u + 1;
   return true;
+}
+
+// Puts the waiting members into the object's map: in name order (see Order),
+// each at the map's end. A repeated name keeps its first place and takes its
+// last value, as with the library.
+void Reader::CloseObject(const Frame& frame) {
+  json::object_t& members = *frame.members;
+  const std::size_t count = names_.size() - frame.first_name;  // as many as its values
+  const Name* names = names_.data() + frame.first_name;
+  json* values = pending_.data() + frame.first;
+  const auto place = [&](std::size_t i) {
+    return members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(NameText(names[i])),
+                                std::forward_as_tuple());
+  };
+  placed_.resize(count);
+  if (count == 1) {
+    placed_[0] = place(0);
+  } else {
+    Order& order = orders_[frame.shape ^ count];
+    if (order.positions.size() != count || order.stale) {
+      order.positions.resize(count);
+      for (std::size_t i = 0; i < count; ++i) order.positions[i] = static_cast<std::uint32_t>(i);
+      std::sort(order.positions.begin(), order.positions.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return NameText(names[a]) < NameText(names[b]); });
+      order.stale = false;
+    }
+    for (const std::uint32_t i : order.positions) {
+      const auto member = place(i);
+      placed_[i] = member;
+      // Not placed last: not this object's order (or a repeated name).
+      if (member != std::prev(members.end())) order.stale = true;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    json& slot = placed_[i]->second;
+    if (slot.is_null()) {
+      // A null owns nothing (see Make).
+      ::new (static_cast<void*>(&slot)) json(std::move(values[i]));
+    } else {
+      slot = std::move(values[i]);
+    }
+  }
+  pending_top_ = frame.first;
+  names_.resize(frame.first_name);
+  name_bytes_.resize(frame.name_bytes);
 }
 
 bool Reader::ReadScalar(json& value) {

@@ -243,6 +243,9 @@ std::optional<SimpleRegex> SimpleRegex::Compile(std::string_view pattern) {
       }
     }
   }
+  // Anchored at both ends, with every unit taking exactly one byte: a text
+  // matches when it has one byte per unit, each taken by its unit.
+  regex.fixed_ = regex.anchored_start_ && regex.anchored_end_ && regex.repeat_ == 0 && regex.skippable_ == 0;
   return regex;
 }
 
@@ -255,6 +258,13 @@ std::uint64_t SimpleRegex::Closure(std::uint64_t states) const {
 }
 
 bool SimpleRegex::Search(std::string_view text) const {
+  if (fixed_) {
+    if (text.size() != static_cast<std::size_t>(units_)) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if ((accept_[static_cast<unsigned char>(text[i])] >> i & 1) == 0) return false;
+    }
+    return true;
+  }
   const std::uint64_t matched = std::uint64_t{1} << units_;
   const std::uint64_t start = Closure(1);
   std::uint64_t states = start;

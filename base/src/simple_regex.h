@@ -40,6 +40,7 @@ class SimpleRegex {
   int units_ = 0;
   bool anchored_start_ = false;
   bool anchored_end_ = false;
+  bool fixed_ = false;  // anchored, of one byte per unit (see Compile)
 };
 
 }  // namespace vux::json_schema::detail

@@ -134,6 +134,38 @@ TEST(JsonTextTest, PlacesMembersAlikeInTheirFirstBytesAsTheLibraryDoes) {
   }
 }
 
+// Many objects in one document, of names alike in length and first and last
+// bytes, some written with escapes, in every order, repeated, with objects
+// of the same names nested in them: each object's members and values are the
+// library's, whatever order an earlier object of its kind had.
+TEST(JsonTextTest, PlacesTheMembersOfEachOfManyObjectsAsTheLibraryDoes) {
+  const std::vector<std::string> kNames = {"axz", "ayz", "a\\u0041z", "abz", "a\\u00e9", "a\\\"z", "aaz"};
+  std::mt19937_64 random(71);
+  std::string text = "[";
+  for (int object = 0; object < 400; ++object) {
+    if (object > 0) text += ", ";
+    // Runs of objects of one order, as records are written, then another.
+    std::mt19937_64 order(static_cast<std::uint64_t>(object / 7));
+    const std::size_t members = 1 + order() % 9;
+    text += "{";
+    for (std::size_t i = 0; i < members; ++i) {
+      if (i > 0) text += ", ";
+      // Now and then a name of another object of the run's order.
+      const std::string& name = kNames[(random() % 5 == 0 ? random() : order()) % kNames.size()];
+      text += "\"" + name + "\": ";
+      if (random() % 4 == 0) {
+        text += "{\"" + kNames[random() % kNames.size()] + "\": [" + std::to_string(object) + "], \"" +
+                kNames[random() % kNames.size()] + "\": \"v" + std::to_string(i) + "\"}";
+      } else {
+        text += std::to_string(object * 10 + static_cast<int>(i));
+      }
+    }
+    text += "}";
+  }
+  text += "]";
+  ExpectAsLibrary(text);
+}
+
 TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
   const std::size_t depth = 100000;
   const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
