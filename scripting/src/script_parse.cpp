@@ -114,6 +114,7 @@ class Parser {
         ParseHandler(state);
       } else if (word == "End") {
         ++program_.state_count;
+        Reindex(program_);
         return;
       } else {
         Fail("unrecognized command in a state: ", word);

@@ -105,6 +105,20 @@ void Construct(ScriptProgram& program) {
     state.on_entry = state.on_exit = state.on_update = nullptr;
   }
   program.state_count = 0;
+  Reindex(program);
+}
+
+void Reindex(ScriptProgram& program) {
+  program.first_of_id.fill(0);
+  program.next_of_id.fill(0);
+  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
+  // Walked from the last state down, so that each id's chain ends up in state order.
+  for (std::uint32_t i = count; i-- > 0;) {
+    const auto id = static_cast<std::uint32_t>(program.states[i].id);
+    if (id >= kIndexedStateIds) continue;
+    program.next_of_id[i] = program.first_of_id[id];
+    program.first_of_id[id] = static_cast<std::uint8_t>(i + 1);
+  }
 }
 
 void FreeCommand(ScriptCommand& command, const Memory& memory) {
@@ -135,6 +149,7 @@ void Destroy(ScriptProgram& program, const Memory& memory) {
     state.handler_count = 0;
   }
   program.state_count = 0;
+  Reindex(program);
 }
 
 void DestructStates(ScriptProgram& program, const Memory& memory) {

@@ -37,13 +37,42 @@ test::CallCounter g_send("objects.script-send-message");
 test::CallCounter g_send_delayed("objects.script-send-message-delayed");
 
 
-const ScriptState* FindState(const ScriptProgram& program, int id) {
+// The first state of the id below the count, from a plain scan from `from`.
+const ScriptState* ScanStates(const ScriptProgram& program, int id, std::uint32_t from) {
   const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = from; i < count; ++i) {
     if (program.states[i].id == id) return &program.states[i];
   }
   return nullptr;
 }
+
+// The next state of `state`'s id after it (index + 1 in the chains; 0: none),
+// or the first state of the id for a null `state`.
+const ScriptState* IndexedState(const ScriptProgram& program, int id, const ScriptState* state) {
+  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
+  if (static_cast<std::uint32_t>(id) >= kIndexedStateIds) {
+    return ScanStates(program, id, state == nullptr ? 0 : static_cast<std::uint32_t>(state - program.states.data()) + 1);
+  }
+  const std::uint32_t next = state == nullptr ? program.first_of_id[static_cast<std::uint32_t>(id)]
+                                              : program.next_of_id[static_cast<std::size_t>(state - program.states.data())];
+  // A chain runs in state order, so a state at or past the count ends it.
+  return next != 0 && next <= count ? &program.states[next - 1] : nullptr;
+}
+
+// The states of `id` in order: NextState(program, id, nullptr) is the first.
+const ScriptState* NextState(const ScriptProgram& program, int id, const ScriptState* state) {
+  const ScriptState* found = IndexedState(program, id, state);
+#ifndef NDEBUG
+  // The net for ids or a count written without Reindex.
+  const std::uint32_t from = state == nullptr ? 0 : static_cast<std::uint32_t>(state - program.states.data()) + 1;
+  if (found != ScanStates(program, id, from)) {
+    game::FatalError("An object script's states were written without script_program::Reindex");
+  }
+#endif
+  return found;
+}
+
+const ScriptState* FindState(const ScriptProgram& program, int id) { return NextState(program, id, nullptr); }
 
 const ScriptHandler* FindHandler(const ScriptState& state, int message, bool needs_send_list) {
   const std::uint32_t count = state.handler_count < kMaxHandlers ? state.handler_count : kMaxHandlers;
@@ -123,10 +152,8 @@ void ScriptProgramRunOnUpdate(ScriptProgram& program, ScriptObject* object, int 
 bool ScriptProgramRunOnReceipt(ScriptProgram& program, ScriptObject* object, const messages::Message& message) {
   g_receipt.Count();
   const int state = object->ScriptCurrentState();
-  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (program.states[i].id != state) continue;
-    if (const ScriptHandler* handler = FindHandler(program.states[i], message.type, false)) {
+  for (const ScriptState* s = NextState(program, state, nullptr); s != nullptr; s = NextState(program, state, s)) {
+    if (const ScriptHandler* handler = FindHandler(*s, message.type, false)) {
       ExecuteScriptCommands(object, handler->on_receipt);
       return true;
     }

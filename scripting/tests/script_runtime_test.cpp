@@ -348,6 +348,107 @@ TEST_F(ScriptRuntimeTest, ImmediateStateChangeRunsBeforeTheRestOfTheList) {
   EXPECT_EQ(changing.state, 1);
 }
 
+// States are found by id through the program's index: ids on both sides of
+// the indexed range, one id in several states (a receipt goes on to the next
+// state of the id when one lacks the handler), a program parsed again after
+// Destroy with its states in another order, and a parse that failed inside a
+// state (whose id was written, but which was never counted). Every look-up is
+// checked against a plain reading of the states.
+TEST_F(ScriptRuntimeTest, StatesAreFoundByIdAsThePlainScanFindsThem) {
+  std::string json = vux::scripting_test::ObjectVocabularyJson(108, 0);
+  const std::string states =
+      R"("states": [{"id": 0, "name": "Idle"}, {"id": 1, "name": "Walk"}, {"id": 2, "name": "Absent"},)"
+      R"( {"id": 255, "name": "Edge"}, {"id": 256, "name": "Past"}, {"id": 300, "name": "High"},)"
+      R"( {"id": 70000, "name": "Far"}])";
+  json.replace(json.find(R"("states": [])"), std::string(R"("states": [])").size(), states);
+  std::string error;
+  ASSERT_TRUE(vux::object::ParseScriptIds(json, vocabulary, error)) << error;
+
+  // The i-th state of a script calls Lit i + 1 times on entry and UnLit i + 1
+  // times on a receipt of the message it handles (none for -1).
+  struct Written {
+    const char* name;
+    int message;
+  };
+  const auto script = [](const std::vector<Written>& written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      text += std::string("State ") + written[i].name + " OnEntry";
+      for (std::size_t k = 0; k <= i; ++k) text += " Function Lit x";
+      text += " End";
+      if (written[i].message >= 0) {
+        text += " Message MSG_" + std::to_string(written[i].message) + " OnReceipt";
+        for (std::size_t k = 0; k <= i; ++k) text += " Function UnLit x";
+        text += " End End";
+      }
+      text += " End\n";
+    }
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::vector<Written> before;  // parsed and destroyed first; empty for none
+    std::vector<Written> states;
+    const char* broken_tail;  // appended to the script: the parse fails inside it
+  } cases[] = {
+      {"one state an id",
+       {},
+       {{"Far", 4}, {"Past", 5}, {"Edge", 4}, {"Walk", -1}, {"High", 5}, {"Idle", 6}},
+       nullptr},
+      {"ids in several states",
+       {},
+       {{"Idle", -1}, {"High", 4}, {"Walk", 5}, {"Idle", 5}, {"High", 5}, {"Idle", 4}, {"Walk", 5}},
+       nullptr},
+      {"parsed again in another order",
+       {{"Idle", 4}, {"Walk", 5}, {"High", 4}, {"Edge", 5}, {"Far", 4}},
+       {{"Far", 5}, {"Edge", 4}, {"Walk", 4}, {"Idle", 5}},
+       nullptr},
+      {"a parse failed inside a state", {}, {{"Walk", 4}, {"Idle", 5}}, "State High OnEntry Function Lit x End Bogus"},
+  };
+  const int ids[] = {0, 1, 2, 255, 256, 300, 70000, -1, kUnset};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vux::script_program::Destroy(*program, vux::script_program::GameMemory());
+    if (!c.before.empty()) {
+      Load(script(c.before));
+      vux::script_program::Destroy(*program, vux::script_program::GameMemory());
+    }
+    if (c.broken_tail != nullptr) {
+      EXPECT_THROW(Load(script(c.states) + c.broken_tail), vux::script_program::ParseError);
+    } else {
+      Load(script(c.states));
+    }
+    ASSERT_EQ(program->state_count, c.states.size());
+    for (const int id : ids) {
+      SCOPED_TRACE(id);
+      std::size_t first = c.states.size();
+      for (std::size_t i = 0; i < program->state_count; ++i) {
+        if (program->states[i].id == id) {
+          first = i;
+          break;
+        }
+      }
+      object.functions.clear();
+      vux::object::ScriptProgramRunOnEntry(*program, &object, id);
+      EXPECT_EQ(object.functions, std::vector<int>(first < c.states.size() ? first + 1 : 0, 30));
+      object.state = id;
+      for (const int type : {4, 5, 6}) {
+        std::size_t handling = c.states.size();
+        for (std::size_t i = 0; i < program->state_count && handling == c.states.size(); ++i) {
+          if (program->states[i].id == id && c.states[i].message == type) handling = i;
+        }
+        object.functions.clear();
+        vux::messages::Message message;
+        message.type = type;
+        EXPECT_EQ(vux::object::ScriptProgramRunOnReceipt(*program, &object, message), handling < c.states.size())
+            << "message " << type;
+        EXPECT_EQ(object.functions, std::vector<int>(handling < c.states.size() ? handling + 1 : 0, 29))
+            << "message " << type;
+      }
+    }
+  }
+}
+
 TEST_F(ScriptRuntimeTest, LiteralAnswers) {
   ScriptValue out;
   std::int32_t zero = 0;

@@ -14,6 +14,8 @@ namespace vux::script {
 
 inline constexpr std::uint32_t kMaxStates = 60;
 inline constexpr std::uint32_t kMaxHandlers = 30;
+// State ids below this are found through the program's index; others by a scan.
+inline constexpr std::uint32_t kIndexedStateIds = 256;
 
 struct ScriptState {
   std::int32_t id;  // state id of the vocabulary; kUnset while unused
@@ -27,6 +29,14 @@ struct ScriptState {
 struct ScriptProgram {
   std::array<ScriptState, kMaxStates> states;
   std::uint32_t state_count;  // states at and beyond it are never visited
+  // The states of each id in order, so that a look-up reads one state, not
+  // every state before it (each one several cache lines): the first state of
+  // an id below kIndexedStateIds and each state's next one of the same id,
+  // as index + 1 (0: none). Kept by script_program::Reindex, which Construct,
+  // Destroy and the parser call; whoever writes ids or the count by hand
+  // calls it too.
+  std::array<std::uint8_t, kIndexedStateIds> first_of_id;
+  std::array<std::uint8_t, kMaxStates> next_of_id;
 };
 
 }  // namespace vux::script
@@ -49,6 +59,8 @@ void Construct(script::ScriptProgram& program);
 // Releases every list of all 60 states and resets heads and counts; the
 // program can be parsed again.
 void Destroy(script::ScriptProgram& program, const Memory& memory);
+// Builds the program's state index from the ids of the states below the count.
+void Reindex(script::ScriptProgram& program);
 // Releases every list without resetting anything (before the storage is freed).
 void DestructStates(script::ScriptProgram& program, const Memory& memory);
 // Releases what `command` owns (the rest of its list, its payload and the
