@@ -36,11 +36,18 @@ inline std::size_t HomeSlot(const std::type_info* type) {
 }
 static_assert(kSlots == 64, "HomeSlot keeps the top 6 bits");
 
-// Whether an object of the class `type` is a T, from the table; out of line,
-// so that the exact-class test stays small enough to inline into the loops.
 template <class T>
-[[gnu::noinline]] bool IsClass(const Base* o, const std::type_info* type) {
+Answers& AnswersOf() {
   thread_local Answers answers;
+  return answers;
+}
+
+// A class not in its home slot: further slots, else dynamic_cast's answer
+// taken in. Out of line, so that the exact-class test and the home slot stay
+// small enough to inline into the loops.
+template <class T>
+[[gnu::noinline]] bool IsClassFurther(const Base* o, const std::type_info* type) {
+  Answers& answers = AnswersOf<T>();
   std::size_t slot = HomeSlot(type);
   while (answers.type[slot] != type) {
     if (answers.type[slot] == nullptr) {
@@ -66,8 +73,11 @@ const T* ClassCast(const Base* o) {
   const std::type_info* type = &typeid(*o);
   // The classes derive singly and without virtual bases, so the downcast is
   // the same pointer dynamic_cast gives.
-  if (type == &typeid(T) || class_cast_detail::IsClass<T>(o, type)) return static_cast<const T*>(o);
-  return nullptr;
+  if (type == &typeid(T)) return static_cast<const T*>(o);
+  const class_cast_detail::Answers& answers = class_cast_detail::AnswersOf<T>();
+  const std::size_t home = class_cast_detail::HomeSlot(type);
+  const bool is = answers.type[home] == type ? answers.is[home] : class_cast_detail::IsClassFurther<T>(o, type);
+  return is ? static_cast<const T*>(o) : nullptr;
 }
 
 template <class T>
