@@ -15,6 +15,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 else
   build=${VUX_BUILD_DIR:-build}
   bash scripts/configure.sh "$build"
+  # The test files the clang build compiles together in one unit must not
+  # clash; the GCC build compiles them one by one, so it is checked here.
+  python3 scripts/check_unity_units.py "$build"
 fi
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

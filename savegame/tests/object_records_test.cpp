@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -471,28 +474,84 @@ TEST(ObjectRecords, TheConvertersKeysAreKeysOfTheGamesRecords) {
   }
 }
 
-// The kept answer of ClassCast is dynamic_cast's for every class asked
-// about, with objects of different classes asked about in turn (the reader
-// asks of a building, then of guests, then of staff and things).
+// A guest of a class of its own: "a guest?" is not answered by its exact
+// class, and the answer kept for it must not be the plain guests'.
+class TouringGuest : public object::Guest {
+ public:
+  using Guest::Guest;
+};
+
+// ClassCast<T> of `o` as an object and as a const one, against dynamic_cast.
+template <class T>
+void ExpectAsDynamicCast(object::Base* o, const std::string& name) {
+  EXPECT_EQ(object::ClassCast<T>(o), dynamic_cast<T*>(o)) << name << " " << typeid(T).name();
+  const object::Base* read_only = o;
+  EXPECT_EQ(object::ClassCast<T>(read_only), dynamic_cast<const T*>(read_only)) << name << " " << typeid(T).name();
+  if (o != nullptr) {
+    EXPECT_EQ(object::ClassCast<T>(*o), dynamic_cast<T*>(o)) << name << " " << typeid(T).name();
+  }
+}
+
+// The answers of ClassCast are dynamic_cast's for every class asked about,
+// with objects of different classes asked about in turn (the reader asks of
+// a building, then of guests, then of staff and things; the draw of guests
+// between scenery and buildings), objects of exactly the class asked about
+// and of a class below it, and no object at all.
 TEST(ObjectClasses, ClassCastAnswersAsDynamicCastDoes) {
   object_test::PerformerWorld people_world;
   std::vector<object::Base*> objects = People(people_world);
   object_test::ThingWorld thing_world;
   for (object::Base* o : Things(thing_world, 50)) objects.push_back(o);
+  TouringGuest touring("tourist");
+  objects.push_back(&touring);
   std::vector<object::Base*> order = objects;
   // Each object twice running, then all by turns, then backwards.
   for (object::Base* o : objects) order.insert(order.end(), {o, o});
   order.insert(order.end(), objects.rbegin(), objects.rend());
+  order.push_back(nullptr);
   for (object::Base* o : order) {
-    const std::string name = o->name;
-    EXPECT_EQ(object::ClassCast<object::Prop>(*o), dynamic_cast<object::Prop*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Mover>(*o), dynamic_cast<object::Mover*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Building>(*o), dynamic_cast<object::Building*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Guest>(*o), dynamic_cast<object::Guest*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Staff>(*o), dynamic_cast<object::Staff*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Lifeguard>(*o), dynamic_cast<object::Lifeguard*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Scenery>(*o), dynamic_cast<object::Scenery*>(o)) << name;
-    EXPECT_EQ(object::ClassCast<object::Vehicle>(*o), dynamic_cast<object::Vehicle*>(o)) << name;
+    const std::string name = o != nullptr ? o->name : "no object";
+    ExpectAsDynamicCast<object::Prop>(o, name);
+    ExpectAsDynamicCast<object::Mover>(o, name);
+    ExpectAsDynamicCast<object::Person>(o, name);
+    ExpectAsDynamicCast<object::Building>(o, name);
+    ExpectAsDynamicCast<object::Guest>(o, name);
+    ExpectAsDynamicCast<object::Staff>(o, name);
+    ExpectAsDynamicCast<object::Lifeguard>(o, name);
+    ExpectAsDynamicCast<object::Scenery>(o, name);
+    ExpectAsDynamicCast<object::Vehicle>(o, name);
+    ExpectAsDynamicCast<TouringGuest>(o, name);
+  }
+}
+
+// More classes than the kept answers hold (the table starts again when half
+// full): every answer stays dynamic_cast's, asked twice over in turn.
+template <int N>
+class NumberedProp : public object::Prop {
+ public:
+  NumberedProp() : Prop("numbered") {}
+};
+template <int... N>
+std::vector<std::unique_ptr<object::Base>> NumberedProps(std::integer_sequence<int, N...>) {
+  std::vector<std::unique_ptr<object::Base>> made;
+  (made.push_back(std::make_unique<NumberedProp<N>>()), ...);
+  return made;
+}
+
+TEST(ObjectClasses, ClassCastAnswersForManyClassesAsDynamicCastDoes) {
+  object_test::PerformerWorld world;
+  object::Base* guest = world.AddGuest();
+  std::vector<std::unique_ptr<object::Base>> props = NumberedProps(std::make_integer_sequence<int, 80>());
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < props.size(); ++i) {
+      object::Base* o = props[i].get();
+      const std::string name = "prop " + std::to_string(i);
+      ExpectAsDynamicCast<object::Prop>(o, name);
+      ExpectAsDynamicCast<object::Mover>(o, name);
+      ExpectAsDynamicCast<NumberedProp<7>>(o, name);
+      ExpectAsDynamicCast<object::Prop>(guest, name);
+      ExpectAsDynamicCast<object::Guest>(guest, name);
+    }
   }
 }
 

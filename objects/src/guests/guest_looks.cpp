@@ -3,7 +3,6 @@
 // its carried item, selection marker, statistics bar and thought bubble.
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 #include "base/ascii.h"
 #include "base/call_counter.h"
@@ -11,6 +10,7 @@
 #include "content/world_params.h"
 #include "game/rand.h"
 #include "guest_internal.h"
+#include "objects/class_cast.h"
 #include "scripting/script_text.h"
 
 namespace vux::object {
@@ -247,16 +247,16 @@ void Guest::Draw() {
 }
 
 void PrefetchGuestDraw(const Base& object) {
-  if (object.type != kGuest || typeid(object) != typeid(Guest)) return;
-  const auto& g = static_cast<const Guest&>(object);
-  __builtin_prefetch(g.sprite.get());
-  __builtin_prefetch(&g.inside_building);
-  __builtin_prefetch(&g.attached);
-  __builtin_prefetch(&g.action_state);
-  __builtin_prefetch(&g.sunburn);
-  __builtin_prefetch(&g.food_ill);
-  __builtin_prefetch(&g.mood_icon);
-  __builtin_prefetch(&g.topless);
+  const Guest* g = ClassCast<Guest>(object);
+  if (g == nullptr) return;
+  __builtin_prefetch(g->sprite.get());
+  __builtin_prefetch(&g->inside_building);
+  __builtin_prefetch(&g->attached);
+  __builtin_prefetch(&g->action_state);
+  __builtin_prefetch(&g->sunburn);
+  __builtin_prefetch(&g->food_ill);
+  __builtin_prefetch(&g->mood_icon);
+  __builtin_prefetch(&g->topless);
 }
 
 void GuestOverlayAnchor(Guest& g, int& x, int& y) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "guest_internal.h"
+#include "objects/class_cast.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
 #include "objects_internal.h"
@@ -261,16 +261,8 @@ void GuestStateChange(Guest& guest, int new_state) { Post(MessageToSelf(guest, 3
 
 namespace {
 
-// The record as a guest, or null. A guest's record is exactly a Guest, which
-// its type tells without searching the class graph as the cast would (the
-// resort rating asks this for every guest on every frame).
-Guest* AsGuest(Base* o) {
-  if (o == nullptr || o->type != kGuest) return nullptr;
-  return typeid(*o) == typeid(Guest) ? static_cast<Guest*>(o) : dynamic_cast<Guest*>(o);
-}
-
 Guest* GuestOf(Manager& m, std::int32_t id) {
-  return AsGuest(id < 0 ? nullptr : object_manager::ObjectById(&m, static_cast<unsigned>(id)));
+  return ClassCast<Guest>(id < 0 ? nullptr : object_manager::ObjectById(&m, static_cast<unsigned>(id)));
 }
 
 float HappinessOf(Manager& m, std::int32_t id) {
@@ -295,7 +287,7 @@ double HappinessSum(Manager& m, int list, std::uint32_t* counted) {
   for (std::size_t i = 0; i < size; ++i) {
     if (i + kFirstAhead < size) __builtin_prefetch((*objects)[i + kFirstAhead]);
     if (i + kHappinessAhead < size) {
-      if (const Guest* guest = AsGuest((*objects)[i + kHappinessAhead])) __builtin_prefetch(&guest->happiness);
+      if (const Guest* guest = ClassCast<Guest>((*objects)[i + kHappinessAhead])) __builtin_prefetch(&guest->happiness);
     }
     const Base* o = (*objects)[i];
     const std::int32_t id = o != nullptr ? static_cast<std::int32_t>(o->id) : -1;
