@@ -125,8 +125,20 @@ def test_programs(build):
     return programs
 
 
+def program_batch(program, batch):
+    """The batch size, less when the program's vux_tests() call caps it (UNITY_BATCH <n>)."""
+    try:
+        with open(os.path.join(ROOT, program.folder, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return batch
+    cap = re.search(r"vux_tests\(\s*" + re.escape(program.name) + r"\b[^)]*?\bUNITY_BATCH\s+(\d+)", text)
+    return min(batch, int(cap.group(1))) if cap else batch
+
+
 def units(program, batch, own_unit):
     """The units of two or more files the clang build makes of the program."""
+    batch = program_batch(program, batch)
     tests_dir = os.path.join(ROOT, program.folder, "tests")
     common = list(program.flag_sets.most_common(1)[0][0])
     files = []
@@ -245,7 +257,7 @@ def main():
         print(fault)
     if faults:
         return 1
-    print(f"check_unity_units: {len(work)} units of {batch} test files in {len(programs)} programs compile as one"
+    print(f"check_unity_units: {len(work)} units of up to {batch} test files in {len(programs)} programs compile as one"
           f" ({len(todo)} parsed, the rest unchanged since they passed)")
     return 0
 

@@ -16,8 +16,11 @@ else
   build=${VUX_BUILD_DIR:-build}
   bash scripts/configure.sh "$build"
   # The test files the clang build compiles together in one unit must not
-  # clash; the GCC build compiles them one by one, so it is checked here.
-  python3 scripts/check_unity_units.py "$build"
+  # clash; the GCC build compiles them one by one, so it is checked here
+  # (CI skips it: its sanitizer build compiles those very units next).
+  if [ "${VUX_SKIP_UNITY_CHECK:-0}" != 1 ]; then
+    python3 scripts/check_unity_units.py "$build"
+  fi
 fi
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
