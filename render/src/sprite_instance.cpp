@@ -42,12 +42,18 @@ void Step(SpriteInstance& instance, float now, const float* position, bool with_
 
 }  // namespace
 
-SpriteAnim& SpriteInstance::CurrentAnim() const {
+// Apart, so that the draw's many asks for an instance's animation take a
+// leaf without the empty one's guard and stack.
+namespace {
+[[gnu::noinline, gnu::cold]] SpriteAnim& EmptyAnim() {
   static SpriteAnim empty;
-  if (sprite == nullptr || sprite->anims.empty()) {
-    empty = SpriteAnim{};
-    return empty;
-  }
+  empty = SpriteAnim{};
+  return empty;
+}
+}  // namespace
+
+SpriteAnim& SpriteInstance::CurrentAnim() const {
+  if (sprite == nullptr || sprite->anims.empty()) [[unlikely]] return EmptyAnim();
   const auto last = static_cast<std::int32_t>(sprite->anims.size()) - 1;
   return sprite->anims[static_cast<std::size_t>(std::clamp(anim, 0, last))];
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <stdexcept>
 #include <cmath>
@@ -281,6 +282,53 @@ TEST(MapMath, TerrainHeightEdges) {
   }
   t.samples = nullptr;
   EXPECT_EQ(vux::map_math::TerrainHeight(t, 5, 5), 0.0);
+}
+
+// An object pass places its objects with the cells made once: the height
+// must be the one asked for alone, to the bit, on every cell size (odd, prime,
+// powers of two, one pixel, cells of nearly 2^31) and at the cell edges, where
+// a quotient one off reads the neighbouring samples.
+TEST(MapMath, HeightsWithCellsMadeBeforeAreTheHeightsAskedAlone) {
+  struct Case {
+    std::int32_t map_width, map_height, columns, rows;
+  };
+  const Case cases[] = {{4096, 4096, 64, 64},      {4096, 4096, 2, 2},          {4096, 2048, 585, 3},
+                        {4096, 4096, 4096, 4096},  {4000, 4096, 7, 13},         {2147483647, 2147483647, 2, 3},
+                        {2147483647, 65536, 3, 2}, {1000000007, 999999937, 149, 2}, {64, 64, 65, 64}};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map_width << " x " << c.map_height << " in " << c.columns << " x " << c.rows);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(c.columns) * static_cast<std::size_t>(c.rows));
+    for (auto& v : samples) v = static_cast<std::uint8_t>(next() >> 24);
+    vux::map_math::Terrain t;
+    t.map_width = c.map_width;
+    t.map_height = c.map_height;
+    t.columns = c.columns;
+    t.rows = c.rows;
+    t.samples = samples.data();
+    t.scale = 0.75f;
+    const vux::map_math::TerrainCells cells = vux::map_math::CellsOf(t);
+    const auto points = [&](std::int32_t size, std::int32_t cell) {
+      std::vector<std::int32_t> p = {0, 1, size - 1, size - 2};
+      for (std::int64_t k = 1; k <= 3; ++k)
+        for (const std::int64_t at : {k * cell - 1, k * cell, (std::int64_t{size} / std::max(cell, 1) - k) * cell,
+                                      (std::int64_t{size} / std::max(cell, 1) - k) * cell - 1})
+          if (at >= 0 && at < size) p.push_back(static_cast<std::int32_t>(at));
+      for (int k = 0; k < 40; ++k) p.push_back(static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(size)));
+      return p;
+    };
+    const std::int32_t cw = c.map_width / c.columns, ch = c.map_height / c.rows;
+    for (const std::int32_t x : points(c.map_width, cw))
+      for (const std::int32_t y : points(c.map_height, ch)) {
+        const double alone = vux::map_math::TerrainHeight(t, x, y);
+        const double with_cells = vux::map_math::TerrainHeight(t, cells, x, y);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(alone), std::bit_cast<std::uint64_t>(with_cells)) << x << ", " << y;
+      }
+  }
 }
 
 TEST(MapMath, DepthAndTruncation) {

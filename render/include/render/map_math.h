@@ -45,6 +45,20 @@ struct Terrain {
 // Bilinear height x scale; 0 off the map, without a field, or for cells
 // narrower than one pixel.
 double TerrainHeight(const Terrain& terrain, std::int32_t x, std::int32_t y);
+// The map pixels one sample cell of a terrain covers, with what divides by
+// them without a division: for many heights of one terrain (an object pass
+// asks one for every object it places).
+struct TerrainCells {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // ceil(2^64 / size): n / size is the high half of n x step for every
+  // 32-bit n (0 for size 1, which divides as it is).
+  std::uint64_t width_step = 0;
+  std::uint64_t height_step = 0;
+};
+TerrainCells CellsOf(const Terrain& terrain);
+// The same height as TerrainHeight, with the terrain's cells made before.
+double TerrainHeight(const Terrain& terrain, const TerrainCells& cells, std::int32_t x, std::int32_t y);
 // y = trunc(world y x 0.5); 0 for a negative x or y.
 double TerrainHeightAtWorld(const Terrain& terrain, std::int32_t x, std::int32_t world_y);
 // planeOffset + 16 (y + h) + trunc((y + h) / 4096 x slantOffset), low 16 bits;

@@ -296,6 +296,7 @@ struct MapView : public WorldProjection {
     bool terrain_held = false;
     std::int32_t x = 0, y = 0;
     map_math::Terrain terrain;
+    map_math::TerrainCells cells;  // of terrain
     map_math::Terrain pass_terrain;
     double height = 0;
   };

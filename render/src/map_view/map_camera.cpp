@@ -49,15 +49,18 @@ double MapView::HeightAt(const map_math::Terrain& t, std::int32_t x, std::int32_
   HeightMemo& m = height_memo_;
   if (!m.on) return map_math::TerrainHeight(t, x, y);
   const map_math::Terrain& k = m.terrain;
-  if (!m.held || m.x != x || m.y != y || k.samples != t.samples || k.columns != t.columns || k.rows != t.rows ||
+  if (!m.held || k.samples != t.samples || k.columns != t.columns || k.rows != t.rows ||
       k.map_width != t.map_width || k.map_height != t.map_height ||
       std::bit_cast<std::uint32_t>(k.scale) != std::bit_cast<std::uint32_t>(t.scale)) {
-    m.held = true;
-    m.x = x;
-    m.y = y;
     m.terrain = t;
-    m.height = map_math::TerrainHeight(t, x, y);
+    m.cells = map_math::CellsOf(t);
+  } else if (m.x == x && m.y == y) {
+    return m.height;
   }
+  m.held = true;
+  m.x = x;
+  m.y = y;
+  m.height = map_math::TerrainHeight(t, m.cells, x, y);
   return m.height;
 }
 

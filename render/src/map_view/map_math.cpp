@@ -29,16 +29,48 @@ namespace vux::map_math {
 
 using render_geometry::FloatToIntWrap;
 
-double TerrainHeight(const Terrain& t, std::int32_t x, std::int32_t y) {
+namespace {
+
+// The plain cells: sizes only, divided as they are.
+TerrainCells SizesOf(const Terrain& t) {
+  if (t.columns < 1 || t.rows < 1) return {};
+  return {t.map_width / t.columns, t.map_height / t.rows, 0, 0};
+}
+
+std::uint64_t StepOf(std::int32_t size) {
+  return size > 1 ? ~std::uint64_t{0} / static_cast<std::uint32_t>(size) + 1 : 0;
+}
+
+// n / size for n >= 0 and size >= 1.
+std::int32_t Quotient(std::int32_t n, std::int32_t size, std::uint64_t step) {
+  if (step == 0) return n / size;
+  const auto product = static_cast<unsigned __int128>(step) * static_cast<std::uint32_t>(n);
+  return static_cast<std::int32_t>(static_cast<std::uint64_t>(product >> 64));
+}
+
+}  // namespace
+
+TerrainCells CellsOf(const Terrain& t) {
+  TerrainCells cells = SizesOf(t);
+  cells.width_step = StepOf(cells.width);
+  cells.height_step = StepOf(cells.height);
+  return cells;
+}
+
+double TerrainHeight(const Terrain& t, std::int32_t x, std::int32_t y) { return TerrainHeight(t, SizesOf(t), x, y); }
+
+double TerrainHeight(const Terrain& t, const TerrainCells& cells, std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0 || x >= t.map_width || y >= t.map_height) return 0.0;
   if (t.samples == nullptr || t.columns < 2 || t.rows < 2) return 0.0;
-  const std::int32_t cw = t.map_width / t.columns;
-  const std::int32_t ch = t.map_height / t.rows;
+  const std::int32_t cw = cells.width;
+  const std::int32_t ch = cells.height;
   if (cw < 1 || ch < 1) return 0.0;
-  const std::int32_t c = std::min(x / cw, t.columns - 2);
-  const std::int32_t r = std::min(y / ch, t.rows - 2);
-  const double fx = static_cast<double>(x % cw) / cw;
-  const double fy = static_cast<double>(y - (y / ch) * ch) / ch;
+  const std::int32_t qx = Quotient(x, cw, cells.width_step);
+  const std::int32_t qy = Quotient(y, ch, cells.height_step);
+  const std::int32_t c = std::min(qx, t.columns - 2);
+  const std::int32_t r = std::min(qy, t.rows - 2);
+  const double fx = static_cast<double>(x - qx * cw) / cw;
+  const double fy = static_cast<double>(y - qy * ch) / ch;
   auto h = [&](std::int32_t row, std::int32_t col) {
     return static_cast<double>(t.samples[static_cast<std::size_t>(row) * static_cast<std::size_t>(t.columns) +
                                          static_cast<std::size_t>(col)]);
