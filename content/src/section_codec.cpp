@@ -53,7 +53,7 @@ constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 
 // Whether the n bytes at `a` and `b` are the same; the bytes compared word by
 // word in place (keys are short, and a memcmp call costs as much again).
-bool SameBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t x;
