@@ -382,7 +382,13 @@ const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan,
 }
 
 const json* SectionReader::Find(std::string_view path) {
+  // Kept small: a record's look-ups given back by a tape are cheaper than
+  // this function's own frame would be.
   if (recording_ != nullptr || replay_ != nullptr) return FindTaped(path);
+  return FindWalking(path);
+}
+
+const json* SectionReader::FindWalking(std::string_view path) {
   KeyPlan scratch;
   const KeyPlan& plan = PlanOf(path, scratch);
   if (plan.brackets == std::string_view::npos) return ResolveAt(path, plan, 0);
@@ -450,7 +456,7 @@ const json* SectionReader::FindTaped(std::string_view path) {
     }
     // The reading went another way: the rest of the record is read anew.
     replay_ = nullptr;
-    return Find(path);
+    return FindWalking(path);
   }
   KeyPlan scratch;
   const KeyPlan& plan = PlanOf(path, scratch);

@@ -170,8 +170,10 @@ class SectionReader {
                                    std::uint32_t* rank = nullptr) const;
   // Resolve with the key's plan made already.
   const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
-  // Find through the tape being recorded or given back.
+  // Find through the tape being recorded or given back; Find by walking
+  // the record.
   const nlohmann::json* FindTaped(std::string_view path);
+  [[gnu::noinline]] const nlohmann::json* FindWalking(std::string_view path);
   // The tape being recorded, and its number; or the steps being given back
   // (`replay_` null once none is or the tape is dropped).
   LookupTapes* recording_ = nullptr;
