@@ -53,7 +53,7 @@ constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 
 // Whether the n bytes at `a` and `b` are the same; the bytes compared word by
 // word in place (keys are short, and a memcmp call costs as much again).
-bool SameBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t x;
@@ -382,12 +382,124 @@ const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan,
 }
 
 const json* SectionReader::Find(std::string_view path) {
+  // Kept small: a record's look-ups given back by a tape are cheaper than
+  // this function's own frame would be.
+  if (recording_ != nullptr || replay_ != nullptr) return FindTaped(path);
+  return FindWalking(path);
+}
+
+const json* SectionReader::FindWalking(std::string_view path) {
   KeyPlan scratch;
   const KeyPlan& plan = PlanOf(path, scratch);
   if (plan.brackets == std::string_view::npos) return ResolveAt(path, plan, 0);
   auto it = visits_.find(path);
   if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
   return ResolveAt(path, plan, it->second++);
+}
+
+// ---- look-up tapes ----
+
+void LookupTapes::Clear() {
+  steps_ = {};
+  keys_ = {};
+  tapes_ = {};
+  dropped_ = 0;
+}
+
+void LookupTapes::DropUpTo(std::size_t index) {
+  for (; dropped_ <= index && dropped_ < tapes_.size(); ++dropped_) tapes_[dropped_].record = nullptr;
+}
+
+void SectionReader::UseTape(LookupTapes& tapes, std::size_t index, bool replay) {
+  recording_ = nullptr;
+  replay_ = nullptr;
+  if (!replay) {
+    // Numbers past 32 bits are not kept: the reader then reads without.
+    if (tapes.steps_.size() >= LookupTapes::kNoElement || index >= LookupTapes::kNoElement) return;
+    if (index >= tapes.tapes_.size()) tapes.tapes_.resize(index + 1);
+    tapes.tapes_[index] = LookupTapes::Tape{section_, static_cast<std::uint32_t>(tapes.steps_.size()), 0};
+    recording_ = &tapes;
+    recording_index_ = index;
+    return;
+  }
+  if (index >= tapes.tapes_.size()) return;
+  LookupTapes::Tape& tape = tapes.tapes_[index];
+  if (tape.record == nullptr || tape.record != section_) return;
+  tape.record = nullptr;
+  replay_ = tapes.steps_.data() + tape.first;
+  replay_end_ = replay_ + tape.count;
+  replay_keys_ = tapes.keys_.data();
+}
+
+const json* SectionReader::FindTaped(std::string_view path) {
+  if (replay_ != nullptr) {
+    if (replay_ != replay_end_) {
+      const LookupTapes::Step& step = *replay_;
+      if (step.at == current_ && step.size == path.size() &&
+          SameBytes(replay_keys_ + step.key, path.data(), path.size())) {
+        if (step.element == LookupTapes::kNoElement) {
+          ++replay_;
+          return step.result;
+        }
+        // A "[]" key counts its visits as without a tape.
+        auto it = visits_.find(path);
+        if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
+        const std::size_t element = it->second++;
+        if (element == step.element) {
+          ++replay_;
+          return step.result;
+        }
+        replay_ = nullptr;
+        KeyPlan scratch;
+        return ResolveAt(path, PlanOf(path, scratch), element);
+      }
+    }
+    // The reading went another way: the rest of the record is read anew.
+    replay_ = nullptr;
+    return FindWalking(path);
+  }
+  KeyPlan scratch;
+  const KeyPlan& plan = PlanOf(path, scratch);
+  std::size_t element = LookupTapes::kNoElement;
+  const json* result = nullptr;
+  if (plan.brackets == std::string_view::npos) {
+    result = ResolveAt(path, plan, 0);
+  } else {
+    auto it = visits_.find(path);
+    if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
+    element = it->second++;
+    result = ResolveAt(path, plan, element);
+  }
+  LookupTapes& tapes = *recording_;
+  LookupTapes::Tape& tape = tapes.tapes_[recording_index_];
+  // The tape ends (and is given as far as it goes) where a step cannot be
+  // kept: its steps must follow one another, numbers must fit 32 bits.
+  if (tape.first + tape.count != tapes.steps_.size() || tapes.steps_.size() >= LookupTapes::kNoElement ||
+      (plan.brackets != std::string_view::npos && element >= LookupTapes::kNoElement) ||
+      path.size() >= LookupTapes::kNoElement ||
+      tapes.keys_.size() + path.size() >= LookupTapes::kNoElement) {
+    recording_ = nullptr;
+    return result;
+  }
+  // The record before usually asked the same key at the same step: its
+  // bytes are shared.
+  std::uint32_t key = LookupTapes::kNoElement;
+  if (recording_index_ > 0) {
+    const LookupTapes::Tape& before = tapes.tapes_[recording_index_ - 1];
+    if (tape.count < before.count) {
+      const LookupTapes::Step& same = tapes.steps_[before.first + tape.count];
+      if (same.size == path.size() && SameBytes(tapes.keys_.data() + same.key, path.data(), path.size()))
+        key = same.key;
+    }
+  }
+  if (key == LookupTapes::kNoElement) {
+    key = static_cast<std::uint32_t>(tapes.keys_.size());
+    tapes.keys_.insert(tapes.keys_.end(), path.begin(), path.end());
+  }
+  tapes.steps_.push_back(LookupTapes::Step{current_, result, key, static_cast<std::uint32_t>(path.size()),
+                                           static_cast<std::uint32_t>(element)});
+  ++tape.count;
+  return result;
 }
 
 std::int32_t SectionReader::ReadInt(std::string_view name, const json& value) {

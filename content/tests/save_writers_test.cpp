@@ -426,6 +426,141 @@ TEST_F(SectionReading, KeysFindTheirMembersWhereverTheyStandInEachRecord) {
   }
 }
 
+// A reading that follows a recorded reading look-up for look-up is given
+// the recorded values; from the first look-up that differs (another key of
+// the same length in the same buffer, the same key from another element, a
+// look-up more, a list element past the recorded ones) it reads the record
+// itself. To see which values came from the tape, a member "late" is added
+// after the recording: the tape holds it as missing, the record has it.
+TEST_F(SectionReading, ATapeGivesItsValuesUntilTheReadingGoesAnotherWay) {
+  json record = {{"pos", {{"x", 1}, {"y", 2}, {"z", 3}}},
+                 {"list", {{{"v", 10}, {"w", 11}}, {{"v", 20}, {"w", 21}}}},
+                 {"walk", {{{"x", 30}}, {{"x", 31}}, {{"x", 32}}}}};
+  for (int i = 0; i < 12; ++i) record["guest"]["m" + std::to_string(i)] = 100 + i;
+  // f: Find(key); e: Find(key) and enter its element n; r: back from the last entered.
+  struct Op {
+    char kind;
+    const char* key;
+    std::size_t n = 0;
+  };
+  using Ops = std::vector<Op>;
+  const Ops recorded = {{'f', "late"},     {'f', "pos.x"},      {'f', "guest.m3"}, {'e', "list", 0},
+                        {'f', "v"},        {'f', "w"},          {'r', ""},         {'f', "walk[].x"},
+                        {'f', "walk[].x"}, {'f', "guest.m11"},  {'f', "late"}};
+  const auto with = [&](std::size_t at, Op op) {
+    Ops ops = recorded;
+    ops[at] = op;
+    return ops;
+  };
+  const auto inserted = [&](std::size_t at, Op op) {
+    Ops ops = recorded;
+    ops.insert(ops.begin() + static_cast<std::ptrdiff_t>(at), op);
+    return ops;
+  };
+  Ops shorter = recorded;
+  shorter.erase(shorter.begin() + 2);
+  Ops longer = recorded;
+  longer.push_back({'f', "walk[].x"});
+  longer.push_back({'f', "late"});
+  const struct {
+    const char* name;
+    Ops ops;
+    std::size_t given;  // look-ups given by the tape
+  } cases[] = {
+      {"the same reading", recorded, 10},
+      {"another key of the same length", with(1, {'f', "pos.y"}), 1},
+      {"the same key from another element", with(3, {'e', "list", 1}), 4},
+      {"a look-up more", inserted(2, {'f', "pos.z"}), 2},
+      {"a look-up less", shorter, 2},
+      {"a list element past the recorded ones", longer, 10},
+      {"a key longer by a dot", with(9, {'f', "guest.m11."}), 8},
+  };
+  // The values a reading finds, by a reader given `tape` or none.
+  const auto read = [&](const Ops& ops, LookupTapes* tapes, bool replay) {
+    std::vector<const json*> found;
+    SectionReader r("object 1", nullptr, record, error, true);
+    if (tapes != nullptr) r.UseTape(*tapes, 3, replay);
+    std::vector<SectionReader::Position> entered;
+    char buffer[32];
+    for (const Op& op : ops) {
+      if (op.kind == 'r') {
+        r.Restore(std::move(entered.back()));
+        entered.pop_back();
+        continue;
+      }
+      // Every key is made in one buffer, as the axes of a point are.
+      const std::size_t size = std::strlen(op.key);
+      std::memcpy(buffer, op.key, size);
+      found.push_back(r.Find(std::string_view(buffer, size)));
+      if (op.kind == 'e') entered.push_back(r.Enter((*found.back())[op.n]));
+    }
+    return found;
+  };
+  for (const auto& c : cases) {
+    record.erase("late");
+    LookupTapes tapes;
+    const std::vector<const json*> first = read(recorded, &tapes, false);
+    EXPECT_EQ(first, read(recorded, nullptr, false)) << c.name;
+    record["late"] = 5;
+    const std::vector<const json*> plain = read(c.ops, nullptr, false);
+    const std::vector<const json*> taped = read(c.ops, &tapes, true);
+    std::vector<std::string_view> keys;
+    for (const Op& op : c.ops)
+      if (op.kind != 'r') keys.push_back(op.key);
+    ASSERT_EQ(taped.size(), keys.size()) << c.name;
+    ASSERT_EQ(plain.size(), keys.size()) << c.name;
+    for (std::size_t i = 0; i < taped.size(); ++i) {
+      EXPECT_EQ(taped[i], i < c.given && keys[i] == "late" ? nullptr : plain[i]) << c.name << ", look-up " << i;
+      if (keys[i] == "late") {
+        EXPECT_NE(plain[i], nullptr);
+      }
+    }
+    EXPECT_TRUE(error.empty());
+  }
+}
+
+// A tape is given once, to a reading of the record it was made over, and
+// not after its record was dropped; a copy of the tapes holds none.
+TEST_F(SectionReading, ATapeIsGivenOnceAndOnlyForItsRecord) {
+  json records = json::array({{{"a", 1}}, {{"a", 2}}, {{"a", 3}}});
+  const auto late = [&](std::size_t i, LookupTapes& tapes, std::size_t index) {
+    SectionReader r("object 1", nullptr, records[i], error, true);
+    r.UseTape(tapes, index, true);
+    return r.Find("late") != nullptr;
+  };
+  const auto recorded = [&] {
+    LookupTapes tapes;
+    for (std::size_t i = 0; i < 3; ++i) {
+      SectionReader r("object 1", nullptr, records[i], error, true);
+      r.UseTape(tapes, i, false);
+      EXPECT_EQ(r.Find("late"), nullptr);
+    }
+    for (json& record : records) record["late"] = true;
+    return tapes;
+  };
+  for (json& record : records) record.erase("late");
+  LookupTapes tapes = recorded();
+  EXPECT_FALSE(late(1, tapes, 1));  // given
+  EXPECT_TRUE(late(1, tapes, 1));   // once
+  EXPECT_TRUE(late(0, tapes, 2));   // not to another record
+  EXPECT_FALSE(late(2, tapes, 2));  // nor spent by it
+  EXPECT_TRUE(late(0, tapes, 7));   // a number without a tape
+
+  for (json& record : records) record.erase("late");
+  LookupTapes dropped = recorded();
+  dropped.DropUpTo(1);
+  EXPECT_TRUE(late(0, dropped, 0));
+  EXPECT_TRUE(late(1, dropped, 1));
+  EXPECT_FALSE(late(2, dropped, 2));
+
+  for (json& record : records) record.erase("late");
+  LookupTapes kept = recorded();
+  const LookupTapes copy = kept;
+  EXPECT_EQ(copy.Steps(), 0u);
+  EXPECT_EQ(kept.Steps(), 3u);
+  EXPECT_FALSE(late(0, kept, 0));
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

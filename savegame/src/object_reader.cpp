@@ -328,7 +328,7 @@ bool ReadObjectHeaderJson(const json& record, const ReadContext& context, std::u
 }
 
 bool ReadObjectJson(const json& record, const ReadContext& context, const ObjectLoadCallbacks& callbacks,
-                    object::Base& object, std::string& error) {
+                    object::Base& object, std::string& error, TapeUse tape) {
   error.clear();
   const std::string label = "object " + std::to_string(object.id);
   if (!record.is_object()) {
@@ -340,6 +340,7 @@ bool ReadObjectJson(const json& record, const ReadContext& context, const Object
     return false;
   }
   SectionReader reader(label.c_str(), &context, record, error, true);
+  if (tape.tapes != nullptr) reader.UseTape(*tape.tapes, tape.index, tape.replay);
   RecordReader fields(reader, object, callbacks);
   ReadTypeName(reader, fields, object);
   ReadPosition(reader, record, object, callbacks);
@@ -429,7 +430,7 @@ const char* MissingDefinition(std::uint8_t type, const char* name) {
 // The dry run of a record whose header has been read: `name` its
 // "created_as", `id` its id.
 bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_t type, const std::string& name,
-                     std::uint32_t id, const ObjectLoadCallbacks& dry_run, std::string& error) {
+                     std::uint32_t id, const ObjectLoadCallbacks& dry_run, std::string& error, TapeUse tape = {}) {
   const object::ObjectFactory make = object::GetObjectFactory(type);
   if (make == nullptr) {
     error = "object " + std::to_string(id) + ": no reader for object type " + std::to_string(type);
@@ -447,7 +448,7 @@ bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_
   std::unique_ptr<object::Base> scratch = make(name.c_str());
   scratch->type = type;
   scratch->id = id;
-  const bool read = ReadObjectJson(record, context, dry_run, *scratch, error);
+  const bool read = ReadObjectJson(record, context, dry_run, *scratch, error, tape);
   if (auto* mover = object::ClassCast<object::Mover>(*scratch)) {
     path::ReleaseCursor(mover->path);
     mover->path = nullptr;
@@ -471,8 +472,9 @@ bool CheckObject(const json& record, const ReadContext& context, std::uint8_t ty
 }
 
 bool CheckObjectList(const json& objects, const ReadContext& context, const ObjectLoadCallbacks& dry_run,
-                     std::string& error) {
+                     std::string& error, LookupTapes* tapes) {
   error.clear();
+  if (tapes != nullptr) tapes->Clear();
   if (!objects.is_array()) {
     error = "objects: not an array";
     return false;
@@ -486,7 +488,7 @@ bool CheckObjectList(const json& objects, const ReadContext& context, const Obje
       error = "objects[" + std::to_string(i) + "]: no reader for object type " + std::to_string(type);
       return false;
     }
-    if (!CheckObjectBody(objects[i], context, type, name, id, dry_run, error)) return false;
+    if (!CheckObjectBody(objects[i], context, type, name, id, dry_run, error, TapeUse{tapes, i, false})) return false;
   }
   return true;
 }
@@ -496,9 +498,14 @@ DocumentObjects::DocumentObjects(const json& document, const ReadContext& contex
     : document_(document), context_(context), callbacks_(std::move(callbacks)), fail_(std::move(fail)) {}
 
 DocumentObjects::DocumentObjects(json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
-                                 std::function<void(const std::string&)> fail, FreeReadRecords)
+                                 std::function<void(const std::string&)> fail, FreeReadRecords, LookupTapes* tapes)
     : DocumentObjects(std::as_const(document), context, std::move(callbacks), std::move(fail)) {
   releasable_ = &document;
+  tapes_ = tapes;
+}
+
+DocumentObjects::~DocumentObjects() {
+  if (tapes_ != nullptr) tapes_->Clear();
 }
 
 // Freeing records one by one would make every new object's allocation sort
@@ -509,6 +516,8 @@ void DocumentObjects::ReleaseUpTo(std::uint32_t index) {
   if (releasable_ == nullptr || index < released_ + kReleaseBatch) return;
   const auto it = releasable_->find("objects");
   if (it == releasable_->end() || !it->is_array()) return;
+  // A tape points into its record: it goes first.
+  if (tapes_ != nullptr) tapes_->DropUpTo(std::min<std::size_t>(index, it->size()));
   for (; released_ <= index && released_ < it->size(); ++released_) json_release::Release((*it)[released_]);
 }
 
@@ -543,7 +552,7 @@ void DocumentObjects::ReadObject(object::Base* object, std::uint8_t type, std::u
   if (entry == nullptr || object == nullptr) return;
   object->type = type;
   std::string error;
-  if (!ReadObjectJson(*entry, context_, callbacks_, *object, error)) fail_(error);
+  if (!ReadObjectJson(*entry, context_, callbacks_, *object, error, TapeUse{tapes_, index, true})) fail_(error);
   ReleaseUpTo(index);
 }
 

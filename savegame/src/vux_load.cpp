@@ -125,7 +125,7 @@ SavedScenario StatedScenarioFacts(const json& document) {
 }
 
 bool DryRunVuxSave(const json& document, const world_save::ReadContext& context, const SavedScenario& scenario,
-                   bool (*sprite_exists)(const char*), std::string& error) {
+                   bool (*sprite_exists)(const char*), std::string& error, world_save::LookupTapes* tapes) {
   using namespace world_save;
   error.clear();
   // Scratch records draw nothing from the game's generator.
@@ -182,7 +182,7 @@ bool DryRunVuxSave(const json& document, const world_save::ReadContext& context,
   return CheckObjectList(objects != document.end() ? *objects : kNoObjects, context,
                          DryRunCallbacks(sprite_exists != nullptr ? std::function<bool(const char*)>(sprite_exists)
                                                                   : std::function<bool(const char*)>()),
-                         error);
+                         error, tapes);
 }
 
 bool StageVuxSave(json document, const formats::SaveOrigin& origin, json catalog, const LoadLinks& links,
@@ -207,7 +207,7 @@ bool StageVuxSave(json document, const formats::SaveOrigin& origin, json catalog
   load->catalog = std::move(catalog);
   load->context = world_save::MakeReadContext(origin, load->catalog);
   load->document = std::move(document);
-  if (!DryRunVuxSave(load->document, load->context, facts, links.sprite_exists, error)) return false;
+  if (!DryRunVuxSave(load->document, load->context, facts, links.sprite_exists, error, &load->tapes)) return false;
   staged.load = std::move(load);
   staged.scenario = scenario;
   staged.sandbox = sandbox;
@@ -372,7 +372,8 @@ std::unique_ptr<object::SavedObjects> SavedObjectsReader() {
   // records are freed as they are read.
   QueuedLoad& load = Load();
   return std::make_unique<world_save::DocumentObjects>(load.document, load.context, world_save::LiveObjectCallbacks(),
-                                                       Refused, world_save::DocumentObjects::FreeReadRecords{});
+                                                       Refused, world_save::DocumentObjects::FreeReadRecords{},
+                                                       &load.tapes);
 }
 
 }  // namespace vux::game::vux_load

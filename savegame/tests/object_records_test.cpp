@@ -889,5 +889,62 @@ TEST(DocumentObjectsTest, AnIndexPastTheListEndsTheLoad) {
   objects.ReadObjectHeader(7, type, name);
   EXPECT_EQ(failures, std::vector<std::string>{"objects: no entry 7"});
 }
+
+// Phase two reads each record through the look-ups its dry run kept: the
+// objects read and the failures are those of a reading without them, also
+// where the live reading goes another way than the dry run's (its sprite
+// maker refuses what the dry run passed: the lists end early), with a
+// record skipped (no object built) and the records freed as they are read.
+TEST(DocumentObjectsTest, RecordsReadThroughTheDryRunsTapesAreTheRecordsReadWithout) {
+  object_test::PerformerWorld world;
+  const std::vector<object::Base*> originals = People(world);
+  json document = {{"objects", json::array()}};
+  std::string error;
+  // Three rounds of every type: records are freed sixteen at a time.
+  for (int round = 0; round < 3; ++round)
+    for (const object::Base* o : originals) document["objects"].push_back(json(Record(*o, error)));
+  ASSERT_TRUE(error.empty()) << error;
+  const world_save::ReadContext context = ReadContext();
+  const auto read = [&](bool taped, bool refusing) {
+    json copy = document;
+    world_save::LookupTapes tapes;
+    EXPECT_TRUE(world_save::CheckObjectList(copy["objects"], context, world_save::DryRunCallbacks(), error,
+                                            taped ? &tapes : nullptr))
+        << error;
+    EXPECT_EQ(tapes.Steps() > 0, taped);
+    if (refusing) {
+      world_save::SetObjectSpriteMaker([](object::Base&, std::string_view, const char*) { return false; });
+    } else {
+      world_save::SetObjectSpriteMaker([](object::Base&, std::string_view, const char*) { return true; });
+    }
+    std::vector<std::string> out;
+    {
+      world_save::DocumentObjects objects(
+          copy, context, world_save::LiveObjectCallbacks(), [&](const std::string& m) { out.push_back(m); },
+          world_save::DocumentObjects::FreeReadRecords{}, taped ? &tapes : nullptr);
+      std::vector<object::Base*> fresh;
+      for (int round = 0; round < 3; ++round)
+        for (object::Base* o : People(world)) fresh.push_back(o);
+      for (std::uint32_t i = 0; i < fresh.size(); ++i) {
+        std::uint8_t type = 0;
+        std::string name;
+        objects.ReadObjectHeader(i, type, name);
+        fresh[i]->id = originals[i % originals.size()]->id;
+        // The third is not built (as an object of no known type is not).
+        objects.ReadObject(i == 2 ? nullptr : fresh[i], type, i);
+        if (i != 2) out.push_back(Record(*fresh[i], error).dump() + error);
+      }
+    }
+    EXPECT_EQ(tapes.Steps(), 0u);
+    return out;
+  };
+  for (const bool refusing : {false, true}) {
+    const std::vector<std::string> taped = read(true, refusing);
+    EXPECT_EQ(taped, read(false, refusing)) << "sprites refused: " << refusing;
+    EXPECT_EQ(taped.size() > 3 * originals.size() - 1, refusing);
+  }
+  world_save::SetObjectSpriteMaker([](object::Base&, std::string_view, const char*) { return true; });
+}
+
 }  // namespace
 }  // namespace vux::save_test

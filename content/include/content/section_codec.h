@@ -28,6 +28,57 @@
 
 namespace vux::world_save {
 
+// The look-ups of object records made by one reading (the load's dry run),
+// handed to a later reading of the same records of the same document (the
+// rebuild), which then need not walk the records again. A look-up gives
+// back what was recorded only while every look-up of the record so far was
+// the same: the same key, byte for byte, from the same current value and,
+// for a key with "[]", the same element; the first that differs drops the
+// tape for the rest of the record, which is then read as without one. The
+// recorded values are pointers into the document: it must not change or
+// move between the two readings, and a record's tape is given once.
+class LookupTapes {
+ public:
+  LookupTapes() = default;
+  // A copy (of a load, say) starts without tapes: its document is another
+  // (a move keeps them: the moved document keeps its values in place).
+  LookupTapes(const LookupTapes&) {}
+  LookupTapes& operator=(const LookupTapes&) {
+    Clear();
+    return *this;
+  }
+  LookupTapes(LookupTapes&&) noexcept = default;
+  LookupTapes& operator=(LookupTapes&&) noexcept = default;
+  ~LookupTapes() = default;
+
+  // Drops every tape.
+  void Clear();
+  // Drops the tapes of records 0 to `index` (their records are being freed).
+  void DropUpTo(std::size_t index);
+  // The number of look-ups kept, over all tapes.
+  std::size_t Steps() const { return steps_.size(); }
+
+ private:
+  friend class SectionReader;
+  static constexpr std::uint32_t kNoElement = 0xFFFFFFFFu;
+  struct Step {
+    const nlohmann::json* at;      // the current value
+    const nlohmann::json* result;  // what Find gave
+    std::uint32_t key;             // the key's bytes in keys_
+    std::uint32_t size;
+    std::uint32_t element;         // the element a "[]" key took, else kNoElement
+  };
+  struct Tape {
+    const nlohmann::json* record = nullptr;  // null: none, or given already
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<Step> steps_;
+  std::vector<char> keys_;
+  std::vector<Tape> tapes_;
+  std::size_t dropped_ = 0;
+};
+
 class SectionReader {
  public:
   // Clears `error`; a `value` that is no JSON object records "section is not
@@ -76,6 +127,13 @@ class SectionReader {
   Position Enter(const nlohmann::json& element);
   void Restore(Position&& position);
 
+  // Object records (`nested_members`) only, before the first look-up:
+  // records this reader's look-ups as the tape of record `index` of
+  // `tapes` (a tape made before for it is dropped), or, with `replay`,
+  // gives them back from that tape if it was made over this reader's value
+  // and not given before (it is given once).
+  void UseTape(LookupTapes& tapes, std::size_t index, bool replay);
+
  private:
   const char* name_;
   const ReadContext* context_;
@@ -112,6 +170,17 @@ class SectionReader {
                                    std::uint32_t* rank = nullptr) const;
   // Resolve with the key's plan made already.
   const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
+  // Find through the tape being recorded or given back; Find by walking
+  // the record.
+  const nlohmann::json* FindTaped(std::string_view path);
+  [[gnu::noinline]] const nlohmann::json* FindWalking(std::string_view path);
+  // The tape being recorded, and its number; or the steps being given back
+  // (`replay_` null once none is or the tape is dropped).
+  LookupTapes* recording_ = nullptr;
+  std::size_t recording_index_ = 0;
+  const LookupTapes::Step* replay_ = nullptr;
+  const LookupTapes::Step* replay_end_ = nullptr;
+  const char* replay_keys_ = nullptr;
 };
 
 // ---- the codec's reading operations ----

@@ -31,6 +31,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "content/save_contexts.h"
+#include "content/section_codec.h"
 #include "objects/building.h"
 #include "objects/manager.h"
 
@@ -83,10 +84,18 @@ bool HasObjectReader(std::uint8_t type);
 bool ReadObjectHeaderJson(const nlohmann::json& record, const ReadContext& context, std::uint8_t& type,
                           std::string& created_as, std::string& error, std::uint32_t* id = nullptr);
 
+// The look-up tape a record reading makes or is given (LookupTapes): the
+// tape of record `index` of `tapes`, none without tapes.
+struct TapeUse {
+  LookupTapes* tapes = nullptr;
+  std::size_t index = 0;
+  bool replay = false;
+};
+
 // Reads the record into `object`, whose class must be that of its type and
 // whose constructor has run; messages name the object by its id.
 bool ReadObjectJson(const nlohmann::json& record, const ReadContext& context, const ObjectLoadCallbacks& callbacks,
-                    object::Base& object, std::string& error);
+                    object::Base& object, std::string& error, TapeUse tape = {});
 
 // "managers"."objects" and the order of "objects" as the object manager's
 // saved header (ids by list slot, -1 for an empty slot).
@@ -97,9 +106,10 @@ bool ReadObjectManagerJson(const nlohmann::json& managers_objects, const nlohman
 // type's factory and discarded afterwards.
 bool CheckObject(const nlohmann::json& record, const ReadContext& context, std::uint8_t type,
                  const ObjectLoadCallbacks& dry_run, std::string& error);
-// The dry run of the whole array: every header, then every record.
+// The dry run of the whole array: every header, then every record. With
+// `tapes`, they are cleared and the look-ups of record i kept as its tape i.
 bool CheckObjectList(const nlohmann::json& objects, const ReadContext& context, const ObjectLoadCallbacks& dry_run,
-                     std::string& error);
+                     std::string& error, LookupTapes* tapes = nullptr);
 
 // The object manager's view of a staged document for Manager::LoadSaved:
 // every failure goes to `fail` ("objects: no entry <i>", a reader's message),
@@ -111,10 +121,16 @@ class DocumentObjects final : public object::SavedObjects {
   // Also frees the records of "objects" once they are read (a few at a
   // time, while they are still in the cache): for a document read once and
   // dropped, whose freeing would otherwise walk it all again cold. Each
-  // record must then be read at most once, in order.
+  // record must then be read at most once, in order. `tapes` (may be null)
+  // are those CheckObjectList made over this document's "objects": record
+  // i is read through tape i; a record's tape is dropped when the record is
+  // freed, and all of them when this reader goes.
   struct FreeReadRecords {};
   DocumentObjects(nlohmann::json& document, const ReadContext& context, ObjectLoadCallbacks callbacks,
-                  std::function<void(const std::string&)> fail, FreeReadRecords);
+                  std::function<void(const std::string&)> fail, FreeReadRecords, LookupTapes* tapes = nullptr);
+  ~DocumentObjects() override;
+  DocumentObjects(const DocumentObjects&) = delete;
+  DocumentObjects& operator=(const DocumentObjects&) = delete;
   void ReadManager(Header& out) override;
   void ReadObjectHeader(std::uint32_t index, std::uint8_t& type, std::string& name) override;
   void ReadObject(object::Base* object, std::uint8_t type, std::uint32_t index) override;
@@ -126,6 +142,7 @@ class DocumentObjects final : public object::SavedObjects {
   const nlohmann::json& document_;
   nlohmann::json* releasable_ = nullptr;
   std::uint32_t released_ = 0;
+  LookupTapes* tapes_ = nullptr;
   const ReadContext& context_;
   ObjectLoadCallbacks callbacks_;
   std::function<void(const std::string&)> fail_;

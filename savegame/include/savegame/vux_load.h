@@ -18,6 +18,7 @@
 
 #include "content/save_codec.h"
 #include "content/save_contexts.h"
+#include "content/section_codec.h"
 
 namespace vux::world { struct World; }
 namespace vux::map { struct Grid; }
@@ -30,10 +31,14 @@ namespace vux::game {
 // A load that passed phase one: the document in the engine's form, the
 // pack's catalog index, and the read context over them. The context's
 // catalog lookups refer to `catalog`, so the three live and go together.
+// The dry run's look-ups of the records of "objects" are kept in `tapes`
+// for the rebuild's readings of the same records (the document stays as
+// the dry run read it until they are read).
 struct QueuedLoad {
   nlohmann::json document;
   nlohmann::json catalog;
   world_save::ReadContext context;
+  world_save::LookupTapes tapes;
 };
 
 // What the dry run must know of the scenario a save names.
@@ -75,9 +80,11 @@ SavedScenario StatedScenarioFacts(const nlohmann::json& document);
 
 // The dry run of a document in the engine's form: the thirteen section
 // readers on scratch records (in the order the rebuild reads them), then
-// every object record. The first refusal is the message.
+// every object record. The first refusal is the message. With `tapes`, the
+// object records' look-ups are kept there (CheckObjectList).
 bool DryRunVuxSave(const nlohmann::json& document, const world_save::ReadContext& context,
-                   const SavedScenario& scenario, bool (*sprite_exists)(const char*), std::string& error);
+                   const SavedScenario& scenario, bool (*sprite_exists)(const char*), std::string& error,
+                   world_save::LookupTapes* tapes = nullptr);
 
 // Phase one of a parsed save: validation (warnings appended), defaults, the
 // engine's form, the scenario (through `links.scenario`), the dry run. On
