@@ -1,8 +1,6 @@
 // Tile geometry of the map grid: neighbours, world and tile conversions,
 // footprint walks and placement tests.
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "base/call_counter.h"
@@ -16,7 +14,13 @@ namespace {
 
 test::CallCounter g_neighbour_counter("map.grid-neighbour");
 test::CallCounter g_tile_to_world_counter("map.tile-to-world");
-test::CallCounter g_queries_counter("map.grid-queries");
+
+}  // namespace
+
+// Declared in map.h: the inline queries there count it too.
+test::CallCounter detail::grid_queries("map.grid-queries");
+
+namespace {
 
 struct Step {
   std::int32_t column;
@@ -32,14 +36,6 @@ constexpr int kNorth = 0;
 constexpr int kEast = 2;
 constexpr int kSouth = 4;
 constexpr int kWest = 6;
-
-// Truncates toward zero and keeps the low 32 bits; magnitudes of 2^63 or more
-// (and NaN) count as 0.
-std::uint32_t WorldCoordinate(float v) {
-  const double d = static_cast<double>(v);
-  if (!(std::fabs(d) < 9223372036854775808.0)) return 0;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
-}
 
 // (value + step) modulo `size`, stepping across the edge to the far side.
 std::uint32_t WrapStep(std::uint32_t value, std::int32_t step, std::uint32_t size) {
@@ -66,7 +62,7 @@ Tile Grid::GetNeighbour(std::uint32_t column, std::uint32_t row, int direction) 
 }
 
 void Grid::GetNeighbourCells(std::uint32_t column, std::uint32_t row, std::array<GridCell*, 8>& out) {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   for (int d = 0; d < 8; ++d) {
     const Tile t = GetNeighbour(column, row, d);
     out[static_cast<std::size_t>(d)] = &CellAt(t.column, t.row);
@@ -75,45 +71,12 @@ void Grid::GetNeighbourCells(std::uint32_t column, std::uint32_t row, std::array
 
 bool Grid::AreTilesAdjacent(std::uint32_t column_a, std::uint32_t row_a, std::uint32_t column_b,
                             std::uint32_t row_b) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   const Tile b{column_b % width, row_b % height};
   for (int d = 0; d < 8; ++d) {
     if (GetNeighbour(column_a, row_a, d) == b) return true;
   }
   return false;
-}
-
-Tile Grid::WorldPointToTile(float x, float y) const {
-  g_queries_counter.Count();
-  if (tile_size < 2) return Tile{0, 0};
-  const std::uint32_t half = tile_size / 2;
-  const std::uint32_t wx = WorldCoordinate(x);
-  const std::uint32_t wy = WorldCoordinate(y);
-  // The game's tiles, 64 wide, halve by a shift; other sizes divide. (Not
-  // std::has_single_bit: without a popcount instruction that is a library call.)
-  const bool pow2 = (half & (half - 1)) == 0;
-  const int shift = std::countr_zero(half);
-  const std::uint32_t l = pow2 ? wx >> shift : wx / half;
-  const std::uint32_t h = pow2 ? wy >> shift : wy / half;
-  const std::uint32_t gx = wx - l * half;
-  const std::uint32_t gy = wy - h * half;
-  std::uint32_t column = l;
-  std::uint32_t row = 0;
-  if ((l & 1u) == (h & 1u)) {
-    const bool right = half - gy < gx;
-    column = right ? l + 1 : l;
-    row = right ? (h + (h & 1u)) / 2 : h / 2;
-  } else {
-    const bool right = gy < gx;
-    column = right ? l + 1 : l;
-    row = ((h & 1u) == 0 || right) ? h / 2 : (h + 1) / 2;
-  }
-  return Tile{column < width ? column : column % width, row < height ? row : row % height};
-}
-
-GridCell& Grid::GetCellAtWorldPoint(float x, float y) {
-  const Tile t = WorldPointToTile(x, y);
-  return CellAt(t.column, t.row);
 }
 
 WorldPoint Grid::TileToWorldOrigin(std::uint32_t column, std::uint32_t row) const {
@@ -145,15 +108,8 @@ WorldPoint Grid::TileToWorldPoint(std::uint32_t column, std::uint32_t row, int m
   return p;
 }
 
-std::pair<std::uint32_t, std::uint32_t> Grid::TileToPathPoint(std::uint32_t column, std::uint32_t row) const {
-  g_queries_counter.Count();
-  const std::uint32_t h = tile_size / 2;
-  const std::uint32_t y = tile_size * row - ((column & 1u) == 0 ? h : 0u) + h;
-  return {h * column, y};
-}
-
 TileRect Grid::ScreenRectToTileRect(const ScreenRect& rect, const MapViewLink& view) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   const WorldPoint wa = view.ScreenToWorld(ScreenPoint{rect.left, rect.top});
   const WorldPoint wb = view.ScreenToWorld(ScreenPoint{rect.right, rect.bottom});
   const Tile a = WorldPointToTile(wa.x, wa.y);
@@ -180,7 +136,7 @@ TileRect Grid::ScreenRectToTileRect(const ScreenRect& rect, const MapViewLink& v
 }
 
 FootprintWalk Grid::OrientFootprintTraversal(Tile tile, int a, int b, int rotation) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   FootprintWalk walk;
   walk.tile = Tile{tile.column % width, (tile.row + 1) % height};
   switch (rotation) {
@@ -210,7 +166,7 @@ FootprintWalk Grid::OrientFootprintTraversal(Tile tile, int a, int b, int rotati
 }
 
 bool Grid::IsFootprintCrossingMapBoundary(std::uint32_t column, std::uint32_t row, int a, int b) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   std::uint32_t left = column;
   for (int i = 0; i < a; ++i) left = WrapStep(left, -1, width);
   const Tile top = Walk(*this, Tile{column, row}, kNorth, b);
@@ -221,7 +177,7 @@ bool Grid::IsFootprintCrossingMapBoundary(std::uint32_t column, std::uint32_t ro
 
 std::pair<float, float> Grid::GetFootprintOffsetPoint(std::uint32_t column, std::uint32_t row, int a, int b, float u,
                                                       float v, unsigned rotation) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   if (rotation > 3) fatal::UnhandledInput("Grid::GetFootprintOffsetPoint", "a rotation above 3");
   const auto t = static_cast<float>(tile_size);
   const auto h = static_cast<float>(tile_size / 2);
@@ -250,7 +206,7 @@ std::pair<float, float> Grid::GetFootprintOffsetPoint(std::uint32_t column, std:
 }
 
 bool Grid::CanPlaceSceneryTile(std::uint32_t column, std::uint32_t row, const tables::SceneryDef& def) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   const std::uint32_t f = CellAt(column, row).flags;
   const auto m = static_cast<std::uint32_t>(def.build_on);
   if (f <= cell::kFreeDeep) return false;
@@ -259,7 +215,7 @@ bool Grid::CanPlaceSceneryTile(std::uint32_t column, std::uint32_t row, const ta
 }
 
 bool Grid::CanPlaceBuildingEdge(std::uint32_t column, std::uint32_t row, const tables::BuildingDef& def) const {
-  g_queries_counter.Count();
+  detail::grid_queries.Count();
   const std::uint32_t f = CellAt(column, row).flags;
   const auto m = static_cast<std::uint32_t>(def.build_on);
   if ((f & (cell::kBuilding | cell::kBorderBlocked)) != 0) return false;

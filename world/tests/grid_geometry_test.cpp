@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "base/call_counter.h"
+#include "base/log.h"
 #include "content/world_params.h"
 #include "world/map.h"
 #include "world_fixtures.h"
@@ -84,6 +90,42 @@ TEST(GridGeometry, TilePointsAndWorldPointsToTiles) {
 
   world_test::GridPtr tiny(map::CreateGridFromTerrain(128, 128, 1, Terrain(0), "x", nullptr));
   EXPECT_EQ(tiny->WorldPointToTile(500, 500), (Tile{0, 0}));
+}
+
+// "map.grid-queries" as the harness reports it. The inline queries must count
+// the one counter the harness finds, not a copy of their own.
+std::uint64_t GridQueryCalls() {
+  static std::string line;
+  log::SetTap([](const char* m) { line = m; });
+  test::ExecuteCallCounterCommand("call-report", {"map.grid-queries"});
+  log::SetTap(nullptr);
+  const auto at = line.find("calls=");
+  return at == std::string::npos ? ~0ull : std::strtoull(line.c_str() + at + 6, nullptr, 10);
+}
+
+TEST(GridGeometry, EachQueryCountsOnceAsTheHarnessReportsIt) {
+  world_test::GridPtr grid = GridOf(Terrain(0));
+  world_test::GridPtr tiny(map::CreateGridFromTerrain(128, 128, 1, Terrain(0), "x", nullptr));
+  struct Case {
+    const char* query;
+    std::function<void()> run;
+    std::uint64_t counted;
+  };
+  const Case cases[] = {
+      {"WorldPointToTile", [&] { (void)grid->WorldPointToTile(40, 5); }, 1},
+      {"WorldPointToTile, tiles too small", [&] { (void)tiny->WorldPointToTile(40, 5); }, 1},
+      {"GetCellAtWorldPoint", [&] { (void)grid->GetCellAtWorldPoint(40, 5); }, 1},
+      {"TileToPathPoint", [&] { (void)grid->TileToPathPoint(3, 1); }, 1},
+      {"AreTilesAdjacent", [&] { (void)grid->AreTilesAdjacent(4, 4, 5, 4); }, 1},
+      {"GetNeighbour (a counter of its own)", [&] { (void)grid->GetNeighbour(4, 4, 1); }, 0},
+      {"CellAt", [&] { (void)grid->CellAt(4, 4); }, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = GridQueryCalls();
+    ASSERT_NE(before, ~0ull);
+    c.run();
+    EXPECT_EQ(GridQueryCalls() - before, c.counted) << c.query;
+  }
 }
 
 TEST(GridGeometry, FootprintOffsetPointsTurnWithTheRotation) {

@@ -19,6 +19,8 @@
 // the place and text given below; map pack failures during creation end the
 // game through vux::game::FatalError with the reader's message.
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/call_counter.h"
 #include "content/map_pack.h"
 #include "world/map_view_link.h"
 
@@ -210,8 +213,12 @@ struct Grid {
   bool AreTilesAdjacent(std::uint32_t column_a, std::uint32_t row_a, std::uint32_t column_b,
                         std::uint32_t row_b) const;
   // The tile under a world point; (0, 0) when the tile size is below 2.
+  // Inline with TileToPathPoint: the movement asks for them millions of times a day.
   Tile WorldPointToTile(float x, float y) const;
-  GridCell& GetCellAtWorldPoint(float x, float y);
+  GridCell& GetCellAtWorldPoint(float x, float y) {
+    const Tile t = WorldPointToTile(x, y);
+    return CellAt(t.column, t.row);
+  }
   // Mode 1 bottom corner, 2 left corner, 3 right corner, 4 centre, any other the origin; z = 0.
   WorldPoint TileToWorldPoint(std::uint32_t column, std::uint32_t row, int mode) const;
   WorldPoint TileToWorldOrigin(std::uint32_t column, std::uint32_t row) const;
@@ -245,6 +252,56 @@ struct Grid {
   // or the write fails (the writer's message).
   bool SaveTileClassMap(const std::filesystem::path& directory, std::string& error) const;
 };
+
+namespace detail {
+
+// "map.grid-queries", counted by the grid's queries, the inline ones here included.
+extern test::CallCounter grid_queries;
+
+// Truncates toward zero and keeps the low 32 bits; magnitudes of 2^63 or more
+// (and NaN) count as 0.
+inline std::uint32_t WorldCoordinate(float v) {
+  const double d = static_cast<double>(v);
+  if (!(std::fabs(d) < 9223372036854775808.0)) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
+}
+
+}  // namespace detail
+
+inline Tile Grid::WorldPointToTile(float x, float y) const {
+  detail::grid_queries.Count();
+  if (tile_size < 2) return Tile{0, 0};
+  const std::uint32_t half = tile_size / 2;
+  const std::uint32_t wx = detail::WorldCoordinate(x);
+  const std::uint32_t wy = detail::WorldCoordinate(y);
+  // The game's tiles, 64 wide, halve by a shift; other sizes divide. (Not
+  // std::has_single_bit: without a popcount instruction that is a library call.)
+  const bool pow2 = (half & (half - 1)) == 0;
+  const int shift = std::countr_zero(half);
+  const std::uint32_t l = pow2 ? wx >> shift : wx / half;
+  const std::uint32_t h = pow2 ? wy >> shift : wy / half;
+  const std::uint32_t gx = wx - l * half;
+  const std::uint32_t gy = wy - h * half;
+  std::uint32_t column = l;
+  std::uint32_t row = 0;
+  if ((l & 1u) == (h & 1u)) {
+    const bool right = half - gy < gx;
+    column = right ? l + 1 : l;
+    row = right ? (h + (h & 1u)) / 2 : h / 2;
+  } else {
+    const bool right = gy < gx;
+    column = right ? l + 1 : l;
+    row = ((h & 1u) == 0 || right) ? h / 2 : (h + 1) / 2;
+  }
+  return Tile{column < width ? column : column % width, row < height ? row : row % height};
+}
+
+inline std::pair<std::uint32_t, std::uint32_t> Grid::TileToPathPoint(std::uint32_t column, std::uint32_t row) const {
+  detail::grid_queries.Count();
+  const std::uint32_t h = tile_size / 2;
+  const std::uint32_t y = tile_size * row - ((column & 1u) == 0 ? h : 0u) + h;
+  return {h * column, y};
+}
 
 // The class a flag word has in the tile class file; `previous` is the class of
 // the entry before it.
