@@ -1,6 +1,7 @@
 #include "content/section_codec.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -241,6 +242,10 @@ struct SectionReader::KeyPlan {
   // Where that name stood in its object's member list when last found (the
   // objects a key is asked of have the same members, record after record).
   mutable std::uint32_t leaf_rank = 0;
+  // Where the key's text was stored in the look-up tapes numbered
+  // `tape_id` (0: none), so that recording stores each key once.
+  mutable std::uint32_t tape_key = 0;
+  mutable std::uint64_t tape_id = 0;
   char text[kRoom];
 };
 
@@ -303,6 +308,7 @@ const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPl
   plan->prefix = plan->prefix_end == std::string_view::npos ? 0 : PrefixNumber(path.substr(0, plan->prefix_end));
   plan->leaf_hash = 0;
   plan->leaf_rank = 0;
+  plan->tape_id = 0;
   if (plan->brackets == std::string_view::npos)
     plan->leaf_hash =
         NameHash(plan->prefix_end == std::string_view::npos ? path : path.substr(plan->prefix_end + 1));
@@ -384,7 +390,8 @@ const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan,
 const json* SectionReader::Find(std::string_view path) {
   // Kept small: a record's look-ups given back by a tape are cheaper than
   // this function's own frame would be.
-  if (recording_ != nullptr || replay_ != nullptr) return FindTaped(path);
+  if (replay_ != nullptr) return FindReplaying(path);
+  if (recording_ != nullptr) return FindRecording(path);
   return FindWalking(path);
 }
 
@@ -399,11 +406,38 @@ const json* SectionReader::FindWalking(std::string_view path) {
 
 // ---- look-up tapes ----
 
+std::uint64_t LookupTapes::NewId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+LookupTapes::LookupTapes(LookupTapes&& other) noexcept
+    : steps_(std::move(other.steps_)),
+      keys_(std::move(other.keys_)),
+      tapes_(std::move(other.tapes_)),
+      dropped_(other.dropped_),
+      id_(other.id_) {
+  other.Clear();
+}
+
+LookupTapes& LookupTapes::operator=(LookupTapes&& other) noexcept {
+  if (this != &other) {
+    steps_ = std::move(other.steps_);
+    keys_ = std::move(other.keys_);
+    tapes_ = std::move(other.tapes_);
+    dropped_ = other.dropped_;
+    id_ = other.id_;
+    other.Clear();
+  }
+  return *this;
+}
+
 void LookupTapes::Clear() {
   steps_ = {};
   keys_ = {};
   tapes_ = {};
   dropped_ = 0;
+  id_ = NewId();
 }
 
 void LookupTapes::DropUpTo(std::size_t index) {
@@ -431,33 +465,34 @@ void SectionReader::UseTape(LookupTapes& tapes, std::size_t index, bool replay) 
   replay_keys_ = tapes.keys_.data();
 }
 
-const json* SectionReader::FindTaped(std::string_view path) {
-  if (replay_ != nullptr) {
-    if (replay_ != replay_end_) {
-      const LookupTapes::Step& step = *replay_;
-      if (step.at == current_ && step.size == path.size() &&
-          SameBytes(replay_keys_ + step.key, path.data(), path.size())) {
-        if (step.element == LookupTapes::kNoElement) {
-          ++replay_;
-          return step.result;
-        }
-        // A "[]" key counts its visits as without a tape.
-        auto it = visits_.find(path);
-        if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-        const std::size_t element = it->second++;
-        if (element == step.element) {
-          ++replay_;
-          return step.result;
-        }
-        replay_ = nullptr;
-        KeyPlan scratch;
-        return ResolveAt(path, PlanOf(path, scratch), element);
+const json* SectionReader::FindReplaying(std::string_view path) {
+  if (replay_ != replay_end_) {
+    const LookupTapes::Step& step = *replay_;
+    if (step.at == current_ && step.size == path.size() &&
+        SameBytes(replay_keys_ + step.key, path.data(), path.size())) {
+      if (step.element == LookupTapes::kNoElement) {
+        ++replay_;
+        return step.result;
       }
+      // A "[]" key counts its visits as without a tape.
+      auto it = visits_.find(path);
+      if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
+      const std::size_t element = it->second++;
+      if (element == step.element) {
+        ++replay_;
+        return step.result;
+      }
+      replay_ = nullptr;
+      KeyPlan scratch;
+      return ResolveAt(path, PlanOf(path, scratch), element);
     }
-    // The reading went another way: the rest of the record is read anew.
-    replay_ = nullptr;
-    return FindWalking(path);
   }
+  // The reading went another way: the rest of the record is read anew.
+  replay_ = nullptr;
+  return FindWalking(path);
+}
+
+const json* SectionReader::FindRecording(std::string_view path) {
   KeyPlan scratch;
   const KeyPlan& plan = PlanOf(path, scratch);
   std::size_t element = LookupTapes::kNoElement;
@@ -476,25 +511,21 @@ const json* SectionReader::FindTaped(std::string_view path) {
   // kept: its steps must follow one another, numbers must fit 32 bits.
   if (tape.first + tape.count != tapes.steps_.size() || tapes.steps_.size() >= LookupTapes::kNoElement ||
       (plan.brackets != std::string_view::npos && element >= LookupTapes::kNoElement) ||
-      path.size() >= LookupTapes::kNoElement ||
-      tapes.keys_.size() + path.size() >= LookupTapes::kNoElement) {
+      path.size() >= LookupTapes::kNoElement) {
     recording_ = nullptr;
     return result;
   }
-  // The record before usually asked the same key at the same step: its
-  // bytes are shared.
-  std::uint32_t key = LookupTapes::kNoElement;
-  if (recording_index_ > 0) {
-    const LookupTapes::Tape& before = tapes.tapes_[recording_index_ - 1];
-    if (tape.count < before.count) {
-      const LookupTapes::Step& same = tapes.steps_[before.first + tape.count];
-      if (same.size == path.size() && SameBytes(tapes.keys_.data() + same.key, path.data(), path.size()))
-        key = same.key;
+  // A key's bytes are stored once per tapes, found again through its plan.
+  std::uint32_t key = plan.tape_key;
+  if (plan.tape_id != tapes.id_) {
+    if (tapes.keys_.size() + path.size() >= LookupTapes::kNoElement) {
+      recording_ = nullptr;
+      return result;
     }
-  }
-  if (key == LookupTapes::kNoElement) {
     key = static_cast<std::uint32_t>(tapes.keys_.size());
     tapes.keys_.insert(tapes.keys_.end(), path.begin(), path.end());
+    plan.tape_key = key;
+    plan.tape_id = tapes.id_;
   }
   tapes.steps_.push_back(LookupTapes::Step{current_, result, key, static_cast<std::uint32_t>(path.size()),
                                            static_cast<std::uint32_t>(element)});

@@ -561,6 +561,46 @@ TEST_F(SectionReading, ATapeIsGivenOnceAndOnlyForItsRecord) {
   EXPECT_FALSE(late(0, kept, 0));
 }
 
+// Recording stores each key's bytes once per tapes and finds them again
+// through the key's plan; tapes emptied (cleared, moved from, assigned a
+// copy) store them anew, and what they record then is given back in full.
+TEST_F(SectionReading, TapesEmptiedAfterARecordingRecordAndGiveAgain) {
+  json record = {{"guest", {{"name", "n"}, {"cash", 3}}}, {"walk", {{{"x", 1}}, {{"x", 2}}}}};
+  const char* const keys[] = {"late", "guest.cash", "walk[].x", "walk[].x", "guest.name", "late"};
+  // Whether a reading through `tapes` (record 0) gave every look-up from them.
+  const auto read = [&](LookupTapes& tapes, bool replay) {
+    SectionReader r("object 1", nullptr, record, error, true);
+    r.UseTape(tapes, 0, replay);
+    bool all_given = true;
+    for (const char* key : keys) {
+      const json* found = r.Find(key);
+      if (std::string_view(key) == "late") all_given = all_given && found == nullptr;
+    }
+    return all_given;
+  };
+  const struct {
+    const char* name;
+    void (*empty)(LookupTapes& tapes, LookupTapes& other);
+  } cases[] = {
+      {"cleared", [](LookupTapes& tapes, LookupTapes&) { tapes.Clear(); }},
+      {"moved from", [](LookupTapes& tapes, LookupTapes& other) { other = std::move(tapes); }},
+      {"given a copy", [](LookupTapes& tapes, LookupTapes& other) { tapes = other; }},
+  };
+  for (const auto& c : cases) {
+    record.erase("late");
+    LookupTapes tapes;
+    LookupTapes other;
+    read(tapes, false);
+    c.empty(tapes, other);
+    EXPECT_EQ(tapes.Steps(), 0u) << c.name;
+    read(tapes, false);
+    EXPECT_EQ(tapes.Steps(), std::size(keys)) << c.name;
+    record["late"] = 1;
+    EXPECT_TRUE(read(tapes, true)) << c.name;
+    EXPECT_TRUE(error.empty()) << c.name;
+  }
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

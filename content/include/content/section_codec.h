@@ -39,16 +39,18 @@ namespace vux::world_save {
 // move between the two readings, and a record's tape is given once.
 class LookupTapes {
  public:
-  LookupTapes() = default;
+  LookupTapes() : id_(NewId()) {}
   // A copy (of a load, say) starts without tapes: its document is another
   // (a move keeps them: the moved document keeps its values in place).
-  LookupTapes(const LookupTapes&) {}
+  LookupTapes(const LookupTapes&) : id_(NewId()) {}
   LookupTapes& operator=(const LookupTapes&) {
     Clear();
     return *this;
   }
-  LookupTapes(LookupTapes&&) noexcept = default;
-  LookupTapes& operator=(LookupTapes&&) noexcept = default;
+  // The tapes moved from are left empty, under a new number (key plans
+  // name the keys they stored by it).
+  LookupTapes(LookupTapes&& other) noexcept;
+  LookupTapes& operator=(LookupTapes&& other) noexcept;
   ~LookupTapes() = default;
 
   // Drops every tape.
@@ -73,10 +75,14 @@ class LookupTapes {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
+  static std::uint64_t NewId();
   std::vector<Step> steps_;
+  // Keys are only added (until Clear, which takes a new `id_`): a key plan
+  // keeps where its text was stored under these tapes' number.
   std::vector<char> keys_;
   std::vector<Tape> tapes_;
   std::size_t dropped_ = 0;
+  std::uint64_t id_;
 };
 
 class SectionReader {
@@ -172,7 +178,8 @@ class SectionReader {
   const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
   // Find through the tape being recorded or given back; Find by walking
   // the record.
-  const nlohmann::json* FindTaped(std::string_view path);
+  [[gnu::noinline]] const nlohmann::json* FindRecording(std::string_view path);
+  [[gnu::noinline]] const nlohmann::json* FindReplaying(std::string_view path);
   [[gnu::noinline]] const nlohmann::json* FindWalking(std::string_view path);
   // The tape being recorded, and its number; or the steps being given back
   // (`replay_` null once none is or the tape is dropped).
