@@ -23,6 +23,12 @@ if(VUX_SANITIZE)
   # full debug information doubles the objects and slows compiles and links.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-gline-tables-only)
+    # lld links the instrumented programs in about half the time of the
+    # default linker; the test programs' links end the build.
+    find_program(VUX_LLD ld.lld)
+    if(VUX_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
   endif()
 endif()
 

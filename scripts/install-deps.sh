@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config python3
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev nlohmann-json3-dev libstb-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

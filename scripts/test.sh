@@ -22,6 +22,10 @@ else
     python3 scripts/check_unity_units.py "$build"
   fi
 fi
+# A cache miss compiles once: ccache takes the included files from the
+# compiler's dependency file instead of running the preprocessor first (a
+# build on a clean machine is all misses). Hits are found as before.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
