@@ -3,29 +3,39 @@
 # the whole test suite.
 #   scripts/test.sh             g++ Release build in build/
 #   scripts/test.sh --sanitize  clang build with AddressSanitizer and UBSan in build-asan/
+# VUX_TEST_PHASE=build stops after the build, VUX_TEST_PHASE=suite runs only
+# the suite of a build made so (.ci/run plays other steps between the two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-# No folder may include or link one above it in the layer order.
-python3 scripts/check_layers.py
+phase=${VUX_TEST_PHASE:-all}
 if [ "${1:-}" = "--sanitize" ]; then
   build=${VUX_BUILD_DIR:-build-asan}
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVUX_SANITIZE=ON -DVUX_BENCH=OFF -DVUX_WERROR=ON
 else
   build=${VUX_BUILD_DIR:-build}
-  bash scripts/configure.sh "$build"
-  # The test files the clang build compiles together in one unit must not
-  # clash; the GCC build compiles them one by one, so it is checked here
-  # (CI skips it: its sanitizer build compiles those very units next).
-  if [ "${VUX_SKIP_UNITY_CHECK:-0}" != 1 ]; then
-    python3 scripts/check_unity_units.py "$build"
-  fi
 fi
-# A cache miss compiles once: ccache takes the included files from the
-# compiler's dependency file instead of running the preprocessor first (a
-# build on a clean machine is all misses). Hits are found as before.
-export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
-cmake --build "$build" --parallel "$(nproc)"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+if [ "$phase" != suite ]; then
+  bash scripts/install-deps.sh
+  # No folder may include or link one above it in the layer order.
+  python3 scripts/check_layers.py
+  if [ "${1:-}" = "--sanitize" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVUX_SANITIZE=ON -DVUX_BENCH=OFF -DVUX_WERROR=ON
+  else
+    bash scripts/configure.sh "$build"
+    # The test files the clang build compiles together in one unit must not
+    # clash; the GCC build compiles them one by one, so it is checked here
+    # (CI skips it: its sanitizer build compiles those very units next).
+    if [ "${VUX_SKIP_UNITY_CHECK:-0}" != 1 ]; then
+      python3 scripts/check_unity_units.py "$build"
+    fi
+  fi
+  # A cache miss compiles once: ccache takes the included files from the
+  # compiler's dependency file instead of running the preprocessor first (a
+  # build on a clean machine is all misses). Hits are found as before.
+  export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
+  cmake --build "$build" --parallel "$(nproc)"
+fi
+if [ "$phase" != build ]; then
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+fi
