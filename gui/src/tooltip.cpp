@@ -1,5 +1,7 @@
 #include "gui/tooltip.h"
 
+#include <algorithm>
+
 #include "gui/containers.h"
 #include "gui/live_canvas.h"
 #include "gui/services.h"
@@ -35,9 +37,13 @@ void GuiTooltip::SetText(const char* key) {
   const std::uint32_t widest = font_text::MeasureWrappedWidth(*renderer, text, kLineWidth, kSpacing);
   text_width = static_cast<std::int32_t>(widest) + 10;
   const auto lines = static_cast<std::int32_t>(font_text::CountLines(*renderer, text, widest + 10, kSpacing));
-  text_height = lines * kLineHeight;
+  // Lines as far apart as the wrapped draw puts them: at 12 pixels a line
+  // the box was too low for the draw, which then put the text on one line
+  // past the box's edge or left out its later lines.
+  const std::int32_t step = std::max(kLineHeight, font_text::WrappedLineStep(*renderer));
+  text_height = lines * step;
   panel_width = text_width;
-  panel_height = lines * kLineHeight + 6;
+  panel_height = lines * step + 6;
 }
 
 void GuiTooltip::Show(int at_x, int at_y) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,8 @@ TEST_F(TooltipTest, OneLineUpTo160PixelsWiderTextsWrap) {
   EXPECT_EQ(tip.panel_width, 170);
   EXPECT_EQ(tip.panel_height, 21);
   tip.SetText("TIP_161");
-  EXPECT_EQ(tip.text_height, 24);  // two lines of 12
-  EXPECT_EQ(tip.panel_height, 30);
+  EXPECT_EQ(tip.text_height, 28);  // two lines as the wrapped draw spaces them: 10 x 1.2 + 2
+  EXPECT_EQ(tip.panel_height, 34);
   EXPECT_EQ(tip.text_width, tip.panel_width);
   EXPECT_LE(tip.text_width, 170);
   EXPECT_EQ(std::u16string(tip.text), u"aaaaaaa aaaaaaa!");
@@ -92,6 +93,32 @@ TEST_F(TooltipTest, DrawShowsThePanelAndTheTextInside) {
   EXPECT_EQ(manager.texts[0].colour, 0u);
   EXPECT_EQ(Pixel(surface, 10, 35), 0x7CDF);  // the closed box's border
   EXPECT_EQ(Pixel(surface, 12, 37), 0xEF5F);  // and its inside
+}
+
+// Every line of a wrapped tip is drawn, inside the panel, whatever the
+// font's size: with 12 pixels a line the draw found the box too low and put
+// the text on one line past the panel's edge (fonts from 12 pixels up) or
+// left the second line out (smaller ones).
+TEST_F(TooltipTest, WrappedTipsDrawEveryLineInsideThePanel) {
+  for (const int size : {8, 10, 11, 13, 16}) {
+    SCOPED_TRACE(size);
+    font = vux::gui::testing::FixedFont(10, size);
+    vux::ui::font_text::Construct(manager.texts[0], font.get(), nullptr, renderer);
+    const int surface = UseSurface(800, 600);
+    auto& pixels = renderer.surfaces[static_cast<std::size_t>(surface)].pixels;
+    std::fill(pixels.begin(), pixels.end(), std::uint16_t{0x1234});
+    vux::ui::GuiTooltip tip(0);
+    tip.SetText("TIP_161");  // "aaaaaaa aaaaaaa!": two lines of seven and eight glyphs
+    tip.Show(100, 100);
+    tip.Draw();
+    const int step = static_cast<int>(static_cast<double>(size) * 1.2000000476837158) + 2;
+    const int first = tip.y + 3, second = first + step;
+    EXPECT_EQ(Pixel(surface, tip.x + 5 + 75, second), 0x0000) << "the second line's eighth glyph";
+    EXPECT_LE(second + size, tip.y + tip.panel_height) << "the second line inside the panel";
+    for (int x = tip.x + tip.panel_width; x < tip.x + tip.panel_width + 100; ++x) {
+      ASSERT_EQ(Pixel(surface, x, first), 0x1234) << "nothing drawn right of the panel at x " << x;
+    }
+  }
 }
 
 std::vector<std::string> g_log;

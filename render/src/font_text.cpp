@@ -299,6 +299,16 @@ void DrawLine(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, co
   DrawEncodedLine(t, r, x, y, Encoded(t, text, storage));
 }
 
+namespace {
+std::int64_t Leading(const BitmapFont& font) {
+  return static_cast<std::int64_t>(static_cast<double>(static_cast<std::uint32_t>(font.size)) * 1.2000000476837158);
+}
+}  // namespace
+
+std::int32_t WrappedLineStep(const FontText& t) {
+  return t.font == nullptr ? 0 : static_cast<std::int32_t>(Leading(*t.font) + 2);
+}
+
 void DrawWrapped(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, const char16_t* text) {
   NotifyTextDrawWrapped(&t, x, y, text);
   const TextDrawWrappedScope scope;
@@ -306,7 +316,7 @@ void DrawWrapped(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y,
   std::u16string storage;
   const Codes codes = Encoded(t, text, storage);
   const auto size = static_cast<std::uint32_t>(t.font->size);
-  const auto leading = static_cast<std::int64_t>(static_cast<double>(size) * 1.2000000476837158);
+  const std::int64_t leading = Leading(*t.font);
   if (static_cast<std::int64_t>(t.height) < static_cast<std::int64_t>(size) + leading || codes.empty()) {
     DrawEncodedLine(t, r, x, y, codes);
     return;

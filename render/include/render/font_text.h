@@ -77,5 +77,7 @@ void DrawLine(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, co
 // and is not drawn); lines are size x 1.2 + 2 apart and stop at the box
 // height. A box lower than 2.2 x size draws the text as one line.
 void DrawWrapped(const FontText& t, Renderer& r, std::int32_t x, std::int32_t y, const char16_t* text);
+// How far apart DrawWrapped puts its lines (size x 1.2 + 2); 0 without a font.
+std::int32_t WrappedLineStep(const FontText& t);
 
 }  // namespace vux::ui::font_text
