@@ -80,20 +80,7 @@ bool Mover::Update() {
   if (!moving) return true;
   const float delta = Services().delta_time ? Services().delta_time() : 0.0f;
   last_time_remaining = static_cast<float>(static_cast<double>(last_time_remaining) + delta);
-  // Between arrivals and posts the steps repeat the same target.
-  StepMemory memory;
-  while (last_time_remaining > kStep && moving) {
-    last_time_remaining -= kStep;
-    if (!memory.target_known) {
-      memory.target_known = MoverSteps::Target(*this);
-      memory.steered = false;
-    }
-    if (MoverSteps::Steer(*this, kStep, memory)) {
-      MoverSteps::Arrive(*this);
-      memory = {};
-    }
-    if (MoverSteps::HalfTime(*this)) memory = {};
-  }
+  MoverSteps::Run(*this, kStep);
   const auto clamp = [](float v, float high) { return !(v > 0.0f) ? 0.0f : (v > high ? high : v); };
   pos.x = clamp(pos.x, 4096.0f);
   pos.y = clamp(pos.y, 8192.0f);

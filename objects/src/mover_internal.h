@@ -44,12 +44,12 @@ struct StepMemory {
 };
 
 struct MoverSteps {
+  // The whole steps of `step` seconds that last_time_remaining pays for,
+  // while the mover moves.
+  static void Run(Mover& m, float step);
   // Sets the target; true when asking again, with nothing else run in
   // between, would set the same target and do nothing more.
   static bool Target(Mover& m);
-  // True on arrival. Fills the memory's distance and mass, and clears the
-  // memory when it posted.
-  static bool Steer(Mover& m, float dt, StepMemory& memory);
   static void Arrive(Mover& m);
   // True when it posted.
   static bool HalfTime(Mover& m);

@@ -129,29 +129,9 @@ bool RouteTarget(Mover& m, bool& repeatable) {
   return true;
 }
 
-}  // namespace
-
-bool MoverSteps::Target(Mover& m) {
-  bool repeatable = true;
-  if (m.path != nullptr && RouteTarget(m, repeatable)) return repeatable;
-  if (m.walk_in_building) {
-    Base* b = detail::FindObject(m.building);
-    const auto& s = Services();
-    float point[2];
-    if (b != nullptr && b->type == kBuilding && s.walk_point_count && m.current_walk_point >= 0 &&
-        s.walk_point_count(*b) > m.current_walk_point && s.walk_point && s.walk_point(*b, m.current_walk_point, point)) {
-      m.destination[0] = point[0];
-      m.destination[1] = point[1];
-    }
-  } else if (m.behaviour == 4) {
-    Base* followed = detail::FindObject(m.follow_object);
-    for (int i = 0; i < 3; ++i) m.destination[i] = followed ? followed->position[i] : 0.0f;
-  }
-  m.target = {m.destination[0], m.destination[1]};
-  return repeatable;
-}
-
-bool MoverSteps::Steer(Mover& m, float dt, StepMemory& memory) {
+// True on arrival. Fills the memory's distance and mass, and clears the
+// memory when it posted. Inline: it is most of each step.
+[[gnu::always_inline]] inline bool Steer(Mover& m, float dt, StepMemory& memory) {
   switch (m.behaviour) {
     case 1: m.steer_force = Seek(m, memory); break;
     case 2: m.steer_force = ArriveForce(m, true, memory); break;
@@ -179,6 +159,46 @@ bool MoverSteps::Steer(Mover& m, float dt, StepMemory& memory) {
   memory.inverse_mass = inverse_mass;
   if (m.behaviour != 4) return distance < m.target_tolerance;
   return FollowArrived(m, distance, memory);
+}
+
+}  // namespace
+
+bool MoverSteps::Target(Mover& m) {
+  bool repeatable = true;
+  if (m.path != nullptr && RouteTarget(m, repeatable)) return repeatable;
+  if (m.walk_in_building) {
+    Base* b = detail::FindObject(m.building);
+    const auto& s = Services();
+    float point[2];
+    if (b != nullptr && b->type == kBuilding && s.walk_point_count && m.current_walk_point >= 0 &&
+        s.walk_point_count(*b) > m.current_walk_point && s.walk_point && s.walk_point(*b, m.current_walk_point, point)) {
+      m.destination[0] = point[0];
+      m.destination[1] = point[1];
+    }
+  } else if (m.behaviour == 4) {
+    Base* followed = detail::FindObject(m.follow_object);
+    for (int i = 0; i < 3; ++i) m.destination[i] = followed ? followed->position[i] : 0.0f;
+  }
+  m.target = {m.destination[0], m.destination[1]};
+  return repeatable;
+}
+
+void MoverSteps::Run(Mover& m, float step) {
+  // Between arrivals and posts the steps repeat the same target.
+  StepMemory memory;
+  while (m.last_time_remaining > step && m.moving) {
+    m.last_time_remaining -= step;
+    if (!memory.target_known) {
+      memory.target_known = Target(m);
+      memory.steered = false;
+    }
+    if (Steer(m, step, memory)) {
+      Arrive(m);
+      memory = {};
+    }
+    // Only vehicle routes have a half time to tell.
+    if (m.vehicle_path && HalfTime(m)) memory = {};
+  }
 }
 
 void MoverSteps::Arrive(Mover& m) {
