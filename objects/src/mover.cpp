@@ -80,12 +80,7 @@ bool Mover::Update() {
   if (!moving) return true;
   const float delta = Services().delta_time ? Services().delta_time() : 0.0f;
   last_time_remaining = static_cast<float>(static_cast<double>(last_time_remaining) + delta);
-  while (last_time_remaining > kStep && moving) {
-    last_time_remaining -= kStep;
-    MoverSteps::Target(*this);
-    if (MoverSteps::Steer(*this, kStep)) MoverSteps::Arrive(*this);
-    MoverSteps::HalfTime(*this);
-  }
+  MoverSteps::Run(*this, kStep);
   const auto clamp = [](float v, float high) { return !(v > 0.0f) ? 0.0f : (v > high ? high : v); };
   pos.x = clamp(pos.x, 4096.0f);
   pos.y = clamp(pos.y, 8192.0f);

@@ -42,9 +42,15 @@ Vec2 LimitForce(Vec2 f, float max_force) {
   return f;
 }
 
-Vec2 Seek(const Mover& m) {
+// The memory's distance was measured as the length of pos - target; b - a is
+// exactly -(a - b), so its squares and length are the ones measured here.
+float LengthToTarget(float dx, float dy, const StepMemory& memory) {
+  return memory.steered ? memory.distance : detail::Length(dx, dy);
+}
+
+Vec2 Seek(const Mover& m, const StepMemory& memory) {
   const float dx = m.target.x - m.pos.x, dy = m.target.y - m.pos.y;
-  const float len = detail::Length(dx, dy);
+  const float len = LengthToTarget(dx, dy, memory);
   if (!(len > kSeekDeadZone)) return {};
   const float r = FastReciprocal(len);
   return {dx * r * m.max_velocity - m.velocity.x, dy * r * m.max_velocity - m.velocity.y};
@@ -52,9 +58,9 @@ Vec2 Seek(const Mover& m) {
 
 // On the target (or within the seek's dead zone) there is no direction to
 // steer in: no force, as seek does, rather than a division by zero.
-Vec2 ArriveForce(const Mover& m, bool slow_down) {
+Vec2 ArriveForce(const Mover& m, bool slow_down, const StepMemory& memory) {
   const float dx = m.target.x - m.pos.x, dy = m.target.y - m.pos.y;
-  const float len = detail::Length(dx, dy);
+  const float len = LengthToTarget(dx, dy, memory);
   if (!(len > kSeekDeadZone)) return {};
   const float slowing = (slow_down && m.follow_distance == 0) ? m.max_velocity * kSlowDownShare
                                                               : static_cast<float>(m.follow_distance);
@@ -70,23 +76,26 @@ Vec2 Wander(const Mover& m) {
           m.steer_force.y + static_cast<float>((b % 200) - 100) * 0.01f};
 }
 
-bool FollowArrived(Mover& m, float distance) {
+bool FollowArrived(Mover& m, float distance, StepMemory& memory) {
   if (m.path != nullptr) return distance < kFollowRouteTolerance;
   if (distance >= static_cast<float>(m.follow_distance)) return false;
   if (!m.reached_follow_distance) {
     MoverSteps::PostSelf(m, 27, 0, 0, 0);
     m.reached_follow_distance = 1;
+    memory = {};
   }
   Base* followed = detail::FindObject(m.follow_object);
   return followed == nullptr || !followed->IsMover() || !static_cast<Mover*>(followed)->moving;
 }
 
-bool RouteTarget(Mover& m) {
+// False when the cursor had to be dropped; `repeatable` as Target answers.
+bool RouteTarget(Mover& m, bool& repeatable) {
   const path::Route& route = *m.path->route;
   const auto index = static_cast<std::size_t>(m.path->position);
   map::Grid* grid = game::GetContext().map_grid;
   if (grid == nullptr || m.path->position < 0 || index >= route.tiles.size()) {
     m.path = path::ReleaseCursor(m.path);
+    repeatable = false;
     return false;
   }
   const auto [tx, ty] = route.tiles[index];
@@ -107,9 +116,11 @@ bool RouteTarget(Mover& m) {
       const std::int32_t type = ReplanType(route.mode);
       m.path = path::ReleaseCursor(m.path);
       MoverSteps::PostSelf(m, type, dx, dy, 0);
+      repeatable = false;
     }
   } else if ((f & map::cell::kBuilding) && m.vehicle_path) {
     m.path = path::ReleaseCursor(m.path);
+    repeatable = false;
     if (messages::Handler* h = messages::message_facade::Current()) {
       const auto me = static_cast<std::int32_t>(m.id);
       messages::message_facade::PostDelayed(*h, messages::Message{me, me, 10, dx, dy}, 3.0f);
@@ -118,10 +129,43 @@ bool RouteTarget(Mover& m) {
   return true;
 }
 
+// True on arrival. Fills the memory's distance and mass, and clears the
+// memory when it posted. Inline: it is most of each step.
+[[gnu::always_inline]] inline bool Steer(Mover& m, float dt, StepMemory& memory) {
+  switch (m.behaviour) {
+    case 1: m.steer_force = Seek(m, memory); break;
+    case 2: m.steer_force = ArriveForce(m, true, memory); break;
+    case 3: m.steer_force = Wander(m); break;
+    case 4: m.steer_force = m.path ? Seek(m, memory) : ArriveForce(m, false, memory); break;
+    default: break;
+  }
+  m.steer_force = LimitForce(m.steer_force, m.max_force);
+  const float inverse_mass = memory.steered ? memory.inverse_mass : FastReciprocal(m.mass);
+  m.velocity.x += m.steer_force.x * inverse_mass;
+  m.velocity.y += m.steer_force.y * inverse_mass;
+  const float v = detail::Length(m.velocity.x, m.velocity.y);
+  if (v > 0.0f) {
+    if (v > m.max_velocity) {
+      const float share = v / m.max_velocity;
+      m.velocity.x /= share;
+      m.velocity.y /= share;
+    }
+    m.pos.x += m.velocity.x * dt;
+    m.pos.y += m.velocity.y * dt;
+  }
+  const float distance = detail::Length(m.pos.x - m.target.x, m.pos.y - m.target.y);
+  memory.steered = true;
+  memory.distance = distance;
+  memory.inverse_mass = inverse_mass;
+  if (m.behaviour != 4) return distance < m.target_tolerance;
+  return FollowArrived(m, distance, memory);
+}
+
 }  // namespace
 
-void MoverSteps::Target(Mover& m) {
-  if (m.path != nullptr && RouteTarget(m)) return;
+bool MoverSteps::Target(Mover& m) {
+  bool repeatable = true;
+  if (m.path != nullptr && RouteTarget(m, repeatable)) return repeatable;
   if (m.walk_in_building) {
     Base* b = detail::FindObject(m.building);
     const auto& s = Services();
@@ -136,33 +180,25 @@ void MoverSteps::Target(Mover& m) {
     for (int i = 0; i < 3; ++i) m.destination[i] = followed ? followed->position[i] : 0.0f;
   }
   m.target = {m.destination[0], m.destination[1]};
+  return repeatable;
 }
 
-bool MoverSteps::Steer(Mover& m, float dt) {
-  switch (m.behaviour) {
-    case 1: m.steer_force = Seek(m); break;
-    case 2: m.steer_force = ArriveForce(m, true); break;
-    case 3: m.steer_force = Wander(m); break;
-    case 4: m.steer_force = m.path ? Seek(m) : ArriveForce(m, false); break;
-    default: break;
-  }
-  m.steer_force = LimitForce(m.steer_force, m.max_force);
-  const float inverse_mass = FastReciprocal(m.mass);
-  m.velocity.x += m.steer_force.x * inverse_mass;
-  m.velocity.y += m.steer_force.y * inverse_mass;
-  const float v = detail::Length(m.velocity.x, m.velocity.y);
-  if (v > 0.0f) {
-    if (v > m.max_velocity) {
-      const float share = v / m.max_velocity;
-      m.velocity.x /= share;
-      m.velocity.y /= share;
+void MoverSteps::Run(Mover& m, float step) {
+  // Between arrivals and posts the steps repeat the same target.
+  StepMemory memory;
+  while (m.last_time_remaining > step && m.moving) {
+    m.last_time_remaining -= step;
+    if (!memory.target_known) {
+      memory.target_known = Target(m);
+      memory.steered = false;
     }
-    m.pos.x += m.velocity.x * dt;
-    m.pos.y += m.velocity.y * dt;
+    if (Steer(m, step, memory)) {
+      Arrive(m);
+      memory = {};
+    }
+    // Only vehicle routes have a half time to tell.
+    if (m.vehicle_path && HalfTime(m)) memory = {};
   }
-  const float distance = detail::Length(m.pos.x - m.target.x, m.pos.y - m.target.y);
-  if (m.behaviour != 4) return distance < m.target_tolerance;
-  return FollowArrived(m, distance);
 }
 
 void MoverSteps::Arrive(Mover& m) {
@@ -236,10 +272,10 @@ void MoverSteps::Finish(Mover& m) {
   SendSelfDelayed(m, 22, 0, 0, static_cast<std::int32_t>(m.state));
 }
 
-void MoverSteps::HalfTime(Mover& m) {
-  if (m.turn_type != 0 || !m.vehicle_path || !(m.anim_half_time > 0.0f) || m.path == nullptr) return;
+bool MoverSteps::HalfTime(Mover& m) {
+  if (m.turn_type != 0 || !m.vehicle_path || !(m.anim_half_time > 0.0f) || m.path == nullptr) return false;
   map::Grid* grid = game::GetContext().map_grid;
-  if (grid == nullptr) return;
+  if (grid == nullptr) return false;
   const path::Route& route = *m.path->route;
   const auto p = grid->TileToPathPoint(static_cast<std::uint32_t>(route.goal_column),
                                        static_cast<std::uint32_t>(route.goal_row));
@@ -249,7 +285,9 @@ void MoverSteps::HalfTime(Mover& m) {
   if (left < m.anim_half_time || std::isnan(left)) {
     PostSelf(m, 20, 0, 0, 0);
     m.anim_half_time = 0.0f;
+    return true;
   }
+  return false;
 }
 
 void MoverSteps::SendSelfDelayed(Mover& m, std::int32_t type, std::int32_t flags, std::int32_t data,

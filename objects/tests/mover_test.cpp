@@ -564,6 +564,57 @@ TEST(Mover, HalfTimeIsToldOnceOnVehicleRoutes) {
   }
 }
 
+// The steps of one update repeat the last target until something else runs.
+// A message posted at once runs its receiver inside the step, and what the
+// receiver changes (here through the post hook) counts from the next step of
+// the same update: a building put on a vehicle's next tile after its half-time
+// message, a leader moved after its follower reached the follow distance.
+Mover* g_moved_leader = nullptr;
+
+TEST(Mover, WhatAnImmediateMessageChangesCountsFromTheNextStep) {
+  {
+    SmallWorld w;
+    PostRecorder posts;
+    messages::message_facade::g_postProbe = [](messages::Handler*, const messages::Message& m) {
+      PostLog().push_back({m, -1.0f});
+      if (m.type == 20) game::GetContext().map_grid->CellAt(42, 40).flags = map::cell::kBuilding;
+      return true;
+    };
+    Mover* m = OnRoute(w, {{40, 40}, {42, 40}, {44, 40}, {100, 40}}, 1);
+    m->Teleport(PointX(40) + 10.0f, PointY(40, 40) + 10.0f, 0.0f);
+    m->vehicle_path = 1;
+    m->anim_half_time = 1e9f;
+    w.Tick(0.05f);  // two steps: the first tells the half time
+    EXPECT_EQ(PostRecorder::Count(20), 1);
+    EXPECT_EQ(m->path, nullptr);
+    const Posted* drive = FirstPost(10);
+    EXPECT_NE(drive, nullptr);
+    EXPECT_FLOAT_EQ(drive != nullptr ? drive->delay : 0.0f, 3.0f);
+  }
+  {
+    SmallWorld w;
+    PostRecorder posts;
+    messages::message_facade::g_postProbe = [](messages::Handler*, const messages::Message& m) {
+      PostLog().push_back({m, -1.0f});
+      if (m.type == 27) g_moved_leader->Teleport(830.0f, 810.0f, 0.0f);
+      return true;
+    };
+    Mover* leader = MoverAt(w, 800.0f, 800.0f);
+    leader->moving = 1;
+    leader->max_velocity = 0.0f;  // stays where it is put
+    leader->destination[0] = leader->destination[1] = 800.0f;
+    g_moved_leader = leader;
+    Mover* m = MoverAt(w, 790.0f, 800.0f);
+    Command(*m, 26, 30, static_cast<std::int32_t>(leader->id));
+    EXPECT_EQ(m->path, nullptr);
+    w.Tick(0.05f);  // two steps: the first reaches the follow distance
+    EXPECT_EQ(PostRecorder::Count(27), 1);
+    EXPECT_EQ(m->target.x, 830.0f);
+    EXPECT_EQ(m->target.y, 810.0f);
+    g_moved_leader = nullptr;
+  }
+}
+
 // ---- The movement commands 10 to 14 and 16 ----
 
 // A sea of free deep water in columns 60 to 100, land elsewhere.
