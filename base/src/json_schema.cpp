@@ -1,8 +1,10 @@
 #include "base/json_schema.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -154,13 +156,33 @@ bool IsCount(const json& value) {
          (value.is_number_integer() && value.get<std::int64_t>() >= 0);
 }
 
-// std::string's order of names, with most pairs told apart by their first
-// byte without a call.
-int CompareNames(const std::string& a, const std::string& b) {
-  if (!a.empty() && !b.empty() && a[0] != b[0]) {
-    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+// std::string's order of names, in place: most pairs are told apart by their
+// first byte, and the rest (a member meeting its own property, mostly) are
+// short and compared a word at a time.
+inline __attribute__((always_inline)) int CompareNames(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n != 0 && p[0] != q[0]) return static_cast<unsigned char>(p[0]) < static_cast<unsigned char>(q[0]) ? -1 : 1;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    // The first byte that differs decides: the words read big-endian.
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
   }
-  return a.compare(b);
+  for (; i < n; ++i) {
+    if (p[i] != q[i]) return static_cast<unsigned char>(p[i]) < static_cast<unsigned char>(q[i]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 std::string EscapeToken(std::string_view name) {
@@ -933,7 +955,9 @@ void Registry::Impl::ValidateMembers(const Keywords& k, const Members& members, 
   // Both the members and "properties" are in ascending byte order of their
   // names, so one pass pairs them.
   auto property = k.properties.begin();
-  members.ForEach([&](const std::string& name, const auto& value) {
+  // Inlined into the walk: a call per member costs more than most members'
+  // checks.
+  members.ForEach([&](const std::string& name, const auto& value) __attribute__((always_inline)) {
     const Where step{&where, &name, 0};
     if (k.property_names != nullptr) {
       const json name_value(name);
