@@ -499,17 +499,19 @@ TEST(JsonSchemaValidate, OrderKeepingObjectsInAListEachReportInNameOrder) {
 }
 
 // Members meet their properties by name, byte for byte: names that share
-// their first eight bytes or more, one a prefix of another, bytes from 0x80
-// up and the empty name. Each property takes an integer, and every other
+// their first eight bytes or more, one a prefix of another, two bytes apart
+// in opposite orders, bytes from 0x80 up and the empty name. Each property takes an integer, and every other
 // name is refused; the lines come in the byte order of the names.
 TEST(JsonSchemaValidate, MembersMeetThePropertiesOfTheirExactName) {
   const std::vector<std::string> properties = {
       "", "a", "ab", "abcdefgh", "abcdefgh_1", "abcdefgh_2", "abcdefghi", "abcdefgi",
-      "b\xc3\xa9", "b\x7f", "longer_name_sixteen_x", "longer_name_sixteen_y", "zz", "\xc3\xa9t\xc3\xa9"};
+      "b\xc3\xa9", "b\x7f", "longer_name_sixteen_x", "longer_name_sixteen_y", "zz", "\xc3\xa9t\xc3\xa9",
+      "kbz_x", "kbz_y", "kca_y", "qbzzzzzz_1", "qczaaaaa_2"};
   const std::vector<std::string> others = {
       "A", "aa", "abcdefg", "abcdefgh_0", "abcdefgh_3", "abcdefgh_10", "abcdefghh", "abcdefgj",
       "b\xc3", "b\xc3\xa9\xc3\xa9", "b\x80", "longer_name_sixteen_", "longer_name_sixteen_xx",
-      "longer_name_sixteen_z", "z", "zzz", "\x7f", "\xe2\x82\xac"};
+      "longer_name_sixteen_z", "z", "zzz", "\x7f", "\xe2\x82\xac",
+      "kca_x", "kbz_", "kbz_xy", "kbza", "qczaaaaa_1", "qbzzzzzz_0a", "qbzzzzzz", "qbzzzzzz_z"};
   json schema = {{"type", "object"}, {"additionalProperties", false}, {"properties", json::object()}};
   for (const std::string& name : properties) schema["properties"][name] = {{"type", "integer"}};
   const Registry registry = With(schema.dump());
