@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,50 @@ TEST(JsonSchemaValidate, OrderKeepingObjectsInAListEachReportInNameOrder) {
                           "/3/d: unrecognized property", "/4/b: expected type integer, got \"z\"",
                           "/4/d: unrecognized property", "/5/a: expected type integer, got \"s\"",
                           "/6/a: expected type integer, got \"s\""));
+}
+
+// Members meet their properties by name, byte for byte: names that share
+// their first eight bytes or more, one a prefix of another, two bytes apart
+// in opposite orders, bytes from 0x80 up and the empty name. Each property takes an integer, and every other
+// name is refused; the lines come in the byte order of the names.
+TEST(JsonSchemaValidate, MembersMeetThePropertiesOfTheirExactName) {
+  const std::vector<std::string> properties = {
+      "", "a", "ab", "abcdefgh", "abcdefgh_1", "abcdefgh_2", "abcdefghi", "abcdefgi",
+      "b\xc3\xa9", "b\x7f", "longer_name_sixteen_x", "longer_name_sixteen_y", "zz", "\xc3\xa9t\xc3\xa9",
+      "kbz_x", "kbz_y", "kca_y", "qbzzzzzz_1", "qczaaaaa_2"};
+  const std::vector<std::string> others = {
+      "A", "aa", "abcdefg", "abcdefgh_0", "abcdefgh_3", "abcdefgh_10", "abcdefghh", "abcdefgj",
+      "b\xc3", "b\xc3\xa9\xc3\xa9", "b\x80", "longer_name_sixteen_", "longer_name_sixteen_xx",
+      "longer_name_sixteen_z", "z", "zzz", "\x7f", "\xe2\x82\xac",
+      "kca_x", "kbz_", "kbz_xy", "kbza", "qczaaaaa_1", "qbzzzzzz_0a", "qbzzzzzz", "qbzzzzzz_z"};
+  json schema = {{"type", "object"}, {"additionalProperties", false}, {"properties", json::object()}};
+  for (const std::string& name : properties) schema["properties"][name] = {{"type", "integer"}};
+  const Registry registry = With(schema.dump());
+
+  // Every name with a text value: each property reports its type, each other
+  // name itself.
+  std::map<std::string, bool> names;  // in byte order: whether a property
+  for (const std::string& name : properties) names[name] = true;
+  for (const std::string& name : others) names[name] = false;
+  json document = json::object();
+  nlohmann::ordered_json reversed = nlohmann::ordered_json::object();
+  Lines expected;
+  for (const auto& [name, is_property] : names) {
+    document[name] = "s";
+    expected.push_back("/" + name + (is_property ? ": expected type integer, got \"s\"" : ": unrecognized property"));
+  }
+  for (auto it = names.rbegin(); it != names.rend(); ++it) reversed[it->first] = "s";
+  EXPECT_EQ(registry.Validate("t", document), expected);
+  EXPECT_EQ(registry.Validate("t", reversed), expected);
+
+  // Only the properties, with their integers: nothing to report.
+  json valid = json::object();
+  for (const std::string& name : properties) valid[name] = 1;
+  EXPECT_THAT(registry.Validate("t", valid), IsEmpty());
+  // Each name alone.
+  for (const auto& [name, is_property] : names) {
+    EXPECT_EQ(registry.Validate("t", json{{name, 1}}).size(), is_property ? 0u : 1u) << name;
+  }
 }
 
 }  // namespace
