@@ -44,8 +44,8 @@ class ScriptsDumpTest : public HarnessTest {
     nodes_[0].next = &nodes_[1];
     state.on_update = &nodes_[2];
     program_ = std::make_unique<script::ScriptProgram>();
-    program_->state_count = 2;
-    program_->states[1].id = 12;
+    script_program::SetStateCount(*program_, 2);
+    script_program::SetStateId(*program_, 1, 12);
     host_.programs.push_back({"guest", program_.get()});
     host_.world_script = script_.get();
     world_.script_host = &host_;
@@ -97,9 +97,9 @@ TEST_F(ScriptsDumpTest, InconsistentScriptsAndBadCallsWriteNothing) {
   script_->state_count = 11;
   EXPECT_TRUE(ExecuteWorldDumpCommand("scripts-dump", {}));
   script_->state_count = 1;
-  program_->state_count = 61;
+  script_program::SetStateCount(*program_, 61);
   EXPECT_TRUE(ExecuteWorldDumpCommand("scripts-dump", {}));
-  program_->state_count = 2;
+  script_program::SetStateCount(*program_, 2);
   host_.world_script = nullptr;
   EXPECT_TRUE(ExecuteWorldDumpCommand("scripts-dump", {}));
   EXPECT_EQ(LinesStarting("autotest: FAILED scripts-dump: the world has no (consistent) scripts").size(), 3u);

@@ -66,10 +66,9 @@ bool BuildingPick(Base& o) {
                    static_cast<std::int32_t>(std::clamp(cy, -kFar, kFar)));
 }
 
-// The cursor on an opaque pixel of the current frame. An object without a
-// sprite or animation has nothing to hit, but a building.
-bool PixelTest(Base& o) {
-  if (DrawnByView(o)) return BuildingPick(o);
+// The cursor on an opaque pixel of the current frame of an object that the
+// view does not draw; without a sprite or an animation there is nothing to hit.
+bool FrameTest(const Base& o) {
   if (!o.sprite) return false;
   ObjectSprite::Animation anim;
   if (!o.sprite->CurrentAnimation(anim)) return false;
@@ -86,6 +85,13 @@ bool PixelTest(Base& o) {
   return o.sprite->HitTest(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly));
 }
 
+// A building the view draws answers through its pick mask.
+bool PixelTest(Base& o) { return DrawnByView(o) ? BuildingPick(o) : FrameTest(o); }
+
+// An object the view does not draw (only a building can be: every other
+// object, nearly all of the resort's, goes straight here).
+bool HitTestOther(Base& o) { return o.visible && FrameTest(o) && InView(o); }
+
 }  // namespace
 
 detail::CursorPass::CursorPass() : outer_(g_cursor_pass) {
@@ -96,27 +102,26 @@ detail::CursorPass::CursorPass() : outer_(g_cursor_pass) {
 detail::CursorPass::~CursorPass() { g_cursor_pass = outer_; }
 
 bool HitTestCursor(Base* o) {
+  if (o->type != kBuilding) return o->IsSelectable() && HitTestOther(*o);
   if (!o->IsSelectable()) return false;
   // A building is on screen when its pick mask is under the cursor.
   if (DrawnByView(*o)) return o->visible && BuildingPick(*o);
-  if (o->type == kBuilding) {
-    // Only a building in view switches to its pick frame, so the view test
-    // comes first here.
-    if (!InView(*o) || !o->visible) return false;
-    ObjectSprite::Animation anim;
-    const bool current_is_pick = o->sprite->CurrentAnimation(anim) && std::strcmp(anim.name, "pick") == 0;
-    if (!current_is_pick) o->sprite->SelectAnimationExact("pick");
-    return PixelTest(*o);
-  }
-  return HitTestCursorUnselectable(o);
+  // Only a building in view switches to its pick frame, so the view test
+  // comes first here.
+  if (!InView(*o) || !o->visible) return false;
+  ObjectSprite::Animation anim;
+  const bool current_is_pick = o->sprite->CurrentAnimation(anim) && std::strcmp(anim.name, "pick") == 0;
+  if (!current_is_pick) o->sprite->SelectAnimationExact("pick");
+  return PixelTest(*o);
 }
 
 // The view test and the pixel test change nothing, so the pixel test, which
 // rejects every object whose frame the cursor is not on, runs first: the
 // view test then runs for the few objects under the cursor only.
 bool HitTestCursorUnselectable(Base* o) {
+  if (o->type != kBuilding) return HitTestOther(*o);
   if (DrawnByView(*o)) return o->visible && BuildingPick(*o);
-  return o->visible && PixelTest(*o) && InView(*o);
+  return HitTestOther(*o);
 }
 
 bool HitTestSelectionRegion(const int anchor[2], const int point[2]) {

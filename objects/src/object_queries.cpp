@@ -1,5 +1,9 @@
 #include "objects/object_queries.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -47,24 +51,43 @@ Base* Mapped(const Manager& m, std::uint32_t id) {
   return found == m.by_id.end() ? nullptr : found->second;
 }
 
+// Building ids, then guest ids, then other ids, first match (ids may repeat).
+Base* ObjectByIdInLists(const Manager& m, unsigned id) {
+  const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
+      {&m.active_buildings, &m.building_ids}, {&m.active_guests, &m.guest_ids}, {&m.active_others, &m.other_ids}};
+  for (const auto& [objects, ids] : lists) {
+    if (const std::uint32_t* at = FindId(*ids, id)) return (*objects)[static_cast<std::size_t>(at - ids->data())];
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool (*g_clearSelectionProbe)(Manager* manager, unsigned type) = nullptr;
 
 Base* ObjectById(Manager* m, unsigned id) {
   g_queries.Count();
-  if (!m->ids_may_repeat) {
-    if (id < m->dense_ids.size()) return m->dense_ids[id];
-    if (id < Manager::kDenseIds) return nullptr;
-    const auto found = m->by_id.find(id);
-    return found == m->by_id.end() ? nullptr : found->second;
+  return m->ids_may_repeat ? ObjectByIdInLists(*m, id) : Mapped(*m, id);
+}
+
+std::int64_t LastWaitingForDeath(Manager* m, const std::vector<Base*>& list, std::uint32_t below) {
+  // The deletion pass walks every object of the resort each tick and finds
+  // none nearly always: the look-up by id is ObjectById's without its call.
+  constexpr std::uint32_t kAhead = 8;
+  const std::uint32_t end = below < list.size() ? below : static_cast<std::uint32_t>(list.size());
+  for (std::uint32_t i = end; i-- > 0;) {
+    if (i >= kAhead)
+      if (const Base* ahead = list[i - kAhead]) {
+        __builtin_prefetch(&ahead->id);
+        __builtin_prefetch(&ahead->waiting_for_death);
+      }
+    const Base* o = list[i];
+    if (o == nullptr || static_cast<std::int32_t>(o->id) < 0) continue;
+    g_queries.Count();
+    const Base* named = m->ids_may_repeat ? ObjectByIdInLists(*m, o->id) : Mapped(*m, o->id);
+    if (named != nullptr && named->waiting_for_death != 0) return i;
   }
-  const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
-      {&m->active_buildings, &m->building_ids}, {&m->active_guests, &m->guest_ids}, {&m->active_others, &m->other_ids}};
-  for (const auto& [objects, ids] : lists) {
-    if (const std::uint32_t* at = FindId(*ids, id)) return (*objects)[static_cast<std::size_t>(at - ids->data())];
-  }
-  return nullptr;
+  return -1;
 }
 
 std::vector<Base*> FindObjectsByName(Manager* m, const char* name) {
@@ -105,9 +128,26 @@ void KeyedNames(const Manager& m, const char* name, std::vector<Base*>& out) {
   if (key == Manager::kNoNameKey) return;
   const std::pair<const std::vector<Base*>*, const std::vector<std::uint32_t>*> lists[] = {
       {&m.active_buildings, &m.building_names}, {&m.active_guests, &m.guest_names}, {&m.active_others, &m.other_names}};
-  for (const auto& [objects, keys] : lists)
-    for (std::size_t i = 0; i < keys->size(); ++i)
-      if ((*keys)[i] == key) out.push_back((*objects)[i]);
+  for (const auto& [objects, keys] : lists) {
+    const std::uint32_t* k = keys->data();
+    const std::size_t n = keys->size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A name is asked for among every object of the resort and held by few:
+    // eight keys are compared at once, and only a block with a match is read
+    // key by key.
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(key));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i)), wanted);
+      const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i + 4)), wanted);
+      if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+      for (std::size_t j = i; j < i + 8; ++j)
+        if (k[j] == key) out.push_back((*objects)[j]);
+    }
+#endif
+    for (; i < n; ++i)
+      if (k[i] == key) out.push_back((*objects)[i]);
+  }
 }
 
 }  // namespace

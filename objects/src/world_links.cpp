@@ -127,6 +127,11 @@ bool WaitingForDeath(Manager& m, std::int32_t id) {
   return o != nullptr && o->waiting_for_death != 0;
 }
 
+std::int64_t LastWaitingForDeath(Manager& m, int list, std::uint32_t below) {
+  const std::vector<Base*>* objects = List(m, list);
+  return objects != nullptr ? object_manager::LastWaitingForDeath(&m, *objects, below) : -1;
+}
+
 bool MarkForDeath(Manager& m, std::int32_t id) {
   Base* o = ById(m, id);
   if (o == nullptr) return false;
@@ -271,6 +276,7 @@ void LinkWorld() {
   links.name_of = NameOf;
   links.state_of = StateOf;
   links.waiting_for_death = WaitingForDeath;
+  links.last_waiting_for_death = LastWaitingForDeath;
   links.mark_for_death = MarkForDeath;
   links.remove = Remove;
   links.create = Create;

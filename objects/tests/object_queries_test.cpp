@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -9,6 +11,7 @@
 #include "base/ascii.h"
 #include "objects/manager.h"
 #include "objects_testsupport/objects_fixtures.h"
+#include "testsupport/call_counts.h"
 
 namespace vux::object {
 namespace {
@@ -109,7 +112,7 @@ TEST(ObjectQueries, LookUpsByNameFollowEveryChangeOfTheLists) {
     const char* what;
     std::vector<Step> steps;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"one name in each list, buildings first, then guests, then others",
        {{kMake, "bin", kScenery}, {kMake, "Bin", kGuest}, {kMake, "BIN", kBuilding}, {kMake, "bench", kScenery},
         {kMake, "bin", kLifeguard}, {kMake, "", kScenery}, {kMake, "bIn", kBuilding}}},
@@ -134,6 +137,14 @@ TEST(ObjectQueries, LookUpsByNameFollowEveryChangeOfTheLists) {
        {{kMake, "bin", kScenery}, {kMake, "bench", kGuest}, {kLoad}, {kMake, "Bin", kScenery},
         {kMake, "bench", kBuilding}, {kMoveLastBuilding}}},
   };
+  // Long lists are compared in blocks of eight keys: matches at each place
+  // of a block, several in one block, in the tail past the last block.
+  Case many{"long lists: a name at each place of a block and in the tail", {}};
+  for (int i = 0; i < 21; ++i) many.steps.push_back({kMake, i % 3 == 0 ? "bin" : i % 5 == 0 ? "BIN" : "bench", kScenery});
+  for (int i = 0; i < 19; ++i) many.steps.push_back({kMake, i == 7 || i == 8 || i == 18 ? "Bin" : "a", kGuest});
+  many.steps.push_back({kDelete, "", 0, 0});
+  many.steps.push_back({kRename, "litter", 0, 20});
+  cases.push_back(many);
   const char* const probes[] = {"bin", "BENCH", "litter", "", "none", "a name longer than any object's name can be"};
   constexpr std::size_t kProbes = std::size(probes);
   for (const Case& c : cases) {
@@ -194,6 +205,57 @@ TEST(ObjectQueries, LookUpsByNameReadTheObjectsOfListsEditedPastTheManager) {
   w.manager->active_buildings.push_back(nullptr);
   EXPECT_EQ(FindObjectsByName(w.manager, "BIN"), (std::vector<Base*>{bin}));
   w.manager->active_buildings.pop_back();
+}
+
+// The deletion pass's search answers as its walk of ids and look-ups by id
+// does, and counts the same look-ups, ids that repeat among the lists too.
+TEST(ObjectQueries, TheLastObjectWaitingForDeathIsTheOneTheWalkByIdFinds) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> dying;  // indices among the objects made
+    bool repeat_first_id_in_guests;  // the last guest takes the first building's id
+  };
+  const Case cases[] = {
+      {"none waits", {}, false},
+      {"one at each end of every list", {0, 5, 6, 13, 14, 22}, false},
+      {"every object", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}, false},
+      {"a guest whose id names a dying building", {0}, true},
+      {"a dying guest whose id names a building", {13}, true},
+  };
+  constexpr const char* kQueries = "objects.object-manager-queries";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallWorld w;
+    std::vector<Base*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(w.Create("shop", kBuilding));
+    for (int i = 0; i < 8; ++i) made.push_back(w.Create("guest", kGuest));
+    for (int i = 0; i < 9; ++i) made.push_back(w.Create("bin", kScenery));
+    for (const std::size_t i : c.dying) made[i]->waiting_for_death = 1;
+    const std::uint32_t own_id = made[13]->id;
+    if (c.repeat_first_id_in_guests) {
+      made[13]->id = made[0]->id;
+      w.manager->guest_ids.back() = made[0]->id;
+      w.manager->ids_may_repeat = true;
+    }
+    for (const auto* list : {&w.manager->active_buildings, &w.manager->active_guests, &w.manager->active_others}) {
+      for (std::uint32_t below = 0; below <= list->size() + 1; ++below) {
+        std::int64_t walked = -1;
+        const std::uint64_t before = testsupport::CallsOf(kQueries);
+        for (std::uint32_t i = std::min<std::uint32_t>(below, static_cast<std::uint32_t>(list->size())); i-- > 0;) {
+          const Base* named = ObjectById(w.manager, (*list)[i]->id);
+          if (named != nullptr && named->waiting_for_death != 0) {
+            walked = i;
+            break;
+          }
+        }
+        const std::uint64_t walk_queries = testsupport::CallsOf(kQueries) - before;
+        EXPECT_EQ(LastWaitingForDeath(w.manager, *list, below), walked) << "below " << below;
+        EXPECT_EQ(testsupport::CallsOf(kQueries) - before - walk_queries, walk_queries) << "below " << below;
+      }
+    }
+    made[13]->id = w.manager->guest_ids.back() = own_id;  // the manager tears down by its own ids
+    w.manager->ids_may_repeat = false;
+  }
 }
 
 TEST(ObjectQueries, NearTileListsPeopleOnlyAndClipsToTheGrid) {

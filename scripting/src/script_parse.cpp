@@ -100,8 +100,8 @@ class Parser {
     const std::string_view name = Word();
     const VocabularyEntry* entry = FindEntry(vocabulary_.states, name, false);
     if (entry == nullptr) Fail("unrecognized state name: ", name);
+    SetStateId(program_, program_.state_count, entry->id);
     ScriptState& state = program_.states[program_.state_count];
-    state.id = entry->id;
     for (;;) {
       const std::string_view word = Word();
       if (word == "OnEntry") {
@@ -113,8 +113,7 @@ class Parser {
       } else if (word == "Message") {
         ParseHandler(state);
       } else if (word == "End") {
-        ++program_.state_count;
-        Reindex(program_);
+        SetStateCount(program_, program_.state_count + 1);
         return;
       } else {
         Fail("unrecognized command in a state: ", word);

@@ -92,6 +92,28 @@ void FreeStateLists(ScriptState& state, const Memory& memory) {
 
 }  // namespace
 
+class IndexWriter {
+ public:
+  template <class T>
+  static void Set(IndexedValue<T>& field, T value) {
+    field.value_ = value;
+  }
+
+  // Builds the program's state index from the ids of the states below the count.
+  static void Reindex(ScriptProgram& program) {
+    program.first_of_id.fill(0);
+    program.next_of_id.fill(0);
+    const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
+    // Walked from the last state down, so that each id's chain ends up in state order.
+    for (std::uint32_t i = count; i-- > 0;) {
+      const auto id = static_cast<std::uint32_t>(program.states[i].id);
+      if (id >= kIndexedStateIds) continue;
+      program.next_of_id[i] = program.first_of_id[id];
+      program.first_of_id[id] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+};
+
 const Memory& GameMemory() {
   static const Memory memory{GlobalAllocate, GlobalRelease};
   return memory;
@@ -99,26 +121,24 @@ const Memory& GameMemory() {
 
 void Construct(ScriptProgram& program) {
   for (ScriptState& state : program.states) {
-    state.id = kUnset;
+    IndexWriter::Set(state.id, kUnset);
     for (ScriptHandler& handler : state.handlers) handler = ScriptHandler{kUnset, nullptr, nullptr};
     state.handler_count = 0;
     state.on_entry = state.on_exit = state.on_update = nullptr;
   }
-  program.state_count = 0;
-  Reindex(program);
+  SetStateCount(program, 0);
 }
 
-void Reindex(ScriptProgram& program) {
-  program.first_of_id.fill(0);
-  program.next_of_id.fill(0);
-  const std::uint32_t count = program.state_count < kMaxStates ? program.state_count : kMaxStates;
-  // Walked from the last state down, so that each id's chain ends up in state order.
-  for (std::uint32_t i = count; i-- > 0;) {
-    const auto id = static_cast<std::uint32_t>(program.states[i].id);
-    if (id >= kIndexedStateIds) continue;
-    program.next_of_id[i] = program.first_of_id[id];
-    program.first_of_id[id] = static_cast<std::uint8_t>(i + 1);
-  }
+void SetStateId(ScriptProgram& program, std::uint32_t index, std::int32_t id) {
+  if (index >= kMaxStates) return;
+  IndexWriter::Set(program.states[index].id, id);
+  // A state at or past the count is in no chain.
+  if (index < program.state_count) IndexWriter::Reindex(program);
+}
+
+void SetStateCount(ScriptProgram& program, std::uint32_t count) {
+  IndexWriter::Set(program.state_count, count);
+  IndexWriter::Reindex(program);
 }
 
 void FreeCommand(ScriptCommand& command, const Memory& memory) {
@@ -148,8 +168,7 @@ void Destroy(ScriptProgram& program, const Memory& memory) {
     for (ScriptHandler& handler : state.handlers) handler.on_receipt = handler.on_send = nullptr;
     state.handler_count = 0;
   }
-  program.state_count = 0;
-  Reindex(program);
+  SetStateCount(program, 0);
 }
 
 void DestructStates(ScriptProgram& program, const Memory& memory) {

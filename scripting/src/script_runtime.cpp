@@ -63,10 +63,11 @@ const ScriptState* IndexedState(const ScriptProgram& program, int id, const Scri
 const ScriptState* NextState(const ScriptProgram& program, int id, const ScriptState* state) {
   const ScriptState* found = IndexedState(program, id, state);
 #ifndef NDEBUG
-  // The net for ids or a count written without Reindex.
+  // The net for an index that disagrees with its states (only
+  // script_program's writers change them, and they rebuild it).
   const std::uint32_t from = state == nullptr ? 0 : static_cast<std::uint32_t>(state - program.states.data()) + 1;
   if (found != ScanStates(program, id, from)) {
-    game::FatalError("An object script's states were written without script_program::Reindex");
+    game::FatalError("An object script's state index disagrees with its states");
   }
 #endif
   return found;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "content_testsupport/fixture_pack.h"
 #include "game/fatal_error.h"
@@ -354,6 +356,12 @@ TEST_F(ScriptRuntimeTest, ImmediateStateChangeRunsBeforeTheRestOfTheList) {
 // Destroy with its states in another order, and a parse that failed inside a
 // state (whose id was written, but which was never counted). Every look-up is
 // checked against a plain reading of the states.
+// The state index is only right while every id and count is written through
+// script_program's writers: nothing else may write them.
+static_assert(!std::is_assignable_v<decltype((std::declval<ScriptProgram&>().state_count)), std::uint32_t>);
+static_assert(!std::is_assignable_v<decltype((std::declval<ScriptState&>().id)), std::int32_t>);
+static_assert(!std::is_copy_assignable_v<ScriptState> && !std::is_copy_assignable_v<ScriptProgram>);
+
 TEST_F(ScriptRuntimeTest, StatesAreFoundByIdAsThePlainScanFindsThem) {
   std::string json = vux::scripting_test::ObjectVocabularyJson(108, 0);
   const std::string states =
@@ -390,6 +398,9 @@ TEST_F(ScriptRuntimeTest, StatesAreFoundByIdAsThePlainScanFindsThem) {
     std::vector<Written> before;  // parsed and destroyed first; empty for none
     std::vector<Written> states;
     const char* broken_tail;  // appended to the script: the parse fails inside it
+    // Then written through the writers, in order: (state, id), then counts.
+    std::vector<std::pair<std::uint32_t, int>> renamed = {};
+    std::vector<std::uint32_t> counts = {};
   } cases[] = {
       {"one state an id",
        {},
@@ -404,6 +415,17 @@ TEST_F(ScriptRuntimeTest, StatesAreFoundByIdAsThePlainScanFindsThem) {
        {{"Far", 5}, {"Edge", 4}, {"Walk", 4}, {"Idle", 5}},
        nullptr},
       {"a parse failed inside a state", {}, {{"Walk", 4}, {"Idle", 5}}, "State High OnEntry Function Lit x End Bogus"},
+      {"ids written after the parse",
+       {},
+       {{"Idle", 4}, {"Walk", 5}, {"High", 4}, {"Idle", 6}},
+       nullptr,
+       {{0, 256}, {2, 0}, {1, 255}, {3, 255}, {59, 1}, {60, 1}}},
+      {"the count written down and up again",
+       {},
+       {{"Idle", 4}, {"Walk", 5}, {"Idle", 5}, {"Walk", 4}},
+       nullptr,
+       {{3, 0}},
+       {1, 3}},
   };
   const int ids[] = {0, 1, 2, 255, 256, 300, 70000, -1, kUnset};
   for (const auto& c : cases) {
@@ -418,7 +440,9 @@ TEST_F(ScriptRuntimeTest, StatesAreFoundByIdAsThePlainScanFindsThem) {
     } else {
       Load(script(c.states));
     }
-    ASSERT_EQ(program->state_count, c.states.size());
+    for (const auto& [state, id] : c.renamed) vux::script_program::SetStateId(*program, state, id);
+    for (const std::uint32_t count : c.counts) vux::script_program::SetStateCount(*program, count);
+    ASSERT_EQ(program->state_count, c.counts.empty() ? c.states.size() : c.counts.back());
     for (const int id : ids) {
       SCOPED_TRACE(id);
       std::size_t first = c.states.size();

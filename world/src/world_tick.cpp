@@ -1,5 +1,6 @@
 // One tick of the World: clock, power, services, objects, feedback, the day
 // cycle, messages, deletions, camera and the world script.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -217,6 +218,17 @@ void OnObjectDeleting(World& w, std::int32_t id) {
   feedback::Feedback(w.feedback).InvalidateObject(id);
 }
 
+// The highest index below `below` whose object waits for death; -1 none.
+std::int64_t LastWaitingForDeath(World& w, int list, std::uint32_t below) {
+  const auto& links = GetObjectLinks();
+  if (links.last_waiting_for_death) return links.last_waiting_for_death(*w.object_manager, list, below);
+  for (std::uint32_t i = below; i-- > 0;) {
+    const std::int32_t id = links.id_at(*w.object_manager, list, i);
+    if (id >= 0 && links.waiting_for_death(*w.object_manager, id)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void Update(World& w) {
@@ -257,12 +269,12 @@ void ProcessDeletedObjects(World& w) {
   if (w.object_manager == nullptr || links.waiting_for_death == nullptr || links.id_at == nullptr) return;
   bool any = false;
   for (int list : {kBuildingList, kOtherList, kGuestList}) {
-    // Only a deletion changes the list's length: it is read again after each.
+    // From the end down; only a deletion changes the list's length, so it is
+    // read again after each, and the walk goes on below the deleted index.
     std::uint32_t count = detail::ListCount(w, list);
-    for (std::uint32_t i = count; i-- > 0;) {
-      if (i >= count) continue;
-      const std::int32_t id = links.id_at(*w.object_manager, list, i);
-      if (id < 0 || !links.waiting_for_death(*w.object_manager, id)) continue;
+    for (std::int64_t i = LastWaitingForDeath(w, list, count); i >= 0;
+         i = LastWaitingForDeath(w, list, std::min(static_cast<std::uint32_t>(i), count))) {
+      const std::int32_t id = links.id_at(*w.object_manager, list, static_cast<std::uint32_t>(i));
       g_deleted.Count();
       OnObjectDeleting(w, id);
       if (links.remove) links.remove(*w.object_manager, id);

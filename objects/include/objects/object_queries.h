@@ -20,6 +20,10 @@ extern bool (*g_clearSelectionProbe)(Manager* manager, unsigned type);
 // Building ids, then guest ids, then other ids, first match; null when none.
 // Does not allocate.
 Base* ObjectById(Manager* manager, unsigned id);
+// The highest index below `below` of `list` whose object's id names, through
+// ObjectById, an object waiting for death; -1 when none. Counted as one
+// ObjectById query for each object it reads below `below` with an id under 2^31.
+std::int64_t LastWaitingForDeath(Manager* manager, const std::vector<Base*>& list, std::uint32_t below);
 // Answered from the manager's name keys without reading the objects (which
 // needs every name written through the manager; see Manager::NameChanged).
 std::vector<Base*> FindObjectsByName(Manager* manager, const char* name);

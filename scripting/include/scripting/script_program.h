@@ -10,6 +10,10 @@
 
 #include "scripting/script_types.h"
 
+namespace vux::script_program {
+class IndexWriter;
+}  // namespace vux::script_program
+
 namespace vux::script {
 
 inline constexpr std::uint32_t kMaxStates = 60;
@@ -17,8 +21,21 @@ inline constexpr std::uint32_t kMaxHandlers = 30;
 // State ids below this are found through the program's index; others by a scan.
 inline constexpr std::uint32_t kIndexedStateIds = 256;
 
+// A state id or the state count: read as a plain value, written only through
+// script_program's writers, which rebuild the program's state index with it.
+template <class T>
+class IndexedValue {
+ public:
+  constexpr operator T() const { return value_; }
+  IndexedValue& operator=(const IndexedValue&) = delete;
+
+ private:
+  friend class script_program::IndexWriter;
+  T value_;
+};
+
 struct ScriptState {
-  std::int32_t id;  // state id of the vocabulary; kUnset while unused
+  IndexedValue<std::int32_t> id;  // state id of the vocabulary; kUnset while unused
   std::array<ScriptHandler, kMaxHandlers> handlers;
   std::uint32_t handler_count;
   ScriptCommand* on_entry;
@@ -28,13 +45,11 @@ struct ScriptState {
 
 struct ScriptProgram {
   std::array<ScriptState, kMaxStates> states;
-  std::uint32_t state_count;  // states at and beyond it are never visited
+  IndexedValue<std::uint32_t> state_count;  // states at and beyond it are never visited
   // The states of each id in order, so that a look-up reads one state, not
   // every state before it (each one several cache lines): the first state of
   // an id below kIndexedStateIds and each state's next one of the same id,
-  // as index + 1 (0: none). Kept by script_program::Reindex, which Construct,
-  // Destroy and the parser call; whoever writes ids or the count by hand
-  // calls it too.
+  // as index + 1 (0: none). Rebuilt by every writer of an id or the count.
   std::array<std::uint8_t, kIndexedStateIds> first_of_id;
   std::array<std::uint8_t, kMaxStates> next_of_id;
 };
@@ -59,8 +74,10 @@ void Construct(script::ScriptProgram& program);
 // Releases every list of all 60 states and resets heads and counts; the
 // program can be parsed again.
 void Destroy(script::ScriptProgram& program, const Memory& memory);
-// Builds the program's state index from the ids of the states below the count.
-void Reindex(script::ScriptProgram& program);
+// The only writers of state ids and the state count; each keeps the state
+// index. An index at or past kMaxStates writes nothing.
+void SetStateId(script::ScriptProgram& program, std::uint32_t index, std::int32_t id);
+void SetStateCount(script::ScriptProgram& program, std::uint32_t count);
 // Releases every list without resetting anything (before the storage is freed).
 void DestructStates(script::ScriptProgram& program, const Memory& memory);
 // Releases what `command` owns (the rest of its list, its payload and the
