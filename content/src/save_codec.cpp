@@ -23,6 +23,7 @@
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
 #include "document_errors.h"
+#include "name_order.h"
 #include "save_conversions.h"
 #include "save_text.h"
 #include "side_task.h"
@@ -177,13 +178,6 @@ class DefaultsCompiler {
   std::unordered_map<const json*, std::unique_ptr<DefaultsNode>> nodes_;
 };
 
-// The order of two names as std::string's, the first bytes told apart
-// without a call.
-int NameOrder(const std::string& a, const std::string& b) {
-  if (!a.empty() && !b.empty() && a[0] != b[0]) return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
-  return a.compare(b);
-}
-
 // The defaults walk: fills the members that `schema` gives a default for and
 // `value` lacks.
 void FillFromSchema(json& value, const DefaultsNode& schema) {
@@ -202,7 +196,7 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   for (const DefaultsNode::Property& property : schema.filling) {
     const std::string& name = *property.name;
     int order = 1;  // of the member against the property's name
-    while (member != members.end() && (order = NameOrder(member->first, name)) < 0) ++member;
+    while (member != members.end() && (order = detail::NameOrder(member->first, name)) < 0) ++member;
     if (member == members.end() || order != 0) {
       if (property.fallback == nullptr) continue;
       member = members.emplace_hint(member, name, *property.fallback);
@@ -398,8 +392,10 @@ class ObjectDefaults {
 void ObjectDefaults::Fill(json& o) const {
   if (!o.is_object()) return;
   // The layers every object of the kind (and class) has.
-  const std::string kind = TextMember(o, "kind");
-  std::string layers[3];
+  const std::string kind_text = TextMember(o, "kind");
+  const std::string_view kind = kind_text;
+  std::string klass;
+  std::string_view layers[3];
   if (kind == "table" || kind == "scenery" || kind == "building") {
     layers[0] = "static";
     layers[1] = kind;
@@ -412,11 +408,11 @@ void ObjectDefaults::Fill(json& o) const {
   } else {
     layers[0] = "moving";
     layers[1] = "staff";
-    const std::string klass = TextMember(o, "class");
-    layers[2] = klass == "waiter" ? "service" : klass;
+    klass = TextMember(o, "class");
+    layers[2] = klass == "waiter" ? std::string_view("service") : std::string_view(klass);
   }
-  for (const std::string& layer : layers) {
-    if (!layer.empty() && !o.contains(layer)) o[layer] = json::object();
+  for (const std::string_view layer : layers) {
+    if (!layer.empty() && o.find(layer) == o.end()) o[std::string(layer)] = json::object();
   }
 
   FillFromSchema(o, *node_);

@@ -1,7 +1,7 @@
 #include "content/section_codec.h"
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "base/codepage.h"
 #include "content/save_codec.h"
 #include "content/save_states.h"
+#include "name_order.h"
 
 namespace vux::world_save {
 namespace {
@@ -242,10 +243,8 @@ struct SectionReader::KeyPlan {
   // Where that name stood in its object's member list when last found (the
   // objects a key is asked of have the same members, record after record).
   mutable std::uint32_t leaf_rank = 0;
-  // Where the key's text was stored in the look-up tapes numbered
-  // `tape_id` (0: none), so that recording stores each key once.
-  mutable std::uint32_t tape_key = 0;
-  mutable std::uint64_t tape_id = 0;
+  // NameHash of the whole key.
+  std::uint32_t key_hash = 0;
   char text[kRoom];
 };
 
@@ -308,7 +307,7 @@ const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPl
   plan->prefix = plan->prefix_end == std::string_view::npos ? 0 : PrefixNumber(path.substr(0, plan->prefix_end));
   plan->leaf_hash = 0;
   plan->leaf_rank = 0;
-  plan->tape_id = 0;
+  plan->key_hash = NameHash(path);
   if (plan->brackets == std::string_view::npos)
     plan->leaf_hash =
         NameHash(plan->prefix_end == std::string_view::npos ? path : path.substr(plan->prefix_end + 1));
@@ -399,24 +398,24 @@ const json* SectionReader::FindWalking(std::string_view path) {
   KeyPlan scratch;
   const KeyPlan& plan = PlanOf(path, scratch);
   if (plan.brackets == std::string_view::npos) return ResolveAt(path, plan, 0);
+  return ResolveAt(path, plan, NextVisit(path));
+}
+
+std::size_t SectionReader::NextVisit(std::string_view path) {
   auto it = visits_.find(path);
   if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-  return ResolveAt(path, plan, it->second++);
+  return it->second++;
 }
 
 // ---- look-up tapes ----
 
-std::uint64_t LookupTapes::NewId() {
-  static std::atomic<std::uint64_t> last{0};
-  return ++last;
-}
-
 LookupTapes::LookupTapes(LookupTapes&& other) noexcept
     : steps_(std::move(other.steps_)),
       keys_(std::move(other.keys_)),
+      key_list_(std::move(other.key_list_)),
+      key_slots_(std::move(other.key_slots_)),
       tapes_(std::move(other.tapes_)),
-      dropped_(other.dropped_),
-      id_(other.id_) {
+      dropped_(other.dropped_) {
   other.Clear();
 }
 
@@ -424,9 +423,10 @@ LookupTapes& LookupTapes::operator=(LookupTapes&& other) noexcept {
   if (this != &other) {
     steps_ = std::move(other.steps_);
     keys_ = std::move(other.keys_);
+    key_list_ = std::move(other.key_list_);
+    key_slots_ = std::move(other.key_slots_);
     tapes_ = std::move(other.tapes_);
     dropped_ = other.dropped_;
-    id_ = other.id_;
     other.Clear();
   }
   return *this;
@@ -435,9 +435,43 @@ LookupTapes& LookupTapes::operator=(LookupTapes&& other) noexcept {
 void LookupTapes::Clear() {
   steps_ = {};
   keys_ = {};
+  key_list_ = {};
+  key_slots_ = {};
   tapes_ = {};
   dropped_ = 0;
-  id_ = NewId();
+}
+
+std::uint32_t LookupTapes::AddKey(std::string_view key, std::uint32_t hash) {
+  if (keys_.size() + key.size() >= kNoElement || key_list_.size() + 1 >= kNoElement / 2) return kNoElement;
+  const auto at = static_cast<std::uint32_t>(keys_.size());
+  keys_.insert(keys_.end(), key.begin(), key.end());
+  key_list_.push_back(Key{at, static_cast<std::uint32_t>(key.size()), hash});
+  const auto place = [this](std::uint32_t entry) {
+    const std::size_t mask = key_slots_.size() - 1;
+    std::size_t slot = key_list_[entry].hash & mask;
+    while (key_slots_[slot] != 0) slot = (slot + 1) & mask;
+    key_slots_[slot] = entry + 1;
+  };
+  // At most half full.
+  if (2 * key_list_.size() > key_slots_.size()) {
+    key_slots_.assign(std::max<std::size_t>(64, 2 * key_slots_.size()), 0);
+    for (std::uint32_t entry = 0; entry < key_list_.size(); ++entry) place(entry);
+  } else {
+    place(static_cast<std::uint32_t>(key_list_.size() - 1));
+  }
+  return at;
+}
+
+std::uint32_t LookupTapes::KeyAt(std::string_view key, std::uint32_t hash) {
+  if (!key_slots_.empty()) {
+    const std::size_t mask = key_slots_.size() - 1;
+    for (std::size_t slot = hash & mask; key_slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const Key& known = key_list_[key_slots_[slot] - 1];
+      if (known.hash == hash && known.size == key.size() && SameBytes(keys_.data() + known.at, key.data(), key.size()))
+        return known.at;
+    }
+  }
+  return AddKey(key, hash);
 }
 
 void LookupTapes::DropUpTo(std::size_t index) {
@@ -475,9 +509,7 @@ const json* SectionReader::FindReplaying(std::string_view path) {
         return step.result;
       }
       // A "[]" key counts its visits as without a tape.
-      auto it = visits_.find(path);
-      if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-      const std::size_t element = it->second++;
+      const std::size_t element = NextVisit(path);
       if (element == step.element) {
         ++replay_;
         return step.result;
@@ -500,9 +532,7 @@ const json* SectionReader::FindRecording(std::string_view path) {
   if (plan.brackets == std::string_view::npos) {
     result = ResolveAt(path, plan, 0);
   } else {
-    auto it = visits_.find(path);
-    if (it == visits_.end()) it = visits_.emplace(std::string(path), 0).first;
-    element = it->second++;
+    element = NextVisit(path);
     result = ResolveAt(path, plan, element);
   }
   LookupTapes& tapes = *recording_;
@@ -515,17 +545,10 @@ const json* SectionReader::FindRecording(std::string_view path) {
     recording_ = nullptr;
     return result;
   }
-  // A key's bytes are stored once per tapes, found again through its plan.
-  std::uint32_t key = plan.tape_key;
-  if (plan.tape_id != tapes.id_) {
-    if (tapes.keys_.size() + path.size() >= LookupTapes::kNoElement) {
-      recording_ = nullptr;
-      return result;
-    }
-    key = static_cast<std::uint32_t>(tapes.keys_.size());
-    tapes.keys_.insert(tapes.keys_.end(), path.begin(), path.end());
-    plan.tape_key = key;
-    plan.tape_id = tapes.id_;
+  const std::uint32_t key = tapes.KeyAt(path, plan.key_hash);
+  if (key == LookupTapes::kNoElement) {
+    recording_ = nullptr;
+    return result;
   }
   tapes.steps_.push_back(LookupTapes::Step{current_, result, key, static_cast<std::uint32_t>(path.size()),
                                            static_cast<std::uint32_t>(element)});
@@ -899,20 +922,51 @@ void FieldReader::Rect(std::string_view key, std::int32_t* values) {
   }
 }
 
-void FieldReader::ReadSpriteMembers(const json& record, SavedSprite& s) {
-  s.start_time = ReadFloatField(reader_, "sprite.start_time", SectionReader::Member(record, "start_time"));
-  const std::pair<const char*, std::uint32_t*> ints[6] = {{"anim_type", &s.anim_type}, {"fps", &s.fps},
-                                                           {"anim", &s.anim},           {"frame", &s.frame},
-                                                           {"dir", &s.dir},             {"palette", &s.palette}};
-  for (const auto& [name, field] : ints) {
-    const json* member = SectionReader::Member(record, name);
-    *field = member != nullptr ? static_cast<std::uint32_t>(reader_.ReadInt(name, *member)) : 0;
+namespace {
+
+// The members a sprite record is read from, in name order (the order of an
+// object's members), and where each goes: the time, the numbers, the bytes.
+constexpr std::array<std::string_view, 10> kSpriteMembers = {
+    "anim", "anim_type", "dir", "fps", "frame", "keyline", "lit", "palette", "start_time", "triggered_sound"};
+constexpr std::size_t kSpriteTime = 8;
+constexpr std::array<std::size_t, 6> kSpriteNumbers = {1, 3, 0, 4, 2, 7};  // anim_type, fps, anim, frame, dir, palette
+constexpr std::array<std::size_t, 3> kSpriteBytes = {6, 5, 9};            // lit, keyline, triggered_sound
+static_assert(std::is_sorted(kSpriteMembers.begin(), kSpriteMembers.end()));
+
+// The members of `object` named in `names` (in name order), or null, found
+// in one walk of both lists rather than a search each.
+template <std::size_t N>
+void MembersNamed(const json& object, const std::array<std::string_view, N>& names, std::array<const json*, N>& found) {
+  found.fill(nullptr);
+  if (!object.is_object()) return;
+  const json::object_t& members = object.get_ref<const json::object_t&>();
+  auto member = members.begin();
+  for (std::size_t i = 0; i < N && member != members.end();) {
+    const int order = formats::detail::NameOrder(member->first, names[i]);
+    if (order < 0) {
+      ++member;
+      continue;
+    }
+    if (order == 0) found[i] = &member->second;
+    ++i;
   }
-  const std::pair<const char*, std::uint8_t*> bytes[3] = {
-      {"lit", &s.lit}, {"keyline", &s.keyline}, {"triggered_sound", &s.triggered_sound}};
-  for (const auto& [name, field] : bytes) {
-    const json* member = SectionReader::Member(record, name);
-    *field = member != nullptr ? static_cast<std::uint8_t>(reader_.ReadInt(name, *member)) : 0;
+}
+
+}  // namespace
+
+void FieldReader::ReadSpriteMembers(const json& record, SavedSprite& s) {
+  std::array<const json*, kSpriteMembers.size()> found;
+  MembersNamed(record, kSpriteMembers, found);
+  s.start_time = ReadFloatField(reader_, "sprite.start_time", found[kSpriteTime]);
+  std::uint32_t* const numbers[6] = {&s.anim_type, &s.fps, &s.anim, &s.frame, &s.dir, &s.palette};
+  for (std::size_t i = 0; i < kSpriteNumbers.size(); ++i) {
+    const json* member = found[kSpriteNumbers[i]];
+    *numbers[i] = member != nullptr ? static_cast<std::uint32_t>(reader_.ReadInt(kSpriteMembers[kSpriteNumbers[i]], *member)) : 0;
+  }
+  std::uint8_t* const bytes[3] = {&s.lit, &s.keyline, &s.triggered_sound};
+  for (std::size_t i = 0; i < kSpriteBytes.size(); ++i) {
+    const json* member = found[kSpriteBytes[i]];
+    *bytes[i] = member != nullptr ? static_cast<std::uint8_t>(reader_.ReadInt(kSpriteMembers[kSpriteBytes[i]], *member)) : 0;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "content/section_codec.h"
 
@@ -698,6 +699,62 @@ TEST_F(SectionReading, RangesRefuseAndKeepTheField) {
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(light, 7);
   EXPECT_EQ(error, "Weather.light_index: 24 outside 0 to 23");
+}
+
+// A sprite's members are found among others of nearby names (before, after
+// and between them, prefixes of them), missing ones read 0, and the first
+// bad member in reading order (the time, the numbers, the bytes) names the
+// error.
+TEST_F(SectionReading, SpriteMembersAmongOthersAndTheFirstBadOne) {
+  const json full = {{"start_time", "f32:3f800000"}, {"anim_type", 1}, {"fps", 2},    {"anim", 3},
+                     {"frame", 4},                   {"dir", 5},       {"palette", 6}, {"lit", true},
+                     {"keyline", 8},                 {"triggered_sound", 9}};
+  const struct {
+    const char* name;
+    json extra;           // members added to `full`
+    std::vector<const char*> removed;
+    float start_time;
+    std::uint32_t numbers[6];  // anim_type, fps, anim, frame, dir, palette
+    std::uint8_t bytes[3];     // lit, keyline, triggered_sound
+    const char* error;
+  } cases[] = {
+      {"all", json::object(), {}, 1.0f, {1, 2, 3, 4, 5, 6}, {1, 8, 9}, ""},
+      {"neighbours",
+       {{"a", 0}, {"ani", 0}, {"anim_", 0}, {"anim_typf", 0}, {"dirx", 0}, {"f", 0}, {"fpt", 0}, {"zz", 0},
+        {"triggered_sound_", 0}, {"\u00e9", 0}},
+       {},
+       1.0f,
+       {1, 2, 3, 4, 5, 6},
+       {1, 8, 9},
+       ""},
+      {"missing ends and middle", json::object(), {"anim", "triggered_sound", "frame", "lit"}, 1.0f, {1, 2, 0, 0, 5, 6},
+       {0, 8, 0}, ""},
+      {"none", {{"x", 1}}, {"start_time", "anim_type", "fps", "anim", "frame", "dir", "palette", "lit", "keyline",
+                            "triggered_sound"},
+       0.0f, {0, 0, 0, 0, 0, 0}, {0, 0, 0}, ""},
+      {"bad time first", {{"start_time", true}, {"anim", "x"}}, {}, 0.0f, {1, 2, 0, 4, 5, 6}, {1, 8, 9},
+       "object 1.sprite.start_time: not a float"},
+      {"numbers in reading order", {{"anim", "x"}, {"fps", 1.5}}, {}, 1.0f, {1, 0, 0, 4, 5, 6}, {1, 8, 9},
+       "object 1.fps: not an integer"},
+      {"bytes after numbers", {{"keyline", "x"}, {"palette", "y"}}, {}, 1.0f, {1, 2, 3, 4, 5, 0}, {1, 0, 9},
+       "object 1.palette: not an integer"},
+  };
+  for (const auto& c : cases) {
+    json sprite = full;
+    for (const char* name : c.removed) sprite.erase(name);
+    for (const auto& [name, value] : c.extra.items()) sprite[name] = value;
+    const json record = {{"sprite", sprite}};
+    SectionReader r("object 1", nullptr, record, error, true);
+    FieldReader reader(r, ReadRules::kObject);
+    SavedSprite read;
+    reader.Sprite("sprite", read);
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(read.start_time, c.start_time) << c.name;
+    const std::uint32_t numbers[6] = {read.anim_type, read.fps, read.anim, read.frame, read.dir, read.palette};
+    const std::uint8_t bytes[3] = {read.lit, read.keyline, read.triggered_sound};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(numbers[i], c.numbers[i]) << c.name << " number " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << c.name << " byte " << i;
+  }
 }
 
 }  // namespace

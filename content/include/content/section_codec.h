@@ -39,16 +39,15 @@ namespace vux::world_save {
 // move between the two readings, and a record's tape is given once.
 class LookupTapes {
  public:
-  LookupTapes() : id_(NewId()) {}
+  LookupTapes() = default;
   // A copy (of a load, say) starts without tapes: its document is another
   // (a move keeps them: the moved document keeps its values in place).
-  LookupTapes(const LookupTapes&) : id_(NewId()) {}
+  LookupTapes(const LookupTapes&) {}
   LookupTapes& operator=(const LookupTapes&) {
     Clear();
     return *this;
   }
-  // The tapes moved from are left empty, under a new number (key plans
-  // name the keys they stored by it).
+  // The tapes moved from are left empty.
   LookupTapes(LookupTapes&& other) noexcept;
   LookupTapes& operator=(LookupTapes&& other) noexcept;
   ~LookupTapes() = default;
@@ -75,14 +74,25 @@ class LookupTapes {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
-  static std::uint64_t NewId();
+  // A key's bytes in keys_.
+  struct Key {
+    std::uint32_t at;
+    std::uint32_t size;
+    std::uint32_t hash;
+  };
+  // Where the bytes of `key` (hashed `hash`) are in keys_, stored there if
+  // new (a record's keys are the same record after record); kNoElement when
+  // there is no more room.
+  std::uint32_t KeyAt(std::string_view key, std::uint32_t hash);
+  [[gnu::noinline]] std::uint32_t AddKey(std::string_view key, std::uint32_t hash);
   std::vector<Step> steps_;
-  // Keys are only added (until Clear, which takes a new `id_`): a key plan
-  // keeps where its text was stored under these tapes' number.
+  // Each key once, found again through `key_slots_` (open addressing: an
+  // index into `key_list_` + 1, 0 for none).
   std::vector<char> keys_;
+  std::vector<Key> key_list_;
+  std::vector<std::uint32_t> key_slots_;
   std::vector<Tape> tapes_;
   std::size_t dropped_ = 0;
-  std::uint64_t id_;
 };
 
 class SectionReader {
@@ -181,6 +191,8 @@ class SectionReader {
   [[gnu::noinline]] const nlohmann::json* FindRecording(std::string_view path);
   [[gnu::noinline]] const nlohmann::json* FindReplaying(std::string_view path);
   [[gnu::noinline]] const nlohmann::json* FindWalking(std::string_view path);
+  // The element a "[]" key takes at this look-up: its visits so far, counted.
+  std::size_t NextVisit(std::string_view path);
   // The tape being recorded, and its number; or the steps being given back
   // (`replay_` null once none is or the tape is dropped).
   LookupTapes* recording_ = nullptr;
