@@ -1,10 +1,8 @@
 #include "base/json_schema.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/name_order.h"
 #include "json_values.h"
 #include "schema_members.h"
 #include "schema_pattern.h"
@@ -154,53 +153,6 @@ inline __attribute__((always_inline)) unsigned InstanceTypeBits(const J& value) 
 bool IsCount(const json& value) {
   return value.is_number_unsigned() ||
          (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
-
-// The order of the first differing byte of two words read from names, or 0.
-template <typename Word>
-inline __attribute__((always_inline)) int CompareWords(const char* p, const char* q) {
-  Word x = 0;
-  Word y = 0;
-  std::memcpy(&x, p, sizeof(Word));
-  std::memcpy(&y, q, sizeof(Word));
-  if (x == y) return 0;
-  // The first byte that differs decides: the words read big-endian.
-  if constexpr (std::endian::native == std::endian::little) {
-    if constexpr (sizeof(Word) == 8) {
-      x = __builtin_bswap64(x);
-      y = __builtin_bswap64(y);
-    } else {
-      x = __builtin_bswap32(x);
-      y = __builtin_bswap32(y);
-    }
-  }
-  return x < y ? -1 : 1;
-}
-
-// std::string's order of names, in place: most pairs are told apart by their
-// first byte, and the rest (a member meeting its own property, mostly) are
-// short and compared a word at a time, the last word overlapping the one
-// before (whose bytes are equal).
-inline __attribute__((always_inline)) int CompareNames(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  const char* p = a.data();
-  const char* q = b.data();
-  if (n != 0 && p[0] != q[0]) return static_cast<unsigned char>(p[0]) < static_cast<unsigned char>(q[0]) ? -1 : 1;
-  int order = 0;
-  if (n >= 8) {
-    std::size_t i = 0;
-    for (; i + 8 <= n && order == 0; i += 8) order = CompareWords<std::uint64_t>(p + i, q + i);
-    if (order == 0 && i < n) order = CompareWords<std::uint64_t>(p + n - 8, q + n - 8);
-  } else if (n >= 4) {
-    order = CompareWords<std::uint32_t>(p, q);
-    if (order == 0) order = CompareWords<std::uint32_t>(p + n - 4, q + n - 4);
-  } else {
-    for (std::size_t i = 1; i < n && order == 0; ++i) {
-      if (p[i] != q[i]) order = static_cast<unsigned char>(p[i]) < static_cast<unsigned char>(q[i]) ? -1 : 1;
-    }
-  }
-  if (order != 0) return order;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 std::string EscapeToken(std::string_view name) {
@@ -984,7 +936,7 @@ void Registry::Impl::ValidateMembers(const Keywords& k, const Members& members, 
     }
     bool matched = false;
     int order = 1;
-    while (property != k.properties.end() && (order = CompareNames(*property->first, name)) < 0) ++property;
+    while (property != k.properties.end() && (order = name_order::Compare(*property->first, name)) < 0) ++property;
     if (property != k.properties.end() && order == 0) {
       matched = true;
       ValidateElement(*property->second, value, step, errors, depth + 1);

@@ -23,7 +23,7 @@
 #include "content/embedded_schemas.h"
 #include "content/text_table.h"
 #include "document_errors.h"
-#include "name_order.h"
+#include "base/name_order.h"
 #include "save_conversions.h"
 #include "save_text.h"
 #include "side_task.h"
@@ -196,7 +196,7 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
   for (const DefaultsNode::Property& property : schema.filling) {
     const std::string& name = *property.name;
     int order = 1;  // of the member against the property's name
-    while (member != members.end() && (order = detail::NameOrder(member->first, name)) < 0) ++member;
+    while (member != members.end() && (order = name_order::Compare(member->first, name)) < 0) ++member;
     if (member == members.end() || order != 0) {
       if (property.fallback == nullptr) continue;
       member = members.emplace_hint(member, name, *property.fallback);

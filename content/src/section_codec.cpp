@@ -13,7 +13,7 @@
 #include "base/codepage.h"
 #include "content/save_codec.h"
 #include "content/save_states.h"
-#include "name_order.h"
+#include "base/name_order.h"
 
 namespace vux::world_save {
 namespace {
@@ -942,7 +942,7 @@ void MembersNamed(const json& object, const std::array<std::string_view, N>& nam
   const json::object_t& members = object.get_ref<const json::object_t&>();
   auto member = members.begin();
   for (std::size_t i = 0; i < N && member != members.end();) {
-    const int order = formats::detail::NameOrder(member->first, names[i]);
+    const int order = name_order::Compare(member->first, names[i]);
     if (order < 0) {
       ++member;
       continue;

@@ -1,11 +1,11 @@
-#include "name_order.h"
+#include "base/name_order.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vux::formats::detail {
+namespace vux::name_order {
 namespace {
 
 int Sign(int order) { return (order > 0) - (order < 0); }
@@ -29,10 +29,10 @@ TEST(NameOrder, OrdersNamesAsStringCompareDoes) {
   }
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      ASSERT_EQ(Sign(NameOrder(a, b)), Sign(a.compare(b))) << '"' << a << "\" \"" << b << '"';
+      ASSERT_EQ(Sign(Compare(a, b)), Sign(a.compare(b))) << '"' << a << "\" \"" << b << '"';
     }
   }
 }
 
 }  // namespace
-}  // namespace vux::formats::detail
+}  // namespace vux::name_order
