@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
@@ -145,6 +147,35 @@ void PrepareHeap() {
   // No fast bins: glibc keeps small freed blocks in them unmerged and merges
   // them all, scattered over the heap, at the next large allocation.
   mallopt(M_MXFAST, 0);
+  // A loaded save is hundreds of megabytes of small blocks, and on fresh heap
+  // in 4 KiB pages every first touch is a page fault (several microseconds
+  // each in a virtual machine: more than half of a large load's time). So the
+  // heap grows by a large pad, kept rather than given back, over which huge
+  // pages are asked for; blocks up to the largest mapping threshold come from
+  // it too rather than from a fresh mapping each.
+  constexpr std::size_t kPad = std::size_t{256} << 20;
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  mallopt(M_TOP_PAD, static_cast<int>(kPad));
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  char* const start = static_cast<char*>(::sbrk(0));
+  if (start == reinterpret_cast<char*>(-1)) return;
+  // Blocks come from the heap's top until it runs out; the heap then grows by
+  // the block and the pad.
+  std::vector<void*> blocks;
+  const std::size_t most = mallinfo2().keepcost / kBlock + 2;
+  char* end = start;
+  while (end == start && blocks.size() < most) {
+    void* block = std::malloc(kBlock);
+    if (!block) break;
+    blocks.push_back(block);
+    end = static_cast<char*>(::sbrk(0));
+  }
+  for (void* block : blocks) std::free(block);
+  if (end == reinterpret_cast<char*>(-1) || end <= start) return;  // not grown by sbrk (a sanitizer's allocator)
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }
 

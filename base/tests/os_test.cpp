@@ -9,10 +9,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "testsupport/temp_dir.h"
 
@@ -425,6 +431,85 @@ TEST(FileIo, ReadScalarMasksBySize) {
     EXPECT_EQ(vux::file_io::ReadScalar(c.size, &stream, c.fallback, FakeRead), c.want) << c.size;
     EXPECT_EQ(stream.calls, c.reads) << c.size;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VUX_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VUX_OWN_ALLOCATOR 1
+#endif
+#endif
+
+// The address ranges of this process that ask for huge pages.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageRanges() {
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+  while (std::getline(smaps, line)) {
+    const std::size_t dash = line.find('-');
+    if (dash != std::string::npos && dash > 0 && line.find(' ') > dash &&
+        std::isxdigit(static_cast<unsigned char>(line[0]))) {
+      start = std::stoull(line.substr(0, dash), nullptr, 16);
+      end = std::stoull(line.substr(dash + 1), nullptr, 16);
+    } else if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos) {
+      ranges.emplace_back(start, end);
+    }
+  }
+  return ranges;
+}
+
+// Of `blocks`, how many lie in memory that asks for huge pages.
+std::size_t OnHugePages(const std::vector<void*>& blocks) {
+  const auto ranges = HugePageRanges();
+  std::size_t count = 0;
+  for (void* block : blocks) {
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    for (const auto& [start, end] : ranges) {
+      if (at >= start && at < end) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// A large document's blocks land in memory that asks for huge pages, and
+// still do once it is freed and loaded again (the pad is kept, not given
+// back). In a child process: the heap's settings hold for the whole process.
+TEST(PrepareHeap, LargeDocumentsLandOnHugePagesLoadAfterLoad) {
+#if defined(VUX_OWN_ALLOCATOR) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the allocator is not the C library's";
+#else
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(mode, modes);
+  if (modes.empty() || modes.find("[never]") != std::string::npos) GTEST_SKIP() << "no transparent huge pages";
+  const auto load_twice = [] {
+    vux::os::PrepareHeap();
+    for (int load = 0; load < 2; ++load) {
+      // 48 MiB of small blocks, as a parsed save's nodes are.
+      std::vector<void*> blocks(48 * 1024);
+      for (void*& block : blocks) {
+        block = std::malloc(1000);
+        std::memset(block, 1, 1000);
+      }
+      const std::size_t huge = OnHugePages(blocks);
+      const bool last = OnHugePages({blocks.back()}) == 1;
+      for (void* block : blocks) std::free(block);
+      if (!last || huge < blocks.size() * 9 / 10) {
+        std::fprintf(stderr, "load %d: %zu of %zu blocks on huge pages, last %d\n", load, huge, blocks.size(),
+                     static_cast<int>(last));
+        std::exit(1);
+      }
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(load_twice(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

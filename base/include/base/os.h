@@ -26,8 +26,11 @@ unsigned int TickMs();
 // is a tree of hundreds of thousands of small blocks): freed blocks are
 // merged with their neighbours as they are freed, rather than kept aside and
 // merged in one long pass over the whole heap at the next large request.
-// Freeing a loaded save takes about half the time. Once, before the game
-// starts; a no-op where the C library offers no such setting.
+// Freeing a loaded save takes about half the time. The heap also grows at
+// once by a pad it keeps (256 MiB of address space, paid for as touched)
+// over which huge pages are asked for: a large load touches a few hundred
+// pages rather than tens of thousands. Once, before the game starts; a no-op
+// where the C library offers no such setting.
 void PrepareHeap();
 // The variable's value (an empty value is a value); nothing when unset.
 std::optional<std::string> GetEnv(const char* name);
