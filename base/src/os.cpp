@@ -156,17 +156,17 @@ void PrepareHeap() {
   constexpr std::size_t kPad = std::size_t{256} << 20;
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   constexpr std::size_t kBlock = std::size_t{64} << 10;
+  constexpr std::size_t kLargestBlock = std::size_t{16} << 20;
   mallopt(M_TOP_PAD, static_cast<int>(kPad));
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   char* const start = static_cast<char*>(::sbrk(0));
   if (start == reinterpret_cast<char*>(-1)) return;
-  // Blocks come from the heap's top until it runs out; the heap then grows by
-  // the block and the pad.
+  // A block larger than the heap's top comes from a free block as large or
+  // grows the heap by the block and the pad; free blocks run out first.
   std::vector<void*> blocks;
-  const std::size_t most = mallinfo2().keepcost / kBlock + 2;
   char* end = start;
-  while (end == start && blocks.size() < most) {
-    void* block = std::malloc(kBlock);
+  while (end == start && blocks.size() < 64) {
+    void* block = std::malloc(std::min(mallinfo2().keepcost + kBlock, kLargestBlock));
     if (!block) break;
     blocks.push_back(block);
     end = static_cast<char*>(::sbrk(0));

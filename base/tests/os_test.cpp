@@ -461,20 +461,23 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageRanges() {
   return ranges;
 }
 
-// Of `blocks`, how many lie in memory that asks for huge pages.
-std::size_t OnHugePages(const std::vector<void*>& blocks) {
+// Of `blocks` above `floor`, how many lie in memory that asks for huge pages.
+std::pair<std::size_t, std::size_t> OnHugePages(const std::vector<void*>& blocks, std::uintptr_t floor) {
   const auto ranges = HugePageRanges();
-  std::size_t count = 0;
+  std::size_t above = 0;
+  std::size_t huge = 0;
   for (void* block : blocks) {
     const auto at = reinterpret_cast<std::uintptr_t>(block);
+    if (at < floor) continue;
+    ++above;
     for (const auto& [start, end] : ranges) {
       if (at >= start && at < end) {
-        ++count;
+        ++huge;
         break;
       }
     }
   }
-  return count;
+  return {above, huge};
 }
 
 // A large document's blocks land in memory that asks for huge pages, and
@@ -489,6 +492,9 @@ TEST(PrepareHeap, LargeDocumentsLandOnHugePagesLoadAfterLoad) {
   std::getline(mode, modes);
   if (modes.empty() || modes.find("[never]") != std::string::npos) GTEST_SKIP() << "no transparent huge pages";
   const auto load_twice = [] {
+    // Free blocks the process had before may take some of the document; the
+    // memory the heap grows into, past the first huge page, must ask for them.
+    const auto floor = reinterpret_cast<std::uintptr_t>(::sbrk(0)) + (std::uintptr_t{2} << 20);
     vux::os::PrepareHeap();
     for (int load = 0; load < 2; ++load) {
       // 48 MiB of small blocks, as a parsed save's nodes are.
@@ -497,12 +503,11 @@ TEST(PrepareHeap, LargeDocumentsLandOnHugePagesLoadAfterLoad) {
         block = std::malloc(1000);
         std::memset(block, 1, 1000);
       }
-      const std::size_t huge = OnHugePages(blocks);
-      const bool last = OnHugePages({blocks.back()}) == 1;
+      const auto [above, huge] = OnHugePages(blocks, floor);
       for (void* block : blocks) std::free(block);
-      if (!last || huge < blocks.size() * 9 / 10) {
-        std::fprintf(stderr, "load %d: %zu of %zu blocks on huge pages, last %d\n", load, huge, blocks.size(),
-                     static_cast<int>(last));
+      if (above < blocks.size() / 2 || huge != above) {
+        std::fprintf(stderr, "load %d: %zu of %zu blocks in new heap, %zu of them on huge pages\n", load, above,
+                     blocks.size(), huge);
         std::exit(1);
       }
     }
