@@ -481,8 +481,8 @@ std::pair<std::size_t, std::size_t> OnHugePages(const std::vector<void*>& blocks
 }
 
 // A large document's blocks land in memory that asks for huge pages, and
-// still do once it is freed and loaded again (the pad is kept, not given
-// back). In a child process: the heap's settings hold for the whole process.
+// still do once it is freed and loaded again. In a child process: the heap's
+// settings hold for the whole process.
 TEST(PrepareHeap, LargeDocumentsLandOnHugePagesLoadAfterLoad) {
 #if defined(VUX_OWN_ALLOCATOR) || !defined(__GLIBC__)
   GTEST_SKIP() << "the allocator is not the C library's";
