@@ -414,6 +414,7 @@ LookupTapes::LookupTapes(LookupTapes&& other) noexcept
       keys_(std::move(other.keys_)),
       key_list_(std::move(other.key_list_)),
       key_slots_(std::move(other.key_slots_)),
+      next_key_(other.next_key_),
       tapes_(std::move(other.tapes_)),
       dropped_(other.dropped_) {
   other.Clear();
@@ -425,6 +426,7 @@ LookupTapes& LookupTapes::operator=(LookupTapes&& other) noexcept {
     keys_ = std::move(other.keys_);
     key_list_ = std::move(other.key_list_);
     key_slots_ = std::move(other.key_slots_);
+    next_key_ = other.next_key_;
     tapes_ = std::move(other.tapes_);
     dropped_ = other.dropped_;
     other.Clear();
@@ -437,6 +439,7 @@ void LookupTapes::Clear() {
   keys_ = {};
   key_list_ = {};
   key_slots_ = {};
+  next_key_ = 0;
   tapes_ = {};
   dropped_ = 0;
 }
@@ -446,6 +449,7 @@ std::uint32_t LookupTapes::AddKey(std::string_view key, std::uint32_t hash) {
   const auto at = static_cast<std::uint32_t>(keys_.size());
   keys_.insert(keys_.end(), key.begin(), key.end());
   key_list_.push_back(Key{at, static_cast<std::uint32_t>(key.size()), hash});
+  next_key_ = static_cast<std::uint32_t>(key_list_.size());
   const auto place = [this](std::uint32_t entry) {
     const std::size_t mask = key_slots_.size() - 1;
     std::size_t slot = key_list_[entry].hash & mask;
@@ -462,13 +466,26 @@ std::uint32_t LookupTapes::AddKey(std::string_view key, std::uint32_t hash) {
   return at;
 }
 
-std::uint32_t LookupTapes::KeyAt(std::string_view key, std::uint32_t hash) {
+inline std::uint32_t LookupTapes::KeyAt(std::string_view key, std::uint32_t hash) {
+  if (next_key_ < key_list_.size()) {
+    const Key& next = key_list_[next_key_];
+    if (next.hash == hash && next.size == key.size() && SameBytes(keys_.data() + next.at, key.data(), key.size())) {
+      ++next_key_;
+      return next.at;
+    }
+  }
+  return KeyInTable(key, hash);
+}
+
+std::uint32_t LookupTapes::KeyInTable(std::string_view key, std::uint32_t hash) {
   if (!key_slots_.empty()) {
     const std::size_t mask = key_slots_.size() - 1;
     for (std::size_t slot = hash & mask; key_slots_[slot] != 0; slot = (slot + 1) & mask) {
       const Key& known = key_list_[key_slots_[slot] - 1];
-      if (known.hash == hash && known.size == key.size() && SameBytes(keys_.data() + known.at, key.data(), key.size()))
+      if (known.hash == hash && known.size == key.size() && SameBytes(keys_.data() + known.at, key.data(), key.size())) {
+        next_key_ = key_slots_[slot];
         return known.at;
+      }
     }
   }
   return AddKey(key, hash);

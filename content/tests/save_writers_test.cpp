@@ -602,6 +602,56 @@ TEST_F(SectionReading, TapesEmptiedAfterARecordingRecordAndGiveAgain) {
   }
 }
 
+// Records recorded one after another through one set of tapes ask the keys
+// the records before them asked, in the same order or another, fewer, more,
+// keys of one length made in one buffer: each record's tape gives back every
+// look-up it kept, with the values a reading without tapes finds.
+TEST_F(SectionReading, RecordsRecordedOneAfterAnotherKeepTheirOwnKeys) {
+  json record = {{"pos", {{"x", 1}, {"y", 2}, {"z", 3}}},
+                 {"guest", {{"ab", 4}, {"ba", 5}, {"cash", 6}}},
+                 {"walk", {{{"x", 7}}, {{"x", 8}}}}};
+  using Keys = std::vector<const char*>;
+  const Keys readings[] = {
+      {"pos.x", "pos.y", "pos.z", "guest.ab", "guest.ba", "late"},
+      {"pos.x", "pos.y", "pos.z", "guest.ab", "guest.ba", "late"},
+      {"pos.y", "pos.x", "pos.z", "guest.ba", "guest.ab", "late"},
+      {"pos.z", "late"},
+      {"pos.x", "walk[].x", "walk[].x", "guest.cash", "pos.y", "late"},
+      {"pos.x", "pos.y", "pos.x", "pos.y", "late", "late"},
+      {"guest.ab", "pos.z", "pos.x", "guest.ba", "pos.y", "late"},
+      {"pos.x", "pos.y", "pos.z", "guest.ab", "guest.ba", "late"},
+  };
+  // What reading `keys` finds, through tape `index` or without tapes.
+  const auto read = [&](const Keys& keys, LookupTapes* tapes, std::size_t index, bool replay) {
+    SectionReader r("object 1", nullptr, record, error, true);
+    if (tapes != nullptr) r.UseTape(*tapes, index, replay);
+    std::vector<const json*> found;
+    char buffer[16];
+    for (const char* key : keys) {
+      const std::size_t size = std::strlen(key);
+      std::memcpy(buffer, key, size);
+      found.push_back(r.Find(std::string_view(buffer, size)));
+    }
+    return found;
+  };
+  LookupTapes tapes;
+  for (std::size_t i = 0; i < std::size(readings); ++i) read(readings[i], &tapes, i, false);
+  record["late"] = 1;
+  for (std::size_t i = 0; i < std::size(readings); ++i) {
+    const std::vector<const json*> plain = read(readings[i], nullptr, 0, false);
+    const std::vector<const json*> taped = read(readings[i], &tapes, i, true);
+    ASSERT_EQ(taped.size(), readings[i].size());
+    for (std::size_t k = 0; k < taped.size(); ++k) {
+      const bool late = std::string_view(readings[i][k]) == "late";
+      EXPECT_EQ(taped[k], late ? nullptr : plain[k]) << "record " << i << ", look-up " << k;
+      if (!late) {
+        EXPECT_NE(plain[k], nullptr) << "record " << i << ", look-up " << k;
+      }
+    }
+  }
+  EXPECT_TRUE(error.empty());
+}
+
 TEST_F(SectionReading, AListStopsAtItsFirstBadElement) {
   const json section = {{"current_events", {"x", "y", 3}}};
   SectionReader r("EventManager", nullptr, section, error);

@@ -218,17 +218,6 @@ void OnObjectDeleting(World& w, std::int32_t id) {
   feedback::Feedback(w.feedback).InvalidateObject(id);
 }
 
-// The highest index below `below` whose object waits for death; -1 none.
-std::int64_t LastWaitingForDeath(World& w, int list, std::uint32_t below) {
-  const auto& links = GetObjectLinks();
-  if (links.last_waiting_for_death) return links.last_waiting_for_death(*w.object_manager, list, below);
-  for (std::uint32_t i = below; i-- > 0;) {
-    const std::int32_t id = links.id_at(*w.object_manager, list, i);
-    if (id >= 0 && links.waiting_for_death(*w.object_manager, id)) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 void Update(World& w) {
@@ -266,18 +255,19 @@ void UpdateObjects(World& w) {
 void ProcessDeletedObjects(World& w) {
   g_process_deleted.Count();
   const auto& links = GetObjectLinks();
-  if (w.object_manager == nullptr || links.waiting_for_death == nullptr || links.id_at == nullptr) return;
+  if (w.object_manager == nullptr || links.last_waiting_for_death == nullptr || links.id_at == nullptr) return;
+  object::Manager& m = *w.object_manager;
   bool any = false;
   for (int list : {kBuildingList, kOtherList, kGuestList}) {
     // From the end down; only a deletion changes the list's length, so it is
     // read again after each, and the walk goes on below the deleted index.
     std::uint32_t count = detail::ListCount(w, list);
-    for (std::int64_t i = LastWaitingForDeath(w, list, count); i >= 0;
-         i = LastWaitingForDeath(w, list, std::min(static_cast<std::uint32_t>(i), count))) {
-      const std::int32_t id = links.id_at(*w.object_manager, list, static_cast<std::uint32_t>(i));
+    for (std::int64_t i = links.last_waiting_for_death(m, list, count); i >= 0;
+         i = links.last_waiting_for_death(m, list, std::min(static_cast<std::uint32_t>(i), count))) {
+      const std::int32_t id = links.id_at(m, list, static_cast<std::uint32_t>(i));
       g_deleted.Count();
       OnObjectDeleting(w, id);
-      if (links.remove) links.remove(*w.object_manager, id);
+      if (links.remove) links.remove(m, id);
       any = true;
       count = detail::ListCount(w, list);
     }

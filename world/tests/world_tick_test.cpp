@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "world/ferry.h"
 #include "world/placement.h"
@@ -203,6 +205,62 @@ TEST_F(WorldTickTest, DeletionCountsAndDepartures) {
   EXPECT_FLOAT_EQ(world->ferry->average_happiness[1], 0.4f);
   EXPECT_EQ(world->ferry->unhappy, 1);
   EXPECT_EQ(fakes().removed.size(), 5u);
+}
+
+// The pass takes the building list, then the others, then the guests, each
+// from its end down, and sees what each object's exit did to its list: an
+// object marked below the one removed goes in the same pass, one marked above
+// it waits for the next, objects taken out are neither skipped nor met twice.
+TEST_F(WorldTickTest, DeletionOrderFollowsTheListsAndWhatEachExitChanges) {
+  // The objects made: 0-2 buildings, 3-6 others, 7-8 guests, in list order.
+  enum Exit { kNothing, kMarks, kTakesOut };
+  struct Case {
+    const char* what;
+    std::vector<int> dying;
+    int exiting;  // the object whose exit does `exit` to `targets`
+    Exit exit;
+    std::vector<int> targets;
+    std::vector<int> order;      // removed in this pass
+    std::vector<int> next_pass;  // removed in the pass after
+  };
+  const Case cases[] = {
+      {"none waits", {}, -1, kNothing, {}, {}, {}},
+      {"every list from its end", {0, 2, 4, 6, 7, 8, 3}, -1, kNothing, {}, {2, 0, 6, 4, 3, 8, 7}, {}},
+      {"every object", {0, 1, 2, 3, 4, 5, 6, 7, 8}, -1, kNothing, {}, {2, 1, 0, 6, 5, 4, 3, 8, 7}, {}},
+      {"an exit marks objects below it", {6}, 6, kMarks, {3, 5}, {6, 5, 3}, {}},
+      {"an exit marks objects above it and in an earlier list", {4}, 4, kMarks, {6, 1}, {4}, {1, 6}},
+      {"an exit takes out a waiting object below it", {6, 5, 3}, 6, kTakesOut, {5}, {6, 3}, {}},
+      {"an exit takes out objects on both sides", {5, 3}, 5, kTakesOut, {6, 4}, {5, 3}, {}},
+      {"an exit takes out all but the first", {6, 3}, 6, kTakesOut, {4, 5}, {6, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes() = testsupport::FakeObjects{};
+    std::vector<std::int32_t> ids;
+    for (int type : {2, 2, 2, 1, 1, 1, 1, 3, 3}) ids.push_back(fakes().Add(type, "made").id);
+    for (int i : c.dying) fakes().Find(ids[static_cast<std::size_t>(i)])->dying = true;
+    fakes().on_remove = [&](testsupport::FakeObjects& s, std::int32_t id) {
+      if (c.exiting < 0 || id != ids[static_cast<std::size_t>(c.exiting)]) return;
+      for (int target : c.targets) {
+        const std::int32_t other = ids[static_cast<std::size_t>(target)];
+        if (c.exit == kMarks) s.Find(other)->dying = true;
+        if (c.exit != kTakesOut) continue;
+        for (auto& list : s.lists) list.erase(std::remove(list.begin(), list.end(), other), list.end());
+        s.objects.erase(other);
+      }
+    };
+    const auto removed = [&](const std::vector<int>& made) {
+      std::vector<std::int32_t> out;
+      for (int i : made) out.push_back(ids[static_cast<std::size_t>(i)]);
+      return out;
+    };
+    world->buildings = world->guests = 100;
+    world::ProcessDeletedObjects(*world);
+    EXPECT_EQ(fakes().removed, removed(c.order));
+    fakes().removed.clear();
+    world::ProcessDeletedObjects(*world);
+    EXPECT_EQ(fakes().removed, removed(c.next_pass));
+  }
 }
 
 TEST_F(WorldTickTest, ScriptFunctions) {

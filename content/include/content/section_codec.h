@@ -82,8 +82,10 @@ class LookupTapes {
   };
   // Where the bytes of `key` (hashed `hash`) are in keys_, stored there if
   // new (a record's keys are the same record after record); kNoElement when
-  // there is no more room.
-  std::uint32_t KeyAt(std::string_view key, std::uint32_t hash);
+  // there is no more room. Tries the key after the last one given first
+  // (only the recording look-up, in the codec's own file, calls it).
+  inline std::uint32_t KeyAt(std::string_view key, std::uint32_t hash);
+  [[gnu::noinline]] std::uint32_t KeyInTable(std::string_view key, std::uint32_t hash);
   [[gnu::noinline]] std::uint32_t AddKey(std::string_view key, std::uint32_t hash);
   std::vector<Step> steps_;
   // Each key once, found again through `key_slots_` (open addressing: an
@@ -91,6 +93,9 @@ class LookupTapes {
   std::vector<char> keys_;
   std::vector<Key> key_list_;
   std::vector<std::uint32_t> key_slots_;
+  // The entry of `key_list_` after the key last given: records ask their
+  // keys in the order the first one did, so it is nearly always the next.
+  std::uint32_t next_key_ = 0;
   std::vector<Tape> tapes_;
   std::size_t dropped_ = 0;
 };

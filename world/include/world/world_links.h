@@ -74,8 +74,8 @@ struct ObjectLinks {
   std::uint32_t (*state_of)(object::Manager& manager, std::int32_t id) = nullptr;
   bool (*waiting_for_death)(object::Manager& manager, std::int32_t id) = nullptr;
   // The highest index below `below` of the list whose id waiting_for_death
-  // answers true for; -1 when none. Null: the World asks id_at and
-  // waiting_for_death index by index.
+  // answers true for; -1 when none. The deletion pass searches with it (none:
+  // no deletions).
   std::int64_t (*last_waiting_for_death)(object::Manager& manager, int list, std::uint32_t below) = nullptr;
   // False when there is no such object.
   bool (*mark_for_death)(object::Manager& manager, std::int32_t id) = nullptr;

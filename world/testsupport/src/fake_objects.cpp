@@ -111,6 +111,14 @@ world::ObjectLinks FakeLinks() {
   l.name_of = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->name.c_str() : ""; };
   l.state_of = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o ? o->state : 0u; };
   l.waiting_for_death = [](object::Manager& m, std::int32_t id) { FakeObject* o = Obj(m, id); return o && o->dying; };
+  l.last_waiting_for_death = [](object::Manager& m, int list, std::uint32_t below) -> std::int64_t {
+    const auto& ids = Store(m).lists[static_cast<std::size_t>(list)];
+    for (std::size_t i = std::min<std::size_t>(below, ids.size()); i-- > 0;) {
+      const FakeObject* o = Obj(m, ids[i]);
+      if (o != nullptr && o->dying) return static_cast<std::int64_t>(i);
+    }
+    return -1;
+  };
   l.mark_for_death = [](object::Manager& m, std::int32_t id) {
     FakeObject* o = Obj(m, id);
     if (o) o->dying = true;
@@ -119,6 +127,9 @@ world::ObjectLinks FakeLinks() {
   l.remove = [](object::Manager& m, std::int32_t id) {
     FakeObjects& s = Store(m);
     FakeObject* o = s.Find(id);
+    if (o == nullptr) return;
+    if (s.on_remove) s.on_remove(s, id);
+    o = s.Find(id);
     if (o == nullptr) return;
     auto& ids = s.lists[static_cast<std::size_t>(ListOf(o->type))];
     ids.erase(std::find(ids.begin(), ids.end(), id));

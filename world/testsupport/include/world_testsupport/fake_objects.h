@@ -9,6 +9,7 @@
 // a test put into it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ struct FakeObjects {
   bool keyline = false;
   // Update, OnExitState and deletion order, for tests.
   std::vector<std::int32_t> removed;
+  // Called as an object is removed, before it leaves its list (its exit may
+  // mark, add or remove other objects).
+  std::function<void(FakeObjects& objects, std::int32_t id)> on_remove;
 
   FakeObject* Find(std::int32_t id);
   // Adds an object straight to its list (no World counters change).
