@@ -47,6 +47,13 @@ bool ReadJsonObject(const fs::path& file, json& value) {
   return value.is_object();
 }
 
+// A text member in place; empty when missing or no text.
+std::string_view TextView(const json& object, std::string_view name) {
+  const auto it = object.find(name);
+  return it != object.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                               : std::string_view();
+}
+
 std::string TextMember(const json& object, const char* name) {
   const auto it = object.find(name);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -201,7 +208,8 @@ void FillFromSchema(json& value, const DefaultsNode& schema) {
       if (property.fallback == nullptr) continue;
       member = members.emplace_hint(member, name, *property.fallback);
     }
-    FillFromSchema(member->second, *property.node);
+    // Most members are numbers whose schema has nothing to give.
+    if (property.node->fills && member->second.is_structured()) FillFromSchema(member->second, *property.node);
   }
 }
 
@@ -391,10 +399,11 @@ class ObjectDefaults {
 
 void ObjectDefaults::Fill(json& o) const {
   if (!o.is_object()) return;
+  // Names as string views: a const char* key is measured at every compare
+  // of the map's search.
+  using std::string_view_literals::operator""sv;
   // The layers every object of the kind (and class) has.
-  const std::string kind_text = TextMember(o, "kind");
-  const std::string_view kind = kind_text;
-  std::string klass;
+  const std::string_view kind = TextView(o, "kind"sv);
   std::string_view layers[3];
   if (kind == "table" || kind == "scenery" || kind == "building") {
     layers[0] = "static";
@@ -408,28 +417,30 @@ void ObjectDefaults::Fill(json& o) const {
   } else {
     layers[0] = "moving";
     layers[1] = "staff";
-    klass = TextMember(o, "class");
-    layers[2] = klass == "waiter" ? std::string_view("service") : std::string_view(klass);
+    const std::string_view klass = TextView(o, "class"sv);
+    layers[2] = klass == "waiter" ? std::string_view("service") : klass;
   }
+  // The views point into members that stay: a map keeps its nodes in place.
   for (const std::string_view layer : layers) {
     if (!layer.empty() && o.find(layer) == o.end()) o[std::string(layer)] = json::object();
   }
 
   FillFromSchema(o, *node_);
 
-  if (!o.contains("dir")) {
-    json& sprite = o["sprite"];
+  if (o.find("dir"sv) == o.end()) {
+    const auto found = o.find("sprite"sv);
+    json& sprite = found != o.end() ? *found : o["sprite"];
     if (sprite.is_null()) sprite = json::object();
-    if (sprite.is_object() && !sprite.contains("dir")) sprite["dir"] = 0;
+    if (sprite.is_object() && sprite.find("dir"sv) == sprite.end()) sprite["dir"] = 0;
   }
   if (kind == "building") {
-    const auto building = o.find("building");
-    const auto id = o.find("id");
+    const auto building = o.find("building"sv);
+    const auto id = o.find("id"sv);
     if (building == o.end() || !building->is_object() || id == o.end()) return;
-    for (const char* part : {"queue", "events"}) {
+    for (const std::string_view part : {"queue"sv, "events"sv}) {
       const auto section = building->find(part);
       if (section == building->end() || !section->is_object()) continue;
-      const auto owner = section->find("owner");
+      const auto owner = section->find("owner"sv);
       if (owner != section->end() && *owner == json(-1)) *owner = *id;
     }
   }

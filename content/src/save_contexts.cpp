@@ -109,6 +109,18 @@ ReadContext MakeReadContext(const formats::SaveOrigin& origin, const nlohmann::j
   context.encode_text = [table = MakeReverseTable(IsWindows1250(origin.language))](std::string_view text,
                                                                                    std::string& out) {
     out.clear();
+    // Most texts are ASCII, whose bytes are their own UTF-16 units: no
+    // units are made for them.
+    std::size_t ascii = 0;
+    for (; ascii < text.size(); ++ascii) {
+      const auto unit = static_cast<unsigned char>(text[ascii]);
+      if (unit >= 0x80) break;
+      const std::int16_t byte = (*table)[unit];
+      if (byte < 0) return false;
+      out.push_back(static_cast<char>(byte));
+    }
+    if (ascii == text.size()) return true;
+    out.clear();
     for (const char16_t unit : code_page::Utf8ToUtf16(text)) {
       const std::int16_t byte = (*table)[unit];
       if (byte < 0) return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/json_release.h"
+#include "base/name_order.h"
 #include "content/cell_words.h"
 #include "save_conversions.h"
 
@@ -304,20 +306,53 @@ void RecordFromArray(MemberSlots& slots, const NamedRecord& entry, const ActionN
   *member = std::move(record);  // keeps its place among the node's members
 }
 
+constexpr std::size_t kMostNames = kDesires.size();
+static_assert(std::all_of(kNamedRecords.begin(), kNamedRecords.end(),
+                          [](const NamedRecord& r) { return r.names.size() <= kMostNames; }));
+
+// The places of a named record's names in name order (the order of an
+// object's members), by record.
+const std::array<std::array<std::uint8_t, kMostNames>, kNamedRecords.size()>& NamesInOrder() {
+  static const auto orders = [] {
+    std::array<std::array<std::uint8_t, kMostNames>, kNamedRecords.size()> made{};
+    for (std::size_t r = 0; r < kNamedRecords.size(); ++r) {
+      const auto names = kNamedRecords[r].names;
+      std::iota(made[r].begin(), made[r].begin() + static_cast<std::ptrdiff_t>(names.size()), std::uint8_t{0});
+      std::sort(made[r].begin(), made[r].begin() + static_cast<std::ptrdiff_t>(names.size()),
+                [&](std::uint8_t a, std::uint8_t b) { return names[a] < names[b]; });
+    }
+    return made;
+  }();
+  return orders;
+}
+
 void ArrayFromRecord(json& node, const NamedRecord& entry) {
   const std::string member(entry.member);
   const auto it = node.find(member);
   if (it != node.end() && !it->is_object()) return;
+  // The record's value of each name, found in one walk of its members
+  // beside the names in name order.
+  std::array<json*, kMostNames> found{};
+  if (it != node.end()) {
+    const auto& order = NamesInOrder()[static_cast<std::size_t>(&entry - kNamedRecords.data())];
+    json::object_t& members = it->get_ref<json::object_t&>();
+    auto at = members.begin();
+    for (std::size_t i = 0; i < entry.names.size() && at != members.end();) {
+      const std::size_t name = order[i];
+      const int compared = name_order::Compare(at->first, entry.names[name]);
+      if (compared < 0) {
+        ++at;
+        continue;
+      }
+      if (compared == 0) found[name] = &at->second;
+      ++i;
+    }
+  }
   json values = json::array();
   values.get_ref<json::array_t&>().reserve(entry.names.size());
-  for (std::string_view name : entry.names) {
-    json* value = nullptr;
-    if (it != node.end()) {
-      const auto found = it->find(name);
-      if (found != it->end()) value = &*found;
-    }
+  for (std::size_t i = 0; i < entry.names.size(); ++i) {
     // The record is replaced below, so its values can be taken.
-    values.push_back(value != nullptr ? std::move(*value) : json(0.0));
+    values.push_back(found[i] != nullptr ? std::move(*found[i]) : json(0.0));
   }
   if (it == node.end()) {
     node[member] = std::move(values);
@@ -380,6 +415,18 @@ void ColumnsFromRows(json& node, const ColumnTable& table) {
   json rows;
   const std::string file_member(table.file_member);
   const auto it = node.find(file_member);
+  if (table.Plain() && it != node.end() && it->is_array()) {
+    // A plain list is its column already, cut or filled up to its length.
+    json::array_t& list = it->get_ref<json::array_t&>();
+    if (list.size() > table.rows) {
+      for (std::size_t j = table.rows; j < list.size(); ++j) json_release::Release(list[j]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(table.rows), list.end());
+    } else {
+      list.reserve(table.rows);
+      while (list.size() < table.rows) list.push_back(DefaultValue<json>(table.columns[0].fallback));
+    }
+    return;
+  }
   // The file's member stays in place when a column takes its name (every
   // plain list does), rather than leaving the object and coming back.
   bool erase_file_member = it != node.end();

@@ -72,6 +72,16 @@ constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
     std::memcpy(&y, b + n - 8, 8);
     return x == y;
   }
+  if (n >= 4) {
+    // Two words of four, overlapping for fewer than eight bytes.
+    std::uint32_t x[2];
+    std::uint32_t y[2];
+    std::memcpy(&x[0], a, 4);
+    std::memcpy(&y[0], b, 4);
+    std::memcpy(&x[1], a + n - 4, 4);
+    std::memcpy(&y[1], b + n - 4, 4);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  }
   for (; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
@@ -96,28 +106,35 @@ struct SectionReader::MemberIndexes {
     std::vector<std::uint32_t> slots;
     std::vector<Name> hashed;
   };
+  struct Entry {
+    const std::string* key;
+    const json* value;
+  };
   struct Index {
     const json* object = nullptr;
+    // Found when a look-up misses the place it was last found at: most
+    // records are read without.
     const Shape* shape = nullptr;
     // The object's members in name order.
-    std::vector<const std::string*> keys;
-    std::vector<const json*> values;
+    std::vector<Entry> members;
   };
   // A record reads a few objects by turns ("guest", "moving", "base", then
   // "guest" again).
   std::array<Index, 8> indexes;
   std::size_t next = 0;
+  // The index used last: a record's keys of one object come together.
+  Index* last = nullptr;
 
-  static Shape& MakeShape(Shape& shape, const json::object_t& members) {
+  static Shape& MakeShape(Shape& shape, const std::vector<Entry>& members) {
     shape.names.clear();
     shape.hashed.clear();
     std::size_t room = 64;
     while (room < 2 * members.size()) room *= 2;
     shape.slots.assign(room, 0);
-    for (const auto& member : members) {
-      const std::uint32_t hash = NameHash(member.first);
+    for (const Entry& member : members) {
+      const std::uint32_t hash = NameHash(*member.key);
       shape.hashed.push_back(Shape::Name{hash, static_cast<std::uint32_t>(shape.names.size())});
-      shape.names.push_back(member.first);
+      shape.names.push_back(*member.key);
       std::size_t slot = hash & (room - 1);
       while (shape.slots[slot] != 0) slot = (slot + 1) & (room - 1);
       shape.slots[slot] = static_cast<std::uint32_t>(shape.hashed.size());
@@ -126,40 +143,48 @@ struct SectionReader::MemberIndexes {
   }
 
   // A kept shape of the same count and end names, else a new one.
-  static const Shape& ShapeOf(const json::object_t& members);
+  static const Shape& ShapeOf(const std::vector<Entry>& members);
 
-  const Index& Of(const json& object) {
-    for (const Index& index : indexes)
-      if (index.object == &object) return index;
+  Index& Of(const json& object) {
+    if (last != nullptr && last->object == &object) return *last;
+    for (Index& index : indexes) {
+      if (index.object == &object) {
+        last = &index;
+        return index;
+      }
+    }
     Index& index = indexes[next];
     next = (next + 1) % indexes.size();
     const auto& members = object.get_ref<const json::object_t&>();
     index.object = &object;
-    index.shape = &ShapeOf(members);
-    index.keys.clear();
-    index.values.clear();
-    for (const auto& member : members) {
-      index.keys.push_back(&member.first);
-      index.values.push_back(&member.second);
-    }
+    index.shape = nullptr;
+    index.members.resize(members.size());
+    Entry* out = index.members.data();
+    for (const auto& member : members) *out++ = Entry{&member.first, &member.second};
+    last = &index;
     return index;
   }
 
   // The member of that name, or none; an object unlike its shape, or a name
   // the shape lacks, is looked up in the object itself.
   // `rank` (may be none) is where the name was last found: tried first,
-  // and set where it is found.
-  static const json* Find(const Index& index, std::string_view name, std::uint32_t hash, std::uint32_t* rank) {
-    if (rank != nullptr && *rank < index.keys.size() && Named(*index.keys[*rank], name))
-      return index.values[*rank];
+  // and set where it is found. `hash` is the name's, or null to work it out
+  // when needed.
+  static const json* Find(Index& index, std::string_view name, const std::uint32_t* hash, std::uint32_t* rank) {
+    const std::size_t count = index.members.size();
+    if (rank != nullptr && *rank < count && Named(*index.members[*rank].key, name))
+      return index.members[*rank].value;
+    if (count == 0) return nullptr;
+    if (index.shape == nullptr) index.shape = &ShapeOf(index.members);
     const Shape& shape = *index.shape;
+    const std::uint32_t name_hash = hash != nullptr ? *hash : NameHash(name);
     const std::size_t mask = shape.slots.size() - 1;
-    for (std::size_t slot = hash & mask; shape.slots[slot] != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = name_hash & mask; shape.slots[slot] != 0; slot = (slot + 1) & mask) {
       const Shape::Name& entry = shape.hashed[shape.slots[slot] - 1];
-      if (entry.hash != hash || entry.rank >= index.keys.size()) continue;
-      if (Named(*index.keys[entry.rank], name)) {
+      if (entry.hash != name_hash || entry.rank >= count) continue;
+      if (Named(*index.members[entry.rank].key, name)) {
         if (rank != nullptr) *rank = entry.rank;
-        return index.values[entry.rank];
+        return index.members[entry.rank].value;
       }
     }
     return Member(*index.object, name);
@@ -180,14 +205,14 @@ std::vector<std::unique_ptr<Indexes>>& SpareIndexes() {
 
 }  // namespace
 
-const SectionReader::MemberIndexes::Shape& SectionReader::MemberIndexes::ShapeOf(const json::object_t& members) {
+const SectionReader::MemberIndexes::Shape& SectionReader::MemberIndexes::ShapeOf(const std::vector<Entry>& members) {
   // A few kinds of object are read by turns; the shapes stay for the
   // thread's next readers.
   thread_local std::array<Shape, 16> shapes;
   thread_local std::size_t next_shape = 0;
   for (const Shape& shape : shapes) {
-    if (shape.names.size() == members.size() && shape.names.front() == members.begin()->first &&
-        shape.names.back() == members.rbegin()->first)
+    if (shape.names.size() == members.size() && shape.names.front() == *members.front().key &&
+        shape.names.back() == *members.back().key)
       return shape;
   }
   Shape& made = shapes[next_shape];
@@ -206,6 +231,7 @@ SectionReader::MemberIndexes* SectionReader::TakeIndexes() {
 void SectionReader::GiveBackIndexes(MemberIndexes* indexes) {
   // Another reader may read another document at the same addresses.
   for (MemberIndexes::Index& index : indexes->indexes) index.object = nullptr;
+  indexes->last = nullptr;
   SpareIndexes<MemberIndexes>().emplace_back(indexes);
 }
 
@@ -221,7 +247,7 @@ SectionReader::~SectionReader() {
   if (indexes_ != nullptr) GiveBackIndexes(indexes_);
 }
 
-const json* SectionReader::LeafMember(const json& value, std::string_view name, std::uint32_t hash,
+const json* SectionReader::LeafMember(const json& value, std::string_view name, const std::uint32_t* hash,
                                       std::uint32_t* rank) const {
   if (!value.is_object()) return nullptr;
   if (value.get_ref<const json::object_t&>().size() < kIndexedMembers) return Member(value, name);
@@ -243,6 +269,10 @@ struct SectionReader::KeyPlan {
   // Where that name stood in its object's member list when last found (the
   // objects a key is asked of have the same members, record after record).
   mutable std::uint32_t leaf_rank = 0;
+  // The same for the first member of the prefix, and for the list before
+  // the "[]".
+  mutable std::uint32_t prefix_rank = 0;
+  mutable std::uint32_t list_rank = 0;
   // NameHash of the whole key.
   std::uint32_t key_hash = 0;
   char text[kRoom];
@@ -283,12 +313,30 @@ std::size_t PlanSet(std::string_view key) {
 
 }  // namespace
 
-const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPlan& scratch) {
+// The plans kept for the thread. The table's place is kept in a plain
+// pointer: reaching a thread's vector goes through a call that checks it
+// has been made.
+inline SectionReader::KeyPlan*& SectionReader::PlanTable() {
+  thread_local KeyPlan* table = nullptr;
+  return table;
+}
+
+inline const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPlan& scratch) {
+  // Found in place; made (seldom) in a call of its own.
+  const KeyPlan* table = PlanTable();
+  if (table != nullptr && !path.empty() && path.size() <= KeyPlan::kRoom) {
+    const KeyPlan* set = &table[2 * PlanSet(path)];
+    for (int way = 0; way < 2; ++way) {
+      if (set[way].size == path.size() && SameBytes(set[way].text, path.data(), path.size())) return set[way];
+    }
+  }
+  return MakePlan(path, scratch);
+}
+
+const SectionReader::KeyPlan& SectionReader::MakePlan(std::string_view path, KeyPlan& scratch) {
   KeyPlan* plan = &scratch;
   if (!path.empty() && path.size() <= KeyPlan::kRoom) {
-    // The table's place is kept in a plain pointer: reaching a thread's
-    // vector goes through a call that checks it has been made.
-    thread_local KeyPlan* table = nullptr;
+    KeyPlan*& table = PlanTable();
     if (table == nullptr) {
       thread_local std::vector<KeyPlan> plans(2 * kPlanSets);
       table = plans.data();
@@ -307,6 +355,8 @@ const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path, KeyPl
   plan->prefix = plan->prefix_end == std::string_view::npos ? 0 : PrefixNumber(path.substr(0, plan->prefix_end));
   plan->leaf_hash = 0;
   plan->leaf_rank = 0;
+  plan->prefix_rank = 0;
+  plan->list_rank = 0;
   plan->key_hash = NameHash(path);
   if (plan->brackets == std::string_view::npos)
     plan->leaf_hash =
@@ -336,28 +386,60 @@ const json* SectionReader::Resolve(std::string_view path, std::size_t index) con
   return ResolveAt(path, PlanOf(path, scratch), index);
 }
 
-const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const {
+inline const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const {
+  // Most keys of a record follow one of the same object, each name where it
+  // stood in the record before: the member is at hand without a walk.
+  if (plan.brackets == std::string_view::npos && indexes_ != nullptr && indexes_->last != nullptr) {
+    const json* at = current_;
+    std::string_view name = path;
+    if (plan.prefix_end != std::string_view::npos) {
+      const Prefix& last = prefixes_[last_prefix_];
+      if (last.base == current_ && last.prefix == plan.prefix) {
+        at = last.value;
+        name.remove_prefix(plan.prefix_end + 1);
+      } else {
+        at = nullptr;
+      }
+    }
+    const MemberIndexes::Index& index = *indexes_->last;
+    if (at != nullptr && index.object == at && plan.leaf_rank < index.members.size()) {
+      const MemberIndexes::Entry& entry = index.members[plan.leaf_rank];
+      if (MemberIndexes::Named(*entry.key, name)) return entry.value;
+    }
+  }
+  return ResolveWalk(path, plan, index);
+}
+
+const json* SectionReader::ResolveWalk(std::string_view path, const KeyPlan& plan, std::size_t index) const {
   // The members before the last dot (and before any "[]"): a record's keys
   // share them ("guest.", "moving.path."), so the last walks are kept.
   std::size_t brackets = plan.brackets;
   const json* at = current_;
   if (plan.prefix_end != std::string_view::npos) {
     const Prefix* known = nullptr;
-    for (const Prefix& walk : prefixes_) {
-      if (walk.base == current_ && walk.prefix == plan.prefix) {
-        known = &walk;
-        break;
+    if (const Prefix& last = prefixes_[last_prefix_]; last.base == current_ && last.prefix == plan.prefix) {
+      known = &last;
+    } else {
+      for (std::size_t i = 0; i < prefixes_.size(); ++i) {
+        if (prefixes_[i].base == current_ && prefixes_[i].prefix == plan.prefix) {
+          known = &prefixes_[i];
+          last_prefix_ = i;
+          break;
+        }
       }
     }
     if (known == nullptr) {
       Prefix& walk = prefixes_[next_prefix_];
+      last_prefix_ = next_prefix_;
       next_prefix_ = (next_prefix_ + 1) % prefixes_.size();
       walk.base = current_;
       walk.prefix = plan.prefix;
       walk.value = current_;
+      std::uint32_t* rank = &plan.prefix_rank;
       for (std::string_view rest = path.substr(0, plan.prefix_end); walk.value != nullptr;) {
         const std::string_view name = rest.substr(0, rest.find('.'));
-        walk.value = LeafMember(*walk.value, name, NameHash(name));
+        walk.value = LeafMember(*walk.value, name, nullptr, rank);
+        rank = nullptr;
         if (name.size() == rest.size()) break;
         rest.remove_prefix(name.size() + 1);
       }
@@ -368,9 +450,9 @@ const json* SectionReader::ResolveAt(std::string_view path, const KeyPlan& plan,
     path.remove_prefix(plan.prefix_end + 1);
     if (brackets != std::string_view::npos) brackets -= plan.prefix_end + 1;
   }
-  if (brackets == std::string_view::npos) return LeafMember(*at, path, plan.leaf_hash, &plan.leaf_rank);
+  if (brackets == std::string_view::npos) return LeafMember(*at, path, &plan.leaf_hash, &plan.leaf_rank);
   const std::string_view list_name = path.substr(0, brackets);
-  const json* list = LeafMember(*at, list_name, NameHash(list_name));
+  const json* list = LeafMember(*at, list_name, nullptr, &plan.list_rank);
   if (list == nullptr || !list->is_array() || index >= list->size()) return nullptr;
   const json* element = &(*list)[index];
   std::string_view rest = path.substr(brackets + 2);

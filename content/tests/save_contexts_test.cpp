@@ -29,6 +29,10 @@ TEST(SaveContexts, TextsFollowThePacksCodePage) {
       {"en", "\x81", "\xC2\x81"},          // undefined in Windows-1252: its own value
       {"pl", "Zo\xEB", "Zo\xC3\xAB"},      // ë is 0xEB in both pages
       {"en", std::string("a\0b", 3), std::string("a\0b", 3)},
+      // Plain ASCII around a character of the page, the ASCII after it.
+      {"pl", "scenery_palm_\x8C_tall", "scenery_palm_\xC5\x9A_tall"},
+      {"en", "\xEB" "abc", "\xC3\xAB" "abc"},
+      {"en", "tourist_m", "tourist_m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MakeJsonContext(Origin(c.language), kCatalog).decode_text(c.bytes), c.utf8) << c.language;

@@ -381,29 +381,38 @@ TEST_F(SectionReading, KeysMadeInOneBufferFindTheirOwnMembers) {
 // names at other places: a member more or less before a name, a name gone,
 // another name of the same length where it stood, objects of the same count
 // and end names. Every key finds what a plain walk member by member finds,
-// in small, middle-sized and large objects alike.
+// in small, middle-sized and large objects alike (the record itself one of
+// them), the keys of one object asked together or by turns with another's.
 TEST_F(SectionReading, KeysFindTheirMembersWhereverTheyStandInEachRecord) {
   const auto record = [](int variant) {
     json r = {{"small", json::object()}, {"mid", json::object()}, {"big", json::object()}};
-    const std::pair<const char*, int> sizes[] = {{"small", 5}, {"mid", 12}, {"big", 30}};
-    for (const auto& [object, count] : sizes) {
-      for (int i = 0; i < count; ++i) r[object]["k" + std::to_string(10 + i)] = variant * 1000 + i;
-      if (variant % 2 == 1) r[object]["k0"] = -1;         // one more before every name
-      if (variant == 2) r[object].erase("k13");           // a name gone,
-      if (variant == 2) r[object]["k13x"] = -2;           // and its neighbour in its place
-      if (variant == 3) r[object]["k1"] = -3;             // two more before them
-      if (variant == 4) {                                 // the same count and ends,
-        r[object].erase("k12");                           // one name in the middle
-        r[object]["k12a"] = -4;                           // not the same
+    const std::pair<const char*, int> sizes[] = {{"small", 5}, {"mid", 12}, {"big", 30}, {"", 8}};
+    for (const auto& [name, count] : sizes) {
+      json& object = *name == '\0' ? r : r[name];
+      for (int i = 0; i < count; ++i) object["k" + std::to_string(10 + i)] = variant * 1000 + i;
+      if (variant % 2 == 1) object["k0"] = -1;         // one more before every name
+      if (variant == 2) object.erase("k13");           // a name gone,
+      if (variant == 2) object["k13x"] = -2;           // and its neighbour in its place
+      if (variant == 3) object["k1"] = -3;             // two more before them
+      if (variant == 4) {                              // the same count and ends,
+        object.erase("k12");                           // one name in the middle
+        object["k12a"] = -4;                           // not the same
       }
     }
     r["big"]["mid"] = r["mid"];
     return r;
   };
+  const char* const objects[] = {"small", "mid", "big", "big.mid", ""};
+  const char* const names[] = {"k10", "k11", "k12", "k13", "k13x", "k14", "k16", "k21", "k39", "k0", "k12a", "k1"};
   std::vector<std::string> keys;
-  for (const char* object : {"small", "mid", "big", "big.mid"}) {
-    for (const char* name : {"k10", "k11", "k12", "k13", "k13x", "k14", "k16", "k21", "k39", "k0", "k12a", "k1"})
-      keys.push_back(std::string(object) + "." + name);
+  for (const char* object : objects) {
+    for (const char* name : names) keys.push_back(*object == '\0' ? name : std::string(object) + "." + name);
+  }
+  // The same keys by turns: each name of every object before the next name.
+  std::vector<std::string> turns;
+  for (const char* name : names) {
+    for (const char* object : {"big", "", "big.mid", "mid", "small"})
+      turns.push_back(*object == '\0' ? name : std::string(object) + "." + name);
   }
   // The member a dotted key names, by json's own look-ups.
   const auto walk = [](const json& r, const std::string& key) -> const json* {
@@ -421,9 +430,11 @@ TEST_F(SectionReading, KeysFindTheirMembersWhereverTheyStandInEachRecord) {
   };
   for (const int variant : {0, 1, 2, 0, 3, 4, 1, 4, 0}) {
     const json r = record(variant);
-    SectionReader reader("object 1", nullptr, r, error, true);
-    for (const std::string& key : keys) EXPECT_EQ(reader.Find(key), walk(r, key)) << key << " in " << variant;
-    EXPECT_TRUE(error.empty());
+    for (const auto* order : {&keys, &turns, &keys}) {
+      SectionReader reader("object 1", nullptr, r, error, true);
+      for (const std::string& key : *order) EXPECT_EQ(reader.Find(key), walk(r, key)) << key << " in " << variant;
+      EXPECT_TRUE(error.empty());
+    }
   }
 }
 

@@ -52,7 +52,7 @@ std::optional<std::uint64_t> Natural(const json& value) {
 }
 
 // A text member in place; empty when missing or no text.
-std::string_view TextView(const json& record, const char* name) {
+std::string_view TextView(const json& record, std::string_view name) {
   const auto it = record.find(name);
   return it != record.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
                                                : std::string_view();
@@ -135,7 +135,7 @@ void CheckCounts(SectionReader& reader, object::Base& o) {
 // "pos": three floats, null giving 0.
 void ReadPosition(SectionReader& reader, const json& record, object::Base& o, const ObjectLoadCallbacks& callbacks) {
   std::uint32_t bits[3] = {0, 0, 0};
-  if (const auto it = record.find("pos"); it != record.end()) {
+  if (const auto it = record.find(std::string_view("pos")); it != record.end()) {
     if (!it->is_array() || it->size() != 3) {
       reader.Fail("pos: not an [x, y, z] list");
       return;
@@ -164,7 +164,7 @@ constexpr const char* kDirections = "nesw";
 
 // A building faces the way "dir" says.
 void ReadDirection(SectionReader& reader, const json& record, object::Base& o) {
-  const auto it = record.find("dir");
+  const auto it = record.find(std::string_view("dir"));
   if (it == record.end() || it->is_null()) return;
   const char* at = it->is_string() && it->get_ref<const std::string&>().size() == 1
                        ? std::strchr(kDirections, it->get_ref<const std::string&>()[0])
@@ -293,7 +293,7 @@ bool ReadObjectHeaderJson(const json& record, const ReadContext& context, std::u
   error.clear();
   type = 0;
   created_as.clear();
-  const auto id_it = record.is_object() ? record.find("id") : record.end();
+  const auto id_it = record.is_object() ? record.find(std::string_view("id")) : record.end();
   const std::optional<std::uint64_t> saved_id = id_it != record.end() ? Natural(*id_it) : std::nullopt;
   if (!saved_id) {
     error = "objects: an entry without an id";
@@ -310,7 +310,7 @@ bool ReadObjectHeaderJson(const json& record, const ReadContext& context, std::u
     return false;
   }
   std::string_view text = TextView(record, "type");
-  if (const auto it = record.find("created_as"); it != record.end()) {
+  if (const auto it = record.find(std::string_view("created_as")); it != record.end()) {
     text = it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view("\x80\xff");
   }
   if (!context.encode_text || !context.encode_text(text, created_as)) {

@@ -175,8 +175,11 @@ class SectionReader {
   // thread (a field table asks the same keys of every record).
   struct KeyPlan;
   static const KeyPlan& PlanOf(std::string_view path, KeyPlan& scratch);
+  [[gnu::noinline]] static const KeyPlan& MakePlan(std::string_view path, KeyPlan& scratch);
+  static KeyPlan*& PlanTable();
   mutable std::array<Prefix, 4> prefixes_;
   mutable std::size_t next_prefix_ = 0;
+  mutable std::size_t last_prefix_ = 0;
   // Name indexes of the large objects read (a record's "guest" members):
   // a map find per field compares names level by level. Lent by a
   // per-thread pool, so a record read allocates none; the document is not
@@ -186,11 +189,15 @@ class SectionReader {
   static MemberIndexes* TakeIndexes();
   static void GiveBackIndexes(MemberIndexes* indexes);
   // Member, through an index when `value` is a large object; `hash` is the
-  // name's (NameHash), `rank` (or none) the place it was last found at.
-  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name, std::uint32_t hash,
+  // name's (NameHash; none: worked out when needed), `rank` (or none) the
+  // place it was last found at.
+  const nlohmann::json* LeafMember(const nlohmann::json& value, std::string_view name, const std::uint32_t* hash,
                                    std::uint32_t* rank = nullptr) const;
-  // Resolve with the key's plan made already.
+  // Resolve with the key's plan made already; ResolveWalk without the
+  // member at hand.
   const nlohmann::json* ResolveAt(std::string_view path, const KeyPlan& plan, std::size_t index) const;
+  [[gnu::noinline]] const nlohmann::json* ResolveWalk(std::string_view path, const KeyPlan& plan,
+                                                      std::size_t index) const;
   // Find through the tape being recorded or given back; Find by walking
   // the record.
   [[gnu::noinline]] const nlohmann::json* FindRecording(std::string_view path);
