@@ -166,6 +166,68 @@ TEST(JsonTextTest, PlacesTheMembersOfEachOfManyObjectsAsTheLibraryDoes) {
   ExpectAsLibrary(text);
 }
 
+// Objects after the first of a kind start from the members that one made:
+// an object whose names differ from an earlier one's in any single byte
+// (the first, the last, one within or across the words they are compared
+// in), or that repeats a name, or lists them in another order, still gets
+// its own members and values. Names are of 1 to 40 bytes, written out of
+// name order, with a distinct value each.
+TEST(JsonTextTest, ObjectsOfAlikeNamesDifferingInOneByteAreReadAsTheLibraryDoes) {
+  const auto object = [](const std::vector<std::string>& names, int first_value) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      text += (i != 0 ? ", \"" : "\"") + names[i] + "\": " + std::to_string(first_value + static_cast<int>(i));
+    }
+    return text + "}";
+  };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    // Written order z..., m..., a...: the map's order is the reverse.
+    std::vector<std::string> names = {std::string(length, 'z'), std::string(length, 'm'), std::string(length, 'a')};
+    const std::string first = object(names, 0);
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'n', 'l', '0'}) {
+        std::vector<std::string> changed = names;
+        changed[1][at] = byte;
+        std::vector<std::string> repeated = names;
+        repeated[2] = names[0];
+        repeated[2][at] = byte;
+        const std::string text = "[" + first + ", " + object(changed, 10) + ", " + first + ", " +
+                                 object(repeated, 20) + ", " + object({names[2], names[0], names[1]}, 30) + ", " +
+                                 first + ", " + object(names, 40) + "]";
+        ExpectAsLibrary(text);
+      }
+    }
+    // The same names repeated, twice alike, then as before.
+    const std::string repeats = object({names[0], names[1], names[0], names[2]}, 50);
+    ExpectAsLibrary("[" + first + ", " + repeats + ", " + repeats + ", " +
+                    object({names[0], names[1], names[1]}, 60) + ", " + first + "]");
+  }
+}
+
+// Integers are read in one pass when the text goes on for a while after
+// them: every kind of number, at each limit, followed by anything that may
+// follow one (or may not), far from the end and near it.
+TEST(JsonTextTest, ReadsNumbersFarFromTheEndOfTheTextAsTheLibraryDoes) {
+  const std::string_view kNumbers[] = {
+      "0", "-0", "7", "-7", "00", "01", "-01", "0.5", "-0.5", "1e5", "1E5", "-1e-5", "12.", "-", "--1", "-a", "+1",
+      "999999999999999999", "9999999999999999999", "10000000000000000000", "18446744073709551615",
+      "18446744073709551616", "99999999999999999999", "123456789012345678901234567890", "-9223372036854775807",
+      "-9223372036854775808", "-9223372036854775809", "-9999999999999999999", "-10000000000000000000",
+      "1234567890123456789", "12345678901234567890.5", "1234567890123456789e2",
+  };
+  const std::string_view kAfter[] = {",", "]", " ", "\n", "}", "x", "\0"sv, "\"", ":", "[", "0"};
+  for (const std::string_view number : kNumbers) {
+    for (const std::string_view after : kAfter) {
+      for (const std::size_t padding : {0u, 8u, 30u, 31u, 32u, 40u}) {
+        const std::string text = std::string("[") + std::string(number) + std::string(after) +
+                                 std::string(padding, ' ') + "]";
+        ExpectAsLibrary(text);
+        ExpectAsLibrary(std::string(text, 1, text.size() - 2));  // the number at the top
+      }
+    }
+  }
+}
+
 TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
   const std::size_t depth = 100000;
   const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
