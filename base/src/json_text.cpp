@@ -182,7 +182,7 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
 // the null it takes the place of). A repeated member's earlier value is
 // replaced the ordinary way.
 template <typename Content>
-Content& Make(json& slot, json::value_t kind) {
+inline __attribute__((always_inline)) Content& Make(json& slot, json::value_t kind) {
   if (slot.is_null()) {
     ::new (static_cast<void*>(&slot)) json(kind);
   } else {
@@ -233,19 +233,18 @@ class Reader {
     std::size_t size = 0;
     bool copied = false;
   };
-  // What objects of one shape of names (see ShapeOf) have in common: objects
-  // of one kind (records, positions) list the same names in the same order.
-  // The first one is built member by member, in name order (each at the
-  // map's end: one compare instead of a search); its names are kept, and its
-  // keys in a map of nulls. A later object that lists exactly those names
-  // (checked byte by byte: alike shapes may differ in their names) starts as
-  // a copy of that map, which clones the tree without a compare or a
-  // rebalance, and its values are moved into the copy's nodes in order.
+  // The order that sorts the names of objects of one shape (see
+  // ReadMemberName), found once: objects of one kind (records, positions)
+  // list the same names in the same order, and a map takes members in
+  // ascending order at its end with one compare each instead of a search.
+  // The names it was found for are kept: a later object that lists exactly
+  // those (checked byte by byte, as alike shapes may differ in their names)
+  // has its members made in that order, each with its value, and none can be
+  // a repeat.
   struct Order {
     std::vector<std::uint32_t> positions;  // the members by name order
     std::string names;                     // the names in their written order, back to back
     std::vector<std::size_t> sizes;        // and their sizes
-    json::object_t prototype;              // the names as members, null
     bool usable = false;                   // names held, no name repeated
   };
 
@@ -447,11 +446,10 @@ void Reader::CloseObject(const Frame& frame) {
   } else {
     Order& order = orders_[frame.shape ^ count];
     if (order.usable && SameNames(order, names, count)) {
-      members = order.prototype;
-      auto member = members.begin();
+      // Nodes made in name order lie in memory in the order they are walked.
       for (const std::uint32_t i : order.positions) {
-        ::new (static_cast<void*>(&member->second)) json(std::move(values[i]));
-        ++member;
+        members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(NameText(names[i])),
+                             std::forward_as_tuple(std::move(values[i])));
       }
     } else {
       BuildObject(order, names, count, values, members);
@@ -474,8 +472,8 @@ bool Reader::SameNames(const Order& order, const Name* names, std::size_t count)
   return true;
 }
 
-// Builds an object member by member, in name order, and keeps what later
-// objects of its names can start from.
+// Builds an object member by member, in name order, and keeps the order
+// for later objects of its names.
 void Reader::BuildObject(Order& order, const Name* names, std::size_t count, json* values, json::object_t& members) {
   order.usable = false;
   order.positions.resize(count);
@@ -496,8 +494,6 @@ void Reader::BuildObject(Order& order, const Name* names, std::size_t count, jso
     order.names.append(name);
     order.sizes[i] = name.size();
   }
-  order.prototype.clear();
-  for (const auto& member : members) order.prototype.emplace_hint(order.prototype.end(), member.first, nullptr);
   order.usable = true;
 }
 

@@ -166,12 +166,13 @@ TEST(JsonTextTest, PlacesTheMembersOfEachOfManyObjectsAsTheLibraryDoes) {
   ExpectAsLibrary(text);
 }
 
-// Objects after the first of a kind start from the members that one made:
-// an object whose names differ from an earlier one's in any single byte
-// (the first, the last, one within or across the words they are compared
-// in), or that repeats a name, or lists them in another order, still gets
-// its own members and values. Names are of 1 to 40 bytes, written out of
-// name order, with a distinct value each.
+// Objects after the first of a kind are made in the order found for it: an
+// object whose names differ from an earlier one's in any single byte (the
+// first, the last, one within or across the words they are compared in), or
+// that repeats a name where the earlier one had a name differing from it in
+// one byte, or lists them in another order, still gets the library's members
+// and values (of a repeated name, the last). Names are of 1 to 40 bytes,
+// written out of name order, with a distinct value each.
 TEST(JsonTextTest, ObjectsOfAlikeNamesDifferingInOneByteAreReadAsTheLibraryDoes) {
   const auto object = [](const std::vector<std::string>& names, int first_value) {
     std::string text = "{";
@@ -182,18 +183,19 @@ TEST(JsonTextTest, ObjectsOfAlikeNamesDifferingInOneByteAreReadAsTheLibraryDoes)
   };
   for (std::size_t length = 1; length <= 40; ++length) {
     // Written order z..., m..., a...: the map's order is the reverse.
-    std::vector<std::string> names = {std::string(length, 'z'), std::string(length, 'm'), std::string(length, 'a')};
+    const std::vector<std::string> names = {std::string(length, 'z'), std::string(length, 'm'),
+                                            std::string(length, 'a')};
     const std::string first = object(names, 0);
+    const std::string repeat = object({names[2], names[1], names[2]}, 70);
     for (std::size_t at = 0; at < length; ++at) {
       for (const char byte : {'n', 'l', '0'}) {
         std::vector<std::string> changed = names;
         changed[1][at] = byte;
-        std::vector<std::string> repeated = names;
-        repeated[2] = names[0];
-        repeated[2][at] = byte;
+        std::string near = names[2];
+        near[at] = byte;
         const std::string text = "[" + first + ", " + object(changed, 10) + ", " + first + ", " +
-                                 object(repeated, 20) + ", " + object({names[2], names[0], names[1]}, 30) + ", " +
-                                 first + ", " + object(names, 40) + "]";
+                                 object({names[2], names[1], near}, 20) + ", " + repeat + ", " +
+                                 object({names[2], names[0], names[1]}, 30) + ", " + first + "]";
         ExpectAsLibrary(text);
       }
     }
