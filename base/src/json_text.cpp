@@ -83,14 +83,17 @@ const Byte* PlainEnd(const Byte* p, const Byte* end) {
 // The end of the run of white space from `p`, which follows two space bytes.
 const Byte* SpaceEnd(const Byte* p, const Byte* end) {
 #if defined(__SSE2__)
-  // The rest of a line break's indentation.
+  // The rest of a line break's indentation, which is mostly spaces: the
+  // first other byte ends the run unless it is white space too.
   while (end - p >= 16) {
-    const unsigned other = ~Picked(p, [](__m128i b) {
-      const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-      return _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\r'), is('\t')));
-    }) & 0xFFFFu;
-    if (other != 0) return p + __builtin_ctz(other);
-    p += 16;
+    const unsigned other = ~Picked(p, [](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')); }) & 0xFFFFu;
+    if (other == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(other);
+    if (!kSpace.space[*p]) return p;
+    ++p;
   }
 #endif
   while (p < end && kSpace.space[*p]) ++p;
@@ -289,7 +292,9 @@ class Reader {
   void BuildObject(Order& order, const Name* names, std::size_t count, json* values, json::object_t& members);
   bool ReadScalar(json& value);
   bool ReadLiteral(const char* word, std::size_t length);
-  inline __attribute__((always_inline)) bool ReadShortInteger(json& value);
+  inline __attribute__((always_inline)) bool ReadShortNumber(json& value);
+  __attribute__((noinline)) bool ReadShortFraction(json& value, bool negative, const Byte* digits, const Byte* p,
+                                                   std::uint64_t magnitude);
   __attribute__((noinline)) bool ReadNumber(json& value);
   inline __attribute__((always_inline)) bool ReadString(std::string_view& text);
   __attribute__((noinline)) bool ReadStringRest(const Byte* start, const Byte* stop, std::string_view& text);
@@ -413,8 +418,10 @@ bool Reader::ReadMemberName(Frame& frame) {
   if (Peek() != '"') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected a member name");
   std::string_view name;
   if (!ReadString(name)) return false;
-  SkipSpace();
-  if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
+  if (Peek() != ':') {
+    SkipSpace();
+    if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
+  }
   ++p_;
   if (name.data() != scratch_.data()) {
     names_.push_back(Name{static_cast<std::size_t>(reinterpret_cast<const Byte*>(name.data()) - begin_), name.size(), false});
@@ -518,7 +525,7 @@ bool Reader::ReadScalar(json& value) {
     case 0:
       return Fail(p_, "unexpected end of text");
     default:
-      if (Peek() == '-' || IsDigit(Peek())) return ReadShortInteger(value) || ReadNumber(value);
+      if (Peek() == '-' || IsDigit(Peek())) return ReadShortNumber(value) || ReadNumber(value);
       return Fail(p_, "expected a value");
   }
 }
@@ -531,12 +538,12 @@ bool Reader::ReadLiteral(const char* word, std::size_t length) {
   return true;
 }
 
-// Most numbers are integers of a few digits: read in one pass, without a
-// check for the end of the text per byte. False, with nothing read, for any
-// other number (and for a text that ends within 32 bytes): ReadNumber reads
-// it then.
-bool Reader::ReadShortInteger(json& value) {
-  if (end_ - p_ < 32) return false;
+// Most numbers are integers of a few digits, or a few digits with a
+// fraction: read in one pass, without a check for the end of the text per
+// byte. False, with nothing read, for any other number (and for a text that
+// ends within 64 bytes): ReadNumber reads it then.
+bool Reader::ReadShortNumber(json& value) {
+  if (end_ - p_ < 64) return false;
   const Byte* p = p_;
   const bool negative = *p == '-';
   p += negative ? 1 : 0;
@@ -548,8 +555,9 @@ bool Reader::ReadShortInteger(json& value) {
     // At most 19 digits: below 10^19, no overflow.
     while (IsDigit(*p) && p - digits < 19) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
   }
-  const Byte next = *p;
-  if (p == digits || IsDigit(next) || next == '.' || next == 'e' || next == 'E') return false;
+  if (p == digits) return false;
+  if (*p == '.') return ReadShortFraction(value, negative, digits, p, magnitude);
+  if (IsDigit(*p) || *p == 'e' || *p == 'E') return false;
   if (!negative) {
     Make<json::number_unsigned_t>(value, json::value_t::number_unsigned) = magnitude;
   } else {
@@ -558,6 +566,23 @@ bool Reader::ReadShortInteger(json& value) {
     Make<json::number_integer_t>(value, json::value_t::number_integer) =
         magnitude == kLowest ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
   }
+  p_ = p;
+  return true;
+}
+
+// The fraction of a short number (see ReadShortNumber) at its point, after
+// `magnitude` read from `digits`.
+bool Reader::ReadShortFraction(json& value, bool negative, const Byte* digits, const Byte* p, std::uint64_t magnitude) {
+  // At most 15 digits in all, as ShortFloat reads them (the fraction's
+  // length is the power of ten).
+  const Byte* const fraction = ++p;
+  const std::ptrdiff_t room = 15 - (fraction - 1 - digits);
+  while (IsDigit(*p) && p - fraction <= room) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  const std::ptrdiff_t places = p - fraction;
+  if (places == 0 || places > room || IsDigit(*p) || *p == 'e' || *p == 'E') return false;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double d = static_cast<double>(magnitude) / kPowers[places];
+  Make<json::number_float_t>(value, json::value_t::number_float) = negative ? -d : d;
   p_ = p;
   return true;
 }
