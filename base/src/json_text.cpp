@@ -468,8 +468,10 @@ void Reader::CloseObject(const Frame& frame) {
 }
 
 // Whether the `count` names are those the order was found for, in the same
-// order (their count is part of the shape looked up).
+// order.
 bool Reader::SameNames(const Order& order, const Name* names, std::size_t count) const {
+  // Another count may share the shape looked up.
+  if (order.sizes.size() != count) return false;
   const char* held = order.names.data();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view name = NameText(names[i]);
