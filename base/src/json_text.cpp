@@ -83,14 +83,17 @@ const Byte* PlainEnd(const Byte* p, const Byte* end) {
 // The end of the run of white space from `p`, which follows two space bytes.
 const Byte* SpaceEnd(const Byte* p, const Byte* end) {
 #if defined(__SSE2__)
-  // The rest of a line break's indentation.
+  // The rest of a line break's indentation, which is mostly spaces: the
+  // first other byte ends the run unless it is white space too.
   while (end - p >= 16) {
-    const unsigned other = ~Picked(p, [](__m128i b) {
-      const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-      return _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\r'), is('\t')));
-    }) & 0xFFFFu;
-    if (other != 0) return p + __builtin_ctz(other);
-    p += 16;
+    const unsigned other = ~Picked(p, [](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')); }) & 0xFFFFu;
+    if (other == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(other);
+    if (!kSpace.space[*p]) return p;
+    ++p;
   }
 #endif
   while (p < end && kSpace.space[*p]) ++p;
@@ -151,19 +154,54 @@ bool ShortFloat(bool negative, const Byte* digits, const Byte* digits_end, const
   return true;
 }
 
+// Whether `n` bytes at `a` and `b` are equal, in place: names are short, and
+// a call to memcmp costs more than comparing them. Reads only the `n` bytes.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  const auto word8 = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  const auto word4 = [](const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    // Words from the front; the last one overlaps the one before.
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (word8(a + i) != word8(b + i)) return false;
+    }
+    return word8(a + n - 8) == word8(b + n - 8);
+  }
+  if (n >= 4) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+  // Bytes 0, n / 2 and n - 1 cover every byte of 1 to 3.
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 // Makes `slot` a value of `kind` and gives its content to fill. A slot is
 // mostly new and null, which owns nothing: it is built over in place, saving
 // the library's assignment two destroy calls (one for the temporary, one for
 // the null it takes the place of). A repeated member's earlier value is
 // replaced the ordinary way.
 template <typename Content>
-Content& Make(json& slot, json::value_t kind) {
+inline __attribute__((always_inline)) Content& Make(json& slot, json::value_t kind) {
   if (slot.is_null()) {
     ::new (static_cast<void*>(&slot)) json(kind);
   } else {
     slot = json(kind);
   }
   return slot.get_ref<Content&>();
+}
+
+// Moves `value` into `slot`: over it when it is null, which owns nothing
+// (see Make).
+void Take(json& slot, json& value) {
+  if (slot.is_null()) {
+    ::new (static_cast<void*>(&slot)) json(std::move(value));
+  } else {
+    slot = std::move(value);
+  }
 }
 
 // Reads one document straight into the library's type, each value built in
@@ -189,7 +227,7 @@ class Reader {
     std::size_t first = 0;              // the first value on pending_
     std::size_t first_name = 0;         // an object's first name on names_
     std::size_t name_bytes = 0;         // the size of name_bytes_ at the object's start
-    std::uint64_t shape = 0;            // an object's names so far, hashed (see ShapeOf)
+    std::uint64_t shape = 0;            // an object's names so far, hashed (see ReadMemberName)
   };
   // A member name waiting for its object to close: in the text, or (when it
   // held escapes or non-ASCII bytes) copied to name_bytes_.
@@ -198,15 +236,19 @@ class Reader {
     std::size_t size = 0;
     bool copied = false;
   };
-  // The order that sorts the names of objects of one shape, found once.
-  // Objects of one kind (records, positions) list the same names in the same
-  // order, and a map takes members in ascending order at its end with one
-  // compare each instead of a search. The map checks every place itself, so a
-  // shape whose order does not fit (two shapes alike in their hash) only costs
-  // the search it would have cost anyway.
+  // The order that sorts the names of objects of one shape (see
+  // ReadMemberName), found once: objects of one kind (records, positions)
+  // list the same names in the same order, and a map takes members in
+  // ascending order at its end with one compare each instead of a search.
+  // The names it was found for are kept: a later object that lists exactly
+  // those (checked byte by byte, as alike shapes may differ in their names)
+  // has its members made in that order, each with its value, and none can be
+  // a repeat.
   struct Order {
-    std::vector<std::uint32_t> positions;
-    bool stale = false;
+    std::vector<std::uint32_t> positions;  // the members by name order
+    std::string names;                     // the names in their written order, back to back
+    std::vector<std::size_t> sizes;        // and their sizes
+    bool usable = false;                   // names held, no name repeated
   };
 
   // The end of the text reads as a NUL byte: outside strings the library
@@ -241,14 +283,21 @@ class Reader {
   bool SkipByteOrderMark();
   bool Open(json& value, bool& complete);
   bool Continue(bool& expect_value);
-  bool ReadMemberName(Frame& frame);
+  // Inlined: a name and a short string cost less than the calls' register
+  // saves would.
+  inline __attribute__((always_inline)) bool ReadMemberName(Frame& frame);
   void CloseArray(const Frame& frame);
   void CloseObject(const Frame& frame);
+  bool SameNames(const Order& order, const Name* names, std::size_t count) const;
+  void BuildObject(Order& order, const Name* names, std::size_t count, json* values, json::object_t& members);
   bool ReadScalar(json& value);
   bool ReadLiteral(const char* word, std::size_t length);
-  bool ReadNumber(json& value);
-  bool ReadString(std::string_view& text);
-  bool ReadStringRest(std::string_view& text);
+  inline __attribute__((always_inline)) bool ReadShortNumber(json& value);
+  __attribute__((noinline)) bool ReadShortFraction(json& value, bool negative, const Byte* digits, const Byte* p,
+                                                   std::uint64_t magnitude);
+  __attribute__((noinline)) bool ReadNumber(json& value);
+  inline __attribute__((always_inline)) bool ReadString(std::string_view& text);
+  __attribute__((noinline)) bool ReadStringRest(const Byte* start, const Byte* stop, std::string_view& text);
   bool ReadEscape();
   bool ReadCodeUnit(std::uint32_t& unit);
   bool ReadUtf8();
@@ -369,8 +418,10 @@ bool Reader::ReadMemberName(Frame& frame) {
   if (Peek() != '"') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected a member name");
   std::string_view name;
   if (!ReadString(name)) return false;
-  SkipSpace();
-  if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
+  if (Peek() != ':') {
+    SkipSpace();
+    if (Peek() != ':') return Fail(p_, Peek() == 0 ? "unexpected end of text" : "expected ':'");
+  }
   ++p_;
   if (name.data() != scratch_.data()) {
     names_.push_back(Name{static_cast<std::size_t>(reinterpret_cast<const Byte*>(name.data()) - begin_), name.size(), false});
@@ -386,9 +437,8 @@ bool Reader::ReadMemberName(Frame& frame) {
   return true;
 }
 
-// Puts the waiting members into the object's map: in name order (see Order),
-// each at the map's end. A repeated name keeps its first place and takes its
-// last value, as with the library.
+// Puts the waiting members into the object's map. A repeated name keeps its
+// first place and takes its last value, as with the library.
 void Reader::CloseObject(const Frame& frame) {
   json::object_t& members = *frame.members;
   const std::size_t count = names_.size() - frame.first_name;  // as many as its values
@@ -398,37 +448,62 @@ void Reader::CloseObject(const Frame& frame) {
     return members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(NameText(names[i])),
                                 std::forward_as_tuple());
   };
-  placed_.resize(count);
   if (count == 1) {
-    placed_[0] = place(0);
+    Take(place(0)->second, values[0]);
   } else {
     Order& order = orders_[frame.shape ^ count];
-    if (order.positions.size() != count || order.stale) {
-      order.positions.resize(count);
-      for (std::size_t i = 0; i < count; ++i) order.positions[i] = static_cast<std::uint32_t>(i);
-      std::sort(order.positions.begin(), order.positions.end(),
-                [&](std::uint32_t a, std::uint32_t b) { return NameText(names[a]) < NameText(names[b]); });
-      order.stale = false;
-    }
-    for (const std::uint32_t i : order.positions) {
-      const auto member = place(i);
-      placed_[i] = member;
-      // Not placed last: not this object's order (or a repeated name).
-      if (member != std::prev(members.end())) order.stale = true;
-    }
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    json& slot = placed_[i]->second;
-    if (slot.is_null()) {
-      // A null owns nothing (see Make).
-      ::new (static_cast<void*>(&slot)) json(std::move(values[i]));
+    if (order.usable && SameNames(order, names, count)) {
+      // Nodes made in name order lie in memory in the order they are walked.
+      for (const std::uint32_t i : order.positions) {
+        members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(NameText(names[i])),
+                             std::forward_as_tuple(std::move(values[i])));
+      }
     } else {
-      slot = std::move(values[i]);
+      BuildObject(order, names, count, values, members);
     }
   }
   pending_top_ = frame.first;
   names_.resize(frame.first_name);
   name_bytes_.resize(frame.name_bytes);
+}
+
+// Whether the `count` names are those the order was found for, in the same
+// order.
+bool Reader::SameNames(const Order& order, const Name* names, std::size_t count) const {
+  // Another count may share the shape looked up.
+  if (order.sizes.size() != count) return false;
+  const char* held = order.names.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = NameText(names[i]);
+    if (name.size() != order.sizes[i] || !SameBytes(name.data(), held, name.size())) return false;
+    held += name.size();
+  }
+  return true;
+}
+
+// Builds an object member by member, in name order, and keeps the order
+// for later objects of its names.
+void Reader::BuildObject(Order& order, const Name* names, std::size_t count, json* values, json::object_t& members) {
+  order.usable = false;
+  order.positions.resize(count);
+  for (std::size_t i = 0; i < count; ++i) order.positions[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.positions.begin(), order.positions.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return NameText(names[a]) < NameText(names[b]); });
+  placed_.resize(count);
+  for (const std::uint32_t i : order.positions) {
+    placed_[i] = members.emplace_hint(members.end(), std::piecewise_construct,
+                                      std::forward_as_tuple(NameText(names[i])), std::forward_as_tuple());
+  }
+  for (std::size_t i = 0; i < count; ++i) Take(placed_[i]->second, values[i]);
+  if (members.size() != count) return;  // a name repeated
+  order.names.clear();
+  order.sizes.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = NameText(names[i]);
+    order.names.append(name);
+    order.sizes[i] = name.size();
+  }
+  order.usable = true;
 }
 
 bool Reader::ReadScalar(json& value) {
@@ -452,7 +527,7 @@ bool Reader::ReadScalar(json& value) {
     case 0:
       return Fail(p_, "unexpected end of text");
     default:
-      if (Peek() == '-' || IsDigit(Peek())) return ReadNumber(value);
+      if (Peek() == '-' || IsDigit(Peek())) return ReadShortNumber(value) || ReadNumber(value);
       return Fail(p_, "expected a value");
   }
 }
@@ -462,6 +537,55 @@ bool Reader::ReadLiteral(const char* word, std::size_t length) {
     return Fail(p_, "invalid literal");
   }
   p_ += length;
+  return true;
+}
+
+// Most numbers are integers of a few digits, or a few digits with a
+// fraction: read in one pass, without a check for the end of the text per
+// byte. False, with nothing read, for any other number (and for a text that
+// ends within 64 bytes): ReadNumber reads it then.
+bool Reader::ReadShortNumber(json& value) {
+  if (end_ - p_ < 64) return false;
+  const Byte* p = p_;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  const Byte* const digits = p;
+  std::uint64_t magnitude = 0;
+  if (*p == '0') {
+    ++p;
+  } else {
+    // At most 19 digits: below 10^19, no overflow.
+    while (IsDigit(*p) && p - digits < 19) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  if (p == digits) return false;
+  if (*p == '.') return ReadShortFraction(value, negative, digits, p, magnitude);
+  if (IsDigit(*p) || *p == 'e' || *p == 'E') return false;
+  if (!negative) {
+    Make<json::number_unsigned_t>(value, json::value_t::number_unsigned) = magnitude;
+  } else {
+    constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
+    if (magnitude > kLowest) return false;
+    Make<json::number_integer_t>(value, json::value_t::number_integer) =
+        magnitude == kLowest ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+  }
+  p_ = p;
+  return true;
+}
+
+// The fraction of a short number (see ReadShortNumber) at its point, after
+// `magnitude` read from `digits`.
+bool Reader::ReadShortFraction(json& value, bool negative, const Byte* digits, const Byte* p, std::uint64_t magnitude) {
+  // At most 15 digits in all, as ShortFloat reads them (the fraction's
+  // length is the power of ten).
+  const Byte* const fraction = ++p;
+  const std::ptrdiff_t room = 15 - (fraction - 1 - digits);
+  while (IsDigit(*p) && p - fraction <= room) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  const std::ptrdiff_t places = p - fraction;
+  if (places == 0 || places > room || IsDigit(*p) || *p == 'e' || *p == 'E') return false;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double d = static_cast<double>(magnitude) / kPowers[places];
+  Make<json::number_float_t>(value, json::value_t::number_float) = negative ? -d : d;
+  p_ = p;
   return true;
 }
 
@@ -539,19 +663,21 @@ bool Reader::ReadNumber(json& value) {
 // Reads a string at its opening quote; `text` views the input, or scratch_
 // when the string holds escapes or non-ASCII bytes.
 bool Reader::ReadString(std::string_view& text) {
-  const Byte* start = ++p_;
+  const Byte* start = p_ + 1;
   const Byte* s = PlainEnd(start, end_);
   if (s < end_ && *s == '"') {
     text = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(s - start));
     p_ = s + 1;
     return true;
   }
-  scratch_.assign(start, s);
-  p_ = s;
-  return ReadStringRest(text);
+  return ReadStringRest(start, s, text);
 }
 
-bool Reader::ReadStringRest(std::string_view& text) {
+// The rest of a string from `stop`, the first byte after `start` that is not
+// taken as it is, into scratch_.
+bool Reader::ReadStringRest(const Byte* start, const Byte* stop, std::string_view& text) {
+  scratch_.assign(start, stop);
+  p_ = stop;
   for (;;) {
     if (p_ == end_) return Fail(p_, "unterminated string");
     const Byte c = *p_;

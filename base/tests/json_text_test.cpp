@@ -76,15 +76,20 @@ TEST(JsonTextTest, AgreesWithTheLibraryAtTheEdges) {
 }
 
 // Floats of few digits and a small power of ten take a shorter way than the
-// rest: each must still be the library's double, bit for bit, on either side
-// of every limit (15 digits, a power of 22 either way, 3 exponent digits).
+// rest (shorter still far from the end of the text): each must still be the
+// library's double, bit for bit, on either side of every limit (15 digits, a
+// power of 22 either way, 3 exponent digits).
 TEST(JsonTextTest, ReadsFloatsOfEveryLengthAndPowerAsTheLibraryDoes) {
+  const auto ExpectAsLibrary = [](const std::string& text) {
+    json_text::ExpectAsLibrary(text);
+    json_text::ExpectAsLibrary("[" + text + ", " + std::string(64, ' ') + "0]");
+  };
   const std::string_view kTexts[] = {
       "0.5", "-2.25", "3.4028235e+38", "0.1", "0.3", "1e22", "1e23", "1e-22", "1e-23", "-0.0e0", "0e999", "0.0e-999",
       "0.000000000000001", "0.0000000000000001", "999999999999999.9", "999999999999999e22", "9007199254740993.0",
       "1e0001", "1e001", "1.0e-000", "1E+22", "123456789012345e-22", "1234567890123456e-22", "[0.5, -1.5e3, 7e-1]",
   };
-  for (const std::string_view text : kTexts) ExpectAsLibrary(text);
+  for (const std::string_view text : kTexts) ExpectAsLibrary(std::string(text));
   std::mt19937_64 random(69);
   const auto digit = [&](bool leading) { return static_cast<char>('0' + (leading ? 1 + random() % 9 : random() % 10)); };
   for (int length = 1; length <= 17; ++length) {
@@ -164,6 +169,73 @@ TEST(JsonTextTest, PlacesTheMembersOfEachOfManyObjectsAsTheLibraryDoes) {
   }
   text += "]";
   ExpectAsLibrary(text);
+}
+
+// Objects after the first of a kind are made in the order found for it: an
+// object whose names differ from an earlier one's in any single byte (the
+// first, the last, one within or across the words they are compared in), or
+// that repeats a name where the earlier one had a name differing from it in
+// one byte, or lists them in another order, still gets the library's members
+// and values (of a repeated name, the last). Names are of 1 to 40 bytes,
+// written out of name order, with a distinct value each.
+TEST(JsonTextTest, ObjectsOfAlikeNamesDifferingInOneByteAreReadAsTheLibraryDoes) {
+  const auto object = [](const std::vector<std::string>& names, int first_value) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      text += (i != 0 ? ", \"" : "\"") + names[i] + "\": " + std::to_string(first_value + static_cast<int>(i));
+    }
+    return text + "}";
+  };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    // Written order z..., m..., a...: the map's order is the reverse.
+    const std::vector<std::string> names = {std::string(length, 'z'), std::string(length, 'm'),
+                                            std::string(length, 'a')};
+    const std::string first = object(names, 0);
+    const std::string repeat = object({names[2], names[1], names[2]}, 70);
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'n', 'l', '0'}) {
+        std::vector<std::string> changed = names;
+        changed[1][at] = byte;
+        std::string near = names[2];
+        near[at] = byte;
+        const std::string text = "[" + first + ", " + object(changed, 10) + ", " + first + ", " +
+                                 object({names[2], names[1], near}, 20) + ", " + repeat + ", " +
+                                 object({names[2], names[0], names[1]}, 30) + ", " + first + "]";
+        ExpectAsLibrary(text);
+      }
+    }
+    // The same names repeated, twice alike, then as before.
+    const std::string repeats = object({names[0], names[1], names[0], names[2]}, 50);
+    ExpectAsLibrary("[" + first + ", " + repeats + ", " + repeats + ", " +
+                    object({names[0], names[1], names[1]}, 60) + ", " + first + "]");
+  }
+}
+
+// Integers and short fractions are read in one pass when the text goes on
+// for a while after them: every kind of number, at each limit, followed by
+// anything that may follow one (or may not), far from the end and near it.
+TEST(JsonTextTest, ReadsNumbersFarFromTheEndOfTheTextAsTheLibraryDoes) {
+  const std::string_view kNumbers[] = {
+      "0", "-0", "7", "-7", "00", "01", "-01", "0.5", "-0.5", "1e5", "1E5", "-1e-5", "12.", "-", "--1", "-a", "+1",
+      "999999999999999999", "9999999999999999999", "10000000000000000000", "18446744073709551615",
+      "18446744073709551616", "99999999999999999999", "123456789012345678901234567890", "-9223372036854775807",
+      "-9223372036854775808", "-9223372036854775809", "-9999999999999999999", "-10000000000000000000",
+      "1234567890123456789", "12345678901234567890.5", "1234567890123456789e2", "0.0", "-0.0", "0.1", "-2.25",
+      "1.5e3", "1.5E-3", "0.x", "1.", "-1.-", "1.5.5", "123456789012345.6", "12345678901234.5", "-1234567890123.45",
+      "0.000000000000001", "0.00000000000001", "0.99999999999999", "0.999999999999999", "9007199254740993.0",
+      "1234567890123456.0", "0.30000000000000004",
+  };
+  const std::string_view kAfter[] = {",", "]", " ", "\n", "}", "x", "\0"sv, "\"", ":", "[", "0"};
+  for (const std::string_view number : kNumbers) {
+    for (const std::string_view after : kAfter) {
+      for (const std::size_t padding : {0u, 8u, 31u, 32u, 33u, 62u, 63u, 64u, 80u}) {
+        const std::string text = std::string("[") + std::string(number) + std::string(after) +
+                                 std::string(padding, ' ') + "]";
+        ExpectAsLibrary(text);
+        ExpectAsLibrary(std::string(text, 1, text.size() - 2));  // the number at the top
+      }
+    }
+  }
 }
 
 TEST(JsonTextTest, ReadsDeepNestingWithoutRecursion) {
