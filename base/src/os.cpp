@@ -163,16 +163,20 @@ void PrepareHeap() {
   if (start == reinterpret_cast<char*>(-1)) return;
   // A block larger than the heap's top comes from a free block as large or
   // grows the heap by the block and the pad; free blocks run out first.
+  // Bounded: where the heap cannot grow in place (a sanitizer's allocator,
+  // a mapping just above it) no more than about the pad is asked for.
   std::vector<void*> blocks;
-  char* end = start;
-  while (end == start && blocks.size() < 64) {
-    void* block = std::malloc(std::min(mallinfo2().keepcost + kBlock, kLargestBlock));
+  std::size_t asked = 0;
+  while (static_cast<char*>(::sbrk(0)) == start && asked < kPad) {
+    const std::size_t size = std::min(mallinfo2().keepcost + kBlock, kLargestBlock);
+    void* block = std::malloc(size);
     if (!block) break;
     blocks.push_back(block);
-    end = static_cast<char*>(::sbrk(0));
+    asked += size;
   }
   for (void* block : blocks) std::free(block);
-  if (end == reinterpret_cast<char*>(-1) || end <= start) return;  // not grown by sbrk (a sanitizer's allocator)
+  char* const end = static_cast<char*>(::sbrk(0));  // after the frees, which may give some back
+  if (end == reinterpret_cast<char*>(-1) || end <= start) return;
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(kHugePage - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);

@@ -9,11 +9,16 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 failures=0
 
-# Ends the stubs a failed case may have left behind (by the pids they wrote).
+# Ends the stubs a failed case may have left behind (by the pids they wrote,
+# and only while the pid is still one of this case's: pids are reused).
 stop_leftovers() {
-  local file
+  local file pid
   for file in "$scratch"/case/pid.*; do
-    if [ -e "$file" ]; then kill "$(cat "$file")" 2>/dev/null || true; fi
+    [ -e "$file" ] || continue
+    pid=$(cat "$file")
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "CI_CASE_DIR=$scratch/case"; then
+      kill "$pid" 2>/dev/null || true
+    fi
   done
 }
 trap 'stop_leftovers; rm -rf "$scratch"' EXIT
