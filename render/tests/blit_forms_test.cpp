@@ -166,15 +166,16 @@ std::vector<Kernel> Kernels(const std::vector<std::uint16_t>& pal) {
                                     false, 0x7FFF, nullptr, 0);
                  },
                  [&pal, kind, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
-                   auto row_depth = [&](int row) {
-                     if (kind == DepthKind::kType12)
-                       return (kDepth - 16u * static_cast<std::uint32_t>(f.h - row - 1)) & 0xFFFF;
-                     std::uint32_t d = kDepth - 8u * static_cast<std::uint32_t>(base_row);
-                     for (int i = 0; i <= row; ++i) d += base_row + i >= 0 ? 16u : static_cast<std::uint32_t>(-8);
-                     return d & 0xFFFF;
-                   };
+                   std::vector<std::uint32_t> row_depth;
+                   std::uint32_t step_depth = kDepth - 8u * static_cast<std::uint32_t>(base_row);
+                   for (int row = 0; row < f.h; ++row) {
+                     step_depth += base_row + row >= 0 ? 16u : static_cast<std::uint32_t>(-8);
+                     row_depth.push_back(kind == DepthKind::kType12
+                                             ? (kDepth - 16u * static_cast<std::uint32_t>(f.h - row - 1)) & 0xFFFF
+                                             : step_depth & 0xFFFF);
+                   }
                    PlainDraw(t.scene, f, r, [&](std::uint32_t& d, int i, int row) {
-                     const std::uint32_t rd = row_depth(row), stored = d >> 16;
+                     const std::uint32_t rd = row_depth[static_cast<std::size_t>(row)], stored = d >> 16;
                      if (rd >= stored) d = (i >= 64 ? stored : rd) << 16 | PlainBlend(i, static_cast<std::uint16_t>(d), pal);
                    });
                  }});
@@ -312,6 +313,62 @@ TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
           EXPECT_TRUE(draw(f, rect, pals[turn], start)) << what << ", palette table made for the draw";
           turn ^= 1;
           EXPECT_TRUE(draw(f, rect, pals[2], start)) << what << ", pair table";
+        }
+      }
+    }
+  }
+}
+
+// The AVX2 depth kernel expands rows of runs to a byte per column before
+// drawing them: rows whose bytes start near the frame's first byte read the
+// run bytes forwards (with 16 rows after them) or go run by run, the others
+// read backwards, in chunks of rows expanded while the chunk before is drawn
+// (a quarter of the rows, fewer for wide frames), and frames wider than the
+// buffers go run by run. Frames here are tall and wide enough for each of
+// these, cut on every side, over depths above and below the row depths.
+TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
+  const RestoreSwitches restore;
+  vux::blit::wide::SetEnabled(false);
+  if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
+  std::vector<std::uint16_t> pal(256);
+  for (int i = 0; i < 256; ++i) pal[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i * 40503u + 7);
+  std::vector<Kernel> depth_kernels;
+  for (Kernel& k : Kernels(pal))
+    if (k.name.starts_with("Depth")) depth_kernels.push_back(std::move(k));
+  ASSERT_EQ(depth_kernels.size(), 3u);
+  std::vector<std::pair<int, int>> sizes;
+  for (const int h : {17, 18, 40, 75})
+    for (int w = 1; w <= 130; ++w) sizes.emplace_back(w, h);
+  sizes.emplace_back(700, 60);
+  sizes.emplace_back(8200, 20);
+  for (const auto& [w, h] : sizes) {
+    for (const Shape& shape : kShapes) {
+      const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
+      const int tw = w + 24, th = h + 4;
+      Targets start;
+      for (int i = 0; i < tw * th; ++i)
+        start.scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+      const struct {
+        const char* name;
+        RleRect rect;
+      } placements[] = {
+          {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
+          {"top rows cut", {tw, 3, 1, w, h, 0, 9, w, h}},
+          {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - 9}},
+          {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
+          {"left cut", {tw, 3, 1, w, h, 3, 0, w, h}},
+          {"right cut", {tw, 3, 1, w, h, 0, 0, w - 9, h}},
+          {"both cut", {tw, 5, 0, w, h, 8, 2, w - 17, h - 1}},
+      };
+      for (const auto& [where, placed] : placements) {
+        RleRect r = placed;
+        if (r.clip_left >= r.clip_right || !vux::blit::ClipRle(r, tw, th)) continue;
+        for (const Kernel& kernel : depth_kernels) {
+          Targets want = start, got = start;
+          kernel.plain(want, f, {}, r);
+          kernel.run(got, f, {}, r);
+          EXPECT_TRUE(got == want) << kernel.name << ", " << shape.name << ", width " << w << ", height " << h << ", "
+                                   << where;
         }
       }
     }
