@@ -181,6 +181,9 @@ class PairTable {
 };
 
 thread_local PairTable t_pairs;
+// The same for the depth kernel's blend sources (Blender::source), which
+// depend on the masks besides the palette.
+thread_local PairTable t_source_pairs;
 
 // The scene words of eight index bytes, as Lookup8 does from a WordTable, by
 // four lookups in a PairTable's entries.
@@ -681,11 +684,25 @@ VUX_AVX2 inline __m256i LookupPacked8(const std::uint32_t* t, std::uint64_t eigh
   return _mm256_blend_epi32(w, Broadcast(at(7)), 0x80);
 }
 
+// The table values of the index bytes packed in `eight`, from a PairTable's
+// entries (two 16-bit values an entry), widened to words.
+VUX_AVX2 inline __m256i PairLookupPacked8(const std::uint32_t* t, std::uint64_t eight) {
+  const auto at = [t, eight](int k) {
+    __m128i v;
+    __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(t[(eight >> (16 * k)) & 0xFFFF]));
+    return v;
+  };
+  __m128i values = _mm_blend_epi32(at(0), at(1), 2);
+  values = _mm_blend_epi32(values, at(2), 4);
+  values = _mm_blend_epi32(values, at(3), 8);
+  return _mm256_cvtepu16_epi32(values);
+}
+
 // DepthStep's drawing for expanded rows; its values are its own, so that
 // they stay in registers through the window loop.
-template <DepthKind kKind>
+template <DepthKind kKind, bool kPairs>
 struct ExpandedDepth {
-  const std::uint32_t* source;
+  const std::uint32_t* source;  // Blender::source, or its PairTable's entries (kPairs)
   __m256i half, quarter;
   const wide::DepthArgs* args;
   __m256i row_depth, above;
@@ -705,7 +722,7 @@ struct ExpandedDepth {
     const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
     const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
     const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
-    const __m256i colour = _mm256_add_epi32(LookupPacked8(source, eight),
+    const __m256i colour = _mm256_add_epi32(kPairs ? PairLookupPacked8(source, eight) : LookupPacked8(source, eight),
                                             _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
     return _mm256_blendv_epi8(under, _mm256_or_si256(_mm256_slli_epi32(depth, 16), colour), drawn);
   }
@@ -811,9 +828,17 @@ VUX_AVX2 void DepthAs(std::uint32_t* dst, const std::uint8_t* frame, const RleRe
   step.floor = reinterpret_cast<std::uintptr_t>(frame);
   step.blend = &blend;
   step.args = &a;
-  DrawRowsExpanded(frame, r, step,
-                   ExpandedDepth<kKind>{blend.source, blend.half, blend.quarter, &a, _mm256_setzero_si256(),
-                                        _mm256_setzero_si256()});
+  // Every blend source fits 16 bits (see Blender::Colour).
+  std::uint16_t sources[256];
+  for (int i = 0; i < 256; ++i) sources[i] = static_cast<std::uint16_t>(blend.source[i]);
+  const __m256i zero = _mm256_setzero_si256();
+  if (const std::uint32_t* pairs = t_source_pairs.For(sources, ClipArea(r))) {
+    DrawRowsExpanded(frame, r, step,
+                     ExpandedDepth<kKind, true>{pairs, blend.half, blend.quarter, &a, zero, zero});
+  } else {
+    DrawRowsExpanded(frame, r, step,
+                     ExpandedDepth<kKind, false>{blend.source, blend.half, blend.quarter, &a, zero, zero});
+  }
 }
 
 }  // namespace

@@ -325,22 +325,35 @@ TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
 // read backwards, in chunks of rows expanded while the chunk before is drawn
 // (a quarter of the rows, fewer for wide frames), and frames wider than the
 // buffers go run by run. Frames here are tall and wide enough for each of
-// these, cut on every side, over depths above and below the row depths.
+// these, cut on every side, over depths above and below the row depths, and
+// drawn with the blend sources looked up both ways: per pixel (two palettes
+// taking turns, so neither is drawn long enough for more) and two pixels a
+// lookup from the per-thread pair table, made once one palette has been
+// drawn over enough pixels.
 TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
   const RestoreSwitches restore;
   vux::blit::wide::SetEnabled(false);
   if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
-  std::vector<std::uint16_t> pal(256);
-  for (int i = 0; i < 256; ++i) pal[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i * 40503u + 7);
-  std::vector<Kernel> depth_kernels;
-  for (Kernel& k : Kernels(pal))
-    if (k.name.starts_with("Depth")) depth_kernels.push_back(std::move(k));
-  ASSERT_EQ(depth_kernels.size(), 3u);
+  std::vector<std::uint16_t> pals[3];
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 256; ++i)
+      pals[p].push_back(static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  std::vector<Kernel> kernels[3];
+  for (int p = 0; p < 3; ++p)
+    for (Kernel& k : Kernels(pals[p]))
+      if (k.name.starts_with("Depth")) kernels[p].push_back(std::move(k));
+  ASSERT_EQ(kernels[0].size(), 3u);
+  // The pair table for the third palette, made by drawing it over 128 x 128
+  // pixels nine times.
+  const Frame big = MakeFrame(128, 128, kShapes[4], 3);
+  Targets big_target{std::vector<std::uint32_t>(128 * 128), {}};
+  for (int i = 0; i < 9; ++i) kernels[2][0].run(big_target, big, {}, {128, 0, 0, 128, 128, 0, 0, 128, 128});
   std::vector<std::pair<int, int>> sizes;
   for (const int h : {17, 18, 40, 75})
     for (int w = 1; w <= 130; ++w) sizes.emplace_back(w, h);
   sizes.emplace_back(700, 60);
   sizes.emplace_back(8200, 20);
+  int turn = 0;
   for (const auto& [w, h] : sizes) {
     for (const Shape& shape : kShapes) {
       const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
@@ -363,12 +376,16 @@ TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
       for (const auto& [where, placed] : placements) {
         RleRect r = placed;
         if (r.clip_left >= r.clip_right || !vux::blit::ClipRle(r, tw, th)) continue;
-        for (const Kernel& kernel : depth_kernels) {
-          Targets want = start, got = start;
-          kernel.plain(want, f, {}, r);
-          kernel.run(got, f, {}, r);
-          EXPECT_TRUE(got == want) << kernel.name << ", " << shape.name << ", width " << w << ", height " << h << ", "
-                                   << where;
+        for (std::size_t k = 0; k < kernels[2].size(); ++k) {
+          for (const int p : {turn, 2}) {
+            const Kernel& kernel = kernels[p][k];
+            Targets want = start, got = start;
+            kernel.plain(want, f, {}, r);
+            kernel.run(got, f, {}, r);
+            EXPECT_TRUE(got == want) << kernel.name << ", " << shape.name << ", width " << w << ", height " << h
+                                     << ", " << where << (p == 2 ? ", pair table" : ", sources per pixel");
+          }
+          turn ^= 1;
         }
       }
     }
