@@ -475,7 +475,7 @@ struct DepthStep : ReadingStep<DepthStep<kKind>> {
 // Each control byte writes 16 columns a step from its first, so the last step
 // runs past its end; the next control byte's steps, which start there, write
 // over that.
-constexpr std::int32_t kExpandedBytes = 8192;
+constexpr std::int32_t kExpandedBytes = 4096;
 // Rows whose bytes start this close to the frame's start read forwards and
 // need this many rows (a byte each at least) after them.
 constexpr std::int32_t kExpandAhead = 16;

@@ -352,7 +352,7 @@ TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
   for (const int h : {17, 18, 40, 75})
     for (int w = 1; w <= 130; ++w) sizes.emplace_back(w, h);
   sizes.emplace_back(700, 60);
-  sizes.emplace_back(8200, 20);
+  sizes.emplace_back(4100, 20);
   int turn = 0;
   for (const auto& [w, h] : sizes) {
     for (const Shape& shape : kShapes) {
