@@ -588,7 +588,7 @@ struct ExpandedWindows {
     row = first;
     end = first + count;
     col = r.clip_left;
-    line = step.Row(row, r.y + (row - r.clip_top));
+    line = static_cast<Lines&>(step).Row(row, r.y + (row - r.clip_top));
     draw.Row(row);
     index = e.index;
     covered = e.covered;
@@ -608,7 +608,7 @@ struct ExpandedWindows {
     covered += r.width;
     col = r.clip_left;
     if (++row < end) {
-      line = step.Row(row, r.y + (row - r.clip_top));
+      line = static_cast<Lines&>(step).Row(row, r.y + (row - r.clip_top));
       draw.Row(row);
     }
   }
