@@ -181,6 +181,9 @@ class PairTable {
 };
 
 thread_local PairTable t_pairs;
+// The same for the depth kernel's blend sources (Blender::source), which
+// depend on the masks besides the palette.
+thread_local PairTable t_source_pairs;
 
 // The scene words of eight index bytes, as Lookup8 does from a WordTable, by
 // four lookups in a PairTable's entries.
@@ -248,20 +251,22 @@ VUX_AVX2 inline const std::uint8_t* WalkRow(const std::uint8_t* p, const RleRect
 // step.Row(frame row, destination row) returning the destination word of
 // frame column 0 before each row.
 template <FrameLayout kLayout, class Step>
+VUX_AVX2 inline const std::uint8_t* WalkOneRow(const std::uint8_t* frame, const std::uint8_t* p, const RleRect& r,
+                                               std::uint32_t* line, Step& step) {
+  const bool cut = r.clip_left > 0 || r.clip_right < r.width;
+  // Past its first bytes a frame's runs need no check before their last
+  // step reads back eight bytes.
+  if (p - frame < 8)
+    return cut ? WalkRow<kLayout, true, true>(p, r, line, step) : WalkRow<kLayout, false, true>(p, r, line, step);
+  return cut ? WalkRow<kLayout, true, false>(p, r, line, step) : WalkRow<kLayout, false, false>(p, r, line, step);
+}
+
+template <FrameLayout kLayout, class Step>
 VUX_AVX2 inline void WalkRuns(const std::uint8_t* frame, const RleRect& r, Step& step) {
   const std::uint8_t* p = frame;
   for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<kLayout>(p, r.width);
-  const bool cut = r.clip_left > 0 || r.clip_right < r.width;
-  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row) {
-    std::uint32_t* line = step.Row(row, r.y + (row - r.clip_top));
-    // Past its first bytes a frame's runs need no check before their last
-    // step reads back eight bytes.
-    if (p - frame < 8) {
-      p = cut ? WalkRow<kLayout, true, true>(p, r, line, step) : WalkRow<kLayout, false, true>(p, r, line, step);
-    } else {
-      p = cut ? WalkRow<kLayout, true, false>(p, r, line, step) : WalkRow<kLayout, false, false>(p, r, line, step);
-    }
-  }
+  for (std::int32_t row = r.clip_top; row < r.clip_bottom; ++row)
+    p = WalkOneRow<kLayout>(frame, p, r, step.Row(row, r.y + (row - r.clip_top)), step);
 }
 
 struct Lines {
@@ -303,12 +308,15 @@ struct RunLanes {
 constexpr RunLanes kRunLanes;
 
 // One unclipped row of run bytes, at least eight bytes into the frame. A
-// run is drawn as two masked steps, its first eight words and the eight that
-// end it (the same words twice when it is shorter than nine), with whole
-// steps between only past sixteen: most runs cost no branch on their length,
+// run is drawn as two steps, its first eight words and the eight that end it
+// (the same words twice when it is shorter than nine), with whole steps
+// between only past sixteen: most runs cost no branch on their length,
 // which in a loop of ceil(n / 8) steps mispredicts about once a run.
 // kAhead: at least eight frame bytes follow the row, so the first step may
-// read past a short run's end.
+// read past a short run's end; then a run of eight or more takes two plain
+// stores and a shorter one a single masked store (a masked store costs
+// about three plain ones on some processors, more than the branch between
+// them mispredicting now and then).
 template <bool kAhead, class Lookup>
 VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_t width, std::uint32_t* line,
                                               Lookup lookup) {
@@ -320,17 +328,22 @@ VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_
       d -= n;
       continue;
     }
-    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
     for (std::int32_t k = 8; k < n - 8; k += 8) Store(d + k, lookup(p + k));
     if constexpr (kAhead) {
-      MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), lookup(p));
+      if (n >= 8) {
+        Store(d, lookup(p));
+        Store(d + n - 8, lookup(p + n - 8));
+      } else {
+        MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), lookup(p));
+      }
     } else {
+      const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
       const std::int32_t first = std::min(n, 8) - 8;
       MaskStore(d + first, last, lookup(p + first));
+      MaskStore(d + n - 8, last, lookup(p + n - 8));
     }
     d += n;
     p += n;
-    MaskStore(d - 8, last, lookup(p - 8));
   }
   return p;
 }
@@ -451,6 +464,270 @@ struct DepthStep : ReadingStep<DepthStep<kKind>> {
   }
 };
 
+// Rows of run bytes expanded to one index byte and one coverage byte (0xFF
+// drawn, 0 not) per column, so that each row can then be drawn eight
+// destination words a step, each word read and written once: drawn run by
+// run, a run's masked step reads words that the step before it has just
+// written, which waits for that store to reach the cache (about 20 cycles on
+// some processors), and each run costs branches on its kind and length. The
+// rows are expanded several at a time as one stream of runs (a run never
+// crosses a row), so that the loop over the runs ends once for them all.
+// Each control byte writes 16 columns a step from its first, so the last step
+// runs past its end; the next control byte's steps, which start there, write
+// over that.
+constexpr std::int32_t kExpandedBytes = 4096;
+// Rows whose bytes start this close to the frame's start read forwards and
+// need this many rows (a byte each at least) after them.
+constexpr std::int32_t kExpandAhead = 16;
+
+struct ExpandedRows {
+  alignas(32) std::uint8_t index[kExpandedBytes + 32];
+  alignas(32) std::uint8_t covered[kExpandedBytes + 32];
+};
+
+// What each control byte value needs to expand its run with 16-byte steps
+// read backwards, looked up so that a run costs a few loads and stores:
+// the shuffle that moves the 16 bytes ending at its first min(n, 16) bytes
+// down to lane 0, its coverage, and all ones where its last step takes the
+// 16 bytes that end it (more than 16 bytes) rather than the first step's.
+struct ControlTable {
+  alignas(16) std::uint8_t shuffle[256][16];
+  alignas(16) std::uint8_t cover[256][16];
+  alignas(16) std::uint8_t take_end[256][16];
+  std::int8_t back[256];  // min(bytes - 16, 0): where the first step reads, from the run's bytes
+  constexpr ControlTable() : shuffle{}, cover{}, take_end{}, back{} {
+    for (int v = 0; v < 256; ++v) {
+      const int c = v < 128 ? v : v - 256;
+      const int bytes = c > 0 ? c : 0;
+      const int m = bytes < 16 ? bytes : 16;
+      back[v] = static_cast<std::int8_t>(m - 16);
+      for (int i = 0; i < 16; ++i) {
+        shuffle[v][i] = static_cast<std::uint8_t>((i + 16 - m) & 15);
+        cover[v][i] = c > 0 ? 0xFF : 0;
+        take_end[v][i] = bytes > 16 ? 0xFF : 0;
+      }
+    }
+  }
+};
+constexpr ControlTable kControls;
+
+// Expands the run of one control byte at `p` (returned past its bytes) to
+// column x (moved past it). kBack: the bytes start at least 16 bytes into the
+// frame, and each step reads the 16 bytes that end where its bytes end;
+// otherwise at least kExpandAhead rows follow and each step reads the 16
+// bytes from where its bytes start.
+template <bool kBack>
+VUX_AVX2 inline const std::uint8_t* ExpandOne(const std::uint8_t* p, std::int32_t& x, std::uint8_t* index,
+                                              std::uint8_t* covered) {
+  const std::uint8_t v = *p++;
+  const std::int32_t c = static_cast<std::int8_t>(v);
+  const __m128i cover = _mm_load_si128(reinterpret_cast<const __m128i*>(kControls.cover[v]));
+  const std::int32_t n = c < 0 ? -c : c;
+  const std::int32_t bytes = c > 0 ? c : 0;
+  // Two steps without a branch for up to 32 columns: the first 16 and the
+  // 16 that end the run (the first again when 16 are enough).
+  const std::int32_t second = n > 16 ? n - 16 : 0;
+  __m128i first, last;
+  if constexpr (kBack) {
+    first = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kControls.back[v])),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(kControls.shuffle[v])));
+    last = _mm_blendv_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes - 16)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kControls.take_end[v])));
+  } else {
+    first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + (c > 0 ? second : 0)));
+  }
+  index += x;
+  covered += x;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(index), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(covered), cover);
+  if (n > 32) [[unlikely]] {
+    for (std::int32_t k = 16; k < second; k += 16) {
+      if (c > 0)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(covered + k), cover);
+    }
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(index + second), last);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(covered + second), cover);
+  x += n;
+  return p + bytes;
+}
+
+// A row's last step reads up to 7 columns past it.
+inline void EndExpanded(ExpandedRows& e, std::int32_t columns) {
+  std::memset(e.index + columns, 0, 16);
+  std::memset(e.covered + columns, 0, 16);
+}
+
+// Draws columns [left, right) of an expanded row: draw(index bytes, coverage
+// bytes, words under) gives the eight words to write back.
+template <class Draw>
+VUX_AVX2 inline void DrawExpanded(std::uint32_t* line, const std::uint8_t* index, const std::uint8_t* covered,
+                                  std::int32_t left, std::int32_t right, const Draw& draw) {
+  std::int32_t col = left;
+  for (; col + 8 <= right; col += 8) Store(line + col, draw(index + col, covered + col, Load(line + col)));
+  if (col < right) {
+    const __m256i m = LanesBelow(right - col);
+    MaskStore(line + col, m, draw(index + col, covered + col, MaskLoad(line + col, m)));
+  }
+}
+
+// Draws rows of an expanded chunk window by window, each Next() one window
+// or the move to the next row.
+template <class Step, class Draw>
+struct ExpandedWindows {
+  Step& step;
+  Draw& draw;
+  const RleRect& r;
+  std::int32_t row, end;  // frame rows
+  std::int32_t col;
+  std::uint32_t* line;
+  const std::uint8_t *index, *covered;
+  VUX_AVX2 void Start(const ExpandedRows& e, std::int32_t first, std::int32_t count) {
+    row = first;
+    end = first + count;
+    col = r.clip_left;
+    line = static_cast<Lines&>(step).Row(row, r.y + (row - r.clip_top));
+    draw.Row(row);
+    index = e.index;
+    covered = e.covered;
+  }
+  bool More() const { return row < end; }
+  VUX_AVX2 void Next() {
+    if (col + 8 <= r.clip_right) {
+      Store(line + col, draw(index + col, covered + col, Load(line + col)));
+      col += 8;
+      return;
+    }
+    if (col < r.clip_right) {
+      const __m256i m = LanesBelow(r.clip_right - col);
+      MaskStore(line + col, m, draw(index + col, covered + col, MaskLoad(line + col, m)));
+    }
+    index += r.width;
+    covered += r.width;
+    col = r.clip_left;
+    if (++row < end) {
+      line = static_cast<Lines&>(step).Row(row, r.y + (row - r.clip_top));
+      draw.Row(row);
+    }
+  }
+};
+
+// Draws the clipped rows of a frame of run bytes expanded, step.Row(frame
+// row, destination row) giving each row's word of frame column 0. The rows
+// go in chunks, each expanded while the one before it is drawn, one control
+// byte and one window a turn: expanding is a chain of dependent loads (each
+// control byte says where the next is), drawing is independent work to fill
+// its gaps. Rows too near the frame's start to read backwards and too near
+// its end to read forwards, and frames wider than the buffers, go run by run
+// to step.Run.
+template <class Step, class Draw>
+VUX_AVX2 void DrawRowsExpanded(const std::uint8_t* frame, const RleRect& r, Step& step, Draw draw) {
+  if (r.width > kExpandedBytes) return WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  ExpandedRows e[2];
+  const std::uint8_t* p = frame;
+  for (std::int32_t i = 0; i < r.clip_top; ++i) p = detail::SkipRow<FrameLayout::kIndexed>(p, r.width);
+  std::int32_t row = r.clip_top;
+  for (; row < r.clip_bottom && p - frame < 16; ++row) {
+    std::uint32_t* line = step.Row(row, r.y + (row - r.clip_top));
+    if (r.height - 1 - row >= kExpandAhead) {
+      draw.Row(row);
+      std::int32_t x = 0;
+      while (x < r.width) p = ExpandOne<false>(p, x, e[0].index, e[0].covered);
+      EndExpanded(e[0], r.width);
+      DrawExpanded(line, e[0].index, e[0].covered, r.clip_left, r.clip_right, draw);
+    } else {
+      p = WalkOneRow<FrameLayout::kIndexed>(frame, p, r, line, step);
+    }
+  }
+  if (row >= r.clip_bottom) return;
+  // About a quarter of the rows a chunk, so that most expanding overlaps drawing.
+  const std::int32_t chunk = std::max(1, std::min(kExpandedBytes / r.width, (r.clip_bottom - row + 3) / 4));
+  std::int32_t rows = std::min(chunk, r.clip_bottom - row);
+  std::int32_t x = 0;
+  while (x < rows * r.width) p = ExpandOne<true>(p, x, e[0].index, e[0].covered);
+  EndExpanded(e[0], rows * r.width);
+  ExpandedWindows<Step, Draw> windows{step, draw, r, 0, 0, 0, nullptr, nullptr, nullptr};
+  for (int turn = 0; row < r.clip_bottom; turn ^= 1) {
+    windows.Start(e[turn], row, rows);
+    row += rows;
+    ExpandedRows& next = e[turn ^ 1];
+    rows = std::min(chunk, r.clip_bottom - row);
+    const std::int32_t columns = rows * r.width;
+    x = 0;
+    while (x < columns && windows.More()) {
+      p = ExpandOne<true>(p, x, next.index, next.covered);
+      windows.Next();
+    }
+    while (x < columns) p = ExpandOne<true>(p, x, next.index, next.covered);
+    EndExpanded(next, columns);
+    while (windows.More()) windows.Next();
+  }
+}
+
+VUX_AVX2 inline __m256i CoveredLanes(const std::uint8_t* covered) {
+  return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(covered)));
+}
+
+// The eight table words of the index bytes packed in `eight` (the first in
+// the low byte), as Lookup8 does from memory: the bytes taken from one load
+// by shifts leave the load ports to the table words.
+VUX_AVX2 inline __m256i LookupPacked8(const std::uint32_t* t, std::uint64_t eight) {
+  const auto at = [t, eight](int k) -> const std::uint32_t& { return t[(eight >> (8 * k)) & 0xFF]; };
+  __m256i w = _mm256_blend_epi32(Broadcast(at(0)), Broadcast(at(1)), 0x02);
+  w = _mm256_blend_epi32(w, Broadcast(at(2)), 0x04);
+  w = _mm256_blend_epi32(w, Broadcast(at(3)), 0x08);
+  w = _mm256_blend_epi32(w, Broadcast(at(4)), 0x10);
+  w = _mm256_blend_epi32(w, Broadcast(at(5)), 0x20);
+  w = _mm256_blend_epi32(w, Broadcast(at(6)), 0x40);
+  return _mm256_blend_epi32(w, Broadcast(at(7)), 0x80);
+}
+
+// The table values of the index bytes packed in `eight`, from a PairTable's
+// entries (two 16-bit values an entry), widened to words.
+VUX_AVX2 inline __m256i PairLookupPacked8(const std::uint32_t* t, std::uint64_t eight) {
+  const auto at = [t, eight](int k) {
+    __m128i v;
+    __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(t[(eight >> (16 * k)) & 0xFFFF]));
+    return v;
+  };
+  __m128i values = _mm_blend_epi32(at(0), at(1), 2);
+  values = _mm_blend_epi32(values, at(2), 4);
+  values = _mm_blend_epi32(values, at(3), 8);
+  return _mm256_cvtepu16_epi32(values);
+}
+
+// DepthStep's drawing for expanded rows; its values are its own, so that
+// they stay in registers through the window loop.
+template <DepthKind kKind, bool kPairs>
+struct ExpandedDepth {
+  const std::uint32_t* source;  // Blender::source, or its PairTable's entries (kPairs)
+  __m256i half, quarter;
+  const wide::DepthArgs* args;
+  __m256i row_depth, above;
+  VUX_AVX2 void Row(std::int32_t row) {
+    const std::uint16_t z = detail::RowDepth(kKind, args->start, args->base_row, row);
+    row_depth = _mm256_set1_epi32(z);
+    above = _mm256_set1_epi32(z + 1);
+  }
+  VUX_AVX2 __m256i operator()(const std::uint8_t* bytes, const std::uint8_t* covered, __m256i under) const {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes, sizeof eight);
+    const __m256i idx = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    const __m256i b6 = Bit6(idx), b7 = Bit7(idx);
+    const __m256i stored = _mm256_srli_epi32(under, 16);
+    const __m256i drawn = _mm256_and_si256(CoveredLanes(covered), _mm256_cmpgt_epi32(above, stored));
+    // As DepthStep::Draw.
+    const __m256i depth = _mm256_max_epu32(stored, _mm256_andnot_si256(_mm256_or_si256(b6, b7), row_depth));
+    const __m256i hd = _mm256_srli_epi32(_mm256_and_si256(under, half), 1);
+    const __m256i qd = _mm256_srli_epi32(_mm256_and_si256(under, quarter), 2);
+    const __m256i colour = _mm256_add_epi32(kPairs ? PairLookupPacked8(source, eight) : LookupPacked8(source, eight),
+                                            _mm256_add_epi32(_mm256_and_si256(hd, b7), _mm256_and_si256(qd, b6)));
+    return _mm256_blendv_epi8(under, _mm256_or_si256(_mm256_slli_epi32(depth, 16), colour), drawn);
+  }
+};
+
 struct ShadowStep : Lines {
   std::uint32_t depth;
   std::int32_t height;
@@ -551,7 +828,17 @@ VUX_AVX2 void DepthAs(std::uint32_t* dst, const std::uint8_t* frame, const RleRe
   step.floor = reinterpret_cast<std::uintptr_t>(frame);
   step.blend = &blend;
   step.args = &a;
-  WalkRuns<FrameLayout::kIndexed>(frame, r, step);
+  // Every blend source fits 16 bits (see Blender::Colour).
+  std::uint16_t sources[256];
+  for (int i = 0; i < 256; ++i) sources[i] = static_cast<std::uint16_t>(blend.source[i]);
+  const __m256i zero = _mm256_setzero_si256();
+  if (const std::uint32_t* pairs = t_source_pairs.For(sources, ClipArea(r))) {
+    DrawRowsExpanded(frame, r, step,
+                     ExpandedDepth<kKind, true>{pairs, blend.half, blend.quarter, &a, zero, zero});
+  } else {
+    DrawRowsExpanded(frame, r, step,
+                     ExpandedDepth<kKind, false>{blend.source, blend.half, blend.quarter, &a, zero, zero});
+  }
 }
 
 }  // namespace

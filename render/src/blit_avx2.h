@@ -11,7 +11,11 @@
 // lane mask, so a run of any length costs a short fixed sequence and nothing
 // past it is touched. The opaque kernel walks the run bytes of unclipped rows
 // away from the frame's ends with a first step that reads ahead, so that most
-// runs are two steps and no branch on their length.
+// runs are two steps and no branch on their length. The depth kernel expands
+// rows of runs to an index and a coverage byte per column first and then
+// draws each row eight words a step, each word read and written once; its
+// blend parts too are looked up two pixels an entry from a per-thread table
+// once one palette has been drawn long enough.
 // Same contracts and exact output as the scalar kernels in blit_kernels.cpp.
 #include <cstdint>
 

@@ -166,15 +166,16 @@ std::vector<Kernel> Kernels(const std::vector<std::uint16_t>& pal) {
                                     false, 0x7FFF, nullptr, 0);
                  },
                  [&pal, kind, base_row](Targets& t, const Frame& f, const auto&, const RleRect& r) {
-                   auto row_depth = [&](int row) {
-                     if (kind == DepthKind::kType12)
-                       return (kDepth - 16u * static_cast<std::uint32_t>(f.h - row - 1)) & 0xFFFF;
-                     std::uint32_t d = kDepth - 8u * static_cast<std::uint32_t>(base_row);
-                     for (int i = 0; i <= row; ++i) d += base_row + i >= 0 ? 16u : static_cast<std::uint32_t>(-8);
-                     return d & 0xFFFF;
-                   };
+                   std::vector<std::uint32_t> row_depth;
+                   std::uint32_t step_depth = kDepth - 8u * static_cast<std::uint32_t>(base_row);
+                   for (int row = 0; row < f.h; ++row) {
+                     step_depth += base_row + row >= 0 ? 16u : static_cast<std::uint32_t>(-8);
+                     row_depth.push_back(kind == DepthKind::kType12
+                                             ? (kDepth - 16u * static_cast<std::uint32_t>(f.h - row - 1)) & 0xFFFF
+                                             : step_depth & 0xFFFF);
+                   }
                    PlainDraw(t.scene, f, r, [&](std::uint32_t& d, int i, int row) {
-                     const std::uint32_t rd = row_depth(row), stored = d >> 16;
+                     const std::uint32_t rd = row_depth[static_cast<std::size_t>(row)], stored = d >> 16;
                      if (rd >= stored) d = (i >= 64 ? stored : rd) << 16 | PlainBlend(i, static_cast<std::uint16_t>(d), pal);
                    });
                  }});
@@ -312,6 +313,79 @@ TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
           EXPECT_TRUE(draw(f, rect, pals[turn], start)) << what << ", palette table made for the draw";
           turn ^= 1;
           EXPECT_TRUE(draw(f, rect, pals[2], start)) << what << ", pair table";
+        }
+      }
+    }
+  }
+}
+
+// The AVX2 depth kernel expands rows of runs to a byte per column before
+// drawing them: rows whose bytes start near the frame's first byte read the
+// run bytes forwards (with 16 rows after them) or go run by run, the others
+// read backwards, in chunks of rows expanded while the chunk before is drawn
+// (a quarter of the rows, fewer for wide frames), and frames wider than the
+// buffers go run by run. Frames here are tall and wide enough for each of
+// these, cut on every side, over depths above and below the row depths, and
+// drawn with the blend sources looked up both ways: per pixel (two palettes
+// taking turns, so neither is drawn long enough for more) and two pixels a
+// lookup from the per-thread pair table, made once one palette has been
+// drawn over enough pixels.
+TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
+  const RestoreSwitches restore;
+  vux::blit::wide::SetEnabled(false);
+  if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
+  std::vector<std::uint16_t> pals[3];
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 256; ++i)
+      pals[p].push_back(static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  std::vector<Kernel> kernels[3];
+  for (int p = 0; p < 3; ++p)
+    for (Kernel& k : Kernels(pals[p]))
+      if (k.name.starts_with("Depth")) kernels[p].push_back(std::move(k));
+  ASSERT_EQ(kernels[0].size(), 3u);
+  // The pair table for the third palette, made by drawing it over 128 x 128
+  // pixels nine times.
+  const Frame big = MakeFrame(128, 128, kShapes[4], 3);
+  Targets big_target{std::vector<std::uint32_t>(128 * 128), {}};
+  for (int i = 0; i < 9; ++i) kernels[2][0].run(big_target, big, {}, {128, 0, 0, 128, 128, 0, 0, 128, 128});
+  std::vector<std::pair<int, int>> sizes;
+  for (const int h : {17, 18, 40, 75})
+    for (int w = 1; w <= 130; ++w) sizes.emplace_back(w, h);
+  sizes.emplace_back(700, 60);
+  sizes.emplace_back(4100, 20);
+  int turn = 0;
+  for (const auto& [w, h] : sizes) {
+    for (const Shape& shape : kShapes) {
+      const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
+      const int tw = w + 24, th = h + 4;
+      Targets start;
+      for (int i = 0; i < tw * th; ++i)
+        start.scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+      const struct {
+        const char* name;
+        RleRect rect;
+      } placements[] = {
+          {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
+          {"top rows cut", {tw, 3, 1, w, h, 0, 9, w, h}},
+          {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - 9}},
+          {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
+          {"left cut", {tw, 3, 1, w, h, 3, 0, w, h}},
+          {"right cut", {tw, 3, 1, w, h, 0, 0, w - 9, h}},
+          {"both cut", {tw, 5, 0, w, h, 8, 2, w - 17, h - 1}},
+      };
+      for (const auto& [where, placed] : placements) {
+        RleRect r = placed;
+        if (r.clip_left >= r.clip_right || !vux::blit::ClipRle(r, tw, th)) continue;
+        for (std::size_t k = 0; k < kernels[2].size(); ++k) {
+          for (const int p : {turn, 2}) {
+            const Kernel& kernel = kernels[p][k];
+            Targets want = start, got = start;
+            kernel.plain(want, f, {}, r);
+            kernel.run(got, f, {}, r);
+            EXPECT_TRUE(got == want) << kernel.name << ", " << shape.name << ", width " << w << ", height " << h
+                                     << ", " << where << (p == 2 ? ", pair table" : ", sources per pixel");
+          }
+          turn ^= 1;
         }
       }
     }
