@@ -442,7 +442,7 @@ TEST(FileIo, ReadScalarMasksBySize) {
 #endif
 
 // The address ranges of this process that ask for huge pages.
-std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageRanges() {
+[[maybe_unused]] std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageRanges() {
   std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
@@ -462,7 +462,7 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageRanges() {
 }
 
 // Of `blocks` above `floor`, how many lie in memory that asks for huge pages.
-std::pair<std::size_t, std::size_t> OnHugePages(const std::vector<void*>& blocks, std::uintptr_t floor) {
+[[maybe_unused]] std::pair<std::size_t, std::size_t> OnHugePages(const std::vector<void*>& blocks, std::uintptr_t floor) {
   const auto ranges = HugePageRanges();
   std::size_t above = 0;
   std::size_t huge = 0;
