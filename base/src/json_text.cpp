@@ -24,6 +24,7 @@
 
 #include "base/ascii.h"
 #include "base/file_message.h"
+#include "base/name_order.h"
 #include "base/os.h"
 
 namespace vux::json_text {
@@ -152,31 +153,6 @@ bool ShortFloat(bool negative, const Byte* digits, const Byte* digits_end, const
   d = power < 0 ? exact / kPowers[-power] : exact * kPowers[power];
   if (negative) d = -d;
   return true;
-}
-
-// Whether `n` bytes at `a` and `b` are equal, in place: names are short, and
-// a call to memcmp costs more than comparing them. Reads only the `n` bytes.
-inline bool SameBytes(const char* a, const char* b, std::size_t n) {
-  const auto word8 = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  const auto word4 = [](const char* p) {
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-  };
-  if (n >= 8) {
-    // Words from the front; the last one overlaps the one before.
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      if (word8(a + i) != word8(b + i)) return false;
-    }
-    return word8(a + n - 8) == word8(b + n - 8);
-  }
-  if (n >= 4) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
-  // Bytes 0, n / 2 and n - 1 cover every byte of 1 to 3.
-  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 // Makes `slot` a value of `kind` and gives its content to fill. A slot is
@@ -475,7 +451,7 @@ bool Reader::SameNames(const Order& order, const Name* names, std::size_t count)
   const char* held = order.names.data();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view name = NameText(names[i]);
-    if (name.size() != order.sizes[i] || !SameBytes(name.data(), held, name.size())) return false;
+    if (name.size() != order.sizes[i] || !name_order::Same(name.data(), held, name.size())) return false;
     held += name.size();
   }
   return true;

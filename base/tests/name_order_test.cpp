@@ -12,8 +12,8 @@ int Sign(int order) { return (order > 0) - (order < 0); }
 
 // Every pair of names of lengths 0 to 19 that differ in one byte (at each
 // place, lower, higher, or past 0x7f), or where one is a prefix of the other,
-// is ordered as std::string orders them.
-TEST(NameOrder, OrdersNamesAsStringCompareDoes) {
+// is ordered as std::string orders them, and found equal exactly when they are.
+TEST(NameOrder, OrdersAndMatchesNamesAsStringCompareDoes) {
   std::vector<std::string> names;
   const std::string base = "abcdefghijklmnopqrs";
   for (std::size_t size = 0; size <= base.size(); ++size) {
@@ -30,6 +30,9 @@ TEST(NameOrder, OrdersNamesAsStringCompareDoes) {
   for (const std::string& a : names) {
     for (const std::string& b : names) {
       ASSERT_EQ(Sign(Compare(a, b)), Sign(a.compare(b))) << '"' << a << "\" \"" << b << '"';
+      if (a.size() == b.size()) {
+        ASSERT_EQ(Same(a.data(), b.data(), a.size()), a == b) << '"' << a << "\" \"" << b << '"';
+      }
     }
   }
 }

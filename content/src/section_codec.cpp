@@ -53,40 +53,6 @@ std::uint32_t NameHash(std::string_view name) {
 }
 constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 
-// Whether the n bytes at `a` and `b` are the same; the bytes compared word by
-// word in place (keys are short, and a memcmp call costs as much again).
-[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  if (i == n) return true;
-  if (n >= 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return x == y;
-  }
-  if (n >= 4) {
-    // Two words of four, overlapping for fewer than eight bytes.
-    std::uint32_t x[2];
-    std::uint32_t y[2];
-    std::memcpy(&x[0], a, 4);
-    std::memcpy(&y[0], b, 4);
-    std::memcpy(&x[1], a + n - 4, 4);
-    std::memcpy(&y[1], b + n - 4, 4);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 // ---- SectionReader ----
@@ -190,7 +156,7 @@ struct SectionReader::MemberIndexes {
     return Member(*index.object, name);
   }
   static bool Named(const std::string& key, std::string_view name) {
-    return key.size() == name.size() && SameBytes(key.data(), name.data(), name.size());
+    return key.size() == name.size() && name_order::Same(key.data(), name.data(), name.size());
   }
 };
 
@@ -327,7 +293,7 @@ inline const SectionReader::KeyPlan& SectionReader::PlanOf(std::string_view path
   if (table != nullptr && !path.empty() && path.size() <= KeyPlan::kRoom) {
     const KeyPlan* set = &table[2 * PlanSet(path)];
     for (int way = 0; way < 2; ++way) {
-      if (set[way].size == path.size() && SameBytes(set[way].text, path.data(), path.size())) return set[way];
+      if (set[way].size == path.size() && name_order::Same(set[way].text, path.data(), path.size())) return set[way];
     }
   }
   return MakePlan(path, scratch);
@@ -343,7 +309,7 @@ const SectionReader::KeyPlan& SectionReader::MakePlan(std::string_view path, Key
     }
     KeyPlan* set = &table[2 * PlanSet(path)];
     for (int way = 0; way < 2; ++way) {
-      if (set[way].size == path.size() && SameBytes(set[way].text, path.data(), path.size())) return set[way];
+      if (set[way].size == path.size() && name_order::Same(set[way].text, path.data(), path.size())) return set[way];
     }
     // The newer plan goes first, the older one stays as the second.
     set[1] = set[0];
@@ -551,7 +517,8 @@ std::uint32_t LookupTapes::AddKey(std::string_view key, std::uint32_t hash) {
 inline std::uint32_t LookupTapes::KeyAt(std::string_view key, std::uint32_t hash) {
   if (next_key_ < key_list_.size()) {
     const Key& next = key_list_[next_key_];
-    if (next.hash == hash && next.size == key.size() && SameBytes(keys_.data() + next.at, key.data(), key.size())) {
+    if (next.hash == hash && next.size == key.size() &&
+        name_order::Same(keys_.data() + next.at, key.data(), key.size())) {
       ++next_key_;
       return next.at;
     }
@@ -564,7 +531,8 @@ std::uint32_t LookupTapes::KeyInTable(std::string_view key, std::uint32_t hash) 
     const std::size_t mask = key_slots_.size() - 1;
     for (std::size_t slot = hash & mask; key_slots_[slot] != 0; slot = (slot + 1) & mask) {
       const Key& known = key_list_[key_slots_[slot] - 1];
-      if (known.hash == hash && known.size == key.size() && SameBytes(keys_.data() + known.at, key.data(), key.size())) {
+      if (known.hash == hash && known.size == key.size() &&
+          name_order::Same(keys_.data() + known.at, key.data(), key.size())) {
         next_key_ = key_slots_[slot];
         return known.at;
       }
@@ -602,7 +570,7 @@ const json* SectionReader::FindReplaying(std::string_view path) {
   if (replay_ != replay_end_) {
     const LookupTapes::Step& step = *replay_;
     if (step.at == current_ && step.size == path.size() &&
-        SameBytes(replay_keys_ + step.key, path.data(), path.size())) {
+        name_order::Same(replay_keys_ + step.key, path.data(), path.size())) {
       if (step.element == LookupTapes::kNoElement) {
         ++replay_;
         return step.result;

@@ -208,6 +208,15 @@ std::vector<std::pair<std::string, RleRect>> Placements(int w, int h, int tw) {
   return out;
 }
 
+// A scene of `words` words to draw over: depths of 200 to 1,400 in the high
+// half (above and below the frames' row depths), mixed colours in the low.
+std::vector<std::uint32_t> StartScene(int words) {
+  std::vector<std::uint32_t> scene;
+  for (int i = 0; i < words; ++i)
+    scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+  return scene;
+}
+
 class RestoreSwitches {
  public:
   ~RestoreSwitches() {
@@ -235,11 +244,8 @@ TEST(BlitKernelForms, EveryFormDrawsAsThePlainLoopAtEveryWidth) {
       vux::blit::DecodedFrame decoded;
       vux::blit::DecodeFrame(f.indexed.data(), w, kH, decoded);
       const int tw = w + 24, th = kH + 4;
-      Targets start;
-      for (int i = 0; i < tw * th; ++i) {
-        start.scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
-        start.surface.push_back(static_cast<std::uint16_t>(i * 40503u >> 3));
-      }
+      Targets start{StartScene(tw * th), {}};
+      for (int i = 0; i < tw * th; ++i) start.surface.push_back(static_cast<std::uint16_t>(i * 40503u >> 3));
       for (const auto& [where, placed] : Placements(w, kH, tw)) {
         RleRect r = placed;
         if (!vux::blit::ClipRle(r, tw, th)) continue;
@@ -293,9 +299,7 @@ TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
       for (const Shape& shape : kShapes) {
         const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
         const int tw = w + 24;
-        std::vector<std::uint32_t> start;
-        for (int i = 0; i < tw * (h + 4); ++i)
-          start.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+        const std::vector<std::uint32_t> start = StartScene(tw * (h + 4));
         const struct {
           const char* name;
           RleRect rect;
@@ -358,9 +362,7 @@ TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
     for (const Shape& shape : kShapes) {
       const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
       const int tw = w + 24, th = h + 4;
-      Targets start;
-      for (int i = 0; i < tw * th; ++i)
-        start.scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
+      const Targets start{StartScene(tw * th), {}};
       const struct {
         const char* name;
         RleRect rect;

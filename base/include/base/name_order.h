@@ -4,8 +4,9 @@
 // of a document are short, and a memcmp call per pair costs more than the
 // compare. Most pairs differ in their first byte; the rest are compared a
 // word at a time, the last word overlapping the one before (whose bytes were
-// found equal).
+// found equal). `Same` is the equality alone, in the same way.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -56,6 +57,30 @@ template <typename Word>
   }
   if (order != 0) return order;
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Whether the `n` bytes at `a` and `b` are equal. Reads only those bytes.
+[[gnu::always_inline]] inline bool Same(const char* a, const char* b, std::size_t n) {
+  const auto word8 = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  const auto word4 = [](const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    // Words from the front; the last one overlaps the one before.
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (word8(a + i) != word8(b + i)) return false;
+    }
+    return word8(a + n - 8) == word8(b + n - 8);
+  }
+  if (n >= 4) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+  // Bytes 0, n / 2 and n - 1 cover every byte of 1 to 3.
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 }  // namespace vux::name_order
