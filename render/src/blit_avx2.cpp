@@ -188,21 +188,20 @@ thread_local PairTable t_source_pairs;
 // The scene words of eight index bytes, as Lookup8 does from a WordTable, by
 // four lookups in a PairTable's entries.
 VUX_AVX2 inline __m256i PairLookup8(const std::uint32_t* t, const std::uint8_t* idx) {
-  const auto two = [t, idx](int k) -> const std::uint32_t& {
-    std::uint16_t v;
-    std::memcpy(&v, idx + k, sizeof v);
-    return t[v];
-  };
-  // Broadcast loads and blends as in Lookup8.
-  const auto at = [&two](int k) {
-    __m128i v;
-    __asm__("vpbroadcastd %1, %0" : "=x"(v) : "m"(two(k)));
-    return v;
-  };
-  __m128i colours = _mm_blend_epi32(at(0), at(2), 2);
-  colours = _mm_blend_epi32(colours, at(4), 4);
-  colours = _mm_blend_epi32(colours, at(6), 8);
-  return _mm256_or_si256(_mm256_cvtepu16_epi32(colours), _mm256_set1_epi32(static_cast<int>(kTopDepth)));
+  // The eight index bytes in one load and the four entries' places taken
+  // from it by shifts: loads, not arithmetic, bound this kernel.
+  std::uint64_t eight;
+  std::memcpy(&eight, idx, sizeof eight);
+  const auto two = [t, eight](int k) -> const std::uint32_t& { return t[(eight >> (16 * k)) & 0xFFFF]; };
+  // Broadcast loads and blends as in Lookup8, the first two entries to the
+  // low half of lane 0 and the last two to that of lane 1, so that one
+  // unpack sets each colour beside the top depth's all-ones half (one
+  // instruction where widening and or-ing take two).
+  static_assert(kTopDepth == 0xFFFF0000u);
+  __m256i pairs = _mm256_blend_epi32(Broadcast(two(0)), Broadcast(two(1)), 0x02);
+  pairs = _mm256_blend_epi32(pairs, Broadcast(two(2)), 0x10);
+  pairs = _mm256_blend_epi32(pairs, Broadcast(two(3)), 0x20);
+  return _mm256_unpacklo_epi16(pairs, _mm256_set1_epi32(-1));
 }
 
 // The two ways of looking eight scene words up, for the opaque kernels.
@@ -307,6 +306,17 @@ struct RunLanes {
 };
 constexpr RunLanes kRunLanes;
 
+// A run's control byte, zero-extended by the load itself: the next run's
+// place is this byte's address plus the byte, and the walk from run to run
+// is a chain of such loads that bounds the kernel. Loaded sign-extended, as
+// the compiler would, the length takes one more step on that chain (about a
+// seventh of the kernel's time on frames of short runs).
+inline std::uint64_t ControlByte(const std::uint8_t* p) {
+  std::uint64_t u;
+  __asm__("movzbl %1, %k0" : "=r"(u) : "m"(*p));
+  return u;
+}
+
 // One unclipped row of run bytes, at least eight bytes into the frame. A
 // run is drawn as two steps, its first eight words and the eight that end it
 // (the same words twice when it is shorter than nine), with whole steps
@@ -323,27 +333,33 @@ VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_
   std::uint32_t* d = line;
   std::uint32_t* const end = line + width;
   while (d < end) {
-    const std::int32_t n = static_cast<std::int8_t>(*p++);
-    if (n <= 0) {
-      d -= n;
+    const std::uint64_t n = ControlByte(p);
+    if (static_cast<std::int8_t>(n) <= 0) {
+      d -= static_cast<std::int8_t>(n);
+      ++p;
       continue;
     }
-    for (std::int32_t k = 8; k < n - 8; k += 8) Store(d + k, lookup(p + k));
+    const std::uint8_t* const idx = p + 1;
+    p = idx + n;
     if constexpr (kAhead) {
+      // The first step's words are looked up before the branch on the
+      // run's length: both ways store them.
+      const __m256i first = lookup(idx);
       if (n >= 8) {
-        Store(d, lookup(p));
-        Store(d + n - 8, lookup(p + n - 8));
+        Store(d, first);
+        for (std::uint64_t k = 8; k + 8 < n; k += 8) Store(d + k, lookup(idx + k));
+        Store(d + n - 8, lookup(p - 8));
       } else {
-        MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), lookup(p));
+        MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), first);
       }
     } else {
+      for (std::uint64_t k = 8; k + 8 < n; k += 8) Store(d + k, lookup(idx + k));
       const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
-      const std::int32_t first = std::min(n, 8) - 8;
-      MaskStore(d + first, last, lookup(p + first));
-      MaskStore(d + n - 8, last, lookup(p + n - 8));
+      const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, 8)) - 8;
+      MaskStore(d + first, last, lookup(idx + first));
+      MaskStore(d + n - 8, last, lookup(p - 8));
     }
     d += n;
-    p += n;
   }
   return p;
 }
