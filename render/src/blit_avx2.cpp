@@ -317,16 +317,24 @@ inline std::uint64_t ControlByte(const std::uint8_t* p) {
   return u;
 }
 
+// A run of n >= 8 words, `first` the words of its first eight index bytes.
+template <class Lookup>
+VUX_AVX2 inline void LongRun(std::uint32_t* d, const std::uint8_t* idx, std::uint64_t n, __m256i first,
+                             Lookup lookup) {
+  Store(d, first);
+  for (std::uint64_t k = 8; k + 8 < n; k += 8) Store(d + k, lookup(idx + k));
+  Store(d + n - 8, lookup(idx + n - 8));
+}
+
 // One unclipped row of run bytes, at least eight bytes into the frame. A
-// run is drawn as two steps, its first eight words and the eight that end it
-// (the same words twice when it is shorter than nine), with whole steps
-// between only past sixteen: most runs cost no branch on their length,
-// which in a loop of ceil(n / 8) steps mispredicts about once a run.
-// kAhead: at least eight frame bytes follow the row, so the first step may
-// read past a short run's end; then a run of eight or more takes two plain
-// stores and a shorter one a single masked store (a masked store costs
-// about three plain ones on some processors, more than the branch between
-// them mispredicting now and then).
+// run of eight or more is drawn as two plain steps, its first eight words
+// and the eight that end it, with whole steps between only past sixteen:
+// most runs cost no branch on their length, which in a loop of ceil(n / 8)
+// steps mispredicts about once a run. A shorter run takes one masked step
+// (a masked store costs about three plain ones on some processors, more
+// than the branch between the two ways mispredicting now and then): from
+// its first byte when at least eight frame bytes follow the row (kAhead),
+// else from the eight bytes that end it, which lie in the frame.
 template <bool kAhead, class Lookup>
 VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_t width, std::uint32_t* line,
                                               Lookup lookup) {
@@ -342,22 +350,17 @@ VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_
     const std::uint8_t* const idx = p + 1;
     p = idx + n;
     if constexpr (kAhead) {
-      // The first step's words are looked up before the branch on the
-      // run's length: both ways store them.
+      // Looked up before the branch: both ways store these words.
       const __m256i first = lookup(idx);
       if (n >= 8) {
-        Store(d, first);
-        for (std::uint64_t k = 8; k + 8 < n; k += 8) Store(d + k, lookup(idx + k));
-        Store(d + n - 8, lookup(p - 8));
+        LongRun(d, idx, n, first, lookup);
       } else {
         MaskStore(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.first + 128 - n)), first);
       }
+    } else if (n >= 8) {
+      LongRun(d, idx, n, lookup(idx), lookup);
     } else {
-      for (std::uint64_t k = 8; k + 8 < n; k += 8) Store(d + k, lookup(idx + k));
-      const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n));
-      const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, 8)) - 8;
-      MaskStore(d + first, last, lookup(idx + first));
-      MaskStore(d + n - 8, last, lookup(p - 8));
+      MaskStore(d + n - 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunLanes.last + n)), lookup(p - 8));
     }
     d += n;
   }
