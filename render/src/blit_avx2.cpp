@@ -306,17 +306,6 @@ struct RunLanes {
 };
 constexpr RunLanes kRunLanes;
 
-// A run's control byte, zero-extended by the load itself: the next run's
-// place is this byte's address plus the byte, and the walk from run to run
-// is a chain of such loads that bounds the kernel. Loaded sign-extended, as
-// the compiler would, the length takes one more step on that chain (about a
-// seventh of the kernel's time on frames of short runs).
-inline std::uint64_t ControlByte(const std::uint8_t* p) {
-  std::uint64_t u;
-  __asm__("movzbl %1, %k0" : "=r"(u) : "m"(*p));
-  return u;
-}
-
 // A run of n >= 8 words, `first` the words of its first eight index bytes.
 template <class Lookup>
 VUX_AVX2 inline void LongRun(std::uint32_t* d, const std::uint8_t* idx, std::uint64_t n, __m256i first,
@@ -341,7 +330,7 @@ VUX_AVX2 inline const std::uint8_t* OpaqueRow(const std::uint8_t* p, std::int32_
   std::uint32_t* d = line;
   std::uint32_t* const end = line + width;
   while (d < end) {
-    const std::uint64_t n = ControlByte(p);
+    const std::uint64_t n = detail::ControlByte(p);
     if (static_cast<std::int8_t>(n) <= 0) {
       d -= static_cast<std::int8_t>(n);
       ++p;

@@ -8,6 +8,21 @@
 
 namespace vux::blit::detail {
 
+// A run's control byte, zero-extended by the load itself. Walking a row, the
+// next run's place is this byte's address plus the byte when it is positive,
+// and that chain of loads bounds the kernels that walk run bytes: loaded
+// sign-extended, as the compiler would, the length takes one more step on it
+// (about a seventh of the time of a kernel drawing short runs).
+inline std::uint64_t ControlByte(const std::uint8_t* p) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  std::uint64_t u;
+  __asm__("movzbl %1, %k0" : "=r"(u) : "m"(*p));
+  return u;
+#else
+  return *p;
+#endif
+}
+
 inline bool IsWhole(const RleRect& r) {
   return r.clip_left <= 0 && r.clip_top <= 0 && r.clip_right >= r.width && r.clip_bottom >= r.height;
 }

@@ -166,7 +166,8 @@ VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32
   for (__mmask64& m : drawn) m = 0;
   std::int32_t x = 0;
   while (x < width) {
-    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::uint64_t u = detail::ControlByte(p++);
+    const std::int32_t c = static_cast<std::int8_t>(u);
     if (c <= 0) {
       x -= c;
       continue;
@@ -195,7 +196,7 @@ VUX_WIDE inline const std::uint8_t* RowWindows(const std::uint8_t* p, std::int32
       }
     }
     x += c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += u;
   }
   for (int i = 0; i < kRegs; ++i)
     kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + low + 64 * i});
@@ -220,7 +221,8 @@ VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::in
     edges[1] |= Bit(first - 64) | Bit(last - 64);
   };
   while (x < 64 && x < width) {
-    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::uint64_t u = detail::ControlByte(p++);
+    const std::int32_t c = static_cast<std::int8_t>(u);
     if (c <= 0) {
       x -= c;
       continue;
@@ -236,10 +238,11 @@ VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::in
     drawn[1] = _kor_mask64(drawn[1], spill);
     if constexpr (Kernel::kEdges) mark(x, opaque);
     x += c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += u;
   }
   while (x < width) {
-    const std::int32_t c = static_cast<std::int8_t>(*p++);
+    const std::uint64_t u = detail::ControlByte(p++);
+    const std::int32_t c = static_cast<std::int8_t>(u);
     if (c <= 0) {
       x -= c;
       continue;
@@ -251,7 +254,7 @@ VUX_WIDE inline const std::uint8_t* WholeRowOfTwo(const std::uint8_t* p, std::in
     drawn[1] = _kor_mask64(drawn[1], lanes);
     if constexpr (Kernel::kEdges) mark(x, opaque);
     x += c;
-    if constexpr (kLayout == FrameLayout::kIndexed) p += c;
+    if constexpr (kLayout == FrameLayout::kIndexed) p += u;
   }
   for (int i = 0; i < 2; ++i) kernel.Flush(Window{index[i], _cvtmask64_u64(drawn[i]), edges[i], shift + 64 * i});
   return p;
