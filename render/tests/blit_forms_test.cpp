@@ -208,6 +208,22 @@ std::vector<std::pair<std::string, RleRect>> Placements(int w, int h, int tw) {
   return out;
 }
 
+// Cuts of a tall frame w x h placed on a target tw wide, for the kernels that
+// walk rows near a frame's first and last bytes differently: whole, `rows`
+// rows cut at the top or at the bottom, one row from the middle, `left`
+// columns cut at the left, nine at the right, and a cut on every side.
+std::vector<std::pair<std::string, RleRect>> TallPlacements(int w, int h, int tw, int rows, int left) {
+  return {
+      {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
+      {"top rows cut", {tw, 3, 1, w, h, 0, rows, w, h}},
+      {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - rows}},
+      {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
+      {"left cut", {tw, 3, 1, w, h, left, 0, w, h}},
+      {"right cut", {tw, 3, 1, w, h, 0, 0, w - 9, h}},
+      {"both cut", {tw, 5, 0, w, h, 8, 2, w - 17, h - 1}},
+  };
+}
+
 // A scene of `words` words to draw over: depths of 200 to 1,400 in the high
 // half (above and below the frames' row depths), mixed colours in the low.
 std::vector<std::uint32_t> StartScene(int words) {
@@ -215,6 +231,17 @@ std::vector<std::uint32_t> StartScene(int words) {
   for (int i = 0; i < words; ++i)
     scene.push_back(static_cast<std::uint32_t>(((i * 7) % 5) * 300 + 200) << 16 | (i * 2654435761u) >> 17);
   return scene;
+}
+
+// Three palettes that differ in every colour, for the tests that draw with a
+// table made per draw (two taking turns) and with the pair table (the third).
+std::vector<std::vector<std::uint16_t>> ThreePalettes() {
+  std::vector<std::vector<std::uint16_t>> pals(3);
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 256; ++i)
+      pals[static_cast<std::size_t>(p)].push_back(
+          static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  return pals;
 }
 
 class RestoreSwitches {
@@ -269,18 +296,16 @@ TEST(BlitKernelForms, EveryFormDrawsAsThePlainLoopAtEveryWidth) {
 // The AVX2 opaque kernel walks the unclipped rows of run bytes away from a
 // frame's first and last eight bytes differently (a short run's first step
 // reads index bytes past its end), so frames here are taller than that
-// margin, cut at the top and bottom so each row meets each walk, and drawn
-// with the palette looked up both ways: from a table made per draw (two
-// palettes taking turns, so neither is drawn long enough for more) and from
-// the per-thread pair table, made once one palette has been drawn over
-// enough pixels.
+// margin, cut at the top and bottom so each row meets each walk and at the
+// sides (rows cut there go run by run), and drawn with the palette looked up
+// both ways: from a table made per draw (two palettes taking turns, so
+// neither is drawn long enough for more) and from the per-thread pair table,
+// made once one palette has been drawn over enough pixels.
 TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
   const RestoreSwitches restore;
   vux::blit::wide::SetEnabled(false);
   if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
-  std::vector<std::uint16_t> pals[3];
-  for (int p = 0; p < 3; ++p)
-    for (int i = 0; i < 256; ++i) pals[p].push_back(static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  const std::vector<std::vector<std::uint16_t>> pals = ThreePalettes();
   const auto draw = [](const Frame& f, const RleRect& r, const std::vector<std::uint16_t>& pal,
                        const std::vector<std::uint32_t>& start) {
     std::vector<std::uint32_t> got = start, want = start;
@@ -300,17 +325,7 @@ TEST(BlitKernelForms, PortableOpaqueRunsOnTallFramesDrawAsThePlainLoop) {
         const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
         const int tw = w + 24;
         const std::vector<std::uint32_t> start = StartScene(tw * (h + 4));
-        const struct {
-          const char* name;
-          RleRect rect;
-        } placements[] = {
-            {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
-            {"top rows cut", {tw, 3, 1, w, h, 0, 5, w, h}},
-            {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - 5}},
-            {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
-            {"left column cut", {tw, 3, 1, w, h, 1, 0, w, h}},
-        };
-        for (const auto& [where, rect] : placements) {
+        for (const auto& [where, rect] : TallPlacements(w, h, tw, 5, 1)) {
           if (rect.clip_left >= rect.clip_right || rect.clip_top >= rect.clip_bottom) continue;
           const std::string what = std::string(shape.name) + ", width " + std::to_string(w) + ", height " +
                                    std::to_string(h) + ", " + where;
@@ -338,10 +353,7 @@ TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
   const RestoreSwitches restore;
   vux::blit::wide::SetEnabled(false);
   if (!vux::blit::avx2::Enabled()) GTEST_SKIP() << "no AVX2 here";
-  std::vector<std::uint16_t> pals[3];
-  for (int p = 0; p < 3; ++p)
-    for (int i = 0; i < 256; ++i)
-      pals[p].push_back(static_cast<std::uint16_t>(i * 40503u + 7 + 1000u * static_cast<unsigned>(p)));
+  const std::vector<std::vector<std::uint16_t>> pals = ThreePalettes();
   std::vector<Kernel> kernels[3];
   for (int p = 0; p < 3; ++p)
     for (Kernel& k : Kernels(pals[p]))
@@ -363,19 +375,7 @@ TEST(BlitKernelForms, PortableDepthOnTallFramesDrawsAsThePlainLoop) {
       const Frame f = MakeFrame(w, h, shape, static_cast<std::uint32_t>(w * 131 + h));
       const int tw = w + 24, th = h + 4;
       const Targets start{StartScene(tw * th), {}};
-      const struct {
-        const char* name;
-        RleRect rect;
-      } placements[] = {
-          {"whole", {tw, 3, 1, w, h, 0, 0, w, h}},
-          {"top rows cut", {tw, 3, 1, w, h, 0, 9, w, h}},
-          {"bottom rows cut", {tw, 3, 1, w, h, 0, 0, w, h - 9}},
-          {"one row from the middle", {tw, 3, 1, w, h, 0, h / 2, w, h / 2 + 1}},
-          {"left cut", {tw, 3, 1, w, h, 3, 0, w, h}},
-          {"right cut", {tw, 3, 1, w, h, 0, 0, w - 9, h}},
-          {"both cut", {tw, 5, 0, w, h, 8, 2, w - 17, h - 1}},
-      };
-      for (const auto& [where, placed] : placements) {
+      for (const auto& [where, placed] : TallPlacements(w, h, tw, 9, 3)) {
         RleRect r = placed;
         if (r.clip_left >= r.clip_right || !vux::blit::ClipRle(r, tw, th)) continue;
         for (std::size_t k = 0; k < kernels[2].size(); ++k) {
