@@ -114,3 +114,27 @@ TEST(ChaosRunFile, DefaultsAndModes) {
 
 }  // namespace
 }  // namespace vux::chaos
+
+namespace vux::test {
+namespace {
+
+// A rejected command that changed the world fails the run however the rest
+// went; so do a run cut short and a reload that did not match.
+TEST(ChaosVerdict, PassesOnlyAFullRunWithUnchangedRejectionsAndAMatchingOrAbsentReload) {
+  struct Case {
+    bool reached_end;
+    std::uint32_t rejected_changed;
+    const char* reload;
+    int code;
+  };
+  const Case cases[] = {
+      {true, 0, "none", 0},     {true, 0, "match", 0},  {true, 1, "none", 6},   {true, 3, "match", 6},
+      {true, 0, "MISMATCH", 6}, {true, 0, "failed", 6}, {true, 0, "unsaved", 6}, {false, 0, "none", 6},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChaosVerdict(c.reached_end, c.rejected_changed, c.reload), c.code)
+        << c.reached_end << " " << c.rejected_changed << " " << c.reload;
+}
+
+}  // namespace
+}  // namespace vux::test

@@ -9,6 +9,8 @@
 #include "automation/harness.h"
 #include "game/context.h"
 #include "harness_fixture.h"
+#include "render/renderer.h"
+#include "testsupport/temp_dir.h"
 #include "world/world.h"
 
 namespace vux::test {
@@ -108,6 +110,34 @@ TEST_F(DispatcherTest, UnknownCommandsMissingValuesAndBadShotNamesFailOnce) {
   EXPECT_EQ(Script().pending_shot, "shot");
 }
 
+// A shot that cannot be written is reported as a failed check besides its
+// "shot ... FAILED" line (which the tap does not count): a capture the
+// script asked for and did not get must not end in a passing run.
+TEST_F(DispatcherTest, AShotThatCannotBeWrittenIsOneFailedCheck) {
+  testsupport::TempDir dir;
+  dir.Write("file", "not a folder");
+  ui::Renderer renderer;
+  renderer.width = 2;
+  renderer.height = 1;
+  renderer.surfaces.resize(1);
+  renderer.surfaces[0].pixels.assign(2, 0x7FFF);
+  const auto shoot = [&](const std::filesystem::path& folder) {
+    Script().capture_dir = folder.u16string() + u"/";
+    RunFrame("shot pic\n");
+    OnPresentCapture(&renderer);
+  };
+  shoot(dir / "file");
+  const std::string path = (dir / "file" / "pic.png").string();
+  EXPECT_EQ(LinesStarting("autotest: shot pic"), std::vector<std::string>{"autotest: shot pic 2x1 FAILED"});
+  EXPECT_TRUE(Logged("autotest: FAILED shot pic: cannot write " + path));
+  EXPECT_EQ(FailureCount(), 1);
+  EXPECT_TRUE(Script().pending_shot.empty());
+  shoot(dir.path());
+  EXPECT_TRUE(Logged("autotest: shot pic 2x1 saved"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "pic.png"));
+  EXPECT_EQ(FailureCount(), 1);
+}
+
 TEST_F(DispatcherTest, BootGameplayAndNextState) {
   RunFrame("boot-gameplay scenario 3\nnext-state 7\nnext-state 1\n");
   EXPECT_EQ(g_scenario_index, 2);
@@ -156,14 +186,12 @@ TEST_F(DispatcherTest, SeedFixedDtAndFpReport) {
   ExecuteDeterminismCommand("fixed-dt", {"off"});
   EXPECT_EQ(FixedDt(), 0.0);
   ExecuteDeterminismCommand("fp-report", {});
-  const auto report = LinesStarting("autotest: fp-report ");
-  ASSERT_EQ(report.size(), 1u);
-  // The Linux defaults: x87 extended precision, SSE with every exception masked.
-  // (The SSE control word also carries the sticky exception flags.)
-  EXPECT_NE(report[0].find("x87-control=895 x87-masks=63 x87-precision=3 x87-rounding=0 sse-control="),
-            std::string::npos)
-      << report[0];
-  EXPECT_NE(report[0].find(" sse-masks=63 sse-rounding=0 sse-ftz=0 sse-daz=0"), std::string::npos) << report[0];
+  // The environment the simulation's determinism rests on, whatever the
+  // processor's words hold now (their sticky flags would make two runs differ).
+  EXPECT_EQ(LinesStarting("autotest: fp-report "),
+            std::vector<std::string>{
+                "autotest: fp-report x87-control=639 x87-masks=63 x87-precision=2 x87-rounding=0 sse-control=8064 "
+                "sse-masks=63 sse-rounding=0 sse-ftz=0 sse-daz=0"});
   ExecuteDeterminismCommand("fp-report", {"x"});
   EXPECT_TRUE(Logged("autotest: FAILED fp-report (takes no arguments)"));
 }

@@ -32,11 +32,14 @@ std::uint32_t RandomBelow(long operand) {
 
 }  // namespace
 
-void SetObjectServices(const ObjectServices& services) { detail::object_services = services; }
+namespace {
+ObjectServices g_object_services;  // SetObjectServices writes it
+}  // namespace
+
+void SetObjectServices(const ObjectServices& services) { g_object_services = services; }
+const ObjectServices& Services() { return g_object_services; }
 
 namespace detail {
-
-ObjectServices object_services;
 
 float GameTime() { return Services().game_time ? Services().game_time() : 0.0f; }
 

@@ -55,14 +55,14 @@ TEST_F(TableTest, DriverDrawsEveryTableOncePerCount) {
   object::Manager* manager = game::GetContext().object_manager;
   ASSERT_NE(manager, nullptr);
   const auto drive = [](int count) {
-    return vux::test::ExecuteCallCounterCommand("call-drive", {"objects.table-draw", std::to_string(count)});
+    return vux::test::ExecuteCallCounterCommand("call-drive", {"objects.table-draw.calls", std::to_string(count)});
   };
   testsupport::LogCapture log;
   EXPECT_TRUE(drive(3));
-  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw 3 calls-delta=6"));
+  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw.calls 3 calls-delta=6"));
   game::GetContext().object_manager = nullptr;
   EXPECT_TRUE(drive(3));
-  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw 3 calls-delta=0"));
+  EXPECT_TRUE(log.Holds("autotest: call-drive objects.table-draw.calls 3 calls-delta=0"));
   game::GetContext().object_manager = manager;
 }
 

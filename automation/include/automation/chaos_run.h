@@ -79,5 +79,9 @@ namespace vux::test {
 // reload matched or was not asked for; 6: otherwise (leaving gameplay
 // included); 5: the run cannot be set up.
 int RunChaos(game::Game& game);
+// The exit code of a chaos run that was set up: 0 when it reached max-ticks,
+// no rejected command changed the world and the reload was "match" or
+// "none"; 6 otherwise.
+int ChaosVerdict(bool reached_end, std::uint32_t rejected_changed, std::string_view reload);
 
 }  // namespace vux::test

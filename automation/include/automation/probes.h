@@ -5,11 +5,15 @@
 // order; then the values published by "autotest: " log lines. A probe whose
 // object is missing (no World, no map view, ...) reads nothing.
 #include <string>
+#include <vector>
 
 namespace vux::test {
 
 // True and the value when some reader knows the name and can read it now.
 bool ReadValue(const std::string& name, double& value);
+// The names of the harness's own probe table, in name order (the readers of
+// the other parts list theirs in families.h).
+std::vector<std::string> ProbeNames();
 
 // Replaces every '$' and the name after it (ASCII letters, digits, '_' and
 // '-') by the value: an integral value as a decimal integer (beyond the

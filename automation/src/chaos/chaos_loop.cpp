@@ -342,8 +342,13 @@ int RunChaos(game::Game& game) {
       end.tick, state.submitted, end.applied - base.applied, end.rejected - base.rejected, watch.examined(),
       watch.changed(), reload.c_str(), state.last_hash.c_str(), replay_path.string().c_str(), hashes.hashes,
       hashes.ms, ms, ms > 0 ? end.tick * 1000.0 / ms : 0.0);
-  const bool passed = reached_end && watch.changed() == 0 && (reload == "match" || reload == "none");
-  SimLog(passed ? "PASS" : "FAILED");
+  const int verdict = ChaosVerdict(reached_end, watch.changed(), reload);
+  SimLog(verdict == kPassed ? "PASS" : "FAILED");
+  return verdict;
+}
+
+int ChaosVerdict(bool reached_end, std::uint32_t rejected_changed, std::string_view reload) {
+  const bool passed = reached_end && rejected_changed == 0 && (reload == "match" || reload == "none");
   return passed ? kPassed : kCheckFailed;
 }
 

@@ -166,6 +166,17 @@ void Report(const world::World& world, const Args& args) {
       counts.states[1], counts.states[2], counts.states[3], advanced, expected, sigma, stamped, inspection, bad);
 }
 
+// A breakdown as the harness asks for one: the building's own SetBroken
+// (repair state 3, the fault, the repair job) leaves the building open and
+// its was-broken flag clear, as a building read from a save is broken; a
+// building that breaks down in play is also closed and marked was-broken,
+// which the report's invariant checks and the repair's end reopens.
+void SetBroken(object::Building& b) {
+  object::BuildingSetBroken(&b);
+  b.was_broken = true;
+  b.open_status = 1;
+}
+
 bool IsOwnName(const std::string& name) {
   for (const char* own : {"fail-create", "fail-allowed", "fail-arm", "fail-arm-all", "fail-hold", "fail-lightning",
                           "fail-lightning-all", "fail-setbroken", "fail-state", "fail-report"}) {
@@ -199,14 +210,14 @@ void Run(world::World& world, const std::string& name, const Args& args) {
     std::size_t broken = 0;
     if (!args.empty() && args[0] == "all") {
       for (object::Building* b : families::LiveBuildings()) {
-        object::BuildingSetBroken(b);
+        SetBroken(*b);
         ++broken;
       }
     } else {
       for (const Fixture& fixture : g_fixtures) {
         object::Building* b = Live(fixture);
         if (b == nullptr) continue;
-        object::BuildingSetBroken(b);
+        SetBroken(*b);
         ++broken;
       }
     }

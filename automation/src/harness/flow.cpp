@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "game/context.h"
 #include "game_access.h"
+#include "scripting/world_script.h"
 #include "world/world.h"
 #include "world/world_script.h"
 
@@ -187,6 +188,17 @@ void WorldScriptChange(const std::vector<std::string>& args) {
   if (world == nullptr || args.size() != 1) {
     log::Write("autotest: FAILED world-script-change (needs a world and one state name)");
     return;
+  }
+  // An unknown name is refused here: the change would be posted with state
+  // -1, and its delivery stops the game as a script naming no state does.
+  const world_script::WorldScript* script = world->world_script;
+  if (script != nullptr && !world->loading) {
+    const std::uint32_t count = std::min(script->state_count, world_script::kMaxStates);
+    const auto names_end = script->state_names.begin() + count;
+    if (std::find(script->state_names.begin(), names_end, args[0]) == names_end) {
+      log::Write("autotest: FAILED world-script-change %s state=-1", args[0].c_str());
+      return;
+    }
   }
   const int state = world::ChangeWorldScriptState(*world, args[0].c_str());
   log::Write("autotest: %s world-script-change %s state=%d", state >= 0 ? "PASS" : "FAILED", args[0].c_str(), state);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "audio/sound.h"
 #include "automation/assertions.h"
@@ -17,6 +18,7 @@
 #include "commands/command_text.h"
 #include "game/context.h"
 #include "game_access.h"
+#include "objects/guest.h"
 #include "objects/manager.h"
 #include "platform/intro_movie.h"
 #include "render/map_math.h"
@@ -128,6 +130,27 @@ bool StartupFadeError(double& value) {
   return true;
 }
 
+// Guests with no building to be at: neither the lodging they stay at nor the
+// object they head for names a building of the manager. The guest record
+// keeps no single target-building id, so the place is taken from those two.
+double GuestsWithoutPlace(const object::Manager& m) {
+  std::vector<std::uint32_t> buildings;
+  buildings.reserve(m.active_buildings.size());
+  for (const object::Base* b : m.active_buildings)
+    if (b != nullptr) buildings.push_back(b->id);
+  std::sort(buildings.begin(), buildings.end());
+  const auto names_building = [&buildings](std::int32_t id) {
+    return id >= 0 && std::binary_search(buildings.begin(), buildings.end(), static_cast<std::uint32_t>(id));
+  };
+  std::size_t without = 0;
+  for (const object::Base* o : m.active_guests) {
+    const auto* guest = dynamic_cast<const object::Guest*>(o);
+    if (guest == nullptr) continue;
+    if (!names_building(guest->staying_at) && !names_building(guest->destination_object)) ++without;
+  }
+  return static_cast<double>(without);
+}
+
 double Objective(const world::World& w, std::size_t index) {
   return static_cast<std::uint32_t>(w.objective_status[index]);
 }
@@ -162,6 +185,7 @@ std::map<std::string, Probe, std::less<>> BuildProbes() {
       {"guests-departed-today", ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.today_guest_departures); })},
       {"guests-unhappy-departed-total",
        ObjectProbe(game::GetWorld, [](const W& w) { return Pair(w.total_unhappy_departures); })},
+      {"guests-without-place", ObjectProbe(game::GetObjectManager, GuestsWithoutPlace)},
       {"guests-drawn", ObjectProbe(ui::GetMapView, [](const ui::MapView& v) { return v.visible_guests; })},
       {"sea-share",
        [](double& value) {
@@ -262,6 +286,12 @@ bool ReadValue(const std::string& name, double& value) {
     if (reader.read(name, value)) return true;
   }
   return ReadTapValue(name, value);
+}
+
+std::vector<std::string> ProbeNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : Probes()) names.push_back(entry.first);
+  return names;
 }
 
 bool SubstituteValues(const std::string& text, std::string& out, std::string& missing) {

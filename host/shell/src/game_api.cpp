@@ -288,8 +288,9 @@ void SpeedDriver(int repetitions) {
     char16_t text[12];
     game_api::GetVariable("GAME_GAME_SPEED", text);
     const int expected = context.world != nullptr ? Services().WorldSpeedLevel() : 0;
-    g_speed.Record(std::u16string(text) == std::u16string(std::to_string(expected).begin(), std::to_string(expected).end()),
-                   "current speed level");
+    // One string: iterators of two temporaries would make no range.
+    const std::string digits = std::to_string(expected);
+    g_speed.Record(std::u16string(text) == std::u16string(digits.begin(), digits.end()), "current speed level");
     world::World* world = std::exchange(context.world, nullptr);
     game_api::GetVariable("GAME_GAME_SPEED", text);
     context.world = world;

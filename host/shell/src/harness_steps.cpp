@@ -12,6 +12,7 @@
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/save_panel.h"
+#include "host/settings_store.h"
 #include "host/startup_tables.h"
 
 namespace vux::host {
@@ -35,6 +36,18 @@ bool GuiReloadPending() { return RunningGame() != nullptr && RunningGame()->vide
 bool Sandbox() { return RunningGame() != nullptr && RunningGame()->sandbox_mode; }
 float FrameStep() { return RunningGame() != nullptr ? RunningGame()->clock.delta : 0.0f; }
 ui::GuiManager* GuiManager() { return RunningGame() != nullptr ? RunningGame()->gui_manager.get() : nullptr; }
+// The settings store's values the "settings-*" probes read.
+bool SettingsValues(test::SettingsValues& out) {
+  if (RunningGame() == nullptr || !game::settings_store::Exists()) return false;
+  const game::Settings& s = *game::settings_store::Current();
+  out.language = s.language;
+  out.shown_language = s.language_in_use;
+  out.music_volume = s.music_volume;
+  out.effects_volume = s.effects_volume;
+  out.video_flags = (s.nudge_scroll != 0 ? 1 : 0) + (s.sea_effects != 0 ? 2 : 0) + (s.light_effects != 0 ? 4 : 0) +
+                    (s.keyline != 0 ? 8 : 0);
+  return true;
+}
 const float* SpeedTable() { return game::GameSpeedTable(); }
 bool Headless() { return config::Get()->headless; }
 bool ScriptMode() { return config::Get()->script_mode; }
@@ -94,6 +107,7 @@ void InstallHarnessSteps() {
   links.sandbox = Sandbox;
   links.frame_step = FrameStep;
   links.gui_manager = GuiManager;
+  links.settings = SettingsValues;
   links.speed_table = SpeedTable;
   links.set_clock_step = SetClockStep;
   links.update = game::game_api::Update;

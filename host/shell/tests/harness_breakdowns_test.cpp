@@ -117,6 +117,19 @@ TEST_F(HarnessBreakdownsTest, AllowedWearAdvancesWithinTheChanceAndSetBrokenBrea
   EXPECT_EQ(OfKey().size(), others);
 }
 
+// Broken outright as a building breaks down in play: closed and marked
+// was-broken besides the repair call and the fault, so the report's
+// invariant holds for the fixture it broke.
+TEST_F(HarnessBreakdownsTest, SetBrokenClosesAndMarksTheBuildingsSoTheReportPasses) {
+  EXPECT_TRUE(Has(One("fail-create", {"FASTFOOD", "20", "20", "2", "0"}), "autotest: fail-create FASTFOOD x2 age=0 "));
+  EXPECT_EQ(One("fail-setbroken"), "autotest: fail-setbroken on 2 buildings");
+  EXPECT_TRUE(Has(One("fail-state"), " n=2 s0=0 s1=0 s2=0 s3=2 closed=2 bad=0"));
+  const std::string report = One("fail-report");
+  EXPECT_EQ(report.rfind("autotest: PASS fail-report  n=2 eligible=2 ", 0), 0u) << report;
+  EXPECT_TRUE(Has(report, " states=[0 0 0 2] advanced=0 ")) << report;
+  EXPECT_TRUE(Has(report, " badInvariant=0")) << report;
+}
+
 TEST_F(HarnessBreakdownsTest, ADemolishedFixtureBuildingFailsTheReportAndIsSkippedElsewhere) {
   const std::vector<object::Building*> before = OfKey();
   EXPECT_TRUE(Has(One("fail-create", {key_, "50", "50", "3", "0"}), " x3 "));

@@ -11,10 +11,14 @@
 
 #include "automation/families.h"
 #include "automation/game_links.h"
+#include "automation/probes.h"
 #include "automation/replay.h"
 #include "command_fixture.h"
 #include "host/harness_steps.h"
+#include "host/settings_store.h"
+#include "objects/guest.h"
 #include "objects/object_queries.h"
+#include "scripting/world_script.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
@@ -260,6 +264,103 @@ TEST_F(HarnessFamiliesTest, SerialSavesTakeTheFirstFreeSlotAndTwoSavesOfOneWorld
   EXPECT_EQ(One("serial-save", {""}), "autotest: PASS serial world-save-nonempty");
   EXPECT_EQ(testsupport::ReadFile("savegames/save9002.vux.save"), first);
   test::ResetBinarySerial();
+}
+
+// The shell fills every link of the harness; the settings probes read the
+// game's own store.
+TEST_F(HarnessFamiliesTest, EveryGameLinkIsFilledAndTheSettingsProbesReadTheStore) {
+  const test::GameLinks& l = test::Links();
+  const std::vector<std::pair<const char*, bool>> filled = {
+      {"headless", l.headless != nullptr},
+      {"script_mode", l.script_mode != nullptr},
+      {"run_path", l.run_path != nullptr},
+      {"game", l.game != nullptr},
+      {"current_state", l.current_state != nullptr},
+      {"next_state", l.next_state != nullptr},
+      {"pending_load_slot", l.pending_load_slot != nullptr},
+      {"gui_reload_pending", l.gui_reload_pending != nullptr},
+      {"sandbox", l.sandbox != nullptr},
+      {"frame_step", l.frame_step != nullptr},
+      {"gui_manager", l.gui_manager != nullptr},
+      {"settings", l.settings != nullptr},
+      {"speed_table", l.speed_table != nullptr},
+      {"set_clock_step", l.set_clock_step != nullptr},
+      {"update", l.update != nullptr},
+      {"render", l.render != nullptr},
+      {"set_next_state", l.set_next_state != nullptr},
+      {"restart_clock", l.restart_clock != nullptr},
+      {"set_sandbox_mode", l.set_sandbox_mode != nullptr},
+      {"set_scenario_index", l.set_scenario_index != nullptr},
+      {"request_slot_load", l.request_slot_load != nullptr},
+      {"submit_command", l.submit_command != nullptr},
+      {"set_tick_listener", l.set_tick_listener != nullptr},
+      {"loop_stats", l.loop_stats != nullptr},
+      {"reset_loop_totals", l.reset_loop_totals != nullptr},
+      {"scenario_outcome", l.scenario_outcome != nullptr},
+      {"reset_scenario_outcome", l.reset_scenario_outcome != nullptr},
+  };
+  for (const auto& [name, is_filled] : filled) EXPECT_TRUE(is_filled) << name;
+  Settings& settings = *settings_store::Current();
+  settings.language = 3;
+  settings.language_in_use = 1;
+  settings.music_volume = 0.25f;
+  settings.effects_volume = 0.5f;
+  settings.nudge_scroll = 1, settings.sea_effects = 0, settings.light_effects = 1, settings.keyline = 1;
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"settings-language", 3},        {"settings-shown-language", 1}, {"settings-music-volume", 0.25},
+      {"settings-effects-volume", 0.5}, {"settings-video-flags", 13}};
+  for (const auto& [probe, value] : expected) {
+    double read = -1;
+    EXPECT_TRUE(test::ReadValue(probe, read)) << probe;
+    EXPECT_EQ(read, value) << probe;
+  }
+}
+
+// A guest's place is the building it stays at or the building it heads for;
+// guests with neither are counted.
+TEST_F(HarnessFamiliesTest, GuestsWithoutPlaceCountsGuestsWithNoLodgingAndNoBuildingAhead) {
+  EXPECT_EQ(One("spawn-guests", {"4"}).rfind("autotest: spawn-guests", 0), 0u);
+  const std::vector<object::Base*>& guests = GetContext().object_manager->active_guests;
+  ASSERT_GE(guests.size(), 4u);
+  const auto hotel = static_cast<std::int32_t>(Hotel().id);
+  double expected = 0;
+  for (std::size_t i = 0; i < guests.size(); ++i) {
+    auto* guest = dynamic_cast<object::Guest*>(guests[i]);
+    ASSERT_NE(guest, nullptr);
+    const auto own = static_cast<std::int32_t>(guest->id);  // names a guest, not a building
+    switch (i % 4) {
+      case 0: guest->staying_at = hotel, guest->destination_object = -1; break;
+      case 1: guest->staying_at = -1, guest->destination_object = hotel; break;
+      case 2: guest->staying_at = -1, guest->destination_object = own, ++expected; break;
+      default: guest->staying_at = 987654, guest->destination_object = -1, ++expected; break;
+    }
+  }
+  double without = -1;
+  ASSERT_TRUE(test::ReadValue("guests-without-place", without));
+  EXPECT_EQ(without, expected);
+}
+
+// A change to a state the world script does not have is refused before it is
+// posted: its delivery would stop the game.
+int g_state_changes = 0;
+bool SwallowStateChange(messages::Handler*, const messages::Message& message) {
+  if (message.type != 3) return false;
+  ++g_state_changes;
+  return true;
+}
+
+TEST_F(HarnessFamiliesTest, AWorldScriptChangeToNoStateFailsAndPostsNothing) {
+  g_state_changes = 0;
+  messages::message_facade::g_postProbe = SwallowStateChange;
+  EXPECT_EQ(One("world-script-change", {"NO_SUCH_STATE"}),
+            "autotest: FAILED world-script-change NO_SUCH_STATE state=-1");
+  EXPECT_EQ(g_state_changes, 0);
+  const world_script::WorldScript& script = *GetContext().world->world_script;
+  const std::uint32_t now = script.current_state;
+  EXPECT_EQ(One("world-script-change", {script.state_names[now]}),
+            "autotest: PASS world-script-change " + script.state_names[now] + " state=" + std::to_string(now));
+  EXPECT_EQ(g_state_changes, 1);
+  messages::message_facade::g_postProbe = nullptr;
 }
 
 TEST_F(HarnessFamiliesTest, WithoutAWorldEveryFamilyLineSaysSo) {

@@ -234,6 +234,37 @@ TEST_F(HarnessRunTest, AHeadlessReplayMatchesItsRecordingAndATamperedCopyDoesNot
   EXPECT_TRUE(Printed("FAILED hash-schema 2 (this build hashes schema 3)")) << Out();
 }
 
+// The harness's own "replay" (not the headless driver's): a checkpoint whose
+// hash was altered fails it, unless mismatches are allowed; a command the
+// script submits before the replayed world's first tick is dropped and fails
+// the replay even when mismatches are allowed.
+TEST_F(HarnessRunTest, TheScriptReplayFailsATamperedCheckpointAndSubmittedCommands) {
+  dir_.Write("game/s/record.txt", kRecord);
+  ASSERT_EQ(Headless("s/record.txt"), 0) << Out() << Log();
+  std::string tampered = ReadFile(dir_ / "game" / "r.replay");
+  const std::size_t hash = tampered.find("@100 hash ");
+  ASSERT_NE(hash, std::string::npos) << tampered;
+  char& digit = tampered[hash + 10];
+  digit = digit == '0' ? '1' : '0';
+  dir_.Write("game/s/t.replay", tampered);
+  fs::copy_file(dir_ / "game" / "r.replay", dir_ / "game" / "s" / "r.replay");
+  dir_.Write("game/s/tampered.txt", "replay t.replay\nquit\n");
+  dir_.Write("game/s/allowed.txt", "replay t.replay allow-mismatch\nquit\n");
+  dir_.Write("game/s/submitted.txt", "command set-paused paused=1\nreplay r.replay allow-mismatch\nquit\n");
+  dir_.Write("game/s/run.list", "tampered.txt\nallowed.txt\nsubmitted.txt\n");
+  EXPECT_EQ(Headless("s/run.list"), 6) << Out();
+  EXPECT_TRUE(Logged("autotest: FAILED replay t.replay (1 mismatching checkpoint(s), first at tick 100; 0 ignored "
+                     "command(s))"))
+      << Log();
+  EXPECT_NE(Log().find("autotest: replay mismatch tick=100 expected="), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("autotest: PASS replay t.replay")) << Log();
+  EXPECT_TRUE(Logged("autotest: replay ignored 1 submitted command(s) at tick 0")) << Log();
+  EXPECT_TRUE(Logged("autotest: FAILED replay r.replay (0 mismatching checkpoint(s), first at tick 0; 1 ignored "
+                     "command(s))"))
+      << Log();
+  EXPECT_NE(Out().find("vux-sim: scripts=3 passed=1 failed=2 aborted=0 "), std::string::npos) << Out();
+}
+
 TEST_F(HarnessRunTest, AHeadlessReplayEndingAtTickZeroHashesOnceAndDumpsIt) {
   dir_.Write("game/z.replay", "VUX-replay 1\nstart scenario 1\nseed 1\nfixed-dt 0.02\nhash-schema 3\nend 0\n");
   const fs::path dump = dir_.path() / "dump";

@@ -133,10 +133,7 @@ enum GuestCounter : std::int32_t {
 };
 
 void SetObjectServices(const ObjectServices& services);
-namespace detail {
-extern ObjectServices object_services;  // SetObjectServices writes it
-}  // namespace detail
-// Inline: every step of the movement and of the guests asks for a service.
-inline const ObjectServices& Services() { return detail::object_services; }
+// The services SetObjectServices installed (every entry empty before).
+const ObjectServices& Services();
 
 }  // namespace vux::object

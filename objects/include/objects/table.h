@@ -100,7 +100,7 @@ bool RestoreFurniture(Furniture& table, const FurnitureSaved& saved, std::string
 // Whether the gameplay data has a table of that key (no other can be made).
 bool HasTableDef(const char* key);
 void RegisterFurnitureFactory();
-// Installs the harness driver of "objects.table-draw": "call-drive" with a
+// Installs the harness driver of "objects.table-draw.calls": "call-drive" with a
 // count n draws every table of the world's other objects n times (nothing
 // outside gameplay). True.
 bool RegisterFurniture();

@@ -26,7 +26,7 @@ test::CallCounter g_destroy("objects.table-destroy");
 test::CallCounter g_receive("objects.table-receive-message");
 test::CallCounter g_update("objects.table-update");
 test::CallCounter g_seat("objects.table-seat-guest");
-test::CallCounter g_draw("objects.table-draw");
+test::CallCounter g_draw("objects.table-draw.calls");
 
 constexpr std::int32_t kAboutGuest = 46;
 
@@ -522,7 +522,7 @@ void DriveTableDraws(int count) {
 
 }  // namespace
 
-bool RegisterFurniture() { return test::SetCallDriver("objects.table-draw", DriveTableDraws); }
+bool RegisterFurniture() { return test::SetCallDriver("objects.table-draw.calls", DriveTableDraws); }
 
 }  // namespace vux::object
 
