@@ -3,10 +3,16 @@
 # the harness's demo list, a recorded demo replay (exit 0), a tampered copy
 # of it (exit 6), the build-tree bot on the demo scenario (exit 0), a
 # script of the harness fixture families, the command families'
-# (scripts/headless/families.txt) and the world and object drivers'
-# (scripts/headless/world_drivers.txt), all in the demo list, then hidden on
-# SDL's dummy video driver the GUI and map-mode drivers
-# (scripts/hidden/gui_drivers.txt; exit 0, no failed check); last the
+# (scripts/headless/families.txt), the world and object drivers'
+# (scripts/headless/world_drivers.txt), the flow commands and probes, the
+# breakdowns and staff, and the service drivers
+# (scripts/headless/flow_and_probes.txt, staff_and_breakdowns.txt,
+# service_drivers.txt), all in the demo list, then hidden on SDL's dummy
+# video driver the GUI and map-mode drivers, the GUI names, actions and modes,
+# the media checks and names (scripts/hidden/gui_drivers.txt, gui_names.txt,
+# gui_actions.txt, gui_modes.txt, media.txt, media_names.txt; exit 0, no
+# failed check) and the golden screens (scripts/hidden/golden.txt, recorded
+# and then matched); last the
 # fixture families over the harness installation (the demo with the keys
 # they name, `vux-convert-demo --harness`): scripts/headless/harness_fixtures.txt.
 # The demo is converted by the user's own commands (scripts/run.sh); the
@@ -83,8 +89,10 @@ scripts-dump
 worldparams-dump
 quit
 SCRIPT
-cp scripts/headless/families.txt scripts/headless/world_drivers.txt "$game/"
-printf 'record.txt\nhash.txt\nfixtures.txt\nfamilies.txt\nworld_drivers.txt\n' >"$game/demo.list"
+cp scripts/headless/families.txt scripts/headless/world_drivers.txt scripts/headless/flow_and_probes.txt \
+  scripts/headless/staff_and_breakdowns.txt scripts/headless/service_drivers.txt "$game/"
+printf '%s\n' record.txt hash.txt fixtures.txt families.txt world_drivers.txt flow_and_probes.txt \
+  staff_and_breakdowns.txt service_drivers.txt >"$game/demo.list"
 expect 0 demo.list
 expect 0 demo.replay
 grep -v place-building "$game/demo.replay" >"$game/tampered.replay"
@@ -92,12 +100,14 @@ expect 6 tampered.replay
 printf 'VUX-bot 1\nbot build-tree-s1\nstart scenario s1\nmax-ticks 20000\nexpect won\n' >"$game/tree.bot"
 expect 0 tree.bot
 
-# Runs the program hidden on one script: exit 0, the script completed and no
-# failed check among its lines.
+# Runs the program hidden on one script (further arguments are set in its
+# environment): exit 0, the script completed and no failed check among its
+# lines.
 hidden() {
   local file=$1 got=0 logged
+  shift
   logged=$(wc -l <"$game/zandrovia.log")
-  (cd "$game" && VUX_HIDDEN=1 VUX_SCRIPT="$file" "$zandrovia" --game-dir . >"$file.out" 2>&1) || got=$?
+  (cd "$game" && env "$@" VUX_HIDDEN=1 VUX_SCRIPT="$file" "$zandrovia" --game-dir . >"$file.out" 2>&1) || got=$?
   tail -n +"$((logged + 1))" "$game/zandrovia.log" | grep -o 'autotest: .*' >"$game/$file.log" || true
   if [ "$got" != 0 ] || grep -q '^autotest: FAILED' "$game/$file.log" || ! grep -q '^autotest: completed' "$game/$file.log"; then
     echo "hidden $file: exit $got" >&2
@@ -107,8 +117,15 @@ hidden() {
   grep '^autotest: summary' "$game/$file.log"
 }
 
-cp scripts/hidden/gui_drivers.txt "$game/gui_drivers.txt"
-hidden gui_drivers.txt
+for script in scripts/hidden/gui_drivers.txt scripts/hidden/gui_names.txt scripts/hidden/gui_actions.txt \
+  scripts/hidden/gui_modes.txt scripts/hidden/media.txt scripts/hidden/media_names.txt; do
+  cp "$script" "$game/"
+  hidden "$(basename "$script")"
+done
+# Golden screens: recorded by the first run, matched by the second.
+cp scripts/hidden/golden.txt "$game/"
+hidden golden.txt VUX_UPDATE_GOLDEN=1
+hidden golden.txt
 
 # The fixture families over the harness installation.
 converted_demo "$build" --harness "$harness"

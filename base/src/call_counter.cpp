@@ -1,5 +1,6 @@
 // Call counters and the harness commands that read and drive them.
 #include "base/call_counter.h"
+#include "base/call_drivers.h"
 
 #include <climits>
 #include <cstdlib>
@@ -73,6 +74,13 @@ void ResetCallCounters() {
     counter->calls.store(0, std::memory_order_release);
     counter->failures.store(0, std::memory_order_release);
   }
+}
+
+std::vector<std::string> CallDriverNames() {
+  std::vector<std::string> names;
+  for (const CallCounter* counter : Registry())
+    if (counter->driver != nullptr) names.emplace_back(counter->name);
+  return names;
 }
 
 bool ExecuteCallCounterCommand(const std::string& command, const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vux::test {
@@ -16,19 +17,28 @@ namespace vux::test {
 using CommandFamily = bool (*)(const std::string& name, const std::vector<std::string>& args);
 using ProbeReader = bool (*)(const std::string& name, double& value);
 
+// Each family and reader with the names it answers to (a reader's names
+// that end in '-' are prefixes of a family of probes, such as
+// "building-state-" for "building-state-0"); families of harness parts that
+// this build does not hold list none.
 struct FamilyEntry {
   const char* name;
   CommandFamily execute;
+  std::span<const std::string_view> names;
 };
 struct ProbeReaderEntry {
   const char* name;
   ProbeReader read;
+  std::span<const std::string_view> names;
 };
 
 // The 38 families in the order the dispatcher offers a command to them.
 std::span<const FamilyEntry> CommandFamilies();
 // The 7 readers ReadValue asks after its own table, in order.
 std::span<const ProbeReaderEntry> ProbeReaders();
+// The blocking and inline built-ins the dispatcher runs before offering a
+// command to the families, and the macros the script reader expands.
+std::span<const std::string_view> BuiltInCommands();
 // Offers the command to the families in order; false when none took it.
 bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string>& args);
 
@@ -105,9 +115,10 @@ bool LoadSaveSlot(const std::string& slot, bool keep_captured);
 // True when the first byte after blanks (space, tab, LF, CR) is '{'; false
 // for a file that cannot be opened or holds only blanks.
 bool IsVuxSaveFile(const std::filesystem::path& path);
-// Loading a save into the running game needs the game shell's staged load,
-// which this build does not have yet: both log "autotest: FAILED
-// load-vux-save <path>: ..." and return false.
+// An own-format save queued for the game shell's staged load (the game goes
+// through the main menu and loads it on the next frames); logs "autotest:
+// load-vux-save <path>", or "autotest: FAILED load-vux-save <path>: ..." and
+// returns false. An old save file is refused the same way.
 bool LoadVuxSave(const std::filesystem::path& path);
 bool LoadOldSaveFile(const std::filesystem::path& path);
 // Writes the running game as a JSON save with the harness's fixed saved-at
