@@ -7,6 +7,7 @@
 #include "automation/flow.h"
 #include "automation/replay.h"
 #include "automation/world_hash.h"
+#include "commands/command.h"
 #include "harness_fixture.h"
 #include "testsupport/temp_dir.h"
 
@@ -17,6 +18,8 @@ int g_main_menu = 1;
 game::Game* FakeGame() { return reinterpret_cast<game::Game*>(&g_main_menu); }
 int MainMenu() { return g_main_menu; }
 void Nothing(int) {}
+SessionListener* g_listener = nullptr;
+void KeepListener(SessionListener* listener) { g_listener = listener; }
 
 class WorldHashReplayTest : public HarnessTest {
  protected:
@@ -27,6 +30,7 @@ class WorldHashReplayTest : public HarnessTest {
     links.current_state = MainMenu;
     links.next_state = MainMenu;
     links.set_next_state = Nothing;
+    links.set_tick_listener = KeepListener;
     SetGameLinks(links);
     InitWorldHash(dir_.path().u16string() + u"/");
     InitReplay(dir_.path().u16string() + u"/");
@@ -143,6 +147,26 @@ TEST_F(WorldHashReplayTest, ReplayReadsWholeFilesBeforeItChangesAnything) {
             std::string::npos)
       << Lines()[0];
   EXPECT_EQ(LastSeed(), std::nullopt);
+}
+
+// A command that reaches the replayed world's ticks from anywhere but the
+// recording is dropped, counted and fails the replay, even when mismatches
+// are allowed.
+TEST_F(WorldHashReplayTest, ACommandSubmittedDuringAReplayIsDroppedAndFailsIt) {
+  dir_.Write("one.replay", "VUX-replay 1\nstart scenario 1\nseed 1\nfixed-dt 0.02\nhash-schema 3\nend 1\n");
+  ResetReplay(dir_ / "s.txt");
+  g_listener = nullptr;
+  EXPECT_EQ(StepReplay({"one.replay", "allow-mismatch"}).code, 0);
+  ASSERT_NE(g_listener, nullptr);
+  g_listener->OnSessionStart();
+  std::vector<command::Command> commands{command::SetPaused{true}};
+  g_listener->OnBeforeApply(0, commands);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_TRUE(Logged("autotest: replay ignored 1 submitted command(s) at tick 0"));
+  EXPECT_EQ(StepReplay({"one.replay", "allow-mismatch"}).code, 2);
+  EXPECT_TRUE(Logged("autotest: FAILED replay one.replay (0 mismatching checkpoint(s), first at tick 0; 1 ignored "
+                     "command(s))"));
+  EXPECT_EQ(g_listener, nullptr);
 }
 
 }  // namespace

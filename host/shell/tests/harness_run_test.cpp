@@ -235,10 +235,8 @@ TEST_F(HarnessRunTest, AHeadlessReplayMatchesItsRecordingAndATamperedCopyDoesNot
 }
 
 // The harness's own "replay" (not the headless driver's): a checkpoint whose
-// hash was altered fails it, unless mismatches are allowed; a command the
-// script submits before the replayed world's first tick is dropped and fails
-// the replay even when mismatches are allowed.
-TEST_F(HarnessRunTest, TheScriptReplayFailsATamperedCheckpointAndSubmittedCommands) {
+// hash was altered fails it, unless mismatches are allowed.
+TEST_F(HarnessRunTest, TheScriptReplayFailsATamperedCheckpointUnlessMismatchesAreAllowed) {
   dir_.Write("game/s/record.txt", kRecord);
   ASSERT_EQ(Headless("s/record.txt"), 0) << Out() << Log();
   std::string tampered = ReadFile(dir_ / "game" / "r.replay");
@@ -247,22 +245,16 @@ TEST_F(HarnessRunTest, TheScriptReplayFailsATamperedCheckpointAndSubmittedComman
   char& digit = tampered[hash + 10];
   digit = digit == '0' ? '1' : '0';
   dir_.Write("game/s/t.replay", tampered);
-  fs::copy_file(dir_ / "game" / "r.replay", dir_ / "game" / "s" / "r.replay");
   dir_.Write("game/s/tampered.txt", "replay t.replay\nquit\n");
   dir_.Write("game/s/allowed.txt", "replay t.replay allow-mismatch\nquit\n");
-  dir_.Write("game/s/submitted.txt", "command set-paused paused=1\nreplay r.replay allow-mismatch\nquit\n");
-  dir_.Write("game/s/run.list", "tampered.txt\nallowed.txt\nsubmitted.txt\n");
+  dir_.Write("game/s/run.list", "tampered.txt\nallowed.txt\n");
   EXPECT_EQ(Headless("s/run.list"), 6) << Out();
   EXPECT_TRUE(Logged("autotest: FAILED replay t.replay (1 mismatching checkpoint(s), first at tick 100; 0 ignored "
                      "command(s))"))
       << Log();
   EXPECT_NE(Log().find("autotest: replay mismatch tick=100 expected="), std::string::npos) << Log();
   EXPECT_TRUE(Logged("autotest: PASS replay t.replay")) << Log();
-  EXPECT_TRUE(Logged("autotest: replay ignored 1 submitted command(s) at tick 0")) << Log();
-  EXPECT_TRUE(Logged("autotest: FAILED replay r.replay (0 mismatching checkpoint(s), first at tick 0; 1 ignored "
-                     "command(s))"))
-      << Log();
-  EXPECT_NE(Out().find("vux-sim: scripts=3 passed=1 failed=2 aborted=0 "), std::string::npos) << Out();
+  EXPECT_NE(Out().find("vux-sim: scripts=2 passed=1 failed=1 aborted=0 "), std::string::npos) << Out();
 }
 
 TEST_F(HarnessRunTest, AHeadlessReplayEndingAtTickZeroHashesOnceAndDumpsIt) {
