@@ -21,6 +21,7 @@
 #include "automation/probes.h"
 #include "base/call_drivers.h"
 #include "command_fixture.h"
+#include "host/bootstrap.h"
 #include "host/harness_steps.h"
 #include "testsupport/temp_dir.h"
 
@@ -84,9 +85,12 @@ struct Played {
 
 class HarnessNamesPlayedTest : public CommandTest {
  protected:
+  // The game's own start-up, as the program runs it in the game directory:
+  // every module installs its drivers there.
   void SetUp() override {
     CommandTest::SetUp();
     host::InstallHarnessSteps();
+    ASSERT_EQ(vux::OpenGame(fs::current_path()), 0);
   }
   void TearDown() override {
     test::SetGameLinks({});
