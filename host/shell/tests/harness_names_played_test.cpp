@@ -123,6 +123,7 @@ TEST_F(HarnessNamesPlayedTest, EveryCommandProbeAndDriverIsPlayedByAScriptOfTheC
     for (const std::string_view name : family.names)
       if (!played.commands.count(std::string(name)))
         missing.push_back("command " + std::string(name) + " (" + family.name + ")");
+  EXPECT_EQ(test::ProbeNames().size(), 76u) << "the harness's own probe table";
   for (const std::string& name : test::ProbeNames())
     if (!played.HasProbe(name)) missing.push_back("probe " + name);
   for (const test::ProbeReaderEntry& reader : test::ProbeReaders())
