@@ -32,6 +32,15 @@ if(VUX_SANITIZE)
   endif()
 endif()
 
+# lld links the Release programs too, in well under half the CPU time of
+# GNU ld (the test programs' links: 0.5 s instead of 1.3 s each).
+if(NOT VUX_SANITIZE)
+  find_program(VUX_LLD ld.lld)
+  if(VUX_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # vux_library(<name> [DEPS <targets>...])
 # Sources: src/*.cpp of the calling folder; public headers: include/.
 function(vux_library name)
@@ -153,17 +162,23 @@ function(vux_test_units name most)
   endif()
 endfunction()
 
-# vux_tests(<name> [SHARED_DEMO] [UNITY_BATCH <n>] [LONG <tests>...] [DEPS <targets>...])
+# vux_tests(<name> [SHARED_DEMO] [UNITY_BATCH <n>] [LONG <tests>...]
+#           [OUTSIDE_DATA | OUTSIDE_DATA_TESTS <tests>...] [DEPS <targets>...])
 # One test program per folder from tests/*.cpp, each test registered with CTest.
 # UNITY_BATCH caps VUX_TEST_UNITY_BATCH for the program.
 # LONG names the program's longest tests (a minute or more under the
 # sanitizers): they start first, also in a clean clone where ctest has no
 # times of an earlier run.
+# OUTSIDE_DATA labels all the program's tests outside-data (the readers of
+# outside data and the save and load paths: what CI runs under the sanitizers
+# on a small machine), OUTSIDE_DATA_TESTS those of its tests whose names
+# start so (a suite "Suite", a test "Suite.Test"); the target outside-data
+# builds the programs with such tests.
 function(vux_tests name)
   if(NOT VUX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SHARED_DEMO" "UNITY_BATCH" "DEPS;LONG" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_DEMO;OUTSIDE_DATA" "UNITY_BATCH" "DEPS;LONG;OUTSIDE_DATA_TESTS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -177,7 +192,10 @@ function(vux_tests name)
     # CMake 3.25 flattens a list given here, so a second ENVIRONMENT entry
     # would be lost: the audio driver goes through ENVIRONMENT_MODIFICATION.
     PROPERTIES ENVIRONMENT "${VUX_TEST_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
-  if(NOT ARG_SHARED_DEMO AND NOT ARG_LONG)
+  if(ARG_OUTSIDE_DATA OR ARG_OUTSIDE_DATA_TESTS)
+    set_property(GLOBAL APPEND PROPERTY VUX_OUTSIDE_DATA_PROGRAMS ${name})
+  endif()
+  if(NOT ARG_SHARED_DEMO AND NOT ARG_LONG AND NOT ARG_OUTSIDE_DATA AND NOT ARG_OUTSIDE_DATA_TESTS)
     return()
   endif()
   # The discovered tests exist only when ctest reads their list, so the
@@ -200,6 +218,23 @@ function(vux_tests name)
       "foreach(test IN LISTS ${name}_TESTS)\n"
       "  if(test MATCHES \"^(${long})( |$)\")\n"
       "    set_tests_properties(\"\${test}\" PROPERTIES COST 1000)\n"
+      "  endif()\n"
+      "endforeach()\n")
+  endif()
+  if(ARG_OUTSIDE_DATA)
+    string(APPEND text
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS outside-data)\n"
+      "endif()\n")
+  elseif(ARG_OUTSIDE_DATA_TESTS)
+    # A suite's name is followed by ".", a test's by " " (parameters) or the end;
+    # a parameterized suite's name has its prefix and "/" before it.
+    list(JOIN ARG_OUTSIDE_DATA_TESTS "|" outside)
+    string(REPLACE "." "[.]" outside "${outside}")
+    string(APPEND text
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  if(test MATCHES \"^([A-Za-z0-9_]+/)?(${outside})([. /]|$)\")\n"
+      "    set_tests_properties(\"\${test}\" PROPERTIES LABELS outside-data)\n"
       "  endif()\n"
       "endforeach()\n")
   endif()

@@ -5,13 +5,25 @@
 #   scripts/test.sh --sanitize  clang build with AddressSanitizer and UBSan in build-asan/
 # VUX_TEST_PHASE=build stops after the build, VUX_TEST_PHASE=suite runs only
 # the suite of a build made so (.ci/run plays other steps between the two).
+# With --sanitize, VUX_SANITIZE_LABEL=<label> builds only the target of that
+# name (the programs of the tests so labelled and those the headless CI
+# scripts run) and runs only the tests with the label (.ci/run on a small
+# machine: outside-data).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase=${VUX_TEST_PHASE:-all}
+label=
 if [ "${1:-}" = "--sanitize" ]; then
   build=${VUX_BUILD_DIR:-build-asan}
+  label=${VUX_SANITIZE_LABEL:-}
 else
   build=${VUX_BUILD_DIR:-build}
+fi
+targets=()
+tests=()
+if [ -n "$label" ]; then
+  targets=(--target "$label")
+  tests=(--label-regex "^$label\$")
 fi
 if [ "$phase" != suite ]; then
   bash scripts/install-deps.sh
@@ -33,9 +45,9 @@ if [ "$phase" != suite ]; then
   # compiler's dependency file instead of running the preprocessor first (a
   # build on a clean machine is all misses). Hits are found as before.
   export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 fi
 if [ "$phase" != build ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900 "${tests[@]}"
 fi

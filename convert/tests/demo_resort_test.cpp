@@ -102,13 +102,15 @@ TEST(DemoResort, ImportsWithRealMedia) {
 // ffprobe names the container and a full decode reports nothing, for the
 // installation's movie and tracks, every sound effect as the demo writes it,
 // and the pack's movie, tracks and sounds; every track lasts a minute or
-// more.
+// more. ffprobe takes one file a run (all runs in one shell); ffmpeg decodes
+// the files of a kind in one run, and only when that run reports something
+// decodes them one by one to name the file.
 TEST(DemoResort, FfmpegDecodesTheMovieTheMusicAndTheSounds) {
   ASSERT_TRUE(HasTool("ffprobe") && HasTool("ffmpeg")) << "ffprobe or ffmpeg is not installed (Debian package ffmpeg)";
   ASSERT_TRUE(Demo().error.empty()) << Demo().error;
   struct Case {
     fs::path file;
-    const char* format;
+    std::string format;
   };
   std::vector<Case> cases = {
       {Demo().installation / "Data/Movies/QavloMovie.mpg", "mpeg"},
@@ -133,20 +135,46 @@ TEST(DemoResort, FfmpegDecodesTheMovieTheMusicAndTheSounds) {
     ++pack_sounds;
   }
   EXPECT_GE(pack_sounds, 20) << "sea, crowd, birds, clicks and building sounds";
+
+  // Each file's probe prints its line, then its exit code on a line of its own.
+  std::string probes;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(fs::exists(c.file)) << c.file;
+    probes += "ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 " + Quoted(c.file) +
+              "; echo \"code $?\"; ";
+  }
+  const ToolRun probe = Shell("{ " + probes + "}");
+  EXPECT_EQ(probe.err, "");
+  std::istringstream lines(probe.out);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string());
-    ASSERT_TRUE(fs::exists(c.file));
-    ToolRun probe =
-        Shell("ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 " + Quoted(c.file));
-    EXPECT_EQ(probe.code, 0) << probe.err;
-    EXPECT_EQ(probe.err, "");
-    EXPECT_TRUE(probe.out.starts_with(std::string(c.format) + ",")) << probe.out;
-    if (std::string(c.format) == "mp3") {
-      EXPECT_GE(std::atof(probe.out.c_str() + 4), 60.0) << "a tune of a minute or more: " << probe.out;
+    std::string line, code;
+    ASSERT_TRUE(std::getline(lines, line) && std::getline(lines, code)) << probe.out;
+    EXPECT_EQ(code, "code 0") << line;
+    EXPECT_TRUE(line.starts_with(c.format + ",")) << line;
+    if (c.format == "mp3") {
+      EXPECT_GE(std::atof(line.c_str() + 4), 60.0) << "a tune of a minute or more: " << line;
     }
-    ToolRun decode = Shell("ffmpeg -nostdin -v error -i " + Quoted(c.file) + " -f null -");
-    EXPECT_EQ(decode.code, 0) << decode.err;
-    EXPECT_EQ(decode.err, "");
+  }
+
+  for (const std::string kind : {"mpeg", "mp3", "wav"}) {
+    SCOPED_TRACE(kind);
+    std::string inputs, maps;
+    int n = 0;
+    for (const Case& c : cases) {
+      if (c.format != kind) continue;
+      inputs += " -i " + Quoted(c.file);
+      maps += " -map " + std::to_string(n++);
+    }
+    ToolRun decode = Shell("ffmpeg -nostdin -v error" + inputs + maps + " -f null -");
+    if (decode.code == 0 && decode.err.empty()) continue;
+    ADD_FAILURE() << "ffmpeg decoding " << n << " files: exit " << decode.code << ", " << decode.err;
+    for (const Case& c : cases) {
+      if (c.format != kind) continue;
+      decode = Shell("ffmpeg -nostdin -v error -i " + Quoted(c.file) + " -f null -");
+      EXPECT_EQ(decode.code, 0) << c.file << ": " << decode.err;
+      EXPECT_EQ(decode.err, "") << c.file;
+    }
   }
 }
 

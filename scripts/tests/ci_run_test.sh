@@ -44,6 +44,7 @@ key=$1
 dir=$CI_CASE_DIR
 echo $$ >"$dir/pid.$key.new" && mv "$dir/pid.$key.new" "$dir/pid.$key"
 echo "output of $key"
+if [ -n "${VUX_SANITIZE_LABEL:-}" ]; then echo "$key: label $VUX_SANITIZE_LABEL"; fi
 read -r action arg code < <(awk -v k="$key" '$1 == k { print $2, $3, $4 }' "$dir/plan")
 case "${action:-}" in
   fail) exit "$arg" ;;
@@ -80,7 +81,8 @@ check() {
   fi
 }
 
-# Runs .ci/run with `plan` (lines "<step> <action> [arg] [code]").
+# Runs .ci/run with `plan` (lines "<step> <action> [arg] [code]"), on the
+# CPUs a third argument lists (taskset -c).
 run_case() {
   case_name=$1
   stop_leftovers
@@ -88,10 +90,16 @@ run_case() {
   mkdir "$scratch/case"
   printf '%s\n' "$2" >"$scratch/case/plan"
   rc=0
-  CI_CASE_DIR="$scratch/case" timeout 60 bash "$scratch/tree/.ci/run" >"$scratch/case/out" 2>&1 || rc=$?
+  local on=()
+  if [ -n "${3:-}" ]; then on=(taskset -c "$3"); fi
+  CI_CASE_DIR="$scratch/case" timeout 60 "${on[@]}" bash "$scratch/tree/.ci/run" >"$scratch/case/out" 2>&1 || rc=$?
 }
 
 has() { grep -qxF -- "$1" "$scratch/case/out"; }
+# The summary's line of a step: its name, wall and CPU seconds, then `rest`.
+has_label() { grep -q label "$scratch/case/out"; }
+last_line_is_the_runs() { tail -1 "$scratch/case/out" | grep -qE "^[.]ci/run +wall .* on $1 cores$"; }
+summary_line() { grep -qxE -- "$1 +wall +[0-9]+\.[0-9] s +CPU +[0-9]+\.[0-9] s +$2" "$scratch/case/out"; }
 started() { [ -e "$scratch/case/pid.$1" ]; }
 # The steps' processes (and a hanging step's child) end with the run.
 ended() {
@@ -126,13 +134,32 @@ check "every step's output in order" in_order "output of build" "output of suite
   "== scripts/headless_ci.sh build-asan: exit 0" "output of headless-build-asan" \
   "== scripts/chaos_ci.sh build: exit 0" "output of chaos-build" \
   "== scripts/chaos_ci.sh build-asan: exit 0" "output of chaos-build-asan"
+check "the whole suite under the sanitizers" has "== under the sanitizers: the whole suite, the headless and chaos runs ($(nproc) cores)"
+check "no label" eval '! has_label'
+check "the summary after every step's output" in_order "output of chaos-build-asan" \
+  "== steps: wall time, CPU time (user + system), exit code"
+for step in "Release build" "Release suite" "sanitizer build" "sanitizer suite" "scripts/headless_ci.sh build" \
+  "scripts/chaos_ci.sh build" "scripts/headless_ci.sh build-asan" "scripts/chaos_ci.sh build-asan"; do
+  check "the summary line of $step" summary_line "$step" "exit 0"
+done
+check "the whole run's line last" last_line_is_the_runs "$(nproc)"
 [ "$failures" = 0 ] || show
+
+before=$failures
+run_case "on one core" "" 0
+check "exit 0" [ "$rc" = 0 ]
+check "the scope said" has "== under the sanitizers: the tests labelled outside-data (the readers of outside data, the save and load paths), the headless and chaos runs (1 cores; the whole suite from 4)"
+check "the sanitizer build and suite get the label" in_order "build-asan: label outside-data" \
+  "suite-asan: label outside-data"
+[ "$failures" = "$before" ] || show
 
 before=$failures
 run_case "the Release build fails" "build fail 2"
 check "its exit code" [ "$rc" = 2 ]
 check "its output" has "output of build"
 check "nothing else starts" eval '! started build-asan && ! started suite'
+check "its summary line" summary_line "Release build" "exit 2"
+check "the others' lines" has "Release suite                        not run to its end"
 [ "$failures" = "$before" ] || show
 
 before=$failures

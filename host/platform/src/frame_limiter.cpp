@@ -106,6 +106,11 @@ bool StartHiddenMode() {
   if (!HiddenModeRequested()) return true;
   // Above the environment's SDL_VIDEODRIVER too: hidden means unseen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  // The software renderer's window surface would otherwise be backed by an
+  // OpenGL context, which without a GPU is Mesa's software rasteriser: most
+  // of a hidden run's time went there. Normal priority, so that
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_NORMAL);
   log::Write("hidden mode: on (VUX_HIDDEN), SDL offscreen video driver");
   return true;
 }

@@ -105,17 +105,32 @@ TEST_F(FrameLimiterTest, AScriptedRunReportsAfterThreeSeconds) {
   EXPECT_EQ(GetFrameLimiterState().frames, 0);
 }
 
+// Hidden mode also keeps OpenGL out of the window surface, at normal
+// priority: the environment's SDL_FRAMEBUFFER_ACCELERATION still wins.
 TEST_F(FrameLimiterTest, HiddenModeSelectsTheOffscreenDriver) {
-  unsetenv("VUX_HIDDEN");
+  auto reset = [] {
+    for (const char* hint : {SDL_HINT_VIDEODRIVER, SDL_HINT_FRAMEBUFFER_ACCELERATION}) {
+      SDL_SetHintWithPriority(hint, nullptr, SDL_HINT_OVERRIDE);
+      SDL_ResetHint(hint);
+    }
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    unsetenv("VUX_HIDDEN");
+  };
+  reset();
   EXPECT_TRUE(StartHiddenMode());
   EXPECT_EQ(testing::CountLines("hidden mode"), 0);
+  EXPECT_EQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), nullptr) << "the window mode's choice stays SDL's";
   setenv("VUX_HIDDEN", "", 1);
   EXPECT_TRUE(StartHiddenMode());
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_VIDEODRIVER), "offscreen");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
   EXPECT_EQ(testing::CountLines("hidden mode: on (VUX_HIDDEN), SDL offscreen video driver"), 1);
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  unsetenv("VUX_HIDDEN");
+  reset();
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+  setenv("VUX_HIDDEN", "1", 1);
+  EXPECT_TRUE(StartHiddenMode());
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "1");
+  reset();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays the demo resort in a real window: a virtual X server (Xvfb) on the
 first free display from :90 up (or in VUX_XVFB_DISPLAYS, "first-last"), the
-synthetic demo installation imported as scripts/run.sh does, the Zandrovia
+synthetic demo installation imported as scripts/run.sh does (or, under
+ctest, the suite's imported demo from the fixture cache), the Zandrovia
 program started on it, and real X input from xdotool. The settings window is
 left by a click on "Play", the intro movie plays, the studio's and the front
 screen and the menus are left by clicks, then on the
@@ -42,7 +43,8 @@ class Failure(Exception):
 class Play:
     def __init__(self, args):
         for name in ("zandrovia", "demo", "importer"):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
+            if getattr(args, name):
+                setattr(args, name, os.path.abspath(getattr(args, name)))
         self.args = args
         self.out = os.path.abspath(args.out)
         self.display = None
@@ -110,8 +112,9 @@ class Play:
         game_dir = os.path.join(self.out, "demo")
         shutil.rmtree(game_dir, ignore_errors=True)
         self.run(self.args.demo, game_dir)
-        self.run(self.args.importer, "import", os.path.join(game_dir, "installation"),
-                 os.path.join(game_dir, "packs", "base"))
+        if self.args.importer:
+            self.run(self.args.importer, "import", os.path.join(game_dir, "installation"),
+                     os.path.join(game_dir, "packs", "base"))
         return game_dir
 
     def start_game(self, game_dir):
@@ -397,8 +400,9 @@ class Play:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zandrovia", required=True)
-    parser.add_argument("--demo", required=True, help="vux-convert-demo")
-    parser.add_argument("--importer", required=True, help="vux-convert built with the demo executable's digest")
+    parser.add_argument("--demo", required=True,
+                        help="vux-convert-demo, or vux-shared-demo (the imported demo without --importer)")
+    parser.add_argument("--importer", help="vux-convert built with the demo executable's digest")
     parser.add_argument("--out", required=True, help="folder for the demo and the pictures")
     play = Play(parser.parse_args())
     try:

@@ -11,7 +11,9 @@ namespace vux::platform {
 bool ConfigureFrameLimiter();
 // No period or no epoch yet, or the deadline is at most 2 ms away.
 bool BrowserFrameDue();
-// With "VUX_HIDDEN" set selects SDL's offscreen video driver; true.
+// With "VUX_HIDDEN" set selects SDL's offscreen video driver and a window
+// surface without OpenGL (unless the environment's
+// SDL_FRAMEBUFFER_ACCELERATION says otherwise); true.
 bool StartHiddenMode();
 void AdoptHiddenGameWindow(void* window);
 
