@@ -1,7 +1,4 @@
-// The command families and probe readers in their fixed order, and the
-// entries of harness parts that this build does not hold yet: those answer
-// false (a command or probe they would own is then reported as unknown), and
-// their start-up and reset steps do nothing.
+// The command families and probe readers in their fixed order.
 #include "automation/families.h"
 
 #include <array>
@@ -12,7 +9,6 @@
 #include "automation/replay.h"
 #include "automation/world_hash.h"
 #include "base/call_counter.h"
-#include "base/log.h"
 #include "render/map_view.h"
 #include "world/weather.h"
 
@@ -83,14 +79,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
     if (family.execute(name, args)) return true;
   }
   return false;
-}
-
-// ---- parts not in this build: every family answers false ----
-
-bool RegisterBuildingEventTrace() { return true; }
-int AwaitBuildingEventState(const std::vector<std::string>&) {
-  log::Write("autotest: FAILED event-await (stage events are not in this build)");
-  return 1;
 }
 
 }  // namespace vux::test

@@ -49,6 +49,13 @@ struct OldSlotFixture {
   std::int32_t scenario = 0;
   std::int32_t header_guests = 0;
   bool sandbox = false;
+  // The objects' names (each made from its name when loaded): empty keeps
+  // "building_0" and "building_1" in turn, and "guest".
+  std::string building_name;
+  std::string guest_name = "guest";
+  // The event manager's timetable ("m_dwNumEvents"); with one, its first
+  // event is the next and none is running.
+  std::int32_t scripted_events = 0;
 
   // One broken thing at a time.
   std::uint32_t ferry_cursor = 0xFFFFFFFFu;  // "Current It" (the schedule holds one boat)
