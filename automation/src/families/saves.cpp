@@ -3,7 +3,6 @@
 // loading one through that conversion, and the save panel's side of the
 // stage-event family: a save through the panel and loading a slot.
 #include <fstream>
-#include <optional>
 #include <system_error>
 
 #include "automation/families.h"
@@ -80,8 +79,7 @@ bool LoadVuxSave(const std::filesystem::path& path) {
 // before anything is written when it would leave the game directory.
 bool ConvertSave(const std::filesystem::path& old_save, const std::filesystem::path& output) {
   const std::string shown = old_save.string();
-  const std::optional<std::filesystem::path> below = PathBelowGameDirectory(output.string());
-  if (!below) {
+  if (!PathBelowGameDirectory(output.string())) {
     log::Write("autotest: FAILED convert-save %s: %s must lie below the game directory", shown.c_str(),
                output.string().c_str());
     return false;
@@ -89,7 +87,7 @@ bool ConvertSave(const std::filesystem::path& old_save, const std::filesystem::p
   std::string error;
   const json_schema::Registry* registry = formats::EmbeddedRegistry(error);
   if (registry != nullptr) {
-    const std::filesystem::path target = Resolved(*below);
+    const std::filesystem::path target = Resolved(output);
     std::error_code ignored;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
     if (convert::ConvertOldSave(Resolved(old_save), pack_path::Selected(), target, *registry, error)) {

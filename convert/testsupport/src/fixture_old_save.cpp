@@ -294,8 +294,8 @@ void Managers(SlotWriter& w, const OldSlotFixture& f, std::int32_t building_id, 
   w.Layout("U=3556 U=1");
   Boat(w);
   w.Layout("U=" + N(f.ferry_cursor) + " U=0 f20 U U");
-  // The event manager: with a timetable, its first event next and none running.
-  w.Layout(f.scripted_events > 0 ? "I=0 I=" + N(f.scripted_events) + " I U=0 I I" : "I=-1 I I U=1 I=2 I I");
+  // The event manager.
+  w.Layout(f.scripted_events >= 0 ? "I=0 I=" + N(f.scripted_events) + " I U=0 I I" : "I=-1 I I U=1 I=2 I I");
   w.Class("RepairManager", true);
   w.Layout("U=24 U=1 I=" + N(building_id) + " U F F B I=2 U=0 U=1 I=" + N(building_id) + " B=1 B I=1 I I I");
   w.Class("FeedbackManager", true);

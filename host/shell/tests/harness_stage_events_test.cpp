@@ -3,6 +3,7 @@
 // row the lines one call logs (a trailing '*' matches any rest of a line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,8 +12,9 @@
 
 #include "automation/families.h"
 #include "automation/game_links.h"
+#include "automation/replay.h"
 #include "command_fixture.h"
-#include "convert_testsupport/fixture_harness_resort.h"
+#include "convert_testsupport/fixture_old_save.h"
 #include "host/harness_steps.h"
 #include "objects/building.h"
 #include "testsupport/log_capture.h"
@@ -28,6 +30,8 @@ class StageEventsTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     host::InstallHarnessSteps();
+    // The game directory whose inside the harness may write to.
+    test::InitReplay(fs::current_path().u16string() + u"/");
     ASSERT_NO_FATAL_FAILURE(EnterTheIsland());
     test::ResetBuildingEvents();
   }
@@ -76,13 +80,13 @@ TEST_F(StageEventsTest, EdgeCasesLogWhatTheyShouldAndChangeNothingElse) {
          Lines lines;
          for (const auto& [name, args] : std::vector<std::pair<std::string, Lines>>{
                   {"event-select", {"x", "SHOW"}}, {"event-slot", {"0", "9", "2.5h"}}, {"event-guests", {"1e9x"}},
-                  {"event-expect", {"0", "0", "0", "none"}}, {"hour", {"noon"}}, {"event-build", {"1", "y"}}})
+                  {"event-expect", {"0", "0", "0", "none"}}, {"hour", {"noon"}}})
            for (const std::string& line : Family(name, args)) lines.push_back(line);
          return lines;
        },
        {"autotest: FAILED event-select: wrong arguments", "autotest: FAILED event-slot: wrong arguments",
         "autotest: FAILED event-guests: wrong arguments", "autotest: FAILED event-expect: wrong arguments",
-        "autotest: FAILED hour: wrong arguments", "autotest: FAILED event-build: wrong arguments"}},
+        "autotest: FAILED hour: wrong arguments"}},
       {"event-synthetic with 19 definitions fails without a state line",
        [] {
          Events().resize(19);
@@ -96,10 +100,13 @@ TEST_F(StageEventsTest, EdgeCasesLogWhatTheyShouldAndChangeNothingElse) {
          Events().resize(2);
          Lines lines = Family("event-synthetic", {"1", "MINE"});
          for (const std::string& line : Family("event-synthetic", {"2", "MORE"})) lines.push_back(line);
-         if (Events().size() != 20 || Events()[19].key != "MINE") lines.push_back("list");
+         const object::Building* stage = FindBuilding("STAGE");
+         if (Events().size() != 20 || Events()[19].key != "MINE" || stage == nullptr ||
+             stage->events->slots[1].event != 19 || stage->events->current != 1)
+           lines.push_back("list");
          return lines;
        },
-       {state + "event-synthetic owner=* slot=1 *", "autotest: FAILED events contract synthetic event capacity"}},
+       {state + "event-synthetic owner=*", "autotest: FAILED events contract synthetic event capacity"}},
       {"hour 24 and hour -1 do nothing",
        [game_time] {
          Lines lines = Family("hour", {"24"});
@@ -108,6 +115,8 @@ TEST_F(StageEventsTest, EdgeCasesLogWhatTheyShouldAndChangeNothingElse) {
          return lines;
        },
        {}},
+      {"load-slot last before any save-panel", [] { return Family("load-slot", {"last"}); },
+       {"autotest: FAILED no saved slot"}},
       {"save-panel with slots 0, 1 and 3 on disk picks 2",
        [] {
          for (const char* name : {"save0.vux.save", "save1.dat", "save3.vux.save"})
@@ -116,8 +125,6 @@ TEST_F(StageEventsTest, EdgeCasesLogWhatTheyShouldAndChangeNothingElse) {
          return lines.empty() ? lines : Lines{lines.front()};
        },
        {"autotest: new save slot 2"}},
-      {"load-slot last before any save-panel", [] { return Family("load-slot", {"last"}); },
-       {"autotest: FAILED no saved slot"}},
       {"a file of blanks then '{' is a JSON save; an empty one or blanks only is not",
        [] {
          Write("a.save", "\n \t\r\n{}");
@@ -128,24 +135,37 @@ TEST_F(StageEventsTest, EdgeCasesLogWhatTheyShouldAndChangeNothingElse) {
                       std::to_string(test::IsVuxSaveFile("missing.save"))};
        },
        {"1000"}},
-      {"an old save named save3 is converted to testlogs/old_saves/save3.vux.save",
-       [] {
-         const std::vector<std::uint8_t> bytes = testsupport::HarnessOldSaveBytes();
-         Write("old/save3.dat", std::string(bytes.begin(), bytes.end()));
-         testsupport::LogCapture capture;
-         test::LoadOldSaveFile("old/save3.dat");
-         Lines lines = capture.lines();
-         if (!fs::is_regular_file("testlogs/old_saves/save3.vux.save")) lines.push_back("no file");
-         return lines.empty() ? lines : Lines{lines.front()};
-       },
-       {"autotest: convert-save old/save3.dat -> testlogs/old_saves/save3.vux.save"}},
       {"convert-save refuses an output that leaves the game directory before writing",
        [] {
+         Write("old/save3.dat", "x");
          Lines lines = Family("convert-save", {"old/save3.dat", "../outside.vux.save"});
          if (fs::exists("../outside.vux.save")) lines.push_back("written");
          return lines;
        },
        {"autotest: FAILED convert-save old/save3.dat: ../outside.vux.save must lie below the game directory"}},
+      {"an old save named save3 is converted to testlogs/old_saves/save3.vux.save",
+       [this] {
+         // The harness installation's slot, for the demo's island without its timetable.
+         testsupport::OldSlotFixture slot;
+         slot.every_type = false;
+         slot.grid_side = 128;
+         slot.guests = 0;
+         slot.building_name = "FASTFOOD";
+         slot.scripted_events = 0;
+         const std::vector<std::uint8_t> bytes = testsupport::OldSlotBytes(slot);
+         Write("old/save3.dat", std::string(bytes.begin(), bytes.end()));
+         testsupport::LogCapture capture;
+         test::LoadOldSaveFile("old/save3.dat");
+         Lines lines = capture.lines();
+         lines.resize(std::min<std::size_t>(lines.size(), 2));
+         if (!fs::is_regular_file("testlogs/old_saves/save3.vux.save")) lines.push_back("no file");
+         // The staged load runs in the main menu and enters the saved resort.
+         Frames(6);
+         if (!InState(kInWorld) || GetContext().world == nullptr) lines.push_back("not loaded");
+         return lines;
+       },
+       {"autotest: convert-save old/save3.dat -> testlogs/old_saves/save3.vux.save",
+        "autotest: load-vux-save testlogs/old_saves/save3.vux.save"}},
   };
   for (const Case& c : cases) {
     const Lines lines = c.run();

@@ -53,9 +53,9 @@ struct OldSlotFixture {
   // "building_0" and "building_1" in turn, and "guest".
   std::string building_name;
   std::string guest_name = "guest";
-  // The event manager's timetable ("m_dwNumEvents"); with one, its first
-  // event is the next and none is running.
-  std::int32_t scripted_events = 0;
+  // The event manager's timetable ("m_dwNumEvents"), its first event the
+  // next and none running; -1 keeps an empty timetable with event 2 running.
+  std::int32_t scripted_events = -1;
 
   // One broken thing at a time.
   std::uint32_t ferry_cursor = 0xFFFFFFFFu;  // "Current It" (the schedule holds one boat)
