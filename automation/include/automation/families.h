@@ -137,7 +137,9 @@ bool LoadVuxSave(const std::filesystem::path& path);
 // leave the game directory is refused before anything is written.
 bool ConvertSave(const std::filesystem::path& old_save, const std::filesystem::path& output);
 // Converts an old save to "testlogs/old_saves/<stem>.vux.save" and stages
-// that file as LoadVuxSave does.
+// that file as LoadVuxSave does. Headless replays and the harness's record
+// and replay sessions start from an old save this way (a JSON save, as
+// IsVuxSaveFile tells, through LoadVuxSave).
 bool LoadOldSaveFile(const std::filesystem::path& path);
 // Writes the running game as a JSON save with the harness's fixed saved-at
 // time; logs "autotest: save-vux <path> objects=<n>" or "autotest: FAILED
