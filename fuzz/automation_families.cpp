@@ -1,10 +1,11 @@
 // Fuzzes the harness's command families with any words and arguments: each
 // input line is a command name and its blank-separated arguments, offered to
-// the command layer, the cleaning, building update and breakdown families and
-// their probes, on a small grid with a few objects published as the game's.
-// Nothing may fault, and each family must take every name it owns.
+// the command layer, the cleaning, building update, breakdown and stage-event
+// families and their probes, on a small grid with a few objects published as
+// the game's. Nothing may fault, and each family must take every name it owns.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -58,6 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!buildings || name.rfind("building-", 0) == 0);
     // No World here: the breakdown family takes every "fail-" name and nothing else.
     Check(vux::test::ExecuteBreakdownCommand(name, args) == (name.rfind("fail-", 0) == 0));
+    // The stage-event family takes its own names and no other. "convert-save"
+    // would write wherever the input names: it is left out.
+    if (name != "convert-save") {
+      const auto own = vux::test::BuildingEventCommandNames();
+      const bool owned = std::find(own.begin(), own.end(), name) != own.end();
+      Check(vux::test::ExecuteBuildingEventCommand(name, args) == owned);
+      if (name == "event-await") vux::test::AwaitBuildingEventState(args);
+    }
     double value = 0;
     vux::test::ReadBuildingUpdateProbe(name, value);
     vux::test::ReadBreakdownProbe(name, value);

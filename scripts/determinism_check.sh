@@ -15,7 +15,8 @@
 # the world and object drivers' headless scripts (scripts/headless/families.txt,
 # scripts/headless/world_drivers.txt), played twice in each build
 # with equal logs, and the fixture families over the harness installation
-# (scripts/headless/harness_fixtures.txt, ending with the world's hash).
+# (scripts/headless/harness_fixtures.txt, ending with the world's hash) and
+# the stage events with the harness's saves (scripts/headless/stage_events.txt).
 # Times and the game directory are left out of the printed lines.
 #   scripts/determinism_check.sh [release build dir] [debug build dir]
 # The Debug build dir (default build-debug) is configured when it has no
@@ -191,6 +192,11 @@ SCRIPT
   sed 's/^quit$/world-hash\nquit/' scripts/headless/harness_fixtures.txt >"$harness/harness_fixtures.txt"
   headless "$harness" harness_fixtures.txt || return 1
   grep -o 'autotest: .*' "$harness/zandrovia.log" | normalize "$harness" >>"$game/lines.txt"
+  # The stage events and the harness's saves there (scripts/headless/stage_events.txt).
+  logged=$(wc -l <"$harness/zandrovia.log")
+  cp scripts/headless/stage_events.txt "$harness/"
+  headless "$harness" stage_events.txt || return 1
+  tail -n +"$((logged + 1))" "$harness/zandrovia.log" | grep -o 'autotest: .*' | normalize "$harness" >>"$game/lines.txt"
   if ! cmp -s "$game/first.vux.save" "$game/second.vux.save"; then
     echo "determinism: $1: the resort saved twice gave two files" >&2
     return 1

@@ -131,3 +131,6 @@ hidden golden.txt
 converted_demo "$build" --harness "$harness"
 cp scripts/headless/harness_fixtures.txt "$harness/"
 expect 0 harness_fixtures.txt "$harness"
+# The stage events and the harness's saves, old saves included, there too.
+cp scripts/headless/stage_events.txt "$harness/"
+expect 0 stage_events.txt "$harness"

@@ -18,6 +18,17 @@ constexpr std::array<std::string_view, 5> kRoute = {"pavement", "land", "shallow
 constexpr std::array<std::string_view, 7> kVehicle = {"jetski", "speedboat", "ferry", "banana",
                                                        "pedaloe", "coach", "fishing_boat"};
 
+// The object-script state names a document can hold: "STATE_" and upper-case
+// letters, digits and underscores. A pack whose scripts name their states
+// otherwise has its states written as numbers.
+bool IsDocumentStateName(std::string_view name) {
+  if (name.size() <= 6 || name.substr(0, 6) != "STATE_") return false;
+  for (const char c : name.substr(6)) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
 struct FieldSet {
   std::string_view field;
   SaveStateSet set;
@@ -86,7 +97,7 @@ nlohmann::ordered_json SaveStateValue(SaveStateSet set, std::int32_t value, cons
   if (set == SaveStateSet::kObjectState) {
     if (names != nullptr) {
       const auto it = names->find(value);
-      if (it != names->end()) return it->second;
+      if (it != names->end() && IsDocumentStateName(it->second)) return it->second;
     }
     return value;
   }

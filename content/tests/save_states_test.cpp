@@ -39,6 +39,10 @@ TEST(SaveStatesTest, ValuesAndNumbers) {
   EXPECT_EQ(SaveStateValue(Set::kWeatherState, -1, nullptr), ordered_json(-1));
   EXPECT_EQ(SaveStateValue(Set::kObjectState, 3, &names), ordered_json("STATE_CHANGED"));
   EXPECT_EQ(SaveStateValue(Set::kObjectState, 3, nullptr), ordered_json(3));
+  // A pack's state name that no document may hold ("State0", as the demo's
+  // scripts name their states) is written as the number.
+  const SaveStateNameMap unsaved = {{0, "State0"}, {1, "STATE_"}, {2, "STATE_a"}};
+  for (std::int32_t state : {0, 1, 2}) EXPECT_EQ(SaveStateValue(Set::kObjectState, state, &unsaved), ordered_json(state));
   EXPECT_EQ(SaveStateValue(Set::kNoStateSet, 0, nullptr), ordered_json(0));
 
   // Reading: integers in every set, names of the set only.

@@ -41,14 +41,16 @@ TEST(HarnessResort, ItsPackIsTheDemosWithTheHarnessDefinitionsAdded) {
       "catalog/commodities/lilos.json",        "catalog/commodities/livevent.json",
       "catalog/commodities/pedhire.json",      "catalog/commodities/snorkel.json",
       "catalog/commodities/surfboard.json",    "catalog/commodities/surfhire.json",
-      "catalog/commodity_families/waterfun.json", "catalog/scenery/littercancrush.json",
+      "catalog/commodity_families/waterfun.json", "catalog/events/catwalk.json",
+      "catalog/events/singing.json",           "catalog/scenery/littercancrush.json",
       "catalog/scenery/lounger.json",          "catalog/staff/bar_m.json",
       "catalog/staff/lifeg_m.json",            "catalog/staff/rep_m.json",
       "catalog/staff/securityguard.json",      "catalog/tables/cafetable1.json",
       "catalog/vehicles/jetskivehicle.json"};
-  // The bar pours, the generator produces, the hire shows a hut; the index
-  // lists the new files; the island's props and script place the loungers and
-  // lamps; the guests learn to queue; the manifest names every file's digest.
+  // The bar pours, the generator produces, the hire shows a hut, the stage
+  // has two more shows; the index lists the new files; the island's props
+  // and script place the loungers and lamps; the guests learn to queue; the
+  // manifest names every file's digest.
   const std::set<std::string> changed = {
       "catalog/buildings/bar2.json", "catalog/buildings/njjetskihire.json", "catalog/buildings/powergen.json",
       "catalog/index.json",          "maps/conversion.stamp",               "maps/props.json",

@@ -6,7 +6,7 @@
 // line of a supported-executables file (VUX_SUPPORTED_EXES) instead.
 // `--harness <directory>` writes and imports the harness installation: the
 // demo with the catalog keys and objects the harness's fixture commands name
-// (the demo's own pack stays as it is).
+// (the demo's own pack stays as it is), and an old save slot beside it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
   }
   std::printf("%d icon and cursor files written to %s\n", count, remaster.string().c_str());
   WriteDemoOptions(root);
+  if (harness && !vux::testsupport::WriteHarnessOldSave(root)) {
+    std::fprintf(stderr, "error: cannot write %s\n", vux::testsupport::kHarnessOldSave);
+    return 1;
+  }
   PrintPack(*sink);
   return 0;
 }

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
       done = FillCache(error);
     } else {
       done = WriteGameDirectory(target, harness ? HarnessResortInstall() : DemoResortInstall(), error);
+      if (done && harness && !WriteHarnessOldSave(target)) {
+        error = std::string("cannot write ") + kHarnessOldSave;
+        done = false;
+      }
     }
   } catch (const std::exception& e) {
     error = e.what();

@@ -3,14 +3,17 @@
 // fixed order. A family takes a command's name and its substituted arguments
 // and returns true when the name is its own, whatever the outcome of the
 // check it ran (it logs that itself); a probe reader returns true when it
-// knows the name and wrote the value. Families and readers of harness parts
-// that are not in this build answer false.
+// knows the name and wrote the value.
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vux::object {
+struct BuildingEvents;
+}
 
 namespace vux::test {
 
@@ -56,6 +59,8 @@ bool ExecuteWorldDumpCommand(const std::string& name, const std::vector<std::str
 bool ExecuteBinarySerialCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteSavegameManagersCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteBuildingEventCommand(const std::string& name, const std::vector<std::string>& args);
+// The stage-event family's 25 names in the order it tries them.
+std::span<const std::string_view> BuildingEventCommandNames();
 bool ExecuteGuestDesireCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteCommodityProviderCommand(const std::string& name, const std::vector<std::string>& args);
 bool ExecuteMp3ScanCommand(const std::string& name, const std::vector<std::string>& args);
@@ -107,19 +112,43 @@ void ResetBuildingEvents();
 void ResetWorldStateCommands();
 // Tells the platform watchdog that the loop is alive.
 void WatchdogBeat();
-// The blocking "event-await": 0 keep waiting, non-zero go on.
+// The blocking "event-await" <slot> <active> <actors> <guests> [timeout ms]
+// on the stage (the first building named "stage", any ASCII case): 0 keep
+// waiting, non-zero go on. It logs "autotest: PASS event-await" and the state
+// line once the stage matches; "autotest: FAILED event-await" at once
+// without a timeout, else when the timeout has passed.
 int AwaitBuildingEventState(const std::vector<std::string>& args);
+// "owner=<id>[ slot=<n>] active=<0|1>" and for each slot i "[i event=<id>
+// start=<h> duration=<h> price=<p> actors=<n>:<id>,... guests=<n>:<id>,...]".
+std::string EventStateText(const object::BuildingEvents& events, bool with_slot);
+// The current slot (0..2) is wanted[0], the active flag wanted[1], the
+// current slot's actor and guest list lengths wanted[2] and wanted[3].
+bool MatchesEventState(const object::BuildingEvents& events, const int (&wanted)[4]);
+// Every stage's state, kept under its owner id for the comparison the load
+// observer makes when a save is loaded back; forgetting also drops the
+// expected load index ("event-load-index").
+void CaptureBuildingEvents();
+void ForgetBuildingEvents();
 // Saves: a save slot loaded as the save panel does ("last" for the
-// harness's slot), and a save file started from.
+// harness's slot; the captures are forgotten unless kept or "last"), and a
+// save file started from.
 bool LoadSaveSlot(const std::string& slot, bool keep_captured);
 // True when the first byte after blanks (space, tab, LF, CR) is '{'; false
 // for a file that cannot be opened or holds only blanks.
 bool IsVuxSaveFile(const std::filesystem::path& path);
-// An own-format save queued for the game shell's staged load (the game goes
-// through the main menu and loads it on the next frames); logs "autotest:
-// load-vux-save <path>", or "autotest: FAILED load-vux-save <path>: ..." and
-// returns false. An old save file is refused the same way.
+// Stages a JSON save (the captures forgotten); the game shell applies it in
+// the main menu on the next frames. Logs "autotest: load-vux-save <path>" or
+// "autotest: FAILED load-vux-save <path>: <reason>" ("no game" without one).
 bool LoadVuxSave(const std::filesystem::path& path);
+// Converts an old (.dat) save slot into a JSON save at `output` with the
+// selected pack's catalog: "autotest: convert-save <old> -> <output>", or
+// "autotest: FAILED convert-save <old>: <reason>". An output that would
+// leave the game directory is refused before anything is written.
+bool ConvertSave(const std::filesystem::path& old_save, const std::filesystem::path& output);
+// Converts an old save to "testlogs/old_saves/<stem>.vux.save" and stages
+// that file as LoadVuxSave does. Headless replays and the harness's record
+// and replay sessions start from an old save this way (a JSON save, as
+// IsVuxSaveFile tells, through LoadVuxSave).
 bool LoadOldSaveFile(const std::filesystem::path& path);
 // Writes the running game as a JSON save with the harness's fixed saved-at
 // time; logs "autotest: save-vux <path> objects=<n>" or "autotest: FAILED

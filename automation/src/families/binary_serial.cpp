@@ -1,8 +1,10 @@
 // The serial save round trip: "serial-save" writes the running world into a
 // free save slot from 9000 up (optionally keeping a copy), "serial-load"
 // loads that slot back through the save panel's loading path, or a given save
-// file through a scratch slot, and "serial-cleanup" deletes the slot again.
-// The saves carry a fixed time, so two saves of one world are identical.
+// file (an old one converted) through a scratch slot, and "serial-cleanup"
+// deletes the slot again. A save captures the stages' show schedules first,
+// for the comparison when the slot is loaded back. The saves carry a fixed
+// time, so two saves of one world are identical.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "automation/families.h"
+#include "automation/world_hash.h"
 #include "base/log.h"
 #include "base/os.h"
 #include "game/context.h"
@@ -48,7 +51,9 @@ int FreeSlot() {
 }
 
 void Save(const std::vector<std::string>& args) {
-  if (game::GetWorld() == nullptr || game_access::CurrentState() != 0 || g_slot >= 0) {
+  // A settled world: the in-world state with no state switch, slot load or
+  // GUI reload (a resolution change reloads the GUI) on its way.
+  if (!WorldSettled() || g_slot >= 0) {
     Verdict(false, "save-needs-settled-world");
     return;
   }
@@ -65,6 +70,7 @@ void Save(const std::vector<std::string>& args) {
   const fs::path file = SlotFile(g_slot, ".vux.save");
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
+  CaptureBuildingEvents();
   std::string why;
   const bool written = game::WriteVuxSave(file, kSavedAt, why);
   if (!written) log::Write("autotest: vux.save write: %s", why.c_str());
@@ -97,9 +103,10 @@ void Load(const std::vector<std::string>& args) {
   const int slot = FreeSlot();
   const fs::path file = SlotFile(slot, ".vux.save");
   fs::create_directories(file.parent_path(), error);
-  // Old saves are converted by the game's own converter at start-up; here
-  // only JSON saves are taken.
-  const bool copied = IsVuxSaveFile(source) && fs::copy_file(source, file, fs::copy_options::none, error) && !error;
+  // An old save is converted into the slot; a failed conversion leaves no file.
+  const bool copied = IsVuxSaveFile(source)
+                          ? fs::copy_file(source, file, fs::copy_options::none, error) && !error
+                          : ConvertSave(source, file);
   if (!copied) {
     Verdict(false, "load-file-copy");
     return;

@@ -1,19 +1,24 @@
 // The harness's save functions: whether a file is a JSON save, saving the
-// running game, loading a save file into it, and the save commands of the
-// stage-event family: a save through the save panel and loading a slot.
-#include <algorithm>
+// running game, loading a save file into it, converting an old save and
+// loading one through that conversion, and the save panel's side of the
+// stage-event family: a save through the panel and loading a slot.
 #include <fstream>
-#include <iterator>
-#include <string_view>
+#include <system_error>
 
 #include "automation/families.h"
 #include "automation/flow.h"
+#include "base/json_schema.h"
 #include "base/log.h"
 #include "base/os.h"
+#include "base/pack_path.h"
+#include "content/embedded_schemas.h"
+#include "convert/old_save_convert.h"
 #include "game/context.h"
 #include "gui/actions.h"
 #include "harness/arguments.h"
 #include "harness/game_access.h"
+#include "harness/game_paths.h"
+#include "saves_internal.h"
 #include "savegame/save_slots.h"
 #include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
@@ -29,25 +34,19 @@ constexpr int kMainMenuState = 1;
 // The slot number the last "save-panel" chose, which "last" names; -1 none.
 std::int32_t g_harness_slot = -1;
 
-// "save-panel": the save panel opened as its button does, for a new slot.
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  return std::filesystem::path(os::ResolvePath(path.string()));
+}
+
+}  // namespace
+
 void OpenSavePanel() {
   g_harness_slot = save_slots::FreeSlotNumber();
   log::Write("autotest: new save slot %d", g_harness_slot);
   gui::gui_action_entries::SaveGamePanel(0);
 }
 
-std::filesystem::path Resolved(const std::filesystem::path& path) {
-  return std::filesystem::path(os::ResolvePath(path.string()));
-}
-
-bool RefuseLoad(const std::filesystem::path& path) {
-  log::Write("autotest: FAILED load-vux-save %s: %s", path.string().c_str(),
-             game::GetContext().game == nullptr ? "no game"
-                                                : "loading a save into the running game is not in this build");
-  return false;
-}
-
-}  // namespace
+void ResetHarnessSaveSlot() { g_harness_slot = -1; }
 
 bool IsVuxSaveFile(const std::filesystem::path& path) {
   std::ifstream in(Resolved(path), std::ios::binary);
@@ -60,6 +59,7 @@ bool IsVuxSaveFile(const std::filesystem::path& path) {
 
 // Phase one now; the game runs phase two once the main menu is current.
 bool LoadVuxSave(const std::filesystem::path& path) {
+  ForgetBuildingEvents();
   if (game::GetContext().game == nullptr) {
     log::Write("autotest: FAILED load-vux-save %s: no game", path.string().c_str());
     return false;
@@ -75,12 +75,41 @@ bool LoadVuxSave(const std::filesystem::path& path) {
   return true;
 }
 
-bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path); }
+// The converter writes the file whole or not at all; the output is refused
+// before anything is written when it would leave the game directory.
+bool ConvertSave(const std::filesystem::path& old_save, const std::filesystem::path& output) {
+  const std::string shown = old_save.string();
+  if (!PathBelowGameDirectory(output.string())) {
+    log::Write("autotest: FAILED convert-save %s: %s must lie below the game directory", shown.c_str(),
+               output.string().c_str());
+    return false;
+  }
+  std::string error;
+  const json_schema::Registry* registry = formats::EmbeddedRegistry(error);
+  if (registry != nullptr) {
+    const std::filesystem::path target = Resolved(output);
+    std::error_code ignored;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+    if (convert::ConvertOldSave(Resolved(old_save), pack_path::Selected(), target, *registry, error)) {
+      log::Write("autotest: convert-save %s -> %s", shown.c_str(), output.string().c_str());
+      return true;
+    }
+  }
+  log::Write("autotest: FAILED convert-save %s: %s", shown.c_str(), error.c_str());
+  return false;
+}
+
+bool LoadOldSaveFile(const std::filesystem::path& path) {
+  const std::filesystem::path folder = "testlogs/old_saves";
+  std::error_code ignored;
+  std::filesystem::create_directories(Resolved(folder), ignored);
+  const std::filesystem::path output = folder / (path.stem().string() + ".vux.save");
+  return ConvertSave(path, output) && LoadVuxSave(output);
+}
 
 // As the load panel's button does; the game loads it on the next frames.
-// Captured stage events are not forgotten here: the stage-event family is
-// not in this build.
-bool LoadSaveSlot(const std::string& slot_text, bool /*keep_captured*/) {
+bool LoadSaveSlot(const std::string& slot_text, bool keep_captured) {
+  if (!keep_captured && slot_text != "last") ForgetBuildingEvents();
   std::int32_t slot = g_harness_slot;
   if (slot_text != "last" && !WholeNumber(slot_text, slot)) slot = -1;
   if (game::GetContext().game == nullptr || slot < 0) {
@@ -109,32 +138,6 @@ bool SaveVux(const std::filesystem::path& path) {
     return false;
   }
   log::Write("autotest: save-vux %s objects=%llu", path.string().c_str(), static_cast<unsigned long long>(objects));
-  return true;
-}
-
-void ResetBuildingEvents() { g_harness_slot = -1; }
-
-// Only the save commands of the family are in this build; the stage's
-// show-schedule commands answer false.
-bool ExecuteBuildingEventCommand(const std::string& name, const std::vector<std::string>& args) {
-  if (args.size() == 1) {
-    if (name == "save-vux") return SaveVux(args[0]), true;
-    if (name == "load-slot") return LoadSaveSlot(args[0], false), true;
-    if (name == "load-vux-save") return LoadVuxSave(args[0]), true;
-  }
-  constexpr std::string_view kNames[] = {"save-vux", "load-slot", "load-vux-save", "save-panel", "save-confirm"};
-  if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return false;
-  if (game::GetContext().world == nullptr) {
-    log::Write("autotest: FAILED %s requires a world", name.c_str());
-  } else if (name == "save-panel") {
-    OpenSavePanel();
-  } else if (name == "save-confirm") {
-    gui::gui_action_entries::SaveGameConfirm(0);
-  } else {
-    // A save command with the wrong count of arguments; the stage commands
-    // it would reach are not in this build.
-    log::Write("autotest: FAILED %s requires a stage", name.c_str());
-  }
   return true;
 }
 

@@ -1,7 +1,4 @@
-// The command families and probe readers in their fixed order, and the
-// entries of harness parts that this build does not hold yet: those answer
-// false (a command or probe they would own is then reported as unknown), and
-// their start-up and reset steps do nothing.
+// The command families and probe readers in their fixed order.
 #include "automation/families.h"
 
 #include <array>
@@ -13,7 +10,6 @@
 #include "automation/replay.h"
 #include "automation/world_hash.h"
 #include "base/call_counter.h"
-#include "base/log.h"
 #include "render/map_view.h"
 #include "world/weather.h"
 
@@ -25,8 +21,7 @@ bool CrashFamily(const std::string& name, const std::vector<std::string>&) { ret
 
 using Names = std::string_view;
 
-// ("event-await" belongs to the stage-event family, which is not in this build.)
-constexpr Names kBuiltIns[] = {"expect-shot", "replay", "await", "wait", "move",  "down",         "up",
+constexpr Names kBuiltIns[] = {"expect-shot", "event-await", "replay", "await", "wait", "move",  "down",         "up",
                                "shot",        "res",    "step",  "quit", "log",   "click-client", "click",
                                "gui-click"};
 constexpr Names kDeterminism[] = {"seed", "fixed-dt", "rand-test", "fp-report"};
@@ -51,7 +46,6 @@ constexpr Names kGuiCapture[] = {"gui-canvas-check"};
 constexpr Names kWorldDump[] = {"scripts-dump"};
 constexpr Names kBinarySerial[] = {"serial-save", "serial-load", "serial-cleanup"};
 constexpr Names kSavegameManagers[] = {"managers-fixture", "managers-state"};
-constexpr Names kBuildingEvent[] = {"save-vux", "load-slot", "load-vux-save", "save-panel", "save-confirm"};
 constexpr Names kGuestDesire[] = {"desire-dump",   "weather-insert",  "weather-state",         "power-state",
                                   "power-generators", "desire-report", "guest-queue-probe",     "opinion-report",
                                   "opinion-helpers",  "opinion-helpers-report", "opinion-helpers-force"};
@@ -107,7 +101,8 @@ constexpr Names kGuiProbes[] = {"gui-context-", "gui-entries",         "gui-open
                                 "gui-hash",     "gui-mode",            "gui-mode-requested", "gui-selection",
                                 "gui-photos-composed", "gui-camera-photos"};
 
-constexpr std::array<FamilyEntry, 38> kFamilies = {{
+// Not constexpr: the stage-event family keeps its names in its own table.
+const std::array<FamilyEntry, 38> kFamilies = {{
     {"determinism", ExecuteDeterminismCommand, kDeterminism},
     {"flow", ExecuteFlowCommand, kFlow},
     {"assertion", ExecuteAssertionCommand, kAssertion},
@@ -125,7 +120,7 @@ constexpr std::array<FamilyEntry, 38> kFamilies = {{
     {"world-dump", ExecuteWorldDumpCommand, kWorldDump},
     {"binary-serial", ExecuteBinarySerialCommand, kBinarySerial},
     {"savegame-managers", ExecuteSavegameManagersCommand, kSavegameManagers},
-    {"building-event", ExecuteBuildingEventCommand, kBuildingEvent},
+    {"building-event", ExecuteBuildingEventCommand, BuildingEventCommandNames()},
     {"guest-desire", ExecuteGuestDesireCommand, kGuestDesire},
     {"commodity-provider", ExecuteCommodityProviderCommand, kCommodityProvider},
     {"mp3-scan", ExecuteMp3ScanCommand, kMp3Scan},
@@ -169,14 +164,6 @@ bool ExecuteFamilyCommand(const std::string& name, const std::vector<std::string
     if (family.execute(name, args)) return true;
   }
   return false;
-}
-
-// ---- parts not in this build: every family answers false ----
-
-bool RegisterBuildingEventTrace() { return true; }
-int AwaitBuildingEventState(const std::vector<std::string>&) {
-  log::Write("autotest: FAILED event-await (stage events are not in this build)");
-  return 1;
 }
 
 }  // namespace vux::test

@@ -37,7 +37,9 @@ SaveStateSet SaveStateSetOf(std::string_view field);
 std::span<const std::string_view> SaveStateNames(SaveStateSet set);
 
 // The member to write for a state number: its name when the set has one for
-// it, else the integer. `names` serves kObjectState only and may be null.
+// it, else the integer. `names` serves kObjectState only and may be null; a
+// name there that is not "STATE_" and upper-case letters, digits or
+// underscores (which no document may hold) gives the integer.
 nlohmann::ordered_json SaveStateValue(SaveStateSet set, std::int32_t value, const SaveStateNameMap* names);
 
 // The state number of a member read back: an integer (cut to 32 bits) in any

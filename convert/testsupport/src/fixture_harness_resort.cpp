@@ -1,6 +1,8 @@
 #include "convert_testsupport/fixture_harness_resort.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <system_error>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "convert_testsupport/fixture_cache.h"
 #include "convert_testsupport/fixture_demo_resort.h"
 #include "convert_testsupport/fixture_exe.h"
+#include "convert_testsupport/fixture_old_save.h"
 
 namespace vux::testsupport {
 
@@ -98,6 +101,17 @@ void Buildings(std::string& t) {
   Line(t, {"NJJETSKIHIRE_SPRITE", "BEACHHUT"});
 }
 
+// The stage's shows with performers: a singer, and a catwalk of three.
+void Shows(std::string& t) {
+  t += "// The stage's shows with performers\r\n";
+  for (const std::string_view key : {"SINGING", "CATWALK"}) {
+    Line(t, {"EVENT_" + std::string(key)});
+    for (const auto& [field, value] :
+         Fields{{"COST", "300"}, {"DEF_PRICE", "10"}, {"MALE_INTENSITY", "0.5"}, {"FEMALE_INTENSITY", "0.4"}})
+      Line(t, {std::string(key) + "_" + std::string(field), value});
+  }
+}
+
 // Scenario 1's start-up list ends by moving the camera: the harness's pieces
 // go in before it.
 constexpr std::string_view kCameraLine = "\t\tMoveCamera ";
@@ -111,6 +125,7 @@ std::string HarnessBuildingListText() {
   TableAndVehicle(t);
   Scenery(t);
   Buildings(t);
+  Shows(t);
   return t;
 }
 
@@ -151,6 +166,26 @@ std::string HarnessWorldScriptText() {
   const std::size_t at = script.find(kCameraLine);
   script.insert(at == std::string::npos ? script.size() : at, pieces);
   return script;
+}
+
+std::vector<std::uint8_t> HarnessOldSaveBytes() {
+  OldSlotFixture slot;
+  slot.every_type = false;
+  slot.grid_side = 128;
+  slot.guests = 0;
+  slot.building_name = "FASTFOOD";
+  slot.scripted_events = 2;  // scenario 1's
+  return OldSlotBytes(slot);
+}
+
+bool WriteHarnessOldSave(const std::filesystem::path& root) {
+  const std::filesystem::path file = root / kHarnessOldSave;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::vector<std::uint8_t> bytes = HarnessOldSaveBytes();
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
 }
 
 FixtureInstall HarnessResortInstall(std::string* media_error) {

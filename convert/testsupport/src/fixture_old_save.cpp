@@ -294,7 +294,8 @@ void Managers(SlotWriter& w, const OldSlotFixture& f, std::int32_t building_id, 
   w.Layout("U=3556 U=1");
   Boat(w);
   w.Layout("U=" + N(f.ferry_cursor) + " U=0 f20 U U");
-  w.Layout("I=-1 I I U=1 I=2 I I");  // the event manager
+  // The event manager.
+  w.Layout(f.scripted_events >= 0 ? "I=0 I=" + N(f.scripted_events) + " I U=0 I I" : "I=-1 I I U=1 I=2 I I");
   w.Class("RepairManager", true);
   w.Layout("U=24 U=1 I=" + N(building_id) + " U F F B I=2 U=0 U=1 I=" + N(building_id) + " B=1 B I=1 I I I");
   w.Class("FeedbackManager", true);
@@ -330,8 +331,11 @@ std::vector<std::uint8_t> OldSlotBytes(const OldSlotFixture& f) {
 
   std::vector<ObjectValues> objects;
   std::int32_t id = 1;
-  for (int i = 0; i < f.buildings; ++i) objects.push_back({2, id++, i % 2 == 0 ? "building_0" : "building_1"});
-  for (int i = 0; i < f.guests; ++i) objects.push_back({3, id++, "guest"});
+  for (int i = 0; i < f.buildings; ++i) {
+    const std::string name = !f.building_name.empty() ? f.building_name : i % 2 == 0 ? "building_0" : "building_1";
+    objects.push_back({2, id++, name});
+  }
+  for (int i = 0; i < f.guests; ++i) objects.push_back({3, id++, f.guest_name});
   if (f.every_type) {
     for (int type = 1; type <= 20; ++type) {
       if (type != 2 && type != 3) objects.push_back({type, id++, OtherName(type)});

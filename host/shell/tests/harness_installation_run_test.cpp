@@ -143,5 +143,27 @@ TEST_F(HarnessInstallationTest, ForcingAGuestWalksAPartnerQueuesAtTheWharfAndDro
   }
 }
 
+// CI's stage-event script passes whole on the installation with its old
+// save; the same script with one wrong expectation planted ends with 6.
+TEST_F(HarnessInstallationTest, TheStageEventScriptPassesAndAPlantedWrongExpectationFails) {
+  ASSERT_TRUE(vux::testsupport::WriteHarnessOldSave(dir_.path() / "game"));
+  const std::string script = vux::testsupport::ReadFile(VUX_STAGE_EVENTS_SCRIPT);
+  dir_.Write("game/s/stage.txt", script);
+  ASSERT_EQ(Headless("s/stage.txt"), 0) << Out() << Log();
+  for (const std::string& line : Lines()) EXPECT_FALSE(line.starts_with("autotest: FAILED")) << line;
+  for (const char* line : {"autotest: PASS event save/load state comparison", "autotest: PASS event-await",
+                           "autotest: PASS events contract actors-count-type-visibility",
+                           "autotest: PASS replay old_save.replay"})
+    EXPECT_GE(Count(line), 1) << line << "\n" << Log();
+  const std::string planted = "event-expect 1 0 0 0\n";
+  ASSERT_NE(script.find(planted), std::string::npos);
+  std::string wrong = script;
+  wrong.replace(wrong.find(planted), planted.size(), "event-expect 1 1 0 0\n");
+  dir_.Write("game/s/wrong.txt", wrong);
+  std::filesystem::remove(dir_.path() / "game" / "zandrovia.log");
+  EXPECT_EQ(Headless("s/wrong.txt"), 6) << Out() << Log();
+  EXPECT_EQ(Count("autotest: FAILED event-expect"), 1) << Log();
+}
+
 }  // namespace
 }  // namespace vux::game::testing

@@ -201,9 +201,11 @@ void BuildingEvents::SetSlotEvent(int slot, int event) {
 }
 
 void BuildingEvents::PostToGuestsDelayed(messages::Message* message, float delay) {
+  // Each guest's id is written into the caller's message before its copy is
+  // posted: the caller is left holding the last guest's id, as callers expect.
   for (std::int32_t guest : slots[current].guests) {
+    message->receiver = guest;
     messages::Message copy = *message;
-    copy.receiver = guest;
     const float d = delay + 0.6f * static_cast<float>(game::Rand()) / 32767.0f - 0.3f;
     if (messages::Handler* h = messages::message_facade::Current())
       messages::message_facade::PostDelayed(*h, copy, d);

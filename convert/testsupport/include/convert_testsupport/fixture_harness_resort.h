@@ -12,8 +12,14 @@
 // - loungers ("lounger") on the beach and lamps named "STREET_LAMP" in the
 //   town of scenario 1;
 // - the guests' queue states: a queueing guest (14) called in (30) goes to
-//   27, and walks to the queue point a moving queue hands it (31).
+//   27, and walks to the queue point a moving queue hands it (31);
+// - the stage's shows with performers, "SINGING" and "CATWALK";
+// - an old save slot beside the game (kHarnessOldSave), written by the
+//   old-save fixture writer, for the conversion of old saves.
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "convert_testsupport/fixture_install.h"
 
@@ -25,6 +31,15 @@ std::string HarnessBuildingListText();
 std::string HarnessGuestScriptText();
 // Scenario 1's world script with the loungers and street lamps placed.
 std::string HarnessWorldScriptText();
+
+// The game directory's old save slot, relative to it (not in the save
+// folder, so that the game's own slots stay as they were).
+inline constexpr const char* kHarnessOldSave = "oldsaves/save5.dat";
+// Its bytes: one building and one guest on a 128 x 128 map.
+std::vector<std::uint8_t> HarnessOldSaveBytes();
+// Writes it into the game directory `root` (its folder made); false when
+// that fails.
+bool WriteHarnessOldSave(const std::filesystem::path& root);
 
 // DemoResortInstall with the three files above in place.
 FixtureInstall HarnessResortInstall(std::string* media_error = nullptr);

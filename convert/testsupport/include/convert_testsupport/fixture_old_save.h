@@ -49,6 +49,13 @@ struct OldSlotFixture {
   std::int32_t scenario = 0;
   std::int32_t header_guests = 0;
   bool sandbox = false;
+  // The objects' names (each made from its name when loaded): empty keeps
+  // "building_0" and "building_1" in turn, and "guest".
+  std::string building_name;
+  std::string guest_name = "guest";
+  // The event manager's timetable ("m_dwNumEvents"), its first event the
+  // next and none running; -1 keeps an empty timetable with event 2 running.
+  std::int32_t scripted_events = -1;
 
   // One broken thing at a time.
   std::uint32_t ferry_cursor = 0xFFFFFFFFu;  // "Current It" (the schedule holds one boat)
