@@ -56,14 +56,8 @@ void GuiModePlaceBase::DrawPreviewAt(const float position[3]) {
   if (preview_ == nullptr || renderer == nullptr || view == nullptr) return;
   preview_->dir = direction_;
   const std::uint8_t overlay = renderer->overlay_pass;
-  const std::uint8_t to_surface = renderer->draw_to_surface;
   renderer->overlay_pass = 0;
-  // Into the world's scene, as the world's objects and the tile outlines
-  // are drawn, so that the zoom scales it with them: drawn into the GUI's
-  // active surface it stood unscaled, far from where the object lands.
-  renderer->draw_to_surface = 0;
   preview_->DrawInWorld(*renderer, *view, position, 0.0f);
-  renderer->draw_to_surface = to_surface;
   renderer->overlay_pass = overlay;
 }
 
@@ -166,12 +160,9 @@ void GuiModePlaceBuilding::DrawWorld() {
   const bool odd = (direction_ & 1) != 0;
   preview_->dir = direction_;
   const std::uint8_t overlay = renderer->overlay_pass;
-  const std::uint8_t to_surface = renderer->draw_to_surface;
   renderer->overlay_pass = 0;
-  renderer->draw_to_surface = 0;  // the scene, as DrawPreviewAt
   preview_->DrawBuildingPreview(position, odd ? def_->height : def_->width, odd ? def_->width : def_->height,
                                 !last_fit_);
-  renderer->draw_to_surface = to_surface;
   renderer->overlay_pass = overlay;
 }
 
