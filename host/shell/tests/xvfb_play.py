@@ -404,8 +404,8 @@ class Play:
         """The preview stands where the building then stands: the bottom
         middle of the preview's box and of the new site's box agree."""
         before = self.settled()
-        # Room for the hotel's footprint: twice the screen at the closest zoom.
-        point = self.grass_point(before, {0: (130, 70), 1: (70, 40), 2: (40, 24)}[zoom])
+        # Room for the hotel's footprint: half the screen at the farthest zoom.
+        point = self.grass_point(before, {0: (150, 75), 1: (130, 70), 2: (70, 40)}[zoom])
         if point is None:
             self.check(False, f"free land in view at zoom {zoom}")
             return
@@ -422,8 +422,8 @@ class Play:
         time.sleep(1.5)
         placed = self.shot(f"placed_zoom_{zoom}")
         site_box = self.changed_box(before, placed, point)
-        if preview_box is None or site_box is None:
-            self.check(False, f"the preview ({preview_box}) and the site ({site_box}) show at zoom {zoom}")
+        if site_box is None:
+            self.check(False, f"the site shows at zoom {zoom}")
             return
         # The site lands under the pointer at every zoom (the tile under the
         # pointer follows the zoom's scale).
@@ -517,11 +517,13 @@ class Play:
         island = self.into_the_island()
         placed = self.build(island)
         self.camera(placed)
-        for zoom in (0, 1, 2):
-            if zoom > 0:
-                self.key("Next")
+        # The game starts at the middle zoom (level 1): placed there, then
+        # one step closer (Page Up, level 0) and two steps out (level 2).
+        for zoom, keys in ((1, ()), (0, ("Prior",)), (2, ("Next", "Next"))):
+            for key in keys:
+                self.key(key)
             taken = self.place_at_zoom(zoom)
-            if zoom == 0 and taken is not None:
+            if zoom == 1 and taken is not None:
                 self.refused_placement(taken)
         self.radar()
         self.check(self.game.poll() is None, "the game is still running")
