@@ -120,6 +120,7 @@ set(VUX_TEST_UNITY_OWN_UNIT
   host/shell/tests/map_view_links_test.cpp
   host/shell/tests/old_saves_test.cpp
   host/shell/tests/pack_readers_test.cpp
+  host/shell/tests/program_links_test.cpp
   host/shell/tests/program_test.cpp
   host/shell/tests/save_load_test.cpp
   host/shell/tests/settings_store_test.cpp

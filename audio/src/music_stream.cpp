@@ -103,7 +103,7 @@ bool MusicStream::Open(const char* path, float volume) {
   impl.FillBytes(std::int64_t{channels} * rate * 4 / 10);
   as::Unlock(impl.stream);
   if (impl.frames_decoded > 0 && !impl.failed && as::Resume(impl.stream)) {
-    log::Write("music: %s via SDL3/dr_mp3 (%u Hz, %u channels, %.3f s)", path, static_cast<unsigned>(rate),
+    log::Write("music: %s via SDL/dr_mp3 (%u Hz, %u channels, %.3f s)", path, static_cast<unsigned>(rate),
                static_cast<unsigned>(channels), impl.length);
     return true;
   }

@@ -121,7 +121,7 @@ TEST_F(MusicTest, PlaysPausesInPlaceAndDrainsAfterASeekPastTheEnd) {
   EXPECT_TRUE(Logged("music: cannot play (null)"));
   EXPECT_FALSE(sound_.PlayStream((dir_ / "missing.mp3").c_str()));
   ASSERT_TRUE(sound_.PlayStream(track_.c_str()));
-  EXPECT_TRUE(Logged("music: " + track_ + " via SDL3/dr_mp3 (48000 Hz, 2 channels, 2.400 s)"));
+  EXPECT_TRUE(Logged("music: " + track_ + " via SDL/dr_mp3 (48000 Hz, 2 channels, 2.400 s)"));
   MusicStreamStats stats = GetMusicStats();
   EXPECT_EQ(stats.frames_decoded, 4800u);  // the prime: a tenth of a second
   EXPECT_DOUBLE_EQ(stats.length, 2.4);

@@ -105,8 +105,11 @@ bool LoadWorldScriptVocabulary(const std::u16string& game_directory) {
     module.loaded = ParseWorldScriptIds(text, module.vocabulary, module.error);
     if (!module.loaded) module.error = file_message::Value(file, module.error);
   }
-  log::Write("world script parser: vocabulary %s (%s)", module.loaded ? "loaded" : "unavailable",
-             module.error.c_str());
+  if (module.loaded) {
+    log::Write("world script parser: vocabulary loaded");
+  } else {
+    log::Write("world script parser: vocabulary unavailable (%s)", module.error.c_str());
+  }
   return true;
 }
 

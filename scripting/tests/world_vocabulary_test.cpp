@@ -78,7 +78,7 @@ TEST(WorldVocabulary, LoadLogsTheOutcome) {
   } cases[] = {
       {0, "world script parser: vocabulary unavailable (" + file + ": cannot open (No such file or directory))"},
       {107, "world script parser: vocabulary unavailable (" + file + ": incomplete or invalid vocabulary tables)"},
-      {108, "world script parser: vocabulary loaded ()"},
+      {108, "world script parser: vocabulary loaded"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(pack / "scripts/world_vocabulary.json");

@@ -178,7 +178,7 @@ bool LoadFeedbackVocabulary(const std::u16string& game_directory) {
     return false;
   }
   SetVocabulary(std::move(vocabulary));
-  log::Write("feedback vocabulary %s (%s)", "loaded", "");
+  log::Write("feedback vocabulary loaded");
   return true;
 }
 

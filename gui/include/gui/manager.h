@@ -230,6 +230,8 @@ class GuiManager : public gui::Manager {
   void UpdateTickerAnimation(float seconds);
   void DropMessage();
   const GuiText* MessageText() const { return message_text_.get(); }
+  GuiText* MessageText() { return message_text_.get(); }
+  const std::int32_t* MessageBounds() const { return message_bounds_; }
   int MessageRepeats() const { return message_repeats_; }
 
   // Modes and mouse.

@@ -330,6 +330,13 @@ void GuiManager::UpdateDialogs(float seconds) {
   for (std::size_t i = ring_.size(); i-- > 0;) {
     if (ring_[i].state != 2) continue;
     ring_[i].dialog->SetVisible(0);
+    // A tooltip of one of its widgets goes with it: nothing hovers that
+    // widget any more to take it down.
+    const GuiWidget* owner = tooltip_state_.owner();
+    const std::int32_t* d = ring_[i].dialog->rect;
+    if (owner != nullptr && owner->rect[0] >= d[0] && owner->rect[2] <= d[2] && owner->rect[1] >= d[1] &&
+        owner->rect[3] <= d[3])
+      tooltip_state_.HideTooltip(tooltip_state_.owner());
     if (renderer_ != nullptr && ring_[i].surface >= 0) renderer::ReleaseSurface(*renderer_, ring_[i].surface);
     ring_.erase(ring_.begin() + static_cast<std::ptrdiff_t>(i));
   }
@@ -395,6 +402,8 @@ void GuiManager::ShowMessage(const char16_t* text, int repeats) {
   const int slot = gui::ScreenWidth() < 800 ? 3 : 0;
   message_text_ =
       std::make_unique<GuiText>(b[2] - 1, b[1], b[2] + width, b[3], message_copy_.c_str(), slot, 0x2A0FB2u, kTextLeft);
+  // It moves every frame: drawn over the bar at each compose, not baked.
+  message_text_->surface_text = 0;
   const GuiManagerHost& host = GetGuiManagerHost();
   if (host.play_sample != nullptr) host.play_sample("NewMessage", 1, 0.5f);
 }

@@ -93,12 +93,28 @@ void GuiManager::CreateRadar(int x, int y, const char* image) {
   radar_button_->SetVisible(1);
 }
 
+namespace {
+
+// The map the radar shows; false while there is none yet (the World makes
+// the radar before its view has built the map): the view rectangle of a
+// map of size 0 would be negative, drawn across the world and the bar.
+bool RadarMapNow(RadarMap& map) {
+  if (Host().radar_map == nullptr || !Host().radar_map(map)) return false;
+  return map.width >= 128 && map.height >= 64;
+}
+
+}  // namespace
+
 void GuiManager::UpdateRadarViewRect() {
   gui::counters::radar.Count();
   if (!RadarExists()) return;
   RadarMap map;
-  if (Host().radar_map != nullptr) Host().radar_map(map);
   const std::int32_t* p = radar_image_->rect;
+  if (!RadarMapNow(map)) {
+    radar_view_[0] = radar_view_[2] = p[0];
+    radar_view_[1] = radar_view_[3] = p[1];
+    return;
+  }
   const int visible = gui::ScreenHeight() - (gui::ScreenWidth() < 800 ? 70 : 88);
   const double map_w = static_cast<float>(map.width - 128);
   const double pic_w = static_cast<float>(p[2] - p[0]);
@@ -111,8 +127,10 @@ void GuiManager::UpdateRadarViewRect() {
 void GuiManager::ShiftRadarViewRect() {
   gui::counters::radar.Count();
   if (!RadarExists() || !radar_expanded_) return;
+  // The size follows the map once the view has built it (and a new screen).
+  UpdateRadarViewRect();
   RadarMap map;
-  if (Host().radar_map != nullptr) Host().radar_map(map);
+  if (!RadarMapNow(map)) return;
   const std::int32_t* p = radar_image_->rect;
   const int dx = Trunc(Scaled(map.camera_x - 64, p[2] - p[0], map.width - 128));
   const int dy = Trunc(Scaled(map.camera_y - 32, p[3] - p[1], map.height - 64));
@@ -141,7 +159,7 @@ void GuiManager::ClickMoveRadarCamera(int x, int y, int state) {
   gui::counters::radar.Count();
   if ((state != 1 && state != 2) || !RadarExists()) return;
   RadarMap map;
-  if (Host().radar_map != nullptr) Host().radar_map(map);
+  if (!RadarMapNow(map)) return;
   const std::int32_t* p = radar_image_->rect;
   const float rx = static_cast<float>(x - p[0] - (radar_view_[2] - radar_view_[0]) / 2);
   const float ry = static_cast<float>(y - p[1] - (radar_view_[3] - radar_view_[1]) / 2);
@@ -164,7 +182,7 @@ void GuiManager::DrawRadar() {
   gui::counters::radar.Count();
   if (!RadarExists() || !radar_expanded_ || renderer_ == nullptr) return;
   RadarMap map;
-  if (Host().radar_map != nullptr) Host().radar_map(map);
+  if (!RadarMapNow(map)) return;
   std::vector<RadarObject> objects;
   if (Host().radar_objects != nullptr) Host().radar_objects(objects);
   const std::int32_t* p = radar_image_->rect;
@@ -190,6 +208,7 @@ void GuiManager::DrawRadar() {
     }
   }
   int l = radar_view_[0], t = radar_view_[1], r = radar_view_[2], b = radar_view_[3];
+  if (r <= l || b <= t) return;
   switch (renderer_->zoom_level) {
     case 0:
       r -= (r - l) / 2;

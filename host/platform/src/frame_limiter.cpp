@@ -41,7 +41,10 @@ void Report(std::int64_t t) {
   if (elapsed < window) return;
   const std::int32_t frames = g_frames.load();
   const double fps = frames * 1e9 / static_cast<double>(elapsed);
-  log::Write("frame limiter: %.1f FPS", fps);
+  // A scripted run reports each window; a player's game says its rate once
+  // (a line every half minute filled the log).
+  static std::atomic<bool> rate_logged{false};
+  if (g_scripted.load() || !rate_logged.exchange(true)) log::Write("frame limiter: %.1f FPS", fps);
   if (g_scripted.load()) {
     const std::int32_t reports = g_reports.fetch_add(1) + 1;
     const std::int64_t lost = g_lost.load();

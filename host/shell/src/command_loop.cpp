@@ -1,5 +1,6 @@
 #include "host/command_loop.h"
 
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -9,12 +10,14 @@
 #include "commands/command_text.h"
 #include "content/world_params.h"
 #include "game/context.h"
+#include "gui/manager.h"
 #include "host/game.h"
 #include "host/game_services.h"
 #include "host/pending_load.h"
 #include "objects/building.h"
 #include "objects/object_queries.h"
 #include "objects/staff.h"
+#include "render/text_table.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -43,6 +46,29 @@ bool OutsideSession(Game* game, bool state_switched) {
   if (game == nullptr || game->current_state != game->states.states[kInWorld]) return true;
   if (GetContext().world == nullptr || state_switched) return true;
   return ui::LoadPendingFor(*game);
+}
+
+// A refused command says why on the message line, where the player looks:
+// the text of "COMMAND_REFUSED_<REASON>" (the reason in capitals, words
+// joined by "_") in the language in use, or the reason itself where the
+// texts have no such key.
+void ShowRefusal(const char* reason) {
+  Game* game = GetContext().game;
+  ui::GuiManager* gui = game != nullptr ? game->gui_manager.get() : nullptr;
+  if (gui == nullptr || reason == nullptr || *reason == 0) return;
+  std::string key = "COMMAND_REFUSED_";
+  for (const char* c = reason; *c != 0; ++c) {
+    const char up = ascii::ToUpper(*c);
+    key += (up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') ? up : '_';
+  }
+  if (ui::text_table::Current() != nullptr && ui::text_table::FindKey(key.c_str()) >= 0) {
+    gui->ShowMessage(ui::text_table::Lookup(key.c_str()), 1);
+    return;
+  }
+  std::u16string text;
+  for (const char* c = reason; *c != 0; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  if (!text.empty()) text[0] = static_cast<char16_t>(ascii::ToUpper(static_cast<char>(text[0])));
+  gui->ShowMessage(text.c_str(), 1);
 }
 
 }  // namespace
@@ -134,6 +160,7 @@ void RunCommandTick(Game* game, bool state_switched) {
     } else {
       ++stats.rejected;
       log::Write("command: @%u rejected %s (%s)", stats.tick, text.c_str(), result.reason);
+      ShowRefusal(result.reason);
     }
     stats.last_applied = result.applied;
     if (g_loop.listener != nullptr) g_loop.listener->OnApplied(stats.tick, command, result.applied);

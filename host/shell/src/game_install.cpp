@@ -7,6 +7,15 @@
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
+#include "host/guest_links.h"
+#include "host/gui_steps.h"
+#include "host/harness_steps.h"
+#include "host/map_view_links.h"
+#include "host/save_load.h"
+#include "host/sprite_links.h"
+#include "host/weather_steps.h"
+#include "host/world_steps.h"
+#include "host/building_links.h"
 #include "platform/services.h"
 #include "savegame/vux_save.h"
 #include "live_services.h"
@@ -40,6 +49,19 @@ void InstallGameApi() {
   };
   game::SetSaveGameLinks(save);
   SetInitStep("vux::game::game_api::RegisterTestDrivers", DriversStep);
+}
+
+void InstallProgramSteps() {
+  InstallWorldSteps();
+  InstallWeatherSteps();
+  InstallGuestLinks();
+  InstallSpriteLinks();
+  InstallBuildingLinks();
+  InstallMapViewLinks();
+  InstallGuiSteps();
+  InstallGameApi();
+  InstallSaveLoad();
+  InstallHarnessSteps();
 }
 
 }  // namespace vux::host

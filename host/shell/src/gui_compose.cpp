@@ -5,6 +5,7 @@
 
 #include "gui/credits.h"
 #include "gui/dialog.h"
+#include "gui/leaves.h"
 #include "gui/manager.h"
 #include "gui/tooltip.h"
 #include "gui/widget.h"
@@ -42,6 +43,17 @@ void BlitWholeSurface(ui::Renderer& r, std::int64_t x, std::int64_t y, std::int3
 void ComposeBar(ui::GuiManager& gui, ui::Renderer& r) {
   if (gui.BarHeight() > 0) BlitOnScreen(r, 0, r.height - gui.BarHeight(), r.width, gui.BarHeight(), gui.BarSurface());
   if (ui::GuiWidget* root = gui.Root()) root->DrawOverlay();
+  // The scrolling message line, cut to its bounds: the text starts right of
+  // them and runs out on the left.
+  ui::GuiText* message = gui.MessageText();
+  const std::int32_t* b = gui.MessageBounds();
+  if (message == nullptr || b[2] <= b[0] || b[3] <= b[1]) return;
+  std::int32_t saved[4];
+  std::copy(r.viewport, r.viewport + 4, saved);
+  const std::int32_t bounds[4] = {b[0], b[1], b[2] - b[0], b[3] - b[1]};
+  ui::renderer::SetViewport(r, bounds);
+  message->DrawOverlay();
+  ui::renderer::SetViewport(r, saved);
 }
 
 void ComposePanels(ui::GuiManager& gui, ui::Renderer& r) {
@@ -55,14 +67,20 @@ void ComposePanels(ui::GuiManager& gui, ui::Renderer& r) {
   }
 }
 
+// Each dialog's overlay reads its texts from the object it shows: without
+// its own provider a building's dialog under a guest's read the building's
+// variables from the guest, which ends the game.
 void ComposeDialogs(ui::GuiManager& gui, ui::Renderer& r) {
+  object::Base* const remembered = gui.VariableProvider();
   for (const ui::GuiManagerDialogEntry& entry : gui.Ring()) {
     if (entry.state != 1 || entry.dialog == nullptr) continue;
     const ui::GuiDialog& d = *entry.dialog;
     BlitOnScreen(r, d.Left(), d.Top(), std::int64_t{d.Right()} - d.Left(), std::int64_t{d.Bottom()} - d.Top(),
                  entry.surface);
+    gui.SetVariableProvider(static_cast<object::Base*>(entry.provider));
     entry.dialog->DrawOverlay();
   }
+  gui.SetVariableProvider(remembered);
 }
 
 void ComposeCursorCell(ui::GuiManager& gui, ui::Renderer& r, const ComposeCursor& c) {

@@ -42,6 +42,7 @@
 #include "platform/input.h"
 #include "platform/services.h"
 #include "render/cursor.h"
+#include "render/map_math.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "world/map.h"
@@ -405,8 +406,13 @@ void FillModeServices() {
   s.screen_to_tile = [](int x, int y, map::Tile& tile, float point[3]) {
     const ui::MapView* view = GetContext().map_view;
     if (view == nullptr) return false;
-    // The map area under the pointer: the screen point scrolled by the camera.
-    const std::int32_t screen[2] = {x + view->camera_x, y + view->camera_y};
+    // The map area under the pointer: the screen point at the zoom's scale
+    // (half a map pixel a screen pixel closest in, two farthest out),
+    // scrolled by the camera.
+    const ui::Renderer* renderer = GetContext().renderer;
+    const float scale = map_blocks::MapPixelsPerScreenPixel(renderer != nullptr ? renderer->zoom_level : 1);
+    const std::int32_t screen[2] = {static_cast<std::int32_t>(static_cast<float>(x) * scale) + view->camera_x,
+                                    static_cast<std::int32_t>(static_cast<float>(y) * scale) + view->camera_y};
     view->ScreenToWorldPoint(point, screen);
     view->WorldToTile(point, &tile.column, &tile.row);
     return true;

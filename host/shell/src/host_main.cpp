@@ -62,7 +62,11 @@ void ConvertOldSavesStep(const std::string& game_root) {
     return;
   }
   const fs::path pack = base / pack_path::Selected();
-  const fs::path converter = ProgramDirectory() / "vux-convert";
+  // Beside the program once installed; in the build tree the converter is
+  // built in its own folder, convert_cli/, two levels above the program's.
+  fs::path converter = ProgramDirectory() / "vux-convert";
+  const fs::path in_build_tree = ProgramDirectory().parent_path().parent_path() / "convert_cli" / "vux-convert";
+  if (!IsRegular(converter) && IsRegular(in_build_tree)) converter = in_build_tree;
   if (!IsRegular(pack / "pack.json")) {
     OldSavesLine("not converted: missing pack " + pack.string());
   } else if (!IsRegular(converter)) {
@@ -155,16 +159,7 @@ int HostMain(const std::string& game_dir, const std::string& game_args, bool ent
   }
   const std::uintmax_t offset = LogSize(log_file);
   CheckLogCanBeCreated(log_file);
-  host::InstallWorldSteps();
-  host::InstallWeatherSteps();
-  host::InstallGuestLinks();
-  host::InstallSpriteLinks();
-  host::InstallBuildingLinks();
-  host::InstallMapViewLinks();
-  host::InstallGuiSteps();
-  host::InstallGameApi();
-  host::InstallSaveLoad();
-  host::InstallHarnessSteps();
+  host::InstallProgramSteps();
   const int result = OpenGame(root);
   std::printf("standalone host: start-up returned %d\n", result);
   const bool clean = CleanStartUp(log_file, offset);

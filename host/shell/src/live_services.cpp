@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/loop_sounds.h"
 #include "audio/sound.h"
@@ -21,6 +22,12 @@
 #include "host/pending_load.h"
 #include "host/save_panel.h"
 #include "host/settings_store.h"
+#include "content/world_params.h"
+#include "objects/building.h"
+#include "objects/class_cast.h"
+#include "objects/manager.h"
+#include "objects/object.h"
+#include "render/map_view.h"
 #include "platform/input.h"
 #include "render/cursor.h"
 #include "render/day_night.h"
@@ -107,6 +114,59 @@ ui::GuiListBoxData* FindListBox(const char* name) {
   return gui != nullptr && name != nullptr ? gui->FindListBox(name) : nullptr;
 }
 
+// ---- The radar ----------------------------------------------------------------
+
+bool RadarMapOfView(ui::RadarMap& map) {
+  const ui::MapView* view = GetContext().map_view;
+  if (view == nullptr || GetContext().world == nullptr) return false;
+  map.width = view->map_width;
+  map.height = view->map_height;
+  map.camera_x = view->camera_x;
+  map.camera_y = view->camera_y;
+  return true;
+}
+
+void RadarObjectsOfWorld(std::vector<ui::RadarObject>& out) {
+  out.clear();
+  const object::Manager* objects = GetContext().object_manager;
+  if (objects == nullptr || GetContext().world == nullptr) return;
+  for (object::Base* o : objects->active_buildings) {
+    const auto* building = object::ClassCast<object::Building>(o);
+    if (building == nullptr || building->def == nullptr) continue;
+    ui::RadarObject r;
+    r.kind = ui::RadarObject::kBuilding;
+    r.type = o->type;
+    r.x = o->position[0];
+    r.y = o->position[1];
+    r.size_x = building->def->width;
+    r.size_y = building->def->height;
+    r.direction = building->rotation;
+    out.push_back(r);
+  }
+  for (object::Base* o : objects->active_others) {
+    if (o == nullptr) continue;
+    ui::RadarObject r;
+    r.kind = ui::RadarObject::kOther;
+    r.type = o->type;
+    r.x = o->position[0];
+    r.y = o->position[1];
+    out.push_back(r);
+  }
+  for (object::Base* o : objects->active_guests) {
+    if (o == nullptr) continue;
+    ui::RadarObject r;
+    r.kind = ui::RadarObject::kGuest;
+    r.type = o->type;
+    r.x = o->position[0];
+    r.y = o->position[1];
+    out.push_back(r);
+  }
+}
+
+void RadarSetCamera(int x, int y) {
+  if (ui::MapView* view = GetContext().map_view) view->SetCameraPos(x, y);
+}
+
 }  // namespace
 
 GameServices& LiveServices() {
@@ -127,6 +187,14 @@ void InstallGuiManagerHost() {
   host.world_speed = WorldSpeed;
   host.sandbox = Sandbox;
   host.make_mode = gui::MakeGuiMode;
+  host.world_exists = [] { return GetContext().world != nullptr; };
+  // A dialog that closes leaves its object hovered, not selected.
+  host.reduce_selection_to_hover = [](void* provider) {
+    if (provider != nullptr) static_cast<object::Base*>(provider)->ReduceSelectionToHover();
+  };
+  host.radar_map = RadarMapOfView;
+  host.radar_objects = RadarObjectsOfWorld;
+  host.set_camera = RadarSetCamera;
   ui::SetGuiManagerHost(host);
 }
 

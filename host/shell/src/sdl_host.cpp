@@ -93,7 +93,7 @@ int RunWindowedGame() {
   if (window == nullptr) game::FatalError("WinMain - error creating window");
   platform::ShowSdlGameWindow(10);
   hooks.begin_create(nullptr, window);
-  log::Write("platform-main: C++ WinMain running the message loop (windowed %d, show %d, SDL window)", 1, 10);
+  log::Write("platform-main: running the message loop (SDL window)");
   while (platform::IntroMovieFrame()) {
   }
   game::Game* game = hooks.finish_create();

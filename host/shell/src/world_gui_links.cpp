@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "render/cursor.h"
 #include "render/renderer.h"
+#include "render/text_table.h"
 #include "world/world_links.h"
 
 namespace vux::game {
@@ -103,6 +104,13 @@ void FillGuiLinks(world::HostLinks& h) {
   };
   h.show_message_key = [](const char* key, int repeats) {
     if (ui::GuiManager* gui = Gui()) gui->ShowMessageKey(key, repeats);
+  };
+  // The feedback history's key entries read in the language in use.
+  h.lookup_text = [](const char* key) -> const char16_t* {
+    return ui::text_table::Current() != nullptr && key != nullptr ? ui::text_table::Lookup(key) : nullptr;
+  };
+  h.clear_message_shown = [] {
+    if (ui::GuiManager* gui = Gui()) gui->DropMessage();
   };
   h.refresh_dialogs = [] {
     if (ui::GuiManager* gui = Gui()) gui->RefreshAllDialogs();

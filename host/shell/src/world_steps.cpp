@@ -12,6 +12,7 @@
 #include "host/bootstrap.h"
 #include "host/command_loop.h"
 #include "host/game.h"
+#include "host/game_api.h"
 #include "host/startup_tables.h"
 #include "objects/world_links.h"
 #include "platform/input.h"
@@ -38,6 +39,17 @@ namespace {
 world::WorldScriptServices ScriptServices() {
   world::WorldScriptServices s;
   s.note_script_dialog = game::NoteScriptDialog;
+  // The script's dialog command: modal, with no object behind it ("ScenarioWon",
+  // "ScenarioLost" and the scenario's own boxes).
+  s.show_dialog_with_text = [](const char* dialog, const char* text) {
+    game::Game* game = game::GetContext().game;
+    ui::GuiManager* gui = game != nullptr ? game->gui_manager.get() : nullptr;
+    if (gui != nullptr && dialog != nullptr) gui->ShowDialogWithText(dialog, text != nullptr ? text : "", nullptr, true);
+  };
+  s.sandbox = [] {
+    const game::Game* game = game::GetContext().game;
+    return game != nullptr && game->sandbox_mode;
+  };
   s.invalidate_dialog = [](const char* name) {
     if (gui::Manager* manager = gui::CurrentManager()) manager->InvalidateDialog(name, true);
     // The progress panel beside the bar shows the objectives' ticks too, and
@@ -70,6 +82,8 @@ void FillShellClockLinks(world::HostLinks& links) {
     return game != nullptr ? game->clock.delta : 0.0f;
   };
   links.speed_table = []() -> const float* { return game::GameSpeedTable(); };
+  // "UnlockNextScenario": the win is written to progress.json at once.
+  links.scenario_completed = [] { game::game_api::CompleteCurrentScenario(); };
   // The hotkeys' pause and speed changes are player commands: they take
   // effect at the next command tick, in order with the GUI's.
   links.submit_paused = [](bool paused) { game::SubmitCommand(command::SetPaused{paused}); };

@@ -105,8 +105,14 @@ TEST_F(ProgramTest, CleanStartWithTheFixturePack) {
   EXPECT_NE(log.find("config: created default zandrovia.ini\n"), std::string::npos);
   EXPECT_NE(log.find("config: Windowed=1 ConfineMouse=1 Scale=1 MaxFps=60 PlayMovie=1\n"), std::string::npos);
   EXPECT_NE(log.find("] init done\n"), std::string::npos);
-  // No converter beside the test build's program: the slots wait.
-  EXPECT_NE(run.err.find("old saves: not converted: missing converter "), std::string::npos) << run.err;
+  // The build tree's converter lies in convert_cli/, which the game finds;
+  // without it the slots wait.
+  const fs::path built = fs::path(ZANDROVIA_PROGRAM).parent_path().parent_path() / "convert_cli" / "vux-convert";
+  if (fs::is_regular_file(built)) {
+    EXPECT_EQ(run.err.find("missing converter"), std::string::npos) << run.err;
+  } else {
+    EXPECT_NE(run.err.find("old saves: not converted: missing converter "), std::string::npos) << run.err;
+  }
 
   // An earlier run's "init done" does not count for a failing start.
   const Outcome again = Start("--no-entry --game-dir game", "VUX_PACK=other");

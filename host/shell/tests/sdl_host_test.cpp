@@ -94,7 +94,7 @@ TEST_F(SdlHostTest, TheFrameLoopRunsUntilTheWindowIsClosed) {
   EXPECT_EQ(g_game.updates, 3);
   EXPECT_EQ(g_game.renders, 3);
   EXPECT_TRUE(Logged("sdl window: SDL created the game window (800x600 client, class 'Mirta Vale')"));
-  EXPECT_TRUE(Logged("platform-main: C++ WinMain running the message loop (windowed 1, show 10, SDL window)"));
+  EXPECT_TRUE(Logged("platform-main: running the message loop (SDL window)"));
   EXPECT_TRUE(Logged("sdl window: close requested (1), quitting"));
   EXPECT_TRUE(Logged("sdl window: game window destroyed"));
   EXPECT_EQ(platform::SdlGameWindowId(), 0u);

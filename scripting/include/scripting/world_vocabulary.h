@@ -44,7 +44,7 @@ bool ParseWorldScriptIds(std::string_view text, world_script_parse::Vocabulary& 
 
 // Reads "scripts/world_vocabulary.json" of the selected pack under
 // `game_directory` (mod layer honoured) into the process-wide vocabulary and
-// logs "world script parser: vocabulary loaded ()" or "world script parser:
+// logs "world script parser: vocabulary loaded" or "world script parser:
 // vocabulary unavailable (<error>)". Always returns true.
 bool LoadWorldScriptVocabulary(const std::u16string& game_directory);
 bool WorldScriptVocabularyLoaded();

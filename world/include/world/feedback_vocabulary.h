@@ -48,7 +48,7 @@ struct Vocabulary {
 
 bool ParseVocabulary(std::string_view text, Vocabulary& out, std::string& error);
 // Reads the selected pack's document (mod layer first) below the game
-// directory; logs "feedback vocabulary loaded ()" or "feedback vocabulary
+// directory; logs "feedback vocabulary loaded" or "feedback vocabulary
 // unavailable (<why>)".
 bool LoadFeedbackVocabulary(const std::u16string& game_directory);
 const Vocabulary& CurrentVocabulary();

@@ -64,15 +64,7 @@ DemoResort::DemoResort(const DemoResortOptions& options) {
   }
   // The demo's own tracks in place of the original soundtrack.
   std::ofstream(dir_ / "Mirtavale.ini", std::ios::binary) << testsupport::DemoOptionsIni();
-  InstallWorldSteps();
-  InstallWeatherSteps();
-  InstallGuestLinks();
-  InstallSpriteLinks();
-  InstallBuildingLinks();
-  InstallMapViewLinks();
-  InstallGuiSteps();
-  InstallGameApi();
-  InstallSaveLoad();
+  InstallProgramSteps();
   game::WrapGameClockUpdate(FixedTick, &g_tick);
   const std::string root = dir_.string() + "/";
   if (OpenGame(root) != 0) {
