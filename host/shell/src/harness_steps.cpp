@@ -11,7 +11,6 @@
 #include "host/config.h"
 #include "host/game.h"
 #include "host/game_api.h"
-#include "host/settings_store.h"
 #include "host/save_panel.h"
 #include "host/settings_store.h"
 #include "host/startup_tables.h"
@@ -35,18 +34,6 @@ int NextState() { return RunningGame() != nullptr ? StateIndex(RunningGame()->ne
 int PendingLoadSlot() { return RunningGame() != nullptr ? RunningGame()->pending_load_slot : -1; }
 bool GuiReloadPending() { return RunningGame() != nullptr && RunningGame()->video_options_request; }
 bool Sandbox() { return RunningGame() != nullptr && RunningGame()->sandbox_mode; }
-bool SettingsOf(test::SettingsValues& out) {
-  const game::Game* game = RunningGame();
-  const game::Settings* s = game != nullptr ? game->settings.get() : nullptr;
-  if (s == nullptr) return false;
-  out.language = s->language;
-  out.shown_language = s->language_in_use;
-  out.music_volume = s->music_volume;
-  out.effects_volume = s->effects_volume;
-  out.video_flags = (s->nudge_scroll != 0 ? 1 : 0) + (s->sea_effects != 0 ? 2 : 0) + (s->light_effects != 0 ? 4 : 0) +
-                    (s->keyline != 0 ? 8 : 0);
-  return true;
-}
 float FrameStep() { return RunningGame() != nullptr ? RunningGame()->clock.delta : 0.0f; }
 ui::GuiManager* GuiManager() { return RunningGame() != nullptr ? RunningGame()->gui_manager.get() : nullptr; }
 // The settings store's values the "settings-*" probes read.
@@ -118,7 +105,6 @@ void InstallHarnessSteps() {
   links.pending_load_slot = PendingLoadSlot;
   links.gui_reload_pending = GuiReloadPending;
   links.sandbox = Sandbox;
-  links.settings = SettingsOf;
   links.frame_step = FrameStep;
   links.gui_manager = GuiManager;
   links.settings = SettingsValues;
