@@ -2,7 +2,7 @@
 // running game, loading a save file into it, and the save commands of the
 // stage-event family: a save through the save panel and loading a slot.
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 
@@ -50,12 +50,15 @@ bool RefuseLoad(const std::filesystem::path& path) {
 }  // namespace
 
 bool IsVuxSaveFile(const std::filesystem::path& path) {
-  std::ifstream in(Resolved(path), std::ios::binary);
-  char c = 0;
-  while (in.get(c)) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c == '{';
+  // Only a regular file of a save's size is looked into: a FIFO would block.
+  std::string refused;
+  std::FILE* file = os::OpenRegularFile(Resolved(path), os::kSaveLimit, refused);
+  if (file == nullptr) return false;
+  int c = 0;
+  while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\n' || c == '\r') {
   }
-  return false;
+  std::fclose(file);
+  return c == '{';
 }
 
 // Phase one now; the game runs phase two once the main menu is current.
@@ -75,7 +78,14 @@ bool LoadVuxSave(const std::filesystem::path& path) {
   return true;
 }
 
-bool LoadOldSaveFile(const std::filesystem::path& path) { return RefuseLoad(path); }
+bool LoadOldSaveFile(const std::filesystem::path& path) {
+  std::string refused;
+  if (!os::CheckRegularFile(Resolved(path), os::kSaveLimit, refused)) {
+    log::Write("autotest: FAILED load-vux-save %s", refused.c_str());  // the reason names the file
+    return false;
+  }
+  return RefuseLoad(path);
+}
 
 // As the load panel's button does; the game loads it on the next frames.
 // Captured stage events are not forgotten here: the stage-event family is
