@@ -111,5 +111,21 @@ TEST_F(OutsideFilesRunTest, ADamagedSaveLoadedByAScriptLeavesTheGameAsItWas) {
   EXPECT_EQ(log.find("FAILED world-hash"), std::string::npos) << log;
 }
 
+// Under a file-size limit (ulimit -f) a save that does not fit fails as a
+// write failure: the game goes on to the end of its script rather than being
+// killed by SIGXFSZ, the previous save stays and no temporary file is left.
+TEST_F(OutsideFilesRunTest, AFileSizeLimitFailsTheSaveAndKeepsThePreviousOne) {
+  dir_.Write("game/keep.vux.save", "previous");
+  dir_.Write("game/s/save.txt", "boot-gameplay scenario 1\nawait world-loaded\nsave-vux keep.vux.save\nquit\n");
+  // 256 blocks (128 or 256 KiB by the shell's unit): the log fits, the resort's save does not.
+  const int code = Run("s/save.txt", std::string("VUX_HEADLESS=1 ") + kTimeout +
+                                         " sh -c \"ulimit -f 256 && exec \\\"\\$@\\\"\" sh");
+  EXPECT_EQ(code, 6) << Out();  // the failed save is a failed check; 153 would be the signal
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "game" / "keep.vux.save"), "previous");
+  for (const auto& entry : fs::directory_iterator(dir_ / "game"))
+    EXPECT_EQ(entry.path().filename().string().rfind("keep.vux.save.tmp", 0), std::string::npos) << entry.path();
+  EXPECT_NE(Log().find("autotest: FAILED save-vux keep.vux.save: "), std::string::npos) << Log();
+}
+
 }  // namespace
 }  // namespace vux::game::testing
