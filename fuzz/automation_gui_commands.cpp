@@ -18,6 +18,7 @@
 #include "gui/manager.h"
 #include "gui/widget.h"
 #include "automation/gui_checks.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ vux::test::testing::DemoGuiScreen& Screen() {
   static auto* screen = [] {
     vux::log::SetTap([](const char*) {});
     auto* made = new vux::test::testing::DemoGuiScreen;
+    // The dump's file is written (and synced) at every "gui-dump": in memory.
+    vux::testsupport::PreferMemoryTempDirectory();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vux_fuzz_gui_commands";
     std::filesystem::create_directories(dir);
     vux::test::InitGuiDump(dir.u16string() + u"/");
@@ -74,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const std::string name = pick >= 230 ? raw() : kNames[pick % std::size(kNames)];
-    if (name == "gui-canvas-check" && (pick & 0xF0) != 0) continue;  // long: only now and then
+    // Long (a canvas check; a whole dump, built and written): only now and then.
+    if ((name == "gui-canvas-check" || name == "gui-dump") && (pick & 0xF0) != 0) continue;
     std::vector<std::string> args;
     const int count = next() % 6;
     for (int i = 0; i < count; ++i) {
@@ -88,11 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (probe == "gui-context-" || probe == "key-")
       probe += p >= 128 ? raw() : std::to_string(static_cast<int>(p % 16) - 2);
     double value = 0;
+    // "gui-hash" hashes the whole dump: as rare as the dump itself.
+    if (probe == "gui-hash" && (p & 0xF0) != 0) continue;
     vux::test::ReadGuiProbe(probe, value) || vux::test::ReadPresenterProbe(probe, value);
     if (next() % 4 == 0) gui.UpdateDialogs(0.05f);
   }
-  // The whole dump is slow under the sanitizers: only when the input ends in an odd byte.
-  if (size > 0 && (data[size - 1] & 1) != 0) {
+  // The whole dump (every widget, each checked readable by a system call,
+  // then the JSON parsed back) is slow under the sanitizers: only for an
+  // input ending in a byte of 1 mod 16.
+  if (size > 0 && (data[size - 1] & 15) == 1) {
     std::string document;
     std::size_t widgets = 0, flat = 0;
     if (vux::test::BuildGuiDump(gui, document, widgets, flat) && !nlohmann::json::accept(document)) std::abort();

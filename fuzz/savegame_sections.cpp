@@ -59,9 +59,15 @@ std::unique_ptr<Record> Fresh() {
   return std::make_unique<Record>();
 }
 
+// The map section is read and written on an island of this side rather than
+// the game's 128: every check of the reader is side-independent, and the
+// game's side makes each map input tens of thousands of JSON values, read
+// and written twice.
+constexpr std::uint32_t kIslandSide = 16;
+
 std::unique_ptr<map::Grid> Island() {
   auto grid = std::make_unique<map::Grid>();
-  grid->width = grid->height = world_save::kSavedGridSide;
+  grid->width = grid->height = kIslandSide;
   grid->cells.resize(std::size_t{grid->width} * grid->height);
   grid->beach_areas.resize(2);
   grid->sea_areas.resize(1);
@@ -111,8 +117,10 @@ std::vector<Section> Sections() {
                [](const json& in, ordered_json& out) {
                  auto grid = Island();
                  std::string error;
-                 return world_save::CheckMapJson(in, 3, error) && world_save::ReadMapJson(in, *grid, error) &&
-                        world_save::WriteMapJson(*grid, out, error);
+                 // The dry run's check (CheckMapJson) at the island's side.
+                 world_save::MapJson parsed;
+                 return world_save::ParseMapJson(in, parsed, error, kIslandSide) && parsed.areas_open.size() == 3 &&
+                        world_save::ReadMapJson(in, *grid, error) && world_save::WriteMapJson(*grid, out, error);
                }});
   s.push_back({[](world_save::FieldVisitor& v) {
                  ferry::Manager m;
@@ -222,7 +230,7 @@ json& At(json& section, const std::string& key, FuzzInput& in) {
   }
 }
 
-// A valid map of the game's side with fuzzed cells, areas and island size.
+// A valid map of the island's side with fuzzed cells, areas and island size.
 json MapOf(FuzzInput& in) {
   ordered_json written;
   std::string error;

@@ -102,7 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((mode & 2) != 0) BuildFromPack(data, size);
 
   vux::map::Grid* grid = vux::map::CreateGridFromTerrain(kSide, kSide, 64, Words(data, size, (mode & 1) != 0), "x", nullptr);
-  vux::path::Path* path = vux::path::CreatePath(grid);
+  // One route finder for the whole run: making one sets up its table of
+  // answers (a quarter of a megabyte), which under the sanitizers cost more
+  // than the searches. Its answers never outlive the grid: every cell word
+  // made or dropped moves the count of cell changes, which drops them.
+  static vux::path::Path* const path = vux::path::CreatePath(nullptr);
+  path->grid = grid;
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return ((seed >> 8) & 127u) % kSide;
@@ -123,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRoute(*grid, cursor, route_mode, sc, sr, gc, gr);
     vux::path::ReleaseCursor(cursor);
   }
-  vux::path::DestroyPath(path);
+  path->grid = nullptr;
   vux::map::DestroyGrid(grid);
   return 0;
 }

@@ -38,10 +38,12 @@ TEST(BotRunFile, RefusesWithTheLineAndMessage) {
       {"VUX-bot 1\nstart scenarios1\n", "line 2: expected 'start scenario s<n>|sandbox<n>'"},
       {"VUX-bot 1\nexpect running\n", "line 2: expect needs won or lost"},
       {"VUX-bot 1\nmax-ticks 0\n", "line 2: max-ticks needs a positive count"},
-      {"VUX-bot 1\nfixed-dt 0\n", "line 2: fixed-dt needs a positive number"},
-      {"VUX-bot 1\nfixed-dt -1\n", "line 2: fixed-dt needs a positive number"},
-      {"VUX-bot 1\nfixed-dt inf\n", "line 2: fixed-dt needs a positive number"},
-      {"VUX-bot 1\nfixed-dt nan\n", "line 2: fixed-dt needs a positive number"},
+      {"VUX-bot 1\nfixed-dt 0\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
+      {"VUX-bot 1\nfixed-dt -1\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
+      {"VUX-bot 1\nfixed-dt inf\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
+      {"VUX-bot 1\nfixed-dt nan\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
+      {"VUX-bot 1\nfixed-dt 1e30\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
+      {"VUX-bot 1\nfixed-dt 1.5\n", "line 2: fixed-dt needs a positive number of seconds, at most 1"},
       {"VUX-bot 1\nspeed 2\n", "line 2: unrecognized key 'speed'"},
   };
   for (const RunErrorCase& c : cases) {

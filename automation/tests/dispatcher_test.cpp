@@ -183,6 +183,14 @@ TEST_F(DispatcherTest, SeedFixedDtAndFpReport) {
   EXPECT_TRUE(Logged("autotest: FAILED seed (needs one number)"));
   ExecuteDeterminismCommand("fixed-dt", {"0.05"});
   EXPECT_EQ(FixedDt(), 0.05);
+  // Beyond a second, endless or not a number: refused, the step in force stays.
+  for (const char* refused : {"1e30", "inf", "nan", "1.01"}) {
+    ExecuteDeterminismCommand("fixed-dt", {refused});
+    EXPECT_EQ(FixedDt(), 0.05) << refused;
+    EXPECT_TRUE(Logged(std::string("autotest: FAILED fixed-dt ") + refused + " (at most 1 seconds)")) << refused;
+  }
+  ExecuteDeterminismCommand("fixed-dt", {"1"});
+  EXPECT_EQ(FixedDt(), 1.0);
   ExecuteDeterminismCommand("fixed-dt", {"off"});
   EXPECT_EQ(FixedDt(), 0.0);
   ExecuteDeterminismCommand("fp-report", {});

@@ -132,7 +132,7 @@ std::optional<Recording> ReadReplay(std::string_view text, std::string* error) {
       }
       case Expect::kFixedDt: {
         const auto dt = head == "fixed-dt" ? ParseFloat(rest) : std::nullopt;
-        if (!dt || !(*dt > 0.0f)) return fail("expected 'fixed-dt <seconds>' above 0");
+        if (!dt || !(*dt > 0.0f) || !(*dt <= kMostFixedDt)) return fail("expected 'fixed-dt <seconds>' above 0, at most 1");
         header.fixed_dt = *dt;
         expect = Expect::kHashSchema;
         break;

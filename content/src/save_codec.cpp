@@ -219,7 +219,8 @@ bool ReadSavePackOrigin(const fs::path& pack_dir, SaveOrigin& origin, std::strin
   const fs::path manifest_path = pack_dir / "pack.json";
   json manifest;
   const bool read = ReadJsonObject(manifest_path, manifest);
-  const std::optional<std::string> digest = sha256::OfFile(manifest_path);
+  // Hashed only once read: a manifest refused as too large is not read whole.
+  const std::optional<std::string> digest = read ? sha256::OfFile(manifest_path) : std::nullopt;
   if (!read || !digest) {
     error = "cannot read " + manifest_path.string() + " (run vux-convert pack first)";
     return false;

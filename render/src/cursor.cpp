@@ -52,7 +52,10 @@ void CursorDestruct(SoftwareCursor* cursor) {
 void CursorUpdate(SoftwareCursor* cursor, float frame_delta) {
   cursor->phase += frame_delta * cursor->speed;
   if (std::isfinite(cursor->phase)) {
-    while (cursor->phase >= 8.0f) cursor->phase -= 8.0f;
+    // A remainder, not a loop of subtractions: past 2^27 subtracting 8 no
+    // longer changes a float, and a long frame must not hang the game.
+    // Exact, so the same phase as the subtractions gave below 2^27.
+    if (cursor->phase >= 8.0f) cursor->phase = std::fmod(cursor->phase, 8.0f);
   } else {
     cursor->phase = 0;
   }

@@ -117,6 +117,13 @@ TEST_F(CursorTest, UpdateAdvancesThePhaseAndFollowsTheInput) {
   vux::ui::CursorGetPos(&cursor_, pos);
   EXPECT_EQ(pos[0], 12);
   EXPECT_EQ(pos[1], 34);
+  // A huge step (past 2^27, where subtracting 8 changes nothing) ends at
+  // once with the phase inside [0, 8).
+  for (const float step : {1e30f, 3e8f, 1.7e7f}) {
+    vux::ui::CursorUpdate(&cursor_, step);
+    EXPECT_GE(cursor_.phase, 0.0f) << step;
+    EXPECT_LT(cursor_.phase, 8.0f) << step;
+  }
 }
 
 }  // namespace

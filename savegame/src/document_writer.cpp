@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "base/os.h"
 #include "base/pack_path.h"
 #include "content/embedded_schemas.h"
 #include "content/save_contexts.h"
@@ -201,33 +200,12 @@ bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& orig
 }
 
 bool ReadJsonFile(const std::filesystem::path& path, json& value, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
   // The whole file in one buffer, then our own reader: it takes the texts
   // and builds the documents the library's stream parse does, in a fraction
-  // of its time (a resort's save is megabytes).
-  std::string rest;
-  std::unique_ptr<char[]> bytes;
-  std::size_t read = 0;
-  std::error_code failed;
-  const std::uintmax_t size =
-      std::filesystem::is_regular_file(path, failed) ? std::filesystem::file_size(path, failed) : 0;
-  if (!failed && size > 0 && size < std::string().max_size()) {
-    // Not zero-filled first: the read fills it.
-    bytes.reset(new char[static_cast<std::size_t>(size)]);
-    in.read(bytes.get(), static_cast<std::streamsize>(size));
-    read = static_cast<std::size_t>(in.gcount());
-  }
-  // A file that grew while read, or one of no known size, is read to its end
-  // as the stream was.
-  if (in) rest.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::string joined;
-  if (!rest.empty() && read > 0) joined.append(bytes.get(), read).append(rest);
-  const std::string_view text = !rest.empty() ? (read > 0 ? std::string_view(joined) : std::string_view(rest))
-                                              : std::string_view(bytes.get(), read);
+  // of its time (a resort's save is megabytes). Only a regular file of a
+  // save's size is read: a FIFO, a folder or a device is refused at once.
+  std::string text;
+  if (!os::ReadRegularFile(path, os::kSaveLimit, text, error)) return false;
   json parsed;
   if (!json_text::Parse(text, parsed)) {
     error = "invalid JSON in " + path.string();

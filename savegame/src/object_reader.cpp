@@ -24,6 +24,7 @@
 #include "objects/staff.h"
 #include "objects/table.h"
 #include "objects/vehicle.h"
+#include "objects/world_ties.h"
 #include "savegame/world_save.h"
 #include "world/map.h"
 #include "world/path.h"
@@ -455,7 +456,9 @@ bool CheckObjectBody(const json& record, const ReadContext& context, std::uint8_
   }
   // The scratch object's end takes its id out of the map cell under it: an id
   // no object has keeps the cell of a live object with the record's id whole.
+  // Nor may its end touch the running game's objects or map marks.
   scratch->id = 0xFFFFFFFFu;
+  object::CutWorldTies(*scratch);
   return read;
 }
 

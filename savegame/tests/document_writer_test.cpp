@@ -348,7 +348,7 @@ TEST_F(QueueVuxSaveTest, AFileThatIsNoJsonIsRefusedAndNothingIsQueued) {
   EXPECT_FALSE(game::QueueVuxSave(file, error));
   EXPECT_EQ(error, "invalid JSON in " + file.string());
   EXPECT_FALSE(game::QueueVuxSave(dir.path() / "none.vux.save", error));
-  EXPECT_EQ(error, "cannot open " + (dir.path() / "none.vux.save").string());
+  EXPECT_EQ(error, (dir.path() / "none.vux.save").string() + ": cannot open (No such file or directory)");
   EXPECT_EQ(HandedOver().calls, 0);
 }
 

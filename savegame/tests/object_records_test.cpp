@@ -873,6 +873,51 @@ TEST(ObjectDryRun, ChecksEveryRecordAndChangesNothing) {
   EXPECT_EQ(error, "objects: not an array");
 }
 
+// What the running world shows of its objects and map: every object's record
+// with its removal mark and visibility, and every map cell's flags.
+std::string RunningWorld(const object_test::ThingWorld& world, const std::vector<object::Base*>& objects) {
+  std::string text;
+  for (const object::Base* o : objects) {
+    std::string error;
+    text += Record(*o, error).dump() + " " + std::to_string(o->waiting_for_death) + std::to_string(o->visible) + "\n";
+  }
+  for (const map::GridCell& cell : world.grid->cells) text += std::to_string(cell.flags) + ",";
+  return text;
+}
+
+// Phase one reads every record on scratch objects whose ids are the running
+// objects' ids: the end of a scratch table must not mark the running table's
+// waiter, nor that of a scratch boat clear the running map's dock or fishing
+// marks.
+TEST(ObjectDryRun, LeavesTheRunningObjectsAndMapAsTheyWere) {
+  object_test::ThingWorld world;
+  object::Base* waiter = world.Guest(60.0f, 60.0f);
+  auto* table = world.Place<object::Furniture>("TABLE4", object::kFurniture, 40, 40);
+  table->waiter = static_cast<std::int32_t>(waiter->id);
+  auto* fishing = world.Place<object::Vehicle>("FISHBOAT", object::kVehicle, 30, 20);
+  fishing->grid[0] = 5;
+  fishing->grid[1] = 6;
+  fishing->got_grid = 1;
+  const std::vector<object::Base*> objects = {
+      waiter, table, world.Place<object::Vehicle>("JETSKIVEHICLE", object::kVehicle, 20, 20),
+      world.Place<object::Vehicle>("SPDBOAT", object::kVehicle, 25, 20), fishing,
+      world.Place<object::Scenery>("bench", object::kScenery, 30, 30),
+      world.Place<object::Shark>("shark", object::kShark, 10, 10)};
+  // Every mark set, so that clearing any shows.
+  for (map::GridCell& cell : world.grid->cells) cell.flags = 0xFFFFFFFFu;
+  json records = json::array();
+  for (const object::Base* o : objects) {
+    std::string error;
+    records.push_back(json(Record(*o, error)));
+    ASSERT_TRUE(error.empty()) << error;
+  }
+  const std::string before = RunningWorld(world, objects);
+  std::string error;
+  EXPECT_TRUE(world_save::CheckObjectList(records, ReadContext(), world_save::DryRunCallbacks(), error)) << error;
+  EXPECT_EQ(RunningWorld(world, objects), before);
+  EXPECT_EQ(waiter->waiting_for_death, 0);
+}
+
 // Phase two's reader of the objects: an index past the list ends the load.
 TEST(DocumentObjectsTest, AnIndexPastTheListEndsTheLoad) {
   json document = {{"objects", json::array()}};

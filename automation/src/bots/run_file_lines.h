@@ -78,15 +78,15 @@ inline std::optional<std::string_view> ReadStartValue(std::string_view value) {
 
 inline constexpr std::string_view kStartMessage = "expected 'start scenario s<n>|sandbox<n>'";
 
-// A positive frame time; an infinite one would stop the clock's arithmetic
-// making sense.
+// A positive frame time of at most kMostFixedDt; a huge or infinite one
+// would stop the clock's arithmetic making sense.
 inline std::optional<float> ReadFixedDt(std::string_view value) {
   const auto dt = command::ParseFloat(value);
-  if (!dt || !(*dt > 0) || !std::isfinite(*dt)) return std::nullopt;
+  if (!dt || !(*dt > 0) || !(*dt <= command::kMostFixedDt)) return std::nullopt;
   return dt;
 }
 
-inline constexpr std::string_view kFixedDtMessage = "fixed-dt needs a positive number";
+inline constexpr std::string_view kFixedDtMessage = "fixed-dt needs a positive number of seconds, at most 1";
 
 // The keys every run file has: "start", "seed", "fixed-dt" and "max-ticks"
 // into the run's fields of those names. Nothing for another key; else the

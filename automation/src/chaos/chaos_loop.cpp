@@ -99,9 +99,10 @@ fs::path ChaosFile(const ChaosState& state, const std::string& suffix) {
 }
 
 std::optional<chaos::ChaosRun> ReadRun() {
-  const std::optional<std::string> text = ReadRawFile(RunPath());
+  std::string refused;
+  const std::optional<std::string> text = ReadRawFile(RunPath(), &refused);
   if (!text) {
-    SimLog("FAILED chaos run %s: %s", RunPathText().c_str(), "cannot read the file");
+    SimLog("FAILED chaos run %s", refused.c_str());  // the reason names the file
     return std::nullopt;
   }
   std::string error;
@@ -114,9 +115,14 @@ std::optional<chaos::ChaosRun> ReadRun() {
 bool ReadCommands(const chaos::ChaosRun& run, CommandSource& source) {
   if (run.commands.empty()) return true;
   const fs::path path = RunPath().parent_path() / fs::path(run.commands);
-  const std::optional<std::string> text = ReadRawFile(path);
-  std::string error = "cannot read the file";
-  if (text) source.replay = command::ReadReplay(*text, &error);
+  std::string refused;
+  const std::optional<std::string> text = ReadRawFile(path, &refused);
+  if (!text) {
+    SimLog("FAILED commands %s", refused.c_str());  // the reason names the file
+    return false;
+  }
+  std::string error;
+  source.replay = command::ReadReplay(*text, &error);
   if (source.replay) return true;
   SimLog("FAILED commands %s: %s", path.string().c_str(), error.c_str());
   return false;

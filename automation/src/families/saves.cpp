@@ -2,7 +2,11 @@
 // running game, loading a save file into it, converting an old save and
 // loading one through that conversion, and the save panel's side of the
 // stage-event family: a save through the panel and loading a slot.
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "automation/families.h"
@@ -49,12 +53,15 @@ void OpenSavePanel() {
 void ResetHarnessSaveSlot() { g_harness_slot = -1; }
 
 bool IsVuxSaveFile(const std::filesystem::path& path) {
-  std::ifstream in(Resolved(path), std::ios::binary);
-  char c = 0;
-  while (in.get(c)) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c == '{';
+  // Only a regular file of a save's size is looked into: a FIFO would block.
+  std::string refused;
+  std::FILE* file = os::OpenRegularFile(Resolved(path), os::kSaveLimit, refused);
+  if (file == nullptr) return false;
+  int c = 0;
+  while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\n' || c == '\r') {
   }
-  return false;
+  std::fclose(file);
+  return c == '{';
 }
 
 // Phase one now; the game runs phase two once the main menu is current.

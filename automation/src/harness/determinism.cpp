@@ -8,6 +8,7 @@
 
 #include "automation/game_links.h"
 #include "base/log.h"
+#include "commands/replay_file.h"
 #include "game/game_hooks.h"
 #include "game/rand.h"
 
@@ -134,7 +135,15 @@ void FixedDtCommand(const std::vector<std::string>& args) {
     log::Write("autotest: FAILED fixed-dt (needs seconds or off)");
     return;
   }
-  SetFixedDt(args[0] == "off" ? 0.0 : std::strtod(args[0].c_str(), nullptr));
+  const double seconds = args[0] == "off" ? 0.0 : std::strtod(args[0].c_str(), nullptr);
+  // A step longer than kMostFixedDt is no frame of this game (and a huge one
+  // stops the clock's arithmetic); the step in force stays.
+  if (!(seconds <= command::kMostFixedDt)) {
+    log::Write("autotest: FAILED fixed-dt %s (at most %g seconds)", args[0].c_str(),
+               static_cast<double>(command::kMostFixedDt));
+    return;
+  }
+  SetFixedDt(seconds);
   log::Write("autotest: fixed-dt fixed-dt=%g", g_fixed_dt);
 }
 

@@ -2,7 +2,9 @@
 #include "automation/bot_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "automation/determinism.h"
@@ -96,8 +98,14 @@ void PrintTypeTables() {
 std::optional<bot::BotPlan> ReadPlan() {
   std::filesystem::path path = RunPath();
   path.replace_extension(".plan");
-  const std::optional<std::string> text = ReadRawFile(path);
-  if (!text) return bot::BotPlan{};
+  std::error_code missing;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing))) return bot::BotPlan{};
+  std::string refused;
+  const std::optional<std::string> text = ReadRawFile(path, &refused);
+  if (!text) {
+    SimLog("FAILED bot plan %s", refused.c_str());  // the reason names the file
+    return std::nullopt;
+  }
   std::string error;
   std::optional<bot::BotPlan> plan = bot::BotPlan::Parse(*text, &error);
   if (!plan) SimLog("FAILED bot plan %s: %s", path.string().c_str(), error.c_str());

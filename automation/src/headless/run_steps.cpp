@@ -1,7 +1,5 @@
 #include "run_steps.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "automation/families.h"
 #include "automation/game_links.h"
@@ -27,15 +25,20 @@ double MsSince(Clock::time_point start) {
 std::filesystem::path RunPath() { return os::PathFromUtf16(RunPathUtf16()); }
 std::string RunPathText() { return code_page::Utf16ToUtf8(RunPathUtf16()); }
 
-std::optional<std::string> ReadRawFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::optional<std::string> ReadRawFile(const std::filesystem::path& path, std::string* error) {
+  std::string text;
+  std::string refused;
+  if (!os::ReadRegularFile(path, os::kDocumentLimit, text, refused)) {
+    if (error != nullptr) *error = std::move(refused);
+    return std::nullopt;
+  }
+  return text;
 }
 
-void PrintFailure(const char* what, const std::string& path, const std::string& message) {
+void PrintFailure(const char* what, const std::string& path, const std::string& message, const std::string& reason) {
   if (message.empty()) {
-    SimLog("FAILED cannot read the %s file %s", what, path.c_str());
+    // The reason names the file itself ("<path>: cannot open (...)").
+    SimLog("FAILED cannot read the %s file %s", what, reason.empty() ? path.c_str() : reason.c_str());
   } else {
     SimLog("FAILED %s %s: %s", what, path.c_str(), message.c_str());
   }

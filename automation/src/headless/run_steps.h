@@ -23,20 +23,25 @@ double MsSince(Clock::time_point start);
 // The run path of the start-up configuration, as a path and in UTF-8.
 std::filesystem::path RunPath();
 std::string RunPathText();
-// The whole file as raw bytes, or nothing when it cannot be opened.
-std::optional<std::string> ReadRawFile(const std::filesystem::path& path);
+// The whole file as raw bytes, or nothing (with the reason in `error`) when
+// it cannot be read, is not a regular file or is larger than a document may be.
+std::optional<std::string> ReadRawFile(const std::filesystem::path& path, std::string* error = nullptr);
 
-void PrintFailure(const char* what, const std::string& path, const std::string& message = {});
+// "FAILED cannot read the <what> file <path>[: <reason>]" without a message,
+// else "FAILED <what> <path>: <message>".
+void PrintFailure(const char* what, const std::string& path, const std::string& message = {},
+                  const std::string& reason = {});
 
 // The run path's file read whole and parsed by `read(text, &error)`; nothing
-// when it fails, after "FAILED cannot read the <what> file <path>" or
-// "FAILED <label> <path>: <message>".
+// when it fails, after "FAILED cannot read the <what> file <path>: <reason>"
+// or "FAILED <label> <path>: <message>".
 template <typename Read>
 auto ReadRunFile(const char* what, const char* label, Read read)
     -> decltype(read(std::string_view(), static_cast<std::string*>(nullptr))) {
-  const std::optional<std::string> text = ReadRawFile(RunPath());
+  std::string refused;
+  const std::optional<std::string> text = ReadRawFile(RunPath(), &refused);
   if (!text) {
-    PrintFailure(what, RunPathText());
+    PrintFailure(what, RunPathText(), {}, refused);
     return std::nullopt;
   }
   std::string error;

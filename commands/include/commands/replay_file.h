@@ -14,6 +14,11 @@ namespace vux::command {
 inline constexpr std::string_view kReplayMagic = "VUX-replay";
 inline constexpr int kReplayVersion = 1;
 
+// The longest fixed frame time (seconds) a replay, a run file or the
+// harness's "fixed-dt" takes: a longer step is no frame of this game, and an
+// endless or huge one would stop the clock's and the cursor's arithmetic.
+inline constexpr float kMostFixedDt = 1.0f;
+
 // The text of `recording`; at equal ticks the checkpoint comes first.
 std::string WriteReplay(const Recording& recording);
 // The recording, or nothing; on failure, when `error` is not null, it gets

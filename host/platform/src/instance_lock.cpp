@@ -1,6 +1,7 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/log.h"
+#include "base/os.h"
 
 namespace vux::platform {
 namespace {
@@ -33,25 +36,52 @@ bool MakePrivateDirectory(const std::string& path) {
   return IsPrivateDirectory(path);
 }
 
-std::string PrivateLockDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && IsPrivateDirectory(runtime)) return runtime;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    const std::string cache = std::string(home) + "/.cache";
+// The home of the user's account (not $HOME, which a caller may change),
+// empty when there is none.
+std::string AccountHome() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry {};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+// The game directory as one text whatever its spelling: the canonical path
+// (links, "." and ".." resolved, no doubled or trailing separator) when it
+// exists, else the absolute one made plain.
+std::u16string CanonicalDirectory(std::u16string_view game_directory) {
+  const std::filesystem::path written = os::PathFromUtf16(game_directory);
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(written.empty() ? "." : written, error);
+  if (error) {
+    error.clear();
+    canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(written, error), error);
+    if (error) canonical = written.lexically_normal();
+  }
+  // No trailing separator: "/g/" and "/g" are one directory.
+  if (!canonical.has_filename() && canonical.has_relative_path()) canonical = canonical.parent_path();
+  return canonical.u16string();
+}
+
+}  // namespace
+
+std::string InstanceLockFolder(const std::string& home) {
+  // Every process of the user finds the same folder, whatever its
+  // environment: the account's cache, else one fixed place in /tmp.
+  if (!home.empty() && home[0] == '/') {
+    const std::string cache = home + "/.cache";
     mkdir(cache.c_str(), 0700);  // may exist already with wider rights: fine, ours is below
     const std::string own = cache + "/zandrovia";
     if (MakePrivateDirectory(own)) return own;
   }
-  std::error_code error;
-  std::string temp = std::filesystem::temp_directory_path(error).string();
-  if (error || temp.empty()) temp = "/tmp";
-  const std::string own = temp + "/zandrovia-" + std::to_string(getuid());
+  const std::string own = "/tmp/zandrovia-" + std::to_string(getuid());
   if (MakePrivateDirectory(own)) return own;
   return {};
 }
-
-}  // namespace
 
 std::string InstanceLockName(std::u16string_view game_directory) {
   std::uint32_t hash = 2166136261u;
@@ -66,10 +96,14 @@ std::string InstanceLockName(std::u16string_view game_directory) {
   return name;
 }
 
-void SetInstanceLockDirectory(std::u16string_view game_directory) {
-  const std::string directory = PrivateLockDirectory();
-  g_path = directory.empty() ? std::string() : directory + "/" + InstanceLockName(game_directory);
+void SetInstanceLockDirectory(std::u16string_view game_directory, const std::string& lock_folder) {
+  g_path = lock_folder.empty() ? std::string()
+                               : lock_folder + "/" + InstanceLockName(CanonicalDirectory(game_directory));
   log::Write("instance lock: '%s'", g_path.c_str());
+}
+
+void SetInstanceLockDirectory(std::u16string_view game_directory) {
+  SetInstanceLockDirectory(game_directory, InstanceLockFolder(AccountHome()));
 }
 
 const std::string& InstanceLockPath() { return g_path; }

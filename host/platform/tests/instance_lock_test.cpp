@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/codepage.h"
+#include "base/os.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -17,18 +19,19 @@ namespace {
 namespace fs = std::filesystem;
 using vux::testsupport::TempDir;
 
-// Points XDG_RUNTIME_DIR and HOME into a scratch directory for one test.
+// A scratch home whose lock folder the tests name; HOME and XDG_RUNTIME_DIR
+// point elsewhere, to show that they are not what the lock goes by.
 class InstanceLockTest : public testing::Test {
  protected:
   void SetUp() override {
-    runtime_ = dir_ / "runtime";
-    fs::create_directory(runtime_);
-    chmod(runtime_.c_str(), 0700);
+    fs::create_directory(dir_ / "home");
+    folder_ = vux::platform::InstanceLockFolder((dir_ / "home").string());
     SaveVariable("XDG_RUNTIME_DIR", saved_runtime_);
     SaveVariable("HOME", saved_home_);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    setenv("HOME", (dir_ / "home").c_str(), 1);
-    fs::create_directory(dir_ / "home");
+    fs::create_directory(dir_ / "runtime");
+    chmod((dir_ / "runtime").c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+    setenv("HOME", (dir_ / "runtime").c_str(), 1);
   }
   void TearDown() override {
     vux::platform::ReleaseInstanceLock();
@@ -53,7 +56,7 @@ class InstanceLockTest : public testing::Test {
   }
 
   TempDir dir_;
-  fs::path runtime_;
+  std::string folder_;
   std::string saved_runtime_;
   std::string saved_home_;
 };
@@ -66,9 +69,9 @@ TEST(InstanceLockName, IgnoresAsciiCaseAndSeparatorKind) {
 }
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilRelease) {
-  vux::platform::SetInstanceLockDirectory(u"/games/one/");
+  vux::platform::SetInstanceLockDirectory(u"/games/one/", folder_);
   const std::string path = vux::platform::InstanceLockPath();
-  EXPECT_EQ(fs::path(path).parent_path(), runtime_);
+  EXPECT_EQ(fs::path(path).parent_path(), dir_ / "home" / ".cache" / "zandrovia");
   ASSERT_TRUE(vux::platform::AcquireInstanceLock());
   EXPECT_FALSE(OthersCanLock(path));
   struct stat info {};
@@ -81,22 +84,55 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilRelease) {
 }
 
 TEST_F(InstanceLockTest, PlantedLinkIsNotFollowed) {
-  vux::platform::SetInstanceLockDirectory(u"/games/two/");
+  vux::platform::SetInstanceLockDirectory(u"/games/two/", folder_);
   const std::string path = vux::platform::InstanceLockPath();
   fs::create_symlink(dir_ / "elsewhere", path);
   EXPECT_FALSE(vux::platform::AcquireInstanceLock());
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
-TEST_F(InstanceLockTest, SharedRuntimeDirectoryIsNotUsed) {
-  chmod(runtime_.c_str(), 0777);
-  vux::platform::SetInstanceLockDirectory(u"/games/three/");
-  const fs::path own = dir_ / "home" / ".cache" / "zandrovia";
-  EXPECT_EQ(fs::path(vux::platform::InstanceLockPath()).parent_path(), own);
+TEST_F(InstanceLockTest, TheFolderIsTheAccountsWhateverTheEnvironment) {
   struct stat info {};
-  ASSERT_EQ(stat(own.c_str(), &info), 0);
+  ASSERT_EQ(stat(folder_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_TRUE(vux::platform::AcquireInstanceLock());
+  // Without a home, or with a cache folder open to others: one fixed place.
+  const std::string fixed = "/tmp/zandrovia-" + std::to_string(getuid());
+  EXPECT_EQ(vux::platform::InstanceLockFolder(""), fixed);
+  chmod(folder_.c_str(), 0777);
+  EXPECT_EQ(vux::platform::InstanceLockFolder((dir_ / "home").string()), fixed);
+  // The game's own call goes by the account, not by HOME or XDG_RUNTIME_DIR.
+  vux::platform::SetInstanceLockDirectory(u"/games/three/");
+  const std::string path = vux::platform::InstanceLockPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.find((dir_ / "runtime").string()), std::string::npos) << path;
+  EXPECT_EQ(fs::path(path).filename(), vux::platform::InstanceLockName(u"/games/three"));
+}
+
+TEST_F(InstanceLockTest, EverySpellingOfOneDirectoryTakesOneLock) {
+  const fs::path game = dir_ / "g";
+  fs::create_directories(game / "sub");
+  fs::create_directory(dir_ / "h");
+  fs::create_directory_symlink(game, dir_ / "link");
+  fs::create_directory_symlink("g/sub/..", dir_ / "twisted");
+  vux::os::CurrentDirectoryScope inside(dir_.path());
+  ASSERT_TRUE(inside.entered());
+  const std::string parent = dir_.path().filename().string();
+  const auto lock_of = [this](const std::string& spelling) {
+    vux::platform::SetInstanceLockDirectory(vux::code_page::Utf8ToUtf16(spelling), folder_);
+    return vux::platform::InstanceLockPath();
+  };
+  const std::string first = lock_of(game.string());
+  for (const std::string& spelling :
+       {std::string("g"), std::string("./g"), std::string("g/"), std::string("g//"), std::string("g/../g"),
+        std::string("g/./"), std::string("link"), std::string("link/"), std::string("twisted"),
+        "../" + parent + "/g", game.string() + "/sub/.."}) {
+    EXPECT_EQ(lock_of(spelling), first) << spelling;
+  }
+  EXPECT_NE(lock_of("h"), first);
+  // Held through one spelling, the lock is the other spellings' lock.
+  lock_of("link/");
+  ASSERT_TRUE(vux::platform::AcquireInstanceLock());
+  EXPECT_FALSE(OthersCanLock(first));
 }
 
 }  // namespace

@@ -145,6 +145,12 @@ void DefaultUpdate(Game* game) {
   GameServices& services = Services();
   GameState* from = game->current_state;
   GameState* to = game->next_state;
+  // A slot load that leaves a running state runs its phase one first: a file
+  // it refuses leaves the player in the game (the reason on the ticker).
+  if (from != to && IsState(*game, to, kMainMenu) && !IsState(*game, from, kMainMenu) &&
+      game->pending_load_slot != -1 && !services.StagePendingSlot(game)) {
+    game->next_state = to = from;
+  }
   const bool switching = from != to;
   const bool suspend = (switching && (IsState(*game, from, kInWorld) || IsState(*game, to, kInWorld))) ||
                        (IsState(*game, to, kMainMenu) && services.LoadPending(game));

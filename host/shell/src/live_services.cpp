@@ -199,6 +199,10 @@ void InstallGuiManagerHost() {
 }
 
 bool LiveGameServices::LoadPending(Game* game) { return game != nullptr && ui::LoadPendingFor(*game); }
+bool LiveGameServices::StagePendingSlot(Game* game) {
+  return game == nullptr || game->pending_load_slot == -1 ||
+         ui::save_panel::StageSlotLoad(*game, game->pending_load_slot);
+}
 void LiveGameServices::LoadPendingSave(Game* game) { ui::save_panel::LoadPendingSave(game); }
 void LiveGameServices::UpdateLoadInfoBox(Game* game) { ui::save_panel::UpdateLoadInfoBox(game); }
 

@@ -26,6 +26,7 @@ class LiveGameServices : public GameServices {
 
   // The save panel's pending load and info box.
   bool LoadPending(Game* game) override;
+  bool StagePendingSlot(Game* game) override;
   void LoadPendingSave(Game* game) override;
   void UpdateLoadInfoBox(Game* game) override;
   void RunCommandTick(Game* game, bool switched) override;

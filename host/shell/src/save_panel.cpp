@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/codepage.h"
 #include "base/game_text.h"
 #include "base/log.h"
 #include "base/os.h"
@@ -230,6 +231,18 @@ void RequestLoadSelected() {
   if (!row.has_value()) return;
   game->pending_load_slot = *row;
   game->next_state = game->states.states[game::kMainMenu];
+}
+
+bool StageSlotLoad(game::Game& game, std::int32_t index) {
+  game.pending_load_slot = -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= game.save_slots.size()) return false;
+  const std::string path = save_slots::SlotPath(game.save_slots[static_cast<std::size_t>(index)]);
+  std::string error;
+  if (game::QueueVuxSave(os::ResolvePath(path), error)) return true;
+  const std::string line = "load " + path + ": " + error;
+  log::Write("%s", line.c_str());
+  if (ui::GuiManager* gui = game.gui_manager.get()) gui->ShowMessage(code_page::Utf8ToUtf16(line).c_str(), 1);
+  return false;
 }
 
 bool RequestSlotLoad(std::int32_t number) {

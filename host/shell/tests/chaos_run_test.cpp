@@ -112,9 +112,9 @@ TEST_F(ChaosRunTest, SetUpFailuresEndWith5) {
   };
   for (const Case& c : {Case{"bad.CHAOS", "VUX-chaos 2\n", "chaos run",
                              "/game/bad.CHAOS: line 1: unsupported chaos format version 2"},
-                        Case{"none.chaos", nullptr, "chaos run", "/game/none.chaos: cannot read the file"},
+                        Case{"none.chaos", nullptr, "chaos run", "/game/none.chaos: cannot open (No such file or directory)"},
                         Case{"gone.chaos", "VUX-chaos 1\nstart scenario s1\nmax-ticks 5\ncommands gone.replay\n",
-                             "commands", "/game/gone.replay: cannot read the file"}}) {
+                             "commands", "/game/gone.replay: cannot open (No such file or directory)"}}) {
     if (c.text != nullptr) dir_.Write(std::string("game/") + c.file, c.text);
     EXPECT_EQ(Play(c.file), 5) << Out();
     const std::string out = Out();

@@ -1,5 +1,5 @@
 // Every reader of the pack (and of the other files the game reads) refuses a
-// FIFO, a device and a huge sparse file in place of its file at once, with a
+// FIFO, a folder, a device and a huge sparse file in place of its file at once, with a
 // message that names the file and the reason, where it gives one.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/mp3_decoder.h"
+#include "automation/families.h"
 #include "audio/scripted_sound.h"
 #include "audio/sound_bank.h"
 #include "base/image.h"
@@ -40,6 +41,7 @@
 #include "gui/gui_layouts.h"
 #include "platform/movie_decoder.h"
 #include "render/fonts.h"
+#include "savegame/vux_load.h"
 #include "scripting/script_vocabulary.h"
 #include "scripting/world_vocabulary.h"
 #include "testsupport/temp_dir.h"
@@ -319,6 +321,15 @@ std::vector<Reader> Readers() {
          return error;
        },
        false},  // the pack's manifest stands in for a save
+      {"save load", "packs/base/gui/layouts.json",
+       [] {
+         std::string error;
+         return game::QueueVuxSave("packs/base/gui/layouts.json", error) ? std::string() : error;
+       },
+       false},  // a document only this reader reads here stands in for a save
+      {"harness save check", "packs/base/gui/layouts.json",
+       [] { return test::IsVuxSaveFile("packs/base/gui/layouts.json") ? std::string() : std::string("refused"); },
+       false},
       {"old save slot", "packs/base/pack.json",
        [] {
          std::vector<std::uint8_t> bytes;
@@ -329,11 +340,12 @@ std::vector<Reader> Readers() {
   };
 }
 
-enum class Damage { kFifo, kDevice, kSparse };
+enum class Damage { kFifo, kFolder, kDevice, kSparse };
 
 const char* Name(Damage damage) {
   switch (damage) {
     case Damage::kFifo: return "FIFO";
+    case Damage::kFolder: return "folder";
     case Damage::kDevice: return "/dev/zero";
     case Damage::kSparse: return "2 GiB sparse file";
   }
@@ -341,10 +353,13 @@ const char* Name(Damage damage) {
 }
 
 void Put(Damage damage, const fs::path& file) {
-  fs::remove(file);
+  fs::remove_all(file);
   switch (damage) {
     case Damage::kFifo:
       ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      break;
+    case Damage::kFolder:
+      fs::create_directory(file);
       break;
     case Damage::kDevice:
       fs::create_symlink("/dev/zero", file);
@@ -386,7 +401,7 @@ TEST_F(PackReadersTest, EveryReaderRefusesAFifoADeviceAndAHugeFileAtOnce) {
       EXPECT_EQ(reader.read(), "") << reader.name << " does not read the intact pack";
     }
     fs::rename(file, kept);
-    for (const Damage damage : {Damage::kFifo, Damage::kDevice, Damage::kSparse}) {
+    for (const Damage damage : {Damage::kFifo, Damage::kFolder, Damage::kDevice, Damage::kSparse}) {
       Put(damage, file);
       const auto start = std::chrono::steady_clock::now();
       const std::string message = reader.read();
@@ -400,7 +415,7 @@ TEST_F(PackReadersTest, EveryReaderRefusesAFifoADeviceAndAHugeFileAtOnce) {
         EXPECT_NE(message.find(reason), std::string::npos) << what;
       }
     }
-    fs::remove(file);
+    fs::remove_all(file);
     fs::rename(kept, file);
   }
 }

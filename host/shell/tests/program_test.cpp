@@ -25,8 +25,8 @@ struct Outcome {
 class ProgramTest : public testing::Test {
  protected:
   // Runs `program` with the arguments (shell words) from the scratch
-  // directory, with no VUX_ variable but those in `environment`; the
-  // instance lock goes below the scratch directory.
+  // directory, with no VUX_ variable but those in `environment` (the
+  // instance lock is the account's, one per game directory).
   Outcome Start(const std::string& arguments, const std::string& environment = "",
             const std::string& program = ZANDROVIA_PROGRAM) const {
     const std::string command = "cd '" + dir_.path().string() +

@@ -242,6 +242,34 @@ TEST_F(SavePanelTest, ABrokenSaveIsRefusedAndTheGameStaysInTheMainMenu) {
   EXPECT_TRUE(InState(kMainMenu));
 }
 
+// From the running game a slot is read before the game is left: a broken
+// one keeps the player in the same world, with the reason on the ticker.
+TEST_F(SavePanelTest, ABrokenSlotLoadedFromTheGameKeepsTheGameAndSaysWhy) {
+  EnterTheIsland();
+  world::World* const world = GetContext().world;
+  ASSERT_NE(world, nullptr);
+  Put("save3.vux.save", save_slots::FixtureSave(0, "vux.save"));  // reads as a header, not as a game
+  OpenLoadPanel();
+  ASSERT_EQ(game_->save_slots.size(), 1u);
+  panel::RequestLoadSelected();
+  testsupport::LogCapture log;
+  Frames(1);
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_EQ(game_->next_state, game_->current_state);
+  EXPECT_EQ(GetContext().world, world);
+  EXPECT_EQ(game_->pending_load_slot, -1);
+  EXPECT_FALSE(ui::LoadPendingFor(*game_));
+  const auto line = std::find_if(log.lines().begin(), log.lines().end(), [](const std::string& logged) {
+    return logged.starts_with("load savegames\\save3.vux.save: ");
+  });
+  ASSERT_NE(line, log.lines().end());
+  ASSERT_NE(gui_->MessageText(), nullptr);
+  EXPECT_FALSE(gui_->CanShowMessage());  // the ticker is showing it
+  Frames(3);  // and the game goes on
+  EXPECT_TRUE(InState(kInWorld));
+  EXPECT_EQ(GetContext().world, world);
+}
+
 TEST_F(SavePanelTest, AStagedLoadRunsInstallRebuildAndFinishInOneFrame) {
   EnterTheIsland();
   const fs::path path = dir_.path() / "staged.vux.save";

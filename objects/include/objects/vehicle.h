@@ -115,6 +115,9 @@ class Vehicle : public Mover {
   std::uint32_t ferry_entry_dir = 0, ferry_exit_dir = 0;
   std::uint8_t got_grid = 0;
   std::uint32_t grid[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  // False for a copy that only checks a saved record (CutWorldTies): its end
+  // then clears no dock or fishing marks and stops no engine sound.
+  bool marks_map = true;
 };
 
 // The sixteenth of a turn the vehicle heads in (0-15).

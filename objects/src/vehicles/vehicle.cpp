@@ -471,6 +471,7 @@ Vehicle::Vehicle(Blank) : Mover("") { vehicle_type = -1; }
 
 Vehicle::~Vehicle() {
   ++g_destroy.calls;
+  if (!marks_map) return;
   if (vehicle_type == kFishingBoat) MarkFishingGrid(*this, false);
   if (IsRacer(*this)) SetDockMarks(*this, false);
   if ((IsRacer(*this) || vehicle_type == kCoach) && Things().stop_loop) Things().stop_loop(Id(*this));

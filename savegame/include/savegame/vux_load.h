@@ -101,8 +101,8 @@ bool StageVuxSave(nlohmann::json document, const formats::SaveOrigin& origin, nl
 
 // Phase one of the save at `path` with the selected pack: every warning is
 // logged once as "vux.save <path>: <warning>"; on success the load is handed
-// to the links' `hand_over`. False with the first failure ("cannot open
-// <path>", "invalid JSON in <path>", the validation's, a reader's), and
+// to the links' `hand_over`. False with the first failure ("<path>: cannot
+// open (<reason>)", "invalid JSON in <path>", the validation's, a reader's), and
 // nothing is queued.
 bool QueueVuxSave(const std::filesystem::path& path, std::string& error);
 

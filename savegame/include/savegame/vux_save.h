@@ -61,8 +61,10 @@ bool WriteDocument(const formats::SaveOrigin& origin, std::uint32_t saved_at, nl
 bool WriteVuxSave(const std::filesystem::path& path, std::uint32_t saved_at, std::string& error,
                   std::uint64_t* object_count = nullptr);
 
-// Reads a whole file as one JSON value (no comments): "cannot open <path>" or
-// "invalid JSON in <path>"; `value` is replaced only on success.
+// Reads a whole file as one JSON value (no comments): only a regular file of
+// at most os::kSaveLimit bytes ("<path>: cannot open (<reason>)", the reason
+// "not a regular file" for a FIFO, a folder or a device) or "invalid JSON in
+// <path>"; `value` is replaced only on success.
 bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& value, std::string& error);
 
 }  // namespace vux::game

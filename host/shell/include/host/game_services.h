@@ -35,6 +35,9 @@ class GameServices {
 
   // Save panel.
   virtual bool LoadPending(Game* game) { (void)game; return false; }
+  // Phase one of the pending slot's load before a running state is left for
+  // the main menu: true when staged (or nothing to stage), false when refused.
+  virtual bool StagePendingSlot(Game* game) { (void)game; return true; }
   virtual void LoadPendingSave(Game* game) { Note("LoadPendingSave"); (void)game; }
   virtual void UpdateLoadInfoBox(Game* game) { Note("UpdateLoadInfoBox"); (void)game; }
 

@@ -32,8 +32,13 @@ bool IsExistingSlotSelected();
 // The scenario index of the slot shown in the info box; -1 when none.
 std::int32_t SelectedImageId();
 // The load list's selected row becomes the pending slot and the main menu
-// the next state.
+// the next state (the game stages the slot before it leaves a running state).
 void RequestLoadSelected();
+// Phase one of the load of slot `index` of the Game's list while the running
+// game goes on: true when staged. When refused, false after logging
+// "load <slot path>: <reason>" and showing that line on the message ticker.
+// The pending slot is -1 afterwards either way.
+bool StageSlotLoad(game::Game& game, std::int32_t index);
 // Scans the slots and makes the slot of that number the pending load slot
 // (the main menu is not made next); false when no slot has the number.
 bool RequestSlotLoad(std::int32_t number);
