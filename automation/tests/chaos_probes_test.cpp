@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "automation/chaos.h"
@@ -173,9 +174,10 @@ TEST(ChaosProbes, ConstructionWithoutAnAffordableRepeatableTypeIsSkipped) {
   EXPECT_TRUE(probe->lines.empty());
 }
 
-// Stage 0 places a decoy direction and a valid one per type, one type per
-// direction from one pass over the types, then the first valid placement a
-// second time; a new building is tied to the earlier of two equal attempts.
+// Stage 0 places a decoy direction and a valid one per direction, each
+// direction's search starting at another type (so that the turns meet
+// several footprints), then the first valid placement a second time; a new
+// building is tied to the earlier of two equal attempts.
 TEST(ChaosProbes, ConstructionPlacesTwiceAndTiesBuildingsToAttempts) {
   FakeQueries queries;
   queries.buildings = {{2, 1, 0}, {4, 3, 1}, {5, 4, 2}};
@@ -214,6 +216,25 @@ TEST(ChaosProbes, ConstructionPlacesTwiceAndTiesBuildingsToAttempts) {
   view.tick = 60;
   EXPECT_EQ(Think(probe, view, queries), (std::vector<command::Command>{command::PlaceBuilding{"cafe", 4, 3, 1}}));
   EXPECT_EQ(probe.Attempts().back().tick, 60u);
+}
+
+// With money for all, the four turns go to the kinds in turn (a kind of
+// one building at most is left out, one of no limit is not), the first kind
+// again for the fourth, each on a site of its own: one building of each
+// footprint turned.
+TEST(ChaosProbes, ConstructionTurnsSeveralKinds) {
+  FakeQueries queries;
+  queries.buildings = {{1, 0, -1}, {2, 0, -1}, {3, 0, -1}, {4, 0, -1}};
+  TrickyConstruction probe;
+  bot::WorldView view = Site(10, 1000);
+  view.types = {Type("bar", 100, 3), Type("cafe", 100, 0), Type("hotel", 100, 1), Type("shop", 100, 2)};
+  const std::vector<command::Command> placed = Think(probe, view, queries);
+  std::vector<std::string> turns;
+  for (const command::Command& c : placed)
+    if (const auto* p = std::get_if<command::PlaceBuilding>(&c); p != nullptr && p->dir < 4)
+      turns.push_back(p->key + "@" + std::to_string(p->dir) + " x=" + std::to_string(p->x));
+  // The last one is the same spot placed twice in one tick.
+  EXPECT_EQ(turns, (std::vector<std::string>{"bar@0 x=1", "cafe@1 x=2", "shop@2 x=3", "bar@3 x=4", "bar@0 x=1"}));
 }
 
 // Stage 4 waits for the buildings it made; a demolished one is neither

@@ -125,7 +125,7 @@ class Checker {
       return;
     }
     if (grid_ != 0 && w != static_cast<std::int64_t>(grid_)) {
-      Error("map.cells: " + dims + ", the game's grid is " + std::to_string(grid_) + " x " + std::to_string(grid_));
+      Error("map.cells: " + dims + ", the island's grid is " + std::to_string(grid_) + " x " + std::to_string(grid_));
       return;
     }
     // w fits 32 bits in a valid document, so w * w fits 64; anything larger

@@ -842,6 +842,12 @@ void FieldReader::CatalogKey(std::string_view key, std::int32_t& index, CatalogT
     if (index >= 0) return;
   }
   index = -1;
+  // An object's building type names the key as the record holds it.
+  if (table == CatalogTable::kBuildings && rules_ == ReadRules::kObject) {
+    reader_.Fail(std::string(key) + (value->is_string() ? ": no catalog building " + value->get_ref<const std::string&>()
+                                                        : std::string(": not a catalog building key")));
+    return;
+  }
   reader_.Fail(std::string(key) + ": no catalog " + CatalogTableName(table) + " entry " + value->dump());
 }
 
@@ -876,10 +882,21 @@ void FieldReader::Text(std::string_view key, std::u16string& text, std::size_t l
     return;
   }
   std::u16string units = code_page::Utf8ToUtf16(value->get_ref<const std::string&>());
-  if (const std::size_t end = units.find(u'\0'); end != std::u16string::npos) units.resize(end);
+  // The game keeps texts zero-terminated: a zero inside an object's text
+  // would cut it without a word, so such a record is refused. A section's
+  // text (the player's name) reads as the text before it.
+  if (const std::size_t end = units.find(u'\0'); end != std::u16string::npos) {
+    if (rules_ == ReadRules::kObject) {
+      reader_.Fail(Joined(key, ": text with a terminator inside"));
+      return;
+    }
+    units.resize(end);
+  }
   if (units.size() > limit) {
     if (rules_ != ReadRules::kRecord) {
-      reader_.Fail(Joined(key, ": text of ") + std::to_string(units.size()) + " units");
+      // A guest's name is counted in characters, as the guest panel shows it.
+      reader_.Fail(key == "guest.name" ? Joined(key, ": name of ") + std::to_string(units.size()) + " characters"
+                                       : Joined(key, ": text of ") + std::to_string(units.size()) + " units");
       return;
     }
     units.resize(limit);

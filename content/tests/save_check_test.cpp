@@ -71,7 +71,7 @@ const std::vector<CheckCase>& Cases() {
        {"map.cells: 128 x 64 is not a square grid"}},
       {"map of another size than the grid",
        [](json& d) { d = MinimalSave(64); },
-       {"map.cells: 64 x 64, the game's grid is 128 x 128"}},
+       {"map.cells: 64 x 64, the island's grid is 128 x 128"}},
       {"any size without a grid", [](json& d) { d = MinimalSave(64); }, {}, {}, 0},
       {"heights short by one",
        [](json& d) { d["map"]["heights"].erase(0); },

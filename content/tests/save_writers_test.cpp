@@ -762,6 +762,45 @@ TEST_F(SectionReading, RangesRefuseAndKeepTheField) {
   EXPECT_EQ(error, "Weather.light_index: 24 outside 0 to 23");
 }
 
+// Every member of a sprite record goes out under its own name and comes
+// back into its own field: the values are all different, so a member
+// written or read from its neighbour shows.
+TEST(SaveWriters, ASpriteRecordOfDistinctValuesReadsBackAsWritten) {
+  const JsonContext context = Context();
+  ordered_json record = ordered_json::object();
+  std::string error;
+  SavedSprite written;
+  written.start_time = 2.5f;
+  written.anim_type = 1;
+  written.fps = 12;
+  written.anim = 3;
+  written.frame = 7;
+  written.dir = 2;
+  written.palette = 5;
+  written.lit = 1;
+  written.keyline = 0;
+  written.triggered_sound = 1;
+  ObjectWriter w("scenery 4", context, record, error);
+  w.Sprite("sprite", written);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(record["sprite"]["anim"], 3);
+  EXPECT_EQ(record["sprite"]["frame"], 7);
+  const json back = json::parse(record.dump());
+  SectionReader r("scenery 4", nullptr, back, error, true);
+  FieldReader reader(r, ReadRules::kObject);
+  SavedSprite read;
+  reader.Sprite("sprite", read);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(read.start_time, written.start_time);
+  const std::uint32_t numbers[2][6] = {
+      {read.anim_type, read.fps, read.anim, read.frame, read.dir, read.palette},
+      {written.anim_type, written.fps, written.anim, written.frame, written.dir, written.palette}};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(numbers[0][i], numbers[1][i]) << "number " << i;
+  EXPECT_EQ(read.lit, written.lit);
+  EXPECT_EQ(read.keyline, written.keyline);
+  EXPECT_EQ(read.triggered_sound, written.triggered_sound);
+}
+
 // A sprite's members are found among others of nearby names (before, after
 // and between them, prefixes of them), missing ones read 0, and the first
 // bad member in reading order (the time, the numbers, the bytes) names the

@@ -173,7 +173,26 @@ TEST_F(GuestDestinationsTest, HuddleFallsBackToTheServePoint) {
   EXPECT_EQ(g->walk_points_xyz[0][1], hut->position[1]);
   ASSERT_EQ(world.Of(8).size(), 1u);
   EXPECT_EQ(world.Of(8)[0].message.flags, 1000);
-  EXPECT_THROW(g->QueueAtWharf(), InputStop);
+}
+
+// A player may demolish every wharf while guests leave: the guest waits
+// where it stands (no walk, no draws) instead of ending the game.
+TEST_F(GuestDestinationsTest, AGuestLeavingWithoutAWharfWaitsWhereItStands) {
+  Guest* g = world.AddGuest();
+  const float before[2] = {g->walk_points_xyz[0][0], g->walk_points_xyz[0][1]};
+  const std::uint64_t draws = game::RandCalls();
+  const std::size_t walks = world.Of(8).size();
+  EXPECT_NO_THROW(g->QueueAtWharf());
+  EXPECT_EQ(game::RandCalls(), draws);
+  EXPECT_EQ(world.Of(8).size(), walks);
+  EXPECT_EQ(g->walk_points_xyz[0][0], before[0]);
+  EXPECT_EQ(g->walk_points_xyz[0][1], before[1]);
+  // A stop built again is found by the next guest that leaves.
+  Day().params->buildings[1].behavior = 13;
+  object::Building* bus = world.Build("STAGE", 1000.0f, 2000.0f);
+  object::building_api::SetServePoint(bus, 1000.0f, 2000.0f, 0.0f);
+  g->QueueAtWharf();
+  ASSERT_EQ(world.Of(8).size(), walks + 1);
 }
 
 TEST_F(GuestDestinationsTest, LitterFollowsTheDropAnimation) {

@@ -99,10 +99,10 @@ bool ParseMapJson(const json& section, MapJson& out, std::string& error, std::ui
     error = "map.cells: " + Size(width, height) + " is not a square grid";
     return false;
   }
-  // Only the game's grid can take the lists; a larger side would also make
+  // Only the island's grid can take the lists; a larger side would also make
   // the cell count wrap.
   if (width != side) {
-    error = "map.cells: " + Size(width, height) + ", the game's grid is " + Size(side, side);
+    error = "map.cells: " + Size(width, height) + ", the island's grid is " + Size(side, side);
     return false;
   }
   out.width = static_cast<std::int32_t>(width);

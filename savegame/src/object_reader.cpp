@@ -89,6 +89,25 @@ class RecordReader final : public FieldReader {
     return false;
   }
 
+  // A show schedule holds exactly three slots, each an object; anything else
+  // ends the record before the schedule reaches a callback.
+  bool Present(std::string_view key, bool present) override {
+    const bool found = FieldReader::Present(key, present);
+    if (!found || key != "building.events" || reader().Failed()) return found;
+    const json* slots = reader().Find("building.events.slots");
+    if (slots == nullptr || slots->is_null()) return found;
+    if (!slots->is_array() || slots->size() != 3) {
+      reader().Fail("building.events.slots: not a list of 3");
+      return found;
+    }
+    for (const json& slot : *slots) {
+      if (slot.is_object()) continue;
+      reader().Fail("building.events.slots: not an object");
+      break;
+    }
+    return found;
+  }
+
   void Counter(std::string_view key, std::int32_t& value) override {
     FieldReader::Counter(key, value);
     if (!reader().Failed()) callbacks_.SetClassCounter(std::string(key).c_str(), value);

@@ -343,6 +343,34 @@ TEST_F(QueueVuxSaveTest, WhatPhaseTwoWouldRefuseIsRefusedBeforeAnythingIsQueued)
   }
 }
 
+// Section by section, a member phase two would refuse is refused by phase
+// one, before anything is queued: the message names the member.
+TEST_F(QueueVuxSaveTest, EachSectionsRefusalComesFromPhaseOne) {
+  const struct {
+    const char* section;
+    std::function<void(json&)> change;
+    const char* member;
+  } cases[] = {
+      {"construction", [](json& d) { d["managers"]["construction"]["constructions"] = "x"; }, "constructions"},
+      {"player", [](json& d) { d["player"]["cash"] = "x"; }, "cash"},
+      {"ferry", [](json& d) { d["managers"]["ferry"]["next_boat"] = "x"; }, "next_boat"},
+      {"events", [](json& d) { d["managers"]["events"]["next_event"] = "x"; }, "next_event"},
+      {"repair", [](json& d) { d["managers"]["repair"]["breakdowns"] = "x"; }, "breakdowns"},
+      {"feedback", [](json& d) { d["managers"]["feedback"]["cleaner_messages"] = "x"; }, "cleaner_messages"},
+      {"messages", [](json& d) { d["managers"]["messages"]["delayed"] = "x"; }, "delayed"},
+      {"cleaning", [](json& d) { d["managers"]["cleaning"]["cleanings"] = "x"; }, "cleanings"},
+      {"objects", [](json& d) { d["managers"]["objects"]["next_id"] = "x"; }, "next_id"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(game::WriteVuxSave(file, 1700000000u, error)) << error;
+    Change(c.change);
+    Facts() = {1, 0, 0, 32, 32};
+    EXPECT_FALSE(game::QueueVuxSave(file, error)) << c.section;
+    EXPECT_NE(error.find(c.member), std::string::npos) << c.section << ": " << error;
+    EXPECT_EQ(HandedOver().calls, 0) << c.section;
+  }
+}
+
 TEST_F(QueueVuxSaveTest, AFileThatIsNoJsonIsRefusedAndNothingIsQueued) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"format\": ";
   EXPECT_FALSE(game::QueueVuxSave(file, error));
@@ -350,6 +378,24 @@ TEST_F(QueueVuxSaveTest, AFileThatIsNoJsonIsRefusedAndNothingIsQueued) {
   EXPECT_FALSE(game::QueueVuxSave(dir.path() / "none.vux.save", error));
   EXPECT_EQ(error, (dir.path() / "none.vux.save").string() + ": cannot open (No such file or directory)");
   EXPECT_EQ(HandedOver().calls, 0);
+}
+
+// Loading from the main menu, no scenario runs to tell the view: the save's
+// own rebuild queue says how wide it is, its highest block and one more.
+TEST(SavedScenario, TheStatedViewHoldsTheHighestQueuedBlock) {
+  const struct {
+    json queue;
+    std::int32_t across;
+  } cases[] = {
+      {json::array({0, 5, 3}), 6}, {json::array({0}), 1}, {json::array(), 0}, {json::array({"x", -4}), 0},
+  };
+  for (const auto& c : cases) {
+    const json document = {{"view", {{"burn_queue", c.queue}}}, {"map", {{"areas_open", {true, false}}}}};
+    const game::SavedScenario facts = game::StatedScenarioFacts(document);
+    EXPECT_EQ(facts.blocks_across, c.across) << c.queue.dump();
+    EXPECT_EQ(facts.blocks_down, 1) << c.queue.dump();
+    EXPECT_EQ(facts.areas, 2u);
+  }
 }
 
 TEST(SavedScenario, TheNumberAfterTheKeysFirstDigit) {

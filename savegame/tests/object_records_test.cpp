@@ -657,14 +657,65 @@ TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
       {bar, [](json& r) { r["building"]["queue"]["guests"] = {1}; },
        "object 7.building.queue.commodities: 0 entries for 1 guests"},
       {guest, [](json& r) { r["guest"]["desires"] = json::array(); }, "object 7.guest.desires: not a list of 26"},
-      {guest, [](json& r) { r["guest"]["best_type"] = "pier"; }, "object 7.guest.best_type: no catalog buildings entry \"pier\""},
+      {guest, [](json& r) { r["guest"]["best_type"] = "pier"; }, "object 7.guest.best_type: no catalog building pier"},
       {mechanic, [](json& r) { r["moving"]["path"] = nullptr; }, "object 7.moving.path: not an object"},
       {mechanic, [](json& r) { r["moving"]["path"] = {{"steps", {{{"x", 1}, {"y", 2}}}}, {"current_step", 2}}; },
        "object 7.moving.path.current_step: 2 over 1"},
       {mechanic, [](json& r) { r["moving"]["path"] = {{"steps", {{{"x", 128}, {"y", 2}}}}}; },
        "object 7.moving.path.steps: tile 128, 2 off the map"},
+      {bar,
+       [](json& r) {
+         r["building"]["queue"]["max_length"] = 3;
+         r["building"]["queue"]["guests"] = {1, 2, 3, 4};
+         r["building"]["queue"]["commodities"] = {0, 0, 0, 0};
+       },
+       "object 7.building.queue.guests: 4 over 3"},
+      {bar, [](json& r) { r["building"]["events"] = {{"slots", json::array({json::object(), json::object()})}}; },
+       "object 7.building.events.slots: not a list of 3"},
+      {bar, [](json& r) { r["building"]["events"] = {{"slots", {json::object(), json::object(), json::object(), json::object()}}}; },
+       "object 7.building.events.slots: not a list of 3"},
+      {bar, [](json& r) { r["building"]["events"] = {{"slots", "three"}}; },
+       "object 7.building.events.slots: not a list of 3"},
+      {bar, [](json& r) { r["building"]["events"] = {{"slots", {json::object(), 1, json::object()}}}; },
+       "object 7.building.events.slots: not an object"},
+      {guest, [](json& r) { r["guest"]["name"] = std::string(128, 'n'); }, "object 7.guest.name: name of 128 characters"},
+      {guest, [](json& r) { r["guest"]["name"] = std::string("Ann\0Lee", 7); },
+       "object 7.guest.name: text with a terminator inside"},
+      {guest, [](json& r) { r["guest"]["worst_type"] = "pier"; }, "object 7.guest.worst_type: no catalog building pier"},
+      {guest, [](json& r) { r["guest"]["current_type"] = 3; }, "object 7.guest.current_type: not a catalog building key"},
+      {bar, [](json& r) { r["building"]["thoughts"] = {{{"text", std::string("hot\0", 4)}, {"object", 0}}}; },
+       "object 7.text: text with a terminator inside"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), c.error) << c.error;
+}
+
+// Counts exactly at their limits read: the limit itself is no error, one
+// over it is (the table above).
+TEST_F(RecordEdges, CountsAtTheirLimitsAreAccepted) {
+  object::Base* bar = world.Working(world.Build("BAR"));
+  object::Base* guest = world.AddGuest();
+  object::Base* mechanic = world.Create("mechanic", object::kMechanic);
+  const struct Case {
+    object::Base* object;
+    std::function<void(json&)> change;
+    const char* what;
+  } cases[] = {
+      {bar, [](json& r) { r["building"]["table_count"] = 10; }, "10 tables"},
+      {bar, [](json& r) { r["building"]["lounger_count"] = 20; }, "20 loungers"},
+      {bar, [](json& r) { r["building"]["vehicle_count"] = 6; }, "6 vehicles"},
+      {bar, [](json& r) { r["building"]["non_serve_staff_count"] = 10; }, "10 staff"},
+      {mechanic, [](json& r) { r["moving"]["path"] = {{"steps", {{{"x", 1}, {"y", 2}}}}, {"current_step", 1}}; },
+       "a path cursor at its route's end"},
+      {bar,
+       [](json& r) {
+         r["building"]["queue"]["max_length"] = 3;
+         r["building"]["queue"]["guests"] = {1, 2, 3};
+         r["building"]["queue"]["commodities"] = {0, 0, 0};
+       },
+       "a full queue"},
+      {guest, [](json& r) { r["guest"]["name"] = std::string(127, 'n'); }, "a name of 127 characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), "") << c.what;
 }
 
 TEST_F(RecordEdges, WhatReadsAndWhatItGives) {

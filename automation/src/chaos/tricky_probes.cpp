@@ -2,7 +2,9 @@
 // the chaos run judges it.
 #include "tricky_probes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -171,10 +173,24 @@ void TrickyConstruction::Record(const WorldView& view, const std::string& key, s
 }
 
 bool TrickyConstruction::Place(const WorldView& view, const Queries& queries, const BuildingType& type, std::int32_t dir,
-                               std::vector<command::Command>& commands, std::int32_t decoy) {
+                               std::vector<command::Command>& commands, std::int32_t decoy, bool spread) {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  const auto fits = [&](std::int32_t tx, std::int32_t ty) { return queries.CanPlaceBuilding(type.key, tx, ty, dir); };
+  // The placements of one tick are not on the map yet: a spread placement
+  // keeps clear of the earlier ones, so that each turn has a site of its own.
+  const auto clear = [&](std::int32_t tx, std::int32_t ty) {
+    if (!spread) return true;
+    for (const Attempt& attempt : attempts_) {
+      const BuildingType* other = view.FindType(attempt.key);
+      const std::int32_t reach =
+          std::max(type.width, type.height) + (other ? std::max(other->width, other->height) : 0);
+      if (std::abs(tx - attempt.x) <= reach && std::abs(ty - attempt.y) <= reach) return false;
+    }
+    return true;
+  };
+  const auto fits = [&](std::int32_t tx, std::int32_t ty) {
+    return clear(tx, ty) && queries.CanPlaceBuilding(type.key, tx, ty, dir);
+  };
   if (!FirstFit(view, fits, x, y)) return false;
   if (decoy >= 0) Record(view, type.key, x, y, decoy, commands);
   Record(view, type.key, x, y, dir, commands);
@@ -207,12 +223,18 @@ void TrickyConstruction::ObserveAll(const WorldView& view) {
 void TrickyConstruction::Begin(const WorldView& view, const Queries& queries, std::vector<command::Command>& commands) {
   for (const WorldView::Object& object : view.buildings) seen_.insert(static_cast<std::uint32_t>(object.id));
   double budget = view.cash;
-  std::size_t next = 0;
-  for (std::int32_t dir = 0; dir < 4; ++dir) {
-    while (next < view.types.size()) {
-      const BuildingType& type = view.types[next++];
-      if (!type.allowed || type.locked || type.cost > budget || type.max_instances < 2) continue;
-      if (Place(view, queries, type, dir, commands, dir + 4)) {
+  // Each turn starts its search at another kind, so that the turns meet
+  // several footprint shapes; a kind is used again when no other fits.
+  std::vector<const BuildingType*> kinds;
+  for (const BuildingType& type : view.types) {
+    // A kind of at most one building (0 is no limit) cannot be placed twice.
+    if (type.allowed && !type.locked && type.max_instances != 1) kinds.push_back(&type);
+  }
+  for (std::int32_t dir = 0; dir < 4 && !kinds.empty(); ++dir) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const BuildingType& type = *kinds[(static_cast<std::size_t>(dir) + k) % kinds.size()];
+      if (type.cost > budget) continue;
+      if (Place(view, queries, type, dir, commands, dir + 4, true)) {
         budget -= type.cost;
         break;
       }

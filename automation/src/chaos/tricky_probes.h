@@ -49,9 +49,10 @@ class TrickyConstruction final : public TrickyProbe {
   void Think(const bot::WorldView& view, const bot::Queries& queries, std::vector<command::Command>& commands) override;
   // At the first tile (row by row) where the type fits with `dir`: the decoy
   // direction first when it is 0 or more, then `dir`; false and nothing
-  // appended without a fitting tile.
+  // appended without a fitting tile. `spread`: only tiles clear of the
+  // earlier attempts by the two kinds' longer sides.
   bool Place(const bot::WorldView& view, const bot::Queries& queries, const bot::BuildingType& type, std::int32_t dir,
-             std::vector<command::Command>& commands, std::int32_t decoy);
+             std::vector<command::Command>& commands, std::int32_t decoy, bool spread = false);
   // Ties every building not seen before to the latest unmatched attempt of
   // its key with a valid direction (the earliest of equal ticks).
   void Match(const bot::WorldView& view);

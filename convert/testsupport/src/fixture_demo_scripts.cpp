@@ -279,7 +279,9 @@ std::string GuestScript() {
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"
-         // Asleep in the hotel until the wake-up call (56).
+         // Asleep in the hotel until the wake-up call (56). When the
+         // lodging is demolished (44 from it), the guest wakes with its
+         // thought, gives the room back and leaves the resort.
          "State State43\r\n"
          "\tOnEntry\r\n"
          "\t\tFunction SetInvisible ;\r\n"
@@ -289,6 +291,15 @@ std::string GuestScript() {
          "\t\tOnReceipt\r\n"
          "\t\t\tFunction SetVisible ;\r\n"
          "\t\t\tChangeState State12 ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message44\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tIf ( Sender == StayingAt )\r\n"
+         "\t\t\t\tFunction DemolishedAsleep ;\r\n"
+         "\t\t\t\tFunction ReleaseHotel ;\r\n"
+         "\t\t\t\tChangeState State41 ;\r\n"
+         "\t\t\tEnd\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
          "End\r\n"

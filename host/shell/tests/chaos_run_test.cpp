@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/replay_file.h"
 #include "harness_run_fixture.h"
 #include "testsupport/temp_dir.h"
@@ -101,6 +103,37 @@ TEST_F(ChaosRunTest, ACommandsRunSubmitsAtEveryTick) {
                            "\n@11 set-game-speed level=1\n"}) {
     EXPECT_NE(replay.find(line), std::string::npos) << line << replay;
   }
+}
+
+// The accommodation block demolished at one in the night with its guests
+// asleep: they wake with their reaction (the visit's score down by 1.4, a
+// missed purchase; the demo's texts hold no numbered thought for it), give
+// their rooms back and leave, so the block is gone a day later (it used to
+// stay "demolishing" with its sleepers to the end).
+TEST_F(ChaosRunTest, ALodgingDemolishedWhileItsGuestsSleepIsGoneWithinADay) {
+  dir_.Write("game/a.chaos", "VUX-chaos 1\nstart scenario s1\nmax-ticks 6300\nsave-at 2700\n"
+                             "mode tricky accommodation-asleep\n");
+  ASSERT_EQ(Play("a.chaos"), 0) << Out();
+  EXPECT_NE(EndLine().find(" rejected-changed=0 reload=match hash="), std::string::npos) << Out();
+  const std::string out = Out();
+  const std::size_t ordered = out.find("tricky-accommodation stage=block-demolished-asleep day=1 hour=1.00");
+  ASSERT_NE(ordered, std::string::npos) << out;
+  EXPECT_NE(out.find("accomblk#", ordered), std::string::npos) << "no block was occupied";
+  const std::size_t day_later = out.find("tricky-accommodation stage=hotel-closed-asleep day=2 hour=1.00");
+  ASSERT_NE(day_later, std::string::npos) << out;
+  const std::string line = out.substr(day_later, out.find('\n', day_later) - day_later);
+  EXPECT_EQ(line.find("accomblk#"), std::string::npos) << line;
+  const nlohmann::json save = nlohmann::json::parse(Chaos("a.vux.save"));
+  int woken = 0;
+  for (const nlohmann::json& o : save["objects"]) {
+    if (o["kind"] != "guest") continue;
+    const nlohmann::json& g = o["guest"];
+    const bool reacted = g["missed_purchase"] == true && g["current_score"].is_number() &&
+                         g["current_score"].get<double>() < -1.3;
+    EXPECT_FALSE(g["staying_at"] == 23 && o["base"]["state"] == 43) << "guest " << o["id"] << " sleeps on";
+    woken += reacted && o["base"]["state"] == 41 && g["staying_at"] == -1 ? 1 : 0;
+  }
+  EXPECT_GE(woken, 4) << "the block's sleepers leave";
 }
 
 TEST_F(ChaosRunTest, SetUpFailuresEndWith5) {

@@ -20,6 +20,8 @@
 #include "objects/object_queries.h"
 #include "world/feedback_vocabulary.h"
 #include "world/world_params.h"
+#include "gui/placement.h"
+#include "world/world.h"
 
 namespace {
 
@@ -304,6 +306,46 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   vux::feedback::SetVocabulary(remapped);
   ExpectRefused(command::HireStaff{"Lifeguard"}, "no home building");  // now a rep
   vux::feedback::SetVocabulary(saved);
+}
+
+// A building marked for deletion without a demolition job (the World
+// deletes it at the end of the frame) takes no command.
+TEST_F(CommandApplyTest, ABuildingBeingRemovedWithoutADemolitionIsRefused) {
+  ASSERT_FALSE(object::building_api::HasDemolishJob(ice_));
+  ice_->waiting_for_death = 1;
+  ExpectRefused(command::SetBuildingOpen{ice_->id, false}, "building is being removed");
+  ExpectRefused(command::CallRepair{ice_->id}, "building is being removed");
+  ice_->waiting_for_death = 0;
+}
+
+// Hiring goes through the homes in order: a full first home is passed over
+// for a later one with room, which takes the new member.
+TEST_F(CommandApplyTest, HiringPassesOverAFullHomeForALaterOneWithRoom) {
+  vux::world::World& world = *GetContext().world;
+  const tables::BuildingDef& def = *tower_->def;
+  std::int32_t x = 0, y = 0;
+  ASSERT_TRUE(FreeTile(def, x, y));
+  world.player->cash = 1.0e9f;
+  // Placed while the World starts up, the second tower stands finished.
+  world.startup = 1;
+  const bool bought = vux::gui::BuyBuilding(world, def, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0);
+  world.startup = 0;
+  ASSERT_TRUE(bought);
+  Frames(1);
+  std::vector<object::Building*> towers;
+  for (object::Base* o : object::object_manager::FindObjectsByName(GetContext().object_manager, def.key.c_str()))
+    if (auto* b = dynamic_cast<object::Building*>(o)) towers.push_back(b);
+  ASSERT_EQ(towers.size(), 2u);
+  ASSERT_FALSE(object::building_api::HasBuildJob(towers[1]));
+  object::Building& full = *towers[0];
+  object::Building& later = *towers[1];
+  full.male_staff = def.staff_max - full.female_staff;  // exactly full
+  const int in_full = MembersOf(full, object::kLifeguard), in_later = MembersOf(later, object::kLifeguard);
+  const ApplyResult hired = ApplyCommand(command::HireStaff{"Lifeguard"});
+  ASSERT_TRUE(hired.applied) << hired.reason;
+  Frames(1);
+  EXPECT_EQ(MembersOf(full, object::kLifeguard), in_full);
+  EXPECT_EQ(MembersOf(later, object::kLifeguard), in_later + 1);
 }
 
 // Cash exactly equal to the cost: a surface is painted and scenery bought,

@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "ed01a21355918f28b8ac562d9a2b71f281b2e6724678cc62a9487c0755460953";
-constexpr char kSectionsDigest[] = "86bdc135fa235deb4e73000067afe9913b6e76c95e4f0e9b55057ca62475a323";
+constexpr char kSaveDigest[] = "655045085abbb1e53605775a00ac8bf6265b4dda54aed721283afd7eff72c732";
+constexpr char kSectionsDigest[] = "bc69e66288d5fbdd78483c7369217f023d222aba998aa3d028ba7cf725667c2a";
 
 class DemoSaveTest : public DemoGameTest {};
 

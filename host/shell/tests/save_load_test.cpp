@@ -22,6 +22,12 @@
 #include "savegame/vux_load.h"
 #include "savegame/vux_save.h"
 #include "testsupport/log_capture.h"
+#include "command_fixture.h"
+#include "content/world_params.h"
+#include "gui/placement.h"
+#include "objects/building.h"
+#include "objects/manager.h"
+#include "world/map.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
@@ -136,6 +142,97 @@ TEST_F(SaveLoadTest, TheIslandIsDrawnAsBeforeTheSave) {
     if (differing++ == 0) first = std::to_string(i % width) + ", " + std::to_string(i / width);
   }
   EXPECT_EQ(differing, 0u) << "map pixels differ, the first at " << first;
+}
+
+// What a building's turn decides, as one line: its rotation and the facing
+// its sprite reports, its entrance, serve point and queue direction.
+std::string BuildingTurnLine(const object::Building& b) {
+  std::ostringstream out;
+  out << b.def->key << "#" << b.id << " rot=" << b.rotation << " dir=" << b.sprite->Direction() << " entrance="
+      << b.entrance_point[0] << "," << b.entrance_point[1] << " serve=" << b.serve_point[0] << ","
+      << b.serve_point[1] << " queue=" << b.queue_direction[0] << "," << b.queue_direction[1]
+      << " state=" << b.state;
+  return out.str();
+}
+std::vector<std::string> BuildingTurnLines() {
+  std::vector<std::string> turns;
+  for (const object::Base* o : GetContext().object_manager->active_buildings)
+    if (const auto* b = dynamic_cast<const object::Building*>(o)) turns.push_back(BuildingTurnLine(*b));
+  return turns;
+}
+// Every cell's flags and depth offset (the objects standing on a cell are
+// put back as they are loaded, in another order).
+std::vector<std::uint64_t> GridCellWords() {
+  std::vector<std::uint64_t> words;
+  for (const map::GridCell& cell : GetContext().world->map_grid->cells)
+    words.push_back(std::uint64_t{cell.flags.value()} << 16 | cell.height);
+  return words;
+}
+// The first `limit` positions where two lists differ, and how many do.
+template <class T>
+std::string DifferingAt(const std::vector<T>& a, const std::vector<T>& b, int limit = 8) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (count++ < static_cast<std::size_t>(limit)) out += " " + std::to_string(i);
+  }
+  return count == 0 ? std::string() : std::to_string(count) + " differ, at" + out;
+}
+
+// Every kind of building the demo sells, placed at each of the four turns,
+// half of them finished (as a scenario's buildings are, at start-up) and half
+// still under construction, comes back from a save turned as it was: the
+// world, every map cell and every island pixel are the ones before the save.
+TEST_F(SaveLoadTest, TurnedBuildingsComeBackTurned) {
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  world::World& world = *GetContext().world;
+  world.player->cash = 1.0e9f;
+  int placed = 0, turned = 0;
+  const auto& defs = world.world_params->buildings;
+  for (std::size_t index = 0; index < defs.size(); ++index) {
+    const tables::BuildingDef& def = defs[index];
+    // The kinds the scenario sells; a beach hut by the beach would set out
+    // loungers, which the demo's scenery does not have.
+    if (def.footprint == nullptr || !world.BuildingAllowed(static_cast<int>(index)) || def.behavior == 3) continue;
+    for (int turn = 0; turn < 4; ++turn) {
+      std::int32_t x = 0, y = 0;
+      const bool fits = FirstTile([&](std::uint32_t column, std::uint32_t row) {
+        return gui::BuildingFits(world, def, column, row, turn);
+      }, x, y);
+      if (!fits) continue;
+      // Placed while the World starts up, a building is finished at once.
+      const bool finished = (placed % 2) == 0;
+      world.startup = finished ? 1 : 0;
+      const bool bought = gui::BuyBuilding(world, def, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), turn);
+      world.startup = 0;
+      ASSERT_TRUE(bought) << def.key;
+      ++placed;
+      turned += turn != 0 ? 1 : 0;
+    }
+  }
+  ASSERT_GE(turned, 12) << "placed " << placed;
+  Frames(3);
+  int finished = 0, going_up = 0;
+  for (const object::Base* o : GetContext().object_manager->active_buildings) {
+    finished += o->state == 0 || o->state == 4 ? 1 : 0;
+    going_up += o->state == 1 ? 1 : 0;
+  }
+  ASSERT_GT(going_up, 8);
+  ASSERT_GT(finished, 8 + 16) << "the scenario's own buildings and half of the placed ones";
+  const std::vector<std::string> turns = BuildingTurnLines();
+  const std::vector<std::uint64_t> cells = GridCellWords();
+  const std::string saved = SnapshotText();
+  const std::vector<std::uint32_t> island = IslandWords();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLoad(dir_.path() / "savegames" / "save1.vux.save"));
+  ASSERT_TRUE(InState(kInWorld));
+  EXPECT_EQ(BuildingTurnLines(), turns);
+  const std::string loaded = SnapshotText();
+  EXPECT_EQ(WorldSnapshot::HashOf(loaded), WorldSnapshot::HashOf(saved)) << Differences(saved, loaded);
+  EXPECT_EQ(DifferingAt(cells, GridCellWords()), "") << "map cells";
+  Frames(2);
+  EXPECT_EQ(DifferingAt(island, IslandWords()), "") << "island pixels";
 }
 
 // The harness's load: phase one at once, phase two on the next frame, as

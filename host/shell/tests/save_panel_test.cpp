@@ -170,7 +170,8 @@ TEST_F(SavePanelTest, TheListsShowSlotsAndTheInfoBoxTheSelectedOne) {
   quarter.replace(quarter.find("12.5"), 4, "13.74");
   Put("save5.vux.save", quarter);
   std::string three_quarters = save_slots::FixtureSave(2, "vux.save");
-  three_quarters.replace(three_quarters.find("12.5"), 4, "13.76");
+  // Exactly 45 minutes is the last quarter, not the one before it.
+  three_quarters.replace(three_quarters.find("12.5"), 4, "13.75");
   Put("save7.vux.save", three_quarters);
   OpenLoadPanel();
   ASSERT_EQ(game_->save_slots.size(), 3u);

@@ -20,4 +20,18 @@ const char* BuildingSprite::SpriteName() const {
   return building_.def != nullptr ? building_.def->sprite.c_str() : nullptr;
 }
 
+void BuildingSprite::SaveState(world_save::SavedSprite& out) const {
+  out = kept_;
+  const char* name = SpriteName();
+  out.name = name != nullptr ? name : "";
+  out.dir = static_cast<std::uint32_t>(building_.rotation);
+}
+
+void BuildingSprite::LoadState(const world_save::SavedSprite& in) {
+  kept_ = in;
+  kept_.name.clear();
+  kept_.dir = 0;
+  if (in.dir <= 3) building_.rotation = static_cast<std::int32_t>(in.dir);
+}
+
 }  // namespace vux::object

@@ -4,17 +4,23 @@
 // map view draws the building from the sprite bank by its definition and
 // rotation, so this sprite has no frames, and turning it does nothing: a
 // building faces the way it was placed.
+//
+// Its saved state is the building's rotation as the direction; the other
+// members of the record are kept as they were read, so a save and a load
+// give back the same record.
 #include <cstdint>
 
+#include "content/save_fields.h"
+#include "objects/links.h"
 #include "objects/things.h"
 
 namespace vux::object {
 
 class Building;
 
-class BuildingSprite final : public ThingSprite {
+class BuildingSprite final : public ThingSprite, public SpriteState {
  public:
-  explicit BuildingSprite(const Building& building) : building_(building) {}
+  explicit BuildingSprite(Building& building) : building_(building) {}
 
   // The rotation, limited to the main sprite's directions (the last one when
   // beyond); the rotation as it is when no view tells the directions.
@@ -44,8 +50,15 @@ class BuildingSprite final : public ThingSprite {
   const char* SpriteName() const override;
   std::int32_t SpriteType() const override { return 0; }
 
+  // The definition's sprite name and the rotation as "dir"; loading turns
+  // the building (a direction past 3 leaves the rotation as it is: the
+  // record writer refuses such a building).
+  void SaveState(world_save::SavedSprite& out) const override;
+  void LoadState(const world_save::SavedSprite& in) override;
+
  private:
-  const Building& building_;
+  Building& building_;
+  world_save::SavedSprite kept_;
 };
 
 }  // namespace vux::object

@@ -27,6 +27,7 @@ test::CallCounter g_ill_point("objects.guest-look-for-ill-point");
 test::CallCounter g_bench("objects.guest-look-for-bench");
 test::CallCounter g_complaints("objects.guest-huddle-complaints-office");
 test::CallCounter g_wharf("objects.guest-huddle-wharf");
+test::CallCounter g_wharf_missing("objects.guest-huddle-wharf-missing");
 test::CallCounter g_litter("objects.guest-create-litter");
 test::CallCounter g_consume("objects.guest-get-consume-point");
 test::CallCounter g_totty("objects.guest-look-for-totty");
@@ -223,7 +224,12 @@ void Guest::QueueAtWharf() {
   g_wharf.Count();
   std::int32_t wharf = FirstBuildingOf(12);
   if (wharf == -1) wharf = FirstBuildingOf(13);
-  if (wharf == -1) fatal::UnhandledInput("objects.guest-huddle-wharf", "no wharf");
+  // The player may have demolished every stop: the guest waits where it
+  // stands until one is built again and it is sent on.
+  if (wharf == -1) {
+    g_wharf_missing.Count();
+    return;
+  }
   Huddle(*this, wharf, 200.0f, 100.0f, 0x10000082u, 0x8000u);
 }
 

@@ -16,6 +16,7 @@
 #include "game/fatal_error.h"
 #include "game/rand.h"
 #include "guest_internal.h"
+#include "objects/building.h"
 #include "objects/class_cast.h"
 #include "objects/manager.h"
 #include "objects/object_queries.h"
@@ -33,6 +34,7 @@ test::CallCounter g_construct("objects.guest-construct");
 test::CallCounter g_destroy("objects.guest-destroy");
 test::CallCounter g_update("objects.guest-update");
 test::CallCounter g_receive("objects.guest-receive-message");
+test::CallCounter g_room_given_back("objects.guest-lodging-demolished");
 test::CallCounter g_enter("objects.guest-on-enter-state");
 test::CallCounter g_exit("objects.guest-on-exit-state");
 test::CallCounter g_send("objects.guest-send-message");
@@ -253,6 +255,17 @@ bool Guest::ReceiveMessage(messages::Message* m) {
   }
   bool handled = logic != nullptr && ScriptProgramRunOnReceipt(*logic, this, *m);
   if (!handled) handled = Person::ReceiveMessage(m);
+  // The lodging is being pulled down (44 from it): a lodger whose script
+  // kept the room, being away from it, gives it up all the same, so that
+  // the demolition, which waits for its lodgers, ends.
+  if (m->type == 44 && staying_at != -1 && m->sender == staying_at) {
+    g_room_given_back.Count();
+    if (Building* lodging = BuildingById(staying_at); lodging != nullptr && lodging->guests > 0) --lodging->guests;
+    // As a guest who found no room: no nights left, gone by the evening.
+    staying_at = -1;
+    nights_to_stay = 0;
+    time_to_leave = 21.0f;
+  }
   current_message = previous;
   return handled;
 }

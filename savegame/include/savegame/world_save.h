@@ -69,13 +69,13 @@ struct MapJson {
   std::vector<std::uint32_t> flags;
   std::vector<std::uint16_t> heights;
 };
-// The side every saved map must have: the game's grid.
+// The side every saved map must have: the island's grid.
 inline constexpr std::uint32_t kSavedGridSide = 128;
 // "WorldMap: <w> x <h> cells are not a square grid" when the grid is not one.
 bool WriteMapJson(const map::Grid& grid, nlohmann::ordered_json& out, std::string& error);
 // The member checked and parsed: "map: not an object", "map.cells: not a
 // [width, height] pair", "map.cells: <w> x <h> is not a square grid",
-// "map.cells: <w> x <h>, the game's grid is <side> x <side>",
+// "map.cells: <w> x <h>, the island's grid is <side> x <side>",
 // "map.island_size: not an integer", "map.areas_open: not a list",
 // "map.areas_open: <element> is not true or false", "map.<key>: not a list of
 // <n> cells", "map.flags: <element> is not a dword", "map.heights: <element>
