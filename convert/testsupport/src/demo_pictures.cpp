@@ -318,7 +318,8 @@ BuildingLook LookOf(std::string_view key) {
   return {RgbOf(220, 220, 220), RgbOf(120, 120, 120), "house"};
 }
 
-Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit) {
+Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit,
+                        int turn) {
   Picture p(w, h);
   const BuildingLook look = LookOf(key);
   // The footprint's diamond at the bottom of the picture.
@@ -368,20 +369,40 @@ Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, i
   p.Polygon({rf, rr, {cx, roof_top}, {cx, roof_top + hh}}, Mix(look.roof, RgbOf(40, 30, 30), 0.3));
   p.Polygon({rl, {cx, roof_top}, rb}, Mix(look.roof, kWhite, 0.15));
   p.Polygon({rr, rb, {cx, roof_top}}, Mix(look.roof, RgbOf(40, 30, 30), 0.15));
-  // Door on the lit wall, windows on both.
-  const double door_x = left.first + (front.first - left.first) * 0.55;
-  const double door_y = left.second + (front.second - left.second) * 0.55;
-  p.Polygon({{door_x - 3, door_y - 1}, {door_x + 3, door_y + 2}, {door_x + 3, door_y - 10}, {door_x - 3, door_y - 13}},
-            RgbOf(120, 80, 40));
-  for (const double f : {0.2, 0.8}) {
-    const double wx = front.first + (right.first - front.first) * f,
-                 wy = front.second + (right.second - front.second) * f;
-    p.Polygon({{wx - 3, wy - wall_h * 0.35}, {wx + 3, wy - wall_h * 0.35 - 3}, {wx + 3, wy - wall_h * 0.7 - 3},
-               {wx - 3, wy - wall_h * 0.7}},
-              RgbOf(150, 200, 240));
+  // Each turn shows another side: the door and the sign on the lit wall
+  // (turn 0) or the shaded one (1), the back with the sign on the shaded
+  // wall (2) or on the lit one (3); windows wherever no door is.
+  const int door_wall = turn == 0 ? 0 : turn == 1 ? 1 : -1;
+  const int sign_wall = turn == 0 || turn == 3 ? 0 : 1;
+  // A point `f` of the way along wall `side` (0 lit, 1 shaded) at its foot.
+  const auto along = [&](int side, double f) {
+    const auto& a = side == 0 ? left : front;
+    const auto& b = side == 0 ? front : right;
+    return std::pair<double, double>{a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
+  };
+  for (int side = 0; side < 2; ++side) {
+    // The wall's foot runs down to the right on the lit wall, up on the shaded one.
+    const double slope = side == 0 ? 1.0 : -1.0;
+    if (side == door_wall) {
+      const auto [door_x, door_y] = along(side, side == 0 ? 0.55 : 0.45);
+      p.Polygon({{door_x - 3, door_y - slope}, {door_x + 3, door_y + 2 * slope},
+                 {door_x + 3, door_y - 12 + 2 * slope}, {door_x - 3, door_y - 12 - slope}},
+                RgbOf(120, 80, 40));
+    }
+    const std::vector<double> windows =
+        side == door_wall ? std::vector<double>{} : side == sign_wall ? std::vector<double>{side == 0 ? 0.8 : 0.2}
+                                                                      : std::vector<double>{0.2, 0.8};
+    for (const double f : windows) {
+      const auto [wx, wy] = along(side, f);
+      const double d = 3 * slope;
+      p.Polygon({{wx - 3, wy - wall_h * 0.35}, {wx + 3, wy - wall_h * 0.35 + d}, {wx + 3, wy - wall_h * 0.7 + d},
+                 {wx - 3, wy - wall_h * 0.7}},
+                RgbOf(150, 200, 240));
+    }
   }
   const double sign = std::min(18.0, wall_h * 0.75);
-  const double sx = left.first + (front.first - left.first) * 0.25, sy = left.second - wall_h * 0.5 + 2;
+  const double sx = along(sign_wall, sign_wall == 0 ? 0.25 : 0.75).first;
+  const double sy = (sign_wall == 0 ? left.second : right.second) - wall_h * 0.5 + 2;
   p.Disc(sx, sy, sign / 2 + 1, RgbOf(40, 40, 50));
   p.Disc(sx, sy, sign / 2, kWhite);
   DrawIcon(p, look.icon, sx, sy, sign * 0.8, kInk);

@@ -575,12 +575,20 @@ void StaffDialogs(Layout& l) {
   l.Button(268, 244, "btn_prev", "None", "PrevStaff", "None", "ST_PREV_TIP");
   l.Button(292, 244, "btn_next", "None", "NextStaff", "None", "ST_NEXT_TIP");
   l.End();
-  const char* kProfessions[][2] = {{"BuilderDialog", "ST_TITLE_BUILDER"}, {"CleanerDialog", "ST_TITLE_CLEANER"},
-                                   {"LifeguardDialog", "ST_TITLE_LIFEGUARD"}, {"MechanicDialog", "ST_TITLE_MECHANIC"},
-                                   {"RepDialog", "ST_TITLE_REP"},           {"SecurityDialog", "ST_TITLE_SECURITY"}};
+  // Once a trade has staff the bar's button shows its members (a left
+  // click) in place of its staff browser, so each member's dialog leads to
+  // the browser, where more of the trade are hired.
+  const char* kProfessions[][3] = {
+      {"BuilderDialog", "ST_TITLE_BUILDER", "BuilderBrowser"},
+      {"CleanerDialog", "ST_TITLE_CLEANER", "CleanerBrowser"},
+      {"LifeguardDialog", "ST_TITLE_LIFEGUARD", "LifeguardBrowser"},
+      {"MechanicDialog", "ST_TITLE_MECHANIC", "MechanicBrowser"},
+      {"RepDialog", "ST_TITLE_REP", "RepBrowser"},
+      {"SecurityDialog", "ST_TITLE_SECURITY", "SecurityBrowser"}};
   for (const auto& p : kProfessions) {
-    l.Dialog(p[0], 20, 60, 320, 276, true, p[1], true);
+    l.Dialog(p[0], 20, 60, 320, 302, true, p[1], true);
     l.Use("StaffRows");
+    l.Button(10, 272, "btn_text", "ST_HIRE_MORE", p[2], "None", "ST_HIRE_MORE_TIP");
     l.End();
   }
   l.Dialog("ConfirmDismiss", 240, 200, 320, 150, false, "CONFIRM_TITLE");
