@@ -734,6 +734,11 @@ std::vector<std::pair<std::string, std::u16string>> DemoTexts(std::string_view l
     const std::string k = c.key;
     const std::u16string en = c.en, french = c.fr;
     Add(out, fr, "ACTIVITY_" + k, u"Buying " + en, u"Achète : " + french);
+    // The name a building's price list gives the commodity.
+    std::u16string name_en = en, name_fr = french;
+    name_en[0] = static_cast<char16_t>(name_en[0] - u'a' + u'A');
+    if (name_fr[0] >= u'a' && name_fr[0] <= u'z') name_fr[0] = static_cast<char16_t>(name_fr[0] - u'a' + u'A');
+    Add(out, fr, "COMMODITY_NAME_" + k, name_en, name_fr);
     Add(out, fr, "GUEST_THOUGHT_NICE_" + k, u"Nice " + en + u"!", u"Bon(ne) " + french + u" !");
     Add(out, fr, "GUEST_THOUGHT_EXCELLENT_" + k, u"Excellent " + en + u"!", u"Excellent(e) " + french + u" !");
     Add(out, fr, "GUEST_THOUGHT_CHEAP_" + k, u"What a cheap " + en + u"!", u"Pas cher, ce(tte) " + french + u" !");
@@ -763,6 +768,19 @@ std::vector<std::pair<std::string, std::u16string>> DemoTexts(std::string_view l
     const std::string slot = std::string(d.key).substr(sizeof("GUEST_DESIRE_") - 1);
     Add(out, fr, "GUEST_THOUGHT_MISSED_" + slot, u"I couldn't find: " + std::u16string(d.en),
         u"Je n'ai pas trouvé : " + std::u16string(d.fr));
+  }
+  // A guest thinks one of three wordings of a thought, chosen at random by
+  // the number the game adds to its key: the demo words all three alike.
+  // The best and worst of the day are named without a number.
+  const std::size_t count = out.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string key = out[i].first;
+    if (!key.starts_with("GUEST_THOUGHT_") || key.starts_with("GUEST_THOUGHT_BEST_") ||
+        key.starts_with("GUEST_THOUGHT_WORST_") || (key.back() >= '0' && key.back() <= '9')) {
+      continue;
+    }
+    const std::u16string text = out[i].second;
+    for (const char n : {'1', '2', '3'}) out.emplace_back(key + n, text);
   }
   return out;
 }
