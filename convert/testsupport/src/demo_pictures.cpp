@@ -881,6 +881,24 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
     p.Fill(x, 0, x + 3, 23, kWhite);
     s.push_back(OneFrame(name, std::move(p)));
   }
+  // The photo's three marks along its white foot: the camera, the island
+  // and the engine's name.
+  {
+    const Faces& faces = DemoFaces();
+    const struct {
+      const char* name;
+      const char* icon;
+      const char16_t* words;
+    } kMarks[] = {{"photo_olympus", "camera", u"Photo"}, {"photo_mirtavale", "island", u"Demo"},
+                  {"photo_qavlotz", "", u"Zandrovia"}};
+    for (const auto& mark : kMarks) {
+      Picture p(70, 40);
+      p.RoundRect(0, 0, 69, 39, 6, RgbOf(235, 242, 250), RgbOf(200, 215, 235), kBorder);
+      if (*mark.icon != '\0') DrawIcon(p, mark.icon, 35, 15, 22, kInk);
+      if (faces.small) p.Text(*faces.small, 35, *mark.icon != '\0' ? 35 : 25, mark.words, kInk, 2);
+      s.push_back(OneFrame(mark.name, std::move(p)));
+    }
+  }
   for (const char* set : {"a", "b", "c"}) {
     for (const char* side : {"top", "bottom", "left", "right"}) {
       const std::string side_name = side;
@@ -957,11 +975,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Screens() {
     Title(p, 450, u"ZANDROVIA", f.huge);
     out.emplace_back("Title.tga", PictureTga(p));
   }
-  {
-    Picture p = Seascape(false);
-    Title(p, 200, u"Demo Island", f.huge);
-    out.emplace_back("front.tga", PictureTga(p));
-  }
+  // The front screen's title is the layout's text, in the player's language.
+  out.emplace_back("front.tga", PictureTga(Seascape(false)));
   out.emplace_back("menu.TGA", PictureTga(Seascape(false)));
   const std::vector<std::uint8_t> dusk = PictureTga(Seascape(true));
   // The loading screens of the menus and of a saved game being loaded.

@@ -225,6 +225,7 @@ std::string IntroLayout(std::set<std::pair<int, int>>& panels) {
   l.End();
   l.Dialog("FrontScreen", 0, 0, 800, 600, false);
   l.Tga("front");
+  l.Text(0, 170, 800, 60, "FRONT_TITLE", kBig, kGold, kCentre | kOutline);
   l.Text(0, 540, 800, 24, "FRONT_CLICK", kBold, kWhite, kCentre | kOutline);
   l.End();
   return l.text;

@@ -21,6 +21,7 @@ struct Row {
 // The screens' own labels.
 constexpr Row kScreens[] = {
     {"INTRO_PRESENTS", u"Zandrovia presents", u"Zandrovia présente"},
+    {"FRONT_TITLE", u"Demo Island", u"L'île démo"},
     {"FRONT_CLICK", u"Click to continue", u"Cliquez pour continuer"},
     {"MM_TITLE", u"Demo Island Resort", u"Station de l'île démo"},
     {"MM_SUBTITLE", u"A beach resort built by code", u"Une station balnéaire faite par le code"},
@@ -62,7 +63,8 @@ constexpr Row kScreens[] = {
     {"BTN_DELETE", u"Delete", u"Supprimer"},
     {"TIP_CLOSE", u"Close this window", u"Fermer cette fenêtre"},
     {"LOAD_TITLE", u"Load a game", u"Charger une partie"},
-    {"LOAD_HINT", u"Choose a saved game", u"Choisissez une partie enregistrée"},
+    {"LOAD_HINT", u"Choose a saved game (none until you save one)",
+     u"Choisissez une partie (aucune avant votre première sauvegarde)"},
     {"LOAD_DELETE_CONFIRM", u"Delete this saved game?", u"Supprimer cette partie enregistrée ?"},
     {"SAVE_TITLE", u"Save the game", u"Enregistrer la partie"},
     {"SAVE_HINT", u"Choose a slot", u"Choisissez un emplacement"},
@@ -768,6 +770,18 @@ std::vector<std::pair<std::string, std::u16string>> DemoTexts(std::string_view l
     const std::string slot = std::string(d.key).substr(sizeof("GUEST_DESIRE_") - 1);
     Add(out, fr, "GUEST_THOUGHT_MISSED_" + slot, u"I couldn't find: " + std::u16string(d.en),
         u"Je n'ai pas trouvé : " + std::u16string(d.fr));
+  }
+  // The photo album's comments under each photo, by number.
+  static constexpr const char16_t* kComments[][2] = {
+      {u"Wish you were here!", u"Dommage que tu ne sois pas là !"},
+      {u"Another day in paradise.", u"Encore une journée au paradis."},
+      {u"Sun, sea and sand.", u"Soleil, mer et sable."},
+      {u"Our island, our resort.", u"Notre île, notre station."},
+      {u"Holiday snaps from Demo Island.", u"Souvenirs de l'île démo."},
+  };
+  for (int i = 0; i < 35; ++i) {
+    const auto& c = kComments[static_cast<std::size_t>(i) % std::size(kComments)];
+    Add(out, fr, "CAMERA_COMMENT_" + std::to_string(i), c[0], c[1]);
   }
   // A guest thinks one of three wordings of a thought, chosen at random by
   // the number the game adds to its key: the demo words all three alike.
