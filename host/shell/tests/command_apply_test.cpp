@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,8 +189,6 @@ TEST_F(CommandApplyTest, EachRefusalGivesItsReasonAtTheFirstFailedCheckAndChange
       {command::SetBeer{id(bar_), "stout"}, "no such beer key"},
       // Staff.
       {command::HireStaff{"cleaner"}, "no such profession"},
-      {command::HireStaff{"Cleaner"}, "pack has no such staff class"},  // the demo's shack names no staff files
-      {command::HireStaff{"Rep"}, "no home building"},                  // no reps' office stands
       {command::SetStaffWage{id(server), 100}, "not a staff member"},
       {command::SetStaffWage{id(hotel_), 100}, "not a staff member"},
       {command::SetStaffWage{id(cleaner_), 1000}, "value outside GUI range"},
@@ -248,6 +247,23 @@ TEST_F(CommandApplyTest, AMemberWhoseHomeIsNoBuildingAndAHomeThatHiresNoOneAreRe
   tower.staff_types[0] = lifeguards;
 }
 
+// The demo's island has a home for every trade, each naming its staff
+// files: every profession is hired, and joins its home.
+TEST_F(CommandApplyTest, EveryTradeIsHiredIntoItsHome) {
+  std::set<std::int32_t> hired;
+  for (const vux::feedback::Profession& profession : vux::feedback::CurrentVocabulary().professions) {
+    if (profession.hire_type < 0 || profession.hire_type > 5 || hired.contains(profession.hire_type)) continue;
+    SCOPED_TRACE(profession.name);
+    const std::size_t others = GetContext().object_manager->active_others.size();
+    const ApplyResult result = ApplyCommand(command::HireStaff{profession.name});
+    EXPECT_TRUE(result.applied) << result.reason;
+    Frames(1);
+    EXPECT_GT(GetContext().object_manager->active_others.size(), others) << "a member more on the island";
+    hired.insert(profession.hire_type);
+  }
+  EXPECT_EQ(hired.size(), 6u);
+}
+
 TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   const int before = MembersOf(*tower_, object::kLifeguard);
   const std::size_t others = GetContext().object_manager->active_others.size();
@@ -302,7 +318,15 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   vux::feedback::Vocabulary remapped = saved;
   remapped.professions.push_back({"Lifeguard", 3});
   vux::feedback::SetVocabulary(remapped);
-  ExpectRefused(command::HireStaff{"Lifeguard"}, "no home building");  // now a rep
+  const auto reps = [] {
+    int count = 0;
+    for (object::Base* o : GetContext().object_manager->active_others) count += o->type == object::kRep ? 1 : 0;
+    return count;
+  };
+  const int before_reps = reps();
+  EXPECT_TRUE(ApplyCommand(command::HireStaff{"Lifeguard"}).applied);  // now a rep
+  Frames(1);
+  EXPECT_EQ(reps(), before_reps + 1);
   vux::feedback::SetVocabulary(saved);
 }
 

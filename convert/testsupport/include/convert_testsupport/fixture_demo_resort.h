@@ -30,7 +30,7 @@ struct DemoBuilding {
 };
 std::span<const DemoBuilding> DemoBuildings();
 
-// A piece of scenery the world script places ("BENCH", "BIN", "STREETLAMP", "PALM").
+// A piece of scenery the world script places ("BENCH", "BIN", "LAMP", "PALM").
 struct DemoScenery {
   const char* key;
   int x;

@@ -9,7 +9,7 @@
 //   "NJJETSKIHIRE" with its "JETSKIVEHICLE", the litter "Littercancrush";
 // - the rental commodities and "LIVEVENT";
 // - the staff definitions "BAR_M", "LIFEG_M", "REP_M" and "SECURITYGUARD";
-// - loungers ("lounger") on the beach and lamps named "STREETLAMP" in the
+// - loungers ("lounger") on the beach and lamps named "STREET_LAMP" in the
 //   town of scenario 1;
 // - the guests' queue states: a queueing guest (14) called in (30) goes to
 //   27, and walks to the queue point a moving queue hands it (31).
