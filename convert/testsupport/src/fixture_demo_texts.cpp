@@ -217,6 +217,9 @@ constexpr Row kScreens[] = {
     {"OB_COL_GUESTS", u"Inside", u"Dedans"},
     {"OB_COL_VISITS", u"Visits", u"Visites"},
     {"OB_COL_OPEN", u"Open", u"Ouvert"},
+    // A building's state in the building table.
+    {"OPEN", u"Open", u"Ouvert"},
+    {"CLOSED", u"Closed", u"Fermé"},
     {"MENU_TIPTEXT_MOREINFO", u"Show it", u"Afficher"},
     {"MENU_TIPTEXT_THOUGHTINFO", u"Who thought this", u"Qui a pensé cela"},
     {"STAFFB_TIPTEXT_HOURS_DOWN", u"Earlier", u"Plus tôt"},
