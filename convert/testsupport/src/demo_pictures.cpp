@@ -749,16 +749,18 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
     for (int state = 0; state < 4; ++state) faces.push_back(IconButtonFace(16, 16, state, "down"));
     s.push_back(PictureSprite(name, {Directions(std::move(faces))}));
   }
-  s.push_back(OneFrame("UI3_field_n_left", [] {
-    Picture p(33, 16);
-    p.RoundRect(0, 0, 32, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
-    return p;
-  }()));
-  s.push_back(OneFrame("UI3_field_n_right", [] {
-    Picture p(17, 16);
-    p.RoundRect(0, 0, 16, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
-    return p;
-  }()));
+  // A number's fields: frame 0 light under black digits, frame 1 (the part
+  // the arrows change) dark under white ones.
+  for (const auto& [name, width] : {std::pair<const char*, int>{"UI3_field_n_left", 33}, {"UI3_field_n_right", 17}}) {
+    s.push_back(PictureSprite(name, {Frames(Drawn(2, width, 16, [width](Picture& p, int frame) {
+                                  if (frame == 0) {
+                                    p.RoundRect(0, 0, width - 1, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
+                                  } else {
+                                    p.RoundRect(0, 0, width - 1, 15, 3, RgbOf(40, 90, 150), RgbOf(28, 70, 125),
+                                                kBorder);
+                                  }
+                                }))}));
+  }
   for (const bool inc : {true, false}) {
     std::vector<Picture> faces;
     for (int state = 0; state < 4; ++state) faces.push_back(IconButtonFace(8, 16, state, inc ? "up" : "down"));
