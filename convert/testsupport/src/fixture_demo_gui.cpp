@@ -622,11 +622,11 @@ void BuildingDialogs(Layout& l) {
   l.Field(0, 6, 400, "BI_GUESTS", "BUILDING_CURRENTGUESTS", 140);
   l.Field(0, 26, 400, "BI_CAPACITY", "BUILDING_MAXGUESTS", 140);
   l.Field(0, 46, 400, "BI_VISITS", "BUILDING_NUMVISITS", 140);
-  l.Field(0, 66, 400, "BI_SATISFACTION", "BUILDING_SATISFACTION", 140);
-  l.Field(0, 86, 400, "BI_INCOME", "BUILDING_INCOMETODAY$", 140);
-  l.Field(0, 106, 400, "BI_PROFIT", "BUILDING_PROFITTODAY$", 140);
-  l.Field(0, 126, 400, "BI_REPAIR", "BUILDING_REPAIRSTATUS", 140);
-  l.Field(0, 146, 400, "BI_CLEANING", "BUILDING_CLEANINGSTATUS", 140);
+  // (The game keeps no satisfaction figure of a building: none is shown.)
+  l.Field(0, 66, 400, "BI_INCOME", "BUILDING_INCOMETODAY$", 140);
+  l.Field(0, 86, 400, "BI_PROFIT", "BUILDING_PROFITTODAY$", 140);
+  l.Field(0, 106, 400, "BI_REPAIR", "BUILDING_REPAIRSTATUS", 140);
+  l.Field(0, 126, 400, "BI_CLEANING", "BUILDING_CLEANINGSTATUS", 140);
   l.EndTab();
   l.Tab("BI_TAB_PRICES_TIP");
   l.Text(0, 4, 180, 16, "BI_COL_ITEM", kBold);
