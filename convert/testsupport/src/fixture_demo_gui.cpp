@@ -226,7 +226,7 @@ std::string IntroLayout(std::set<std::pair<int, int>>& panels) {
   l.Fonts();
   l.Dialog("HalvornLogo", 0, 0, 800, 600, false);
   l.Tga("title");
-  l.Text(0, 440, 800, 30, "INTRO_PRESENTS", kTitle, kWhite, kCentre | kOutline);
+  l.Text(0, 490, 800, 30, "INTRO_PRESENTS", kTitle, kWhite, kCentre | kOutline);
   l.End();
   l.Dialog("FrontScreen", 0, 0, 800, 600, false);
   l.Tga("front");
