@@ -378,7 +378,6 @@ std::string GuestScript() {
 std::string Leaving() {
   return "State State76\r\n"
          "\tOnEntry\r\n"
-         "\t\tFunction ClearMyDelayedMsgs ;\r\n"
          "\t\tMessage Message6 Me Home 0 ;\r\n"
          "\t\tPlayAnimation Walk ;\r\n"
          "\tEnd\r\n"
