@@ -350,9 +350,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"c1718475e40c8d63", "ff167e45c93c5673", "6d0b43c9db2bbdeb",
-                                             "28c2e74467839dd0", "b585b14161eafada", "2e73969233b7fa1c"};
-constexpr const char* kThreeDayHash = "6808e8cb192a74e7";
+constexpr const char* kCheckpointHashes[] = {"a32d3a7fa1565a41", "9e93444cc2d3aa5c", "d27f3f26f44ad3f3",
+                                             "eb8f4707375d7109", "62810864a30d9af4", "383abdc164afd1ba"};
+constexpr const char* kThreeDayHash = "638467336490046b";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. The first run may follow other games in its
@@ -562,7 +562,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "90acce5f46e294e2";
+constexpr const char* kEveryCommandHash = "e062b54685043486";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

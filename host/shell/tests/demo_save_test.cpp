@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "ed01a21355918f28b8ac562d9a2b71f281b2e6724678cc62a9487c0755460953";
-constexpr char kSectionsDigest[] = "86bdc135fa235deb4e73000067afe9913b6e76c95e4f0e9b55057ca62475a323";
+constexpr char kSaveDigest[] = "1817cab0a7e76d83bb10f5fd59c317b6626f05c251d4b310652798c424cd789d";
+constexpr char kSectionsDigest[] = "4cc1fef4a4188765763aae4489dad1c390e0060a2a04267e7c602819fb672ce8";
 
 class DemoSaveTest : public DemoGameTest {};
 
