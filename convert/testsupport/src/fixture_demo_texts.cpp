@@ -207,7 +207,10 @@ constexpr Row kScreens[] = {
     {"OB_TAB_GUESTS_TIP", u"Every guest on the island", u"Tous les clients de l'île"},
     {"OB_TAB_BUILDINGS_TIP", u"Every building of the resort", u"Tous les bâtiments de la station"},
     {"OB_TAB_STAFF", u"Staff", u"Personnel"},
-    {"OB_HIRE", u"Hire a:", u"Embaucher :"},
+    {"OB_HIRE", u"Hire a:", u"Recruter :"},
+    // The beers a bar serves, by their brand (the price list names them so).
+    {"Sunny Lager", u"Sunny Lager", u"Sunny Lager"},
+    {"Mojito", u"Mojito", u"Mojito"},
     {"OB_STAFF_SHOWN", u"Staff:", u"Voir :"},
     {"OB_STAFF_SHOWN_TIP", u"The staff the Staff tab lists", u"Le personnel que liste l'onglet Personnel"},
     {"OB_HIRE_TIP", u"The trade to hire", u"Le métier à embaucher"},
