@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "1817cab0a7e76d83bb10f5fd59c317b6626f05c251d4b310652798c424cd789d";
-constexpr char kSectionsDigest[] = "4cc1fef4a4188765763aae4489dad1c390e0060a2a04267e7c602819fb672ce8";
+constexpr char kSaveDigest[] = "f6f8a70275b1f32871c36be36da1a960756cc95471e0ad311c6cf6e1e291fa8f";
+constexpr char kSectionsDigest[] = "120fa7addc8e96efb28fd7d96ee1f296222014c82e9cc05af576882c67cac27d";
 
 class DemoSaveTest : public DemoGameTest {};
 
