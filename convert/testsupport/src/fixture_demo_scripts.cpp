@@ -15,13 +15,13 @@ namespace {
 // Two streets cross at the island's centre (64, 64): buildings line the
 // east-west street on both sides, the wharf stands at its eastern end in
 // the shallows and the lifeguard tower on the southern beach. Every trade
-// has a home from the start, so that each can be hired.
+// but the guards (whose post the player builds) has a home from the start.
 constexpr DemoBuilding kBuildings[] = {
     {"HOTEL", 42, 60},       {"BEACHBAR", 46, 61},    {"FASTFOOD", 50, 58},  {"ICESTALL", 54, 59},
     {"SOUVSHOP", 70, 59},    {"GENSTORE", 74, 59},    {"STAGE", 78, 59},     {"LOO", 42, 66},
     {"BEACHHUT", 48, 66},    {"POWERGEN", 54, 66},    {"BUILDERYARD", 70, 66}, {"CLEANERSHACK", 74, 66},
     {"HANDYMAN", 79, 66},    {"BAYWATCH", 60, 95},    {"WHARF", 98, 63},
-    {"ACCOMBLK", 84, 59},    {"REP", 82, 67},         {"SECURITY_POST", 88, 67},
+    {"ACCOMBLK", 84, 59},    {"REP", 82, 67},
 };
 
 constexpr DemoScenery kScenery[] = {
@@ -110,10 +110,10 @@ std::string StartUpEntry() {
 
 std::string StartUp() {
   std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n" + StartUpEntry() + "\tEnd\r\n";
-  // Watching the objectives: two buildings of the player's, guests, and
+  // Watching the objectives: a building of the player's, guests, and
   // a day's profit; all three win the island and open the next one.
   s += "\tOnUpdate\r\n";
-  s += Line("If ( ConstructCount > 1 )");
+  s += Line("If ( ConstructCount > 0 )");
   s += Line("\tSet ScenarioObj0 1 ;");
   s += Line("End");
   s += Line("If ( GuestCount > 14 )");

@@ -665,7 +665,7 @@ constexpr Row kScenarios[] = {
      u"Une petite île avec un quai, deux rues et une plage. Construisez deux bâtiments de plus et attirez les "
      u"clients."},
     {"DEMO1_OBJECTIVES", u"To win this island:", u"Pour gagner cette île :"},
-    {"DEMO1_OBJ0", u"Build two new buildings", u"Construire deux nouveaux bâtiments"},
+    {"DEMO1_OBJ0", u"Build a new building", u"Construire un nouveau bâtiment"},
     {"DEMO1_OBJ1", u"Welcome 15 guests at once", u"Accueillir 15 clients à la fois"},
     {"DEMO1_OBJ2", u"Make $200 profit in one day", u"Gagner 200 $ en une journée"},
     {"DEMO2_TITLE", u"Stormy Cove", u"Crique des tempêtes"},

@@ -247,21 +247,27 @@ TEST_F(CommandApplyTest, AMemberWhoseHomeIsNoBuildingAndAHomeThatHiresNoOneAreRe
   tower.staff_types[0] = lifeguards;
 }
 
-// The demo's island has a home for every trade, each naming its staff
-// files: every profession is hired, and joins its home.
-TEST_F(CommandApplyTest, EveryTradeIsHiredIntoItsHome) {
-  std::set<std::int32_t> hired;
+// The demo's island has a home for every trade but the guards' (the player
+// builds the post), each naming its staff files: every profession with a
+// home is hired and joins it.
+TEST_F(CommandApplyTest, EveryTradeWithAHomeIsHiredIntoIt) {
+  constexpr std::int32_t kGuards = 5;  // the security post's hire type
+  std::set<std::int32_t> seen;
   for (const vux::feedback::Profession& profession : vux::feedback::CurrentVocabulary().professions) {
-    if (profession.hire_type < 0 || profession.hire_type > 5 || hired.contains(profession.hire_type)) continue;
+    if (profession.hire_type < 0 || profession.hire_type > 5 || seen.contains(profession.hire_type)) continue;
     SCOPED_TRACE(profession.name);
+    seen.insert(profession.hire_type);
+    if (profession.hire_type == kGuards) {
+      ExpectRefused(command::HireStaff{profession.name}, "no home building");
+      continue;
+    }
     const std::size_t others = GetContext().object_manager->active_others.size();
     const ApplyResult result = ApplyCommand(command::HireStaff{profession.name});
     EXPECT_TRUE(result.applied) << result.reason;
     Frames(1);
     EXPECT_GT(GetContext().object_manager->active_others.size(), others) << "a member more on the island";
-    hired.insert(profession.hire_type);
   }
-  EXPECT_EQ(hired.size(), 6u);
+  EXPECT_EQ(seen.size(), 6u);
 }
 
 TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {

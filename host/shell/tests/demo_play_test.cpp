@@ -350,9 +350,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"a32d3a7fa1565a41", "9e93444cc2d3aa5c", "d27f3f26f44ad3f3",
-                                             "eb8f4707375d7109", "62810864a30d9af4", "383abdc164afd1ba"};
-constexpr const char* kThreeDayHash = "638467336490046b";
+constexpr const char* kCheckpointHashes[] = {"2aa9a410f78e8202", "e1c4f9f3f7c66274", "3ca85aaf7fc65280",
+                                             "ec6b09ab259dc732", "c1f0ee6994ac9751", "ac511e2f9287863e"};
+constexpr const char* kThreeDayHash = "60671827a3bcdd39";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. The first run may follow other games in its
@@ -562,7 +562,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "e062b54685043486";
+constexpr const char* kEveryCommandHash = "1c7260156cf977d0";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "f6f8a70275b1f32871c36be36da1a960756cc95471e0ad311c6cf6e1e291fa8f";
-constexpr char kSectionsDigest[] = "120fa7addc8e96efb28fd7d96ee1f296222014c82e9cc05af576882c67cac27d";
+constexpr char kSaveDigest[] = "6b33dbf2b62c3edaf7dfd552aae3f71bb41554e4b067a7dba834ee3eac74b3bd";
+constexpr char kSectionsDigest[] = "7e73301857bec34b5e3b2ef9bf89a10a9b7d9e71545a632d7fb6684eeebc49a2";
 
 class DemoSaveTest : public DemoGameTest {};
 
