@@ -290,6 +290,7 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   // A shack whose staff files name the cleaner: hired; a catalog without the shack: none in this world.
   int index = -1;
   tables::BuildingDef& shack = Def("CLEANERSHACK", index);
+  const std::string male_file = shack.male_staff_file, female_file = shack.female_staff_file;
   shack.male_staff_file = shack.female_staff_file = "CLEANER";
   EXPECT_TRUE(ApplyCommand(command::HireStaff{"Cleaner"}).applied);
   // Every placed shack full; then none placed (the placed ones go by another name).
@@ -318,6 +319,8 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   shack.key = "OLDSHACK";
   ExpectRefused(command::HireStaff{"Cleaner"}, "no home building in this world");
   shack.key = "CLEANERSHACK";
+  shack.male_staff_file = male_file;
+  shack.female_staff_file = female_file;
 
   // The vocabulary decides the profession: the last entry of a name wins.
   const vux::feedback::Vocabulary saved = vux::feedback::CurrentVocabulary();
