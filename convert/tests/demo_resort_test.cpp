@@ -290,7 +290,7 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
   for (const std::string& name : names) have.insert(ascii::ToLower(name));
   std::vector<std::string> wanted = {"surfer_a", "lady",  "builder", "cleaner",   "lifeguard", "mechanic",
                                      "holidayrep", "security", "ferry", "speedboat", "bus",   "bench",
-                                     "bin",  "lamp", "palm", "litter", "pathtile_sand", "dummy"};
+                                     "bin",  "lamp", "palm", "litter", "pathtile_sand", "dummy", "lounger", "streetlightmap"};
   for (const testsupport::DemoBuilding& b : testsupport::DemoBuildings()) wanted.push_back(ascii::ToLower(b.key));
   for (const std::string& name : wanted) EXPECT_TRUE(have.count(name) != 0) << name;
 
@@ -304,7 +304,10 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
   };
   const Case cases[] = {
       {"surfer_a", 60, "walk", 4, 8}, {"lady", 40, "swim", 2, 8}, {"cleaner", 1, "work", 2, 8},
-      {"hotel", 1, "build", 4, 1},   {"wharf", 1, "image", 1, 1}, {"ferry", 1, "move", 1, 8},
+      // Buildings in the four turns the player gives them, lit at night.
+      {"hotel", 1, "build", 4, 4},   {"hotel", 1, "image", 1, 4}, {"hotel", 1, "lightmap", 1, 4},
+      {"wharf", 1, "image", 1, 4},   {"ferry", 1, "move", 1, 8},  {"lounger", 3, "static", 1, 8},
+      {"streetlightmap", 1, "image", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sprite);

@@ -43,7 +43,7 @@ TEST(HarnessResort, ItsPackIsTheDemosWithTheHarnessDefinitionsAdded) {
       "catalog/commodities/surfboard.json",    "catalog/commodities/surfhire.json",
       "catalog/commodity_families/waterfun.json", "catalog/events/catwalk.json",
       "catalog/events/singing.json",           "catalog/scenery/littercancrush.json",
-      "catalog/scenery/lounger.json",          "catalog/staff/bar_m.json",
+      "catalog/staff/bar_m.json",
       "catalog/staff/lifeg_m.json",            "catalog/staff/rep_m.json",
       "catalog/staff/securityguard.json",      "catalog/tables/cafetable1.json",
       "catalog/vehicles/jetskivehicle.json"};

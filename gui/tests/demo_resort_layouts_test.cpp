@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "convert_testsupport/fixture_demo_gui.h"
 #include "gui/dialog.h"
@@ -80,6 +81,62 @@ TEST_F(DemoResortLayoutsTest, EveryDialogTheGameOpensIsThere) {
   Load(File("GUI.mvx"));
   for (const char* list : {"TickerListBox800", "PlayList", "SaveListBox", "LoadListBox"}) {
     EXPECT_NE(gui->FindListBox(list), nullptr) << list;
+  }
+}
+
+// Every text key a layout names (a text's key, a button's label, a
+// tooltip) is in each of the demo's languages: a missing one would show an
+// empty label to a player of that language.
+TEST_F(DemoResortLayoutsTest, EveryLabelAndTipIsInEveryLanguage) {
+  std::set<std::string> english, french;
+  for (const auto& [key, text] : testsupport::DemoTexts("en")) english.insert(key);
+  for (const auto& [key, text] : testsupport::DemoTexts("fr")) french.insert(key);
+  EXPECT_EQ(english, french);
+  // The fields of each control line: "Kind(a,b,...)".
+  const auto fields = [](const std::string& line, std::string& kind) {
+    std::vector<std::string> out;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return out;
+    kind = line.substr(0, open);
+    kind.erase(0, kind.find_first_not_of(" <"));
+    std::string field;
+    for (const char c : line.substr(open + 1, close - open - 1)) {
+      if (c == ',') {
+        out.push_back(field);
+        field.clear();
+      } else if (c != ' ') {
+        field += c;
+      }
+    }
+    out.push_back(field);
+    return out;
+  };
+  std::set<std::string> keys;
+  for (const testsupport::DemoGuiFile& file : testsupport::DemoGuiLayouts().files) {
+    std::size_t at = 0;
+    while (at < file.text.size()) {
+      std::size_t end = file.text.find('\n', at);
+      if (end == std::string::npos) end = file.text.size();
+      const std::string line = file.text.substr(at, end - at);
+      at = end + 1;
+      std::string kind;
+      const std::vector<std::string> f = fields(line, kind);
+      // Text(rect, key, ...); Button(rect, sprite, label, left, right[, tip]);
+      // RadioButton(rect, sprite, font, value, label[, tip]); TAB(rect, sprite, tip).
+      if (kind == "Text" && f.size() > 4) keys.insert(f[4]);
+      if (kind == "Button" && f.size() > 5) keys.insert(f[5]);
+      if (kind == "Button" && f.size() > 8) keys.insert(f[8]);
+      if (kind == "RadioButton" && f.size() > 7) keys.insert(f[7]);
+      if (kind == "RadioButton" && f.size() > 8) keys.insert(f[8]);
+      if (kind == "TAB" && f.size() > 5) keys.insert(f[5]);
+    }
+  }
+  keys.erase("None");
+  keys.erase("none");
+  ASSERT_GT(keys.size(), 100u) << "the layouts' keys were not found";
+  for (const std::string& key : keys) {
+    EXPECT_TRUE(english.contains(key)) << key << " (en)";
+    EXPECT_TRUE(french.contains(key)) << key << " (fr)";
   }
 }
 

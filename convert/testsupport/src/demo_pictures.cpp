@@ -318,7 +318,8 @@ BuildingLook LookOf(std::string_view key) {
   return {RgbOf(220, 220, 220), RgbOf(120, 120, 120), "house"};
 }
 
-Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit) {
+Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit,
+                        int turn) {
   Picture p(w, h);
   const BuildingLook look = LookOf(key);
   // The footprint's diamond at the bottom of the picture.
@@ -368,20 +369,40 @@ Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, i
   p.Polygon({rf, rr, {cx, roof_top}, {cx, roof_top + hh}}, Mix(look.roof, RgbOf(40, 30, 30), 0.3));
   p.Polygon({rl, {cx, roof_top}, rb}, Mix(look.roof, kWhite, 0.15));
   p.Polygon({rr, rb, {cx, roof_top}}, Mix(look.roof, RgbOf(40, 30, 30), 0.15));
-  // Door on the lit wall, windows on both.
-  const double door_x = left.first + (front.first - left.first) * 0.55;
-  const double door_y = left.second + (front.second - left.second) * 0.55;
-  p.Polygon({{door_x - 3, door_y - 1}, {door_x + 3, door_y + 2}, {door_x + 3, door_y - 10}, {door_x - 3, door_y - 13}},
-            RgbOf(120, 80, 40));
-  for (const double f : {0.2, 0.8}) {
-    const double wx = front.first + (right.first - front.first) * f,
-                 wy = front.second + (right.second - front.second) * f;
-    p.Polygon({{wx - 3, wy - wall_h * 0.35}, {wx + 3, wy - wall_h * 0.35 - 3}, {wx + 3, wy - wall_h * 0.7 - 3},
-               {wx - 3, wy - wall_h * 0.7}},
-              RgbOf(150, 200, 240));
+  // Each turn shows another side: the door and the sign on the lit wall
+  // (turn 0) or the shaded one (1), the back with the sign on the shaded
+  // wall (2) or on the lit one (3); windows wherever no door is.
+  const int door_wall = turn == 0 ? 0 : turn == 1 ? 1 : -1;
+  const int sign_wall = turn == 0 || turn == 3 ? 0 : 1;
+  // A point `f` of the way along wall `side` (0 lit, 1 shaded) at its foot.
+  const auto along = [&](int side, double f) {
+    const auto& a = side == 0 ? left : front;
+    const auto& b = side == 0 ? front : right;
+    return std::pair<double, double>{a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
+  };
+  for (int side = 0; side < 2; ++side) {
+    // The wall's foot runs down to the right on the lit wall, up on the shaded one.
+    const double slope = side == 0 ? 1.0 : -1.0;
+    if (side == door_wall) {
+      const auto [door_x, door_y] = along(side, side == 0 ? 0.55 : 0.45);
+      p.Polygon({{door_x - 3, door_y - slope}, {door_x + 3, door_y + 2 * slope},
+                 {door_x + 3, door_y - 12 + 2 * slope}, {door_x - 3, door_y - 12 - slope}},
+                RgbOf(120, 80, 40));
+    }
+    const std::vector<double> windows =
+        side == door_wall ? std::vector<double>{} : side == sign_wall ? std::vector<double>{side == 0 ? 0.8 : 0.2}
+                                                                      : std::vector<double>{0.2, 0.8};
+    for (const double f : windows) {
+      const auto [wx, wy] = along(side, f);
+      const double d = 3 * slope;
+      p.Polygon({{wx - 3, wy - wall_h * 0.35}, {wx + 3, wy - wall_h * 0.35 + d}, {wx + 3, wy - wall_h * 0.7 + d},
+                 {wx - 3, wy - wall_h * 0.7}},
+                RgbOf(150, 200, 240));
+    }
   }
   const double sign = std::min(18.0, wall_h * 0.75);
-  const double sx = left.first + (front.first - left.first) * 0.25, sy = left.second - wall_h * 0.5 + 2;
+  const double sx = along(sign_wall, sign_wall == 0 ? 0.25 : 0.75).first;
+  const double sy = (sign_wall == 0 ? left.second : right.second) - wall_h * 0.5 + 2;
   p.Disc(sx, sy, sign / 2 + 1, RgbOf(40, 40, 50));
   p.Disc(sx, sy, sign / 2, kWhite);
   DrawIcon(p, look.icon, sx, sy, sign * 0.8, kInk);
@@ -728,16 +749,18 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
     for (int state = 0; state < 4; ++state) faces.push_back(IconButtonFace(16, 16, state, "down"));
     s.push_back(PictureSprite(name, {Directions(std::move(faces))}));
   }
-  s.push_back(OneFrame("UI3_field_n_left", [] {
-    Picture p(33, 16);
-    p.RoundRect(0, 0, 32, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
-    return p;
-  }()));
-  s.push_back(OneFrame("UI3_field_n_right", [] {
-    Picture p(17, 16);
-    p.RoundRect(0, 0, 16, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
-    return p;
-  }()));
+  // A number's fields: frame 0 light under black digits, frame 1 (the part
+  // the arrows change) dark under white ones.
+  for (const auto& [name, width] : {std::pair<const char*, int>{"UI3_field_n_left", 33}, {"UI3_field_n_right", 17}}) {
+    s.push_back(PictureSprite(name, {Frames(Drawn(2, width, 16, [width](Picture& p, int frame) {
+                                  if (frame == 0) {
+                                    p.RoundRect(0, 0, width - 1, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
+                                  } else {
+                                    p.RoundRect(0, 0, width - 1, 15, 3, RgbOf(40, 90, 150), RgbOf(28, 70, 125),
+                                                kBorder);
+                                  }
+                                }))}));
+  }
   for (const bool inc : {true, false}) {
     std::vector<Picture> faces;
     for (int state = 0; state < 4; ++state) faces.push_back(IconButtonFace(8, 16, state, inc ? "up" : "down"));
@@ -860,6 +883,24 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
     p.Fill(x, 0, x + 3, 23, kWhite);
     s.push_back(OneFrame(name, std::move(p)));
   }
+  // The photo's three marks along its white foot: the camera, the island
+  // and the engine's name.
+  {
+    const Faces& faces = DemoFaces();
+    const struct {
+      const char* name;
+      const char* icon;
+      const char16_t* words;
+    } kMarks[] = {{"photo_olympus", "camera", u"Photo"}, {"photo_mirtavale", "island", u"Demo"},
+                  {"photo_qavlotz", "", u"Zandrovia"}};
+    for (const auto& mark : kMarks) {
+      Picture p(70, 40);
+      p.RoundRect(0, 0, 69, 39, 6, RgbOf(235, 242, 250), RgbOf(200, 215, 235), kBorder);
+      if (*mark.icon != '\0') DrawIcon(p, mark.icon, 35, 15, 22, kInk);
+      if (faces.small) p.Text(*faces.small, 35, *mark.icon != '\0' ? 35 : 25, mark.words, kInk, 2);
+      s.push_back(OneFrame(mark.name, std::move(p)));
+    }
+  }
   for (const char* set : {"a", "b", "c"}) {
     for (const char* side : {"top", "bottom", "left", "right"}) {
       const std::string side_name = side;
@@ -936,11 +977,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Screens() {
     Title(p, 450, u"ZANDROVIA", f.huge);
     out.emplace_back("Title.tga", PictureTga(p));
   }
-  {
-    Picture p = Seascape(false);
-    Title(p, 200, u"Demo Island", f.huge);
-    out.emplace_back("front.tga", PictureTga(p));
-  }
+  // The front screen's title is the layout's text, in the player's language.
+  out.emplace_back("front.tga", PictureTga(Seascape(false)));
   out.emplace_back("menu.TGA", PictureTga(Seascape(false)));
   const std::vector<std::uint8_t> dusk = PictureTga(Seascape(true));
   // The loading screens of the menus and of a saved game being loaded.

@@ -33,7 +33,9 @@ BuildingLook LookOf(std::string_view key);
 // `built` of 4 draws the finished building, less its scaffold going up.
 // `unit`: the pixels a tile adds to the footprint's width (32 on the map,
 // less in the panels' small pictures).
-Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit = 16.0);
+// `turn` (0 to 3) is the side the building shows, as the player turns it.
+Picture BuildingPicture(std::string_view key, int tiles_w, int tiles_h, int w, int h, int built, double unit = 16.0,
+                        int turn = 0);
 
 // The thumbnail frames of the build panel, one per building icon number.
 // `Icon(key)` is the building's icon number (its frame).

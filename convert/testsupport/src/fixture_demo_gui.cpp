@@ -133,6 +133,11 @@ class Layout {
     Put("ListBox(" + Rect(x, y, w - 16, h) + "," + Rect(x + w - 14, y, 14, h) + "," + name + "," + N(row) + "," +
         N(rows) + ")");
   }
+  // A drop-down list of the game's (`name` chooses its items), opening upward.
+  void ComboBox(int x, int y, int w, int h, const std::string& name, int rows, const std::string& tip) {
+    Put("ComboBox(" + Rect(x, y, w, h) + "," + name + "," + N(rows) + "," + N(static_cast<int>(kInk)) + "," +
+        N(kBody) + ",0,1, " + tip + ")");
+  }
   void ImageList(int x, int y, int w, int h, const std::string& category) {
     Put("ImageList(" + Rect(x, y, w, h) + ",6,6," + category + ",ui_thumb_highlight)");
   }
@@ -221,10 +226,11 @@ std::string IntroLayout(std::set<std::pair<int, int>>& panels) {
   l.Fonts();
   l.Dialog("HalvornLogo", 0, 0, 800, 600, false);
   l.Tga("title");
-  l.Text(0, 440, 800, 30, "INTRO_PRESENTS", kTitle, kWhite, kCentre | kOutline);
+  l.Text(0, 490, 800, 30, "INTRO_PRESENTS", kTitle, kWhite, kCentre | kOutline);
   l.End();
   l.Dialog("FrontScreen", 0, 0, 800, 600, false);
   l.Tga("front");
+  l.Text(0, 170, 800, 60, "FRONT_TITLE", kBig, kGold, kCentre | kOutline);
   l.Text(0, 540, 800, 24, "FRONT_CLICK", kBold, kWhite, kCentre | kOutline);
   l.End();
   return l.text;
@@ -476,7 +482,7 @@ void StaffBrowser(Layout& l) {
 
 // The object browser: the guest table and the building table.
 void ObjectBrowser(Layout& l) {
-  l.Dialog("ObjectBrowser", 100, 30, 600, 440, true, "OB_TITLE", true);
+  l.Dialog("ObjectBrowser", 100, 30, 600, 446, true, "OB_TITLE", true);
   l.TabsAt(10, 36);
   l.TabWindow(10, 64, 580, 330);
   l.Tab("OB_TAB_GUESTS_TIP");
@@ -507,9 +513,33 @@ void ObjectBrowser(Layout& l) {
   l.Column("BUT_GOTO", 530, 560);
   l.EndTable();
   l.EndTab();
+  // The staff of the trade chosen below.
+  l.Tab("OB_TAB_STAFF_TIP");
+  l.Variable(0, 0, 580, 16, "STAFF_AMOUNTS", kBold, kValue);
+  l.Text(0, 20, 170, 16, "STAFFB_COL_NAME", kBold);
+  l.Text(170, 20, 120, 16, "STAFFB_COL_JOB", kBold);
+  l.Text(290, 20, 80, 16, "STAFFB_COL_WAGE", kBold);
+  l.Text(370, 20, 80, 16, "STAFFB_COL_HAPPY", kBold);
+  l.Table(0, 40, 580, 280, "STAFF_LIST", 20, 14, true);
+  l.Column("VAR_STAFF_NAME", 0, 170);
+  l.Column("VAR_STAFF_JOB_TITLE", 170, 290);
+  l.Column("VAR_STAFF_WAGES", 290, 370);
+  l.Column("VAR_STAFF_HAPPY_PERCENT", 370, 450);
+  l.Column("BUT_GOTO", 530, 560);
+  l.EndTable();
+  l.EndTab();
   l.EndTabWindow();
-  l.TabLabels({"OB_TAB_GUESTS", "OB_TAB_BUILDINGS"});
-  l.Button(470, 404, "btn_text", "BTN_CLOSE", "ExitDialog");
+  l.TabLabels({"OB_TAB_GUESTS", "OB_TAB_BUILDINGS", "OB_TAB_STAFF"});
+  // Hiring, whatever the tab: the trade to hire (the game's hire list,
+  // which the bar's trade buttons do not hide once a trade has staff) and
+  // "Hire".
+  // The staff tab lists the trade of the first list.
+  l.Text(10, 408, 56, 16, "OB_STAFF_SHOWN", kBold);
+  l.ComboBox(66, 406, 130, 20, "StaffFilter", 7, "OB_STAFF_SHOWN_TIP");
+  l.Text(210, 408, 70, 16, "OB_HIRE", kBold);
+  l.ComboBox(280, 406, 130, 20, "StaffHire", 6, "OB_HIRE_TIP");
+  l.Button(424, 405, "btn_small", "STAFFB_HIRE", "HireNewStaff", "None", "STAFFB_HIRE_TIP");
+  l.Button(510, 405, "btn_small", "BTN_CLOSE", "ExitDialog");
   l.End();
 }
 
@@ -613,11 +643,11 @@ void BuildingDialogs(Layout& l) {
   l.Field(0, 6, 400, "BI_GUESTS", "BUILDING_CURRENTGUESTS", 140);
   l.Field(0, 26, 400, "BI_CAPACITY", "BUILDING_MAXGUESTS", 140);
   l.Field(0, 46, 400, "BI_VISITS", "BUILDING_NUMVISITS", 140);
-  l.Field(0, 66, 400, "BI_SATISFACTION", "BUILDING_SATISFACTION", 140);
-  l.Field(0, 86, 400, "BI_INCOME", "BUILDING_INCOMETODAY$", 140);
-  l.Field(0, 106, 400, "BI_PROFIT", "BUILDING_PROFITTODAY$", 140);
-  l.Field(0, 126, 400, "BI_REPAIR", "BUILDING_REPAIRSTATUS", 140);
-  l.Field(0, 146, 400, "BI_CLEANING", "BUILDING_CLEANINGSTATUS", 140);
+  // (The game keeps no satisfaction figure of a building: none is shown.)
+  l.Field(0, 66, 400, "BI_INCOME", "BUILDING_INCOMETODAY$", 140);
+  l.Field(0, 86, 400, "BI_PROFIT", "BUILDING_PROFITTODAY$", 140);
+  l.Field(0, 106, 400, "BI_REPAIR", "BUILDING_REPAIRSTATUS", 140);
+  l.Field(0, 126, 400, "BI_CLEANING", "BUILDING_CLEANINGSTATUS", 140);
   l.EndTab();
   l.Tab("BI_TAB_PRICES_TIP");
   l.Text(0, 4, 180, 16, "BI_COL_ITEM", kBold);

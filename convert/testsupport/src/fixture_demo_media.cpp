@@ -1,7 +1,10 @@
 #include "convert_testsupport/fixture_demo_media.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "convert_testsupport/fixture_demo_art.h"
 #include "demo_pictures.h"
@@ -162,6 +165,34 @@ void DrawIntroFrame(AVFrame& frame, int i, int count) {
   }
 }
 
+// The intro's sound at `rate` samples a second, `seconds` long: a swell
+// of the sea under a rising chime of four notes, fading at the end.
+std::vector<float> IntroSound(int rate, double seconds) {
+  const int total = static_cast<int>(rate * seconds);
+  std::vector<float> out(static_cast<std::size_t>(total));
+  constexpr double kNotes[4] = {392.0, 493.88, 587.33, 783.99};  // G B D G
+  constexpr double kPi = 3.14159265358979323846;
+  std::uint32_t noise = 12345;
+  double surf = 0;
+  for (int i = 0; i < total; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    // The sea: filtered noise whose loudness swells slowly.
+    noise = noise * 1664525u + 1013904223u;
+    const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
+    surf += (white - surf) * 0.05;
+    double v = surf * (0.25 + 0.15 * std::sin(2 * kPi * t / 2.0));
+    for (int n = 0; n < 4; ++n) {
+      const double start = 0.4 + 0.6 * n;
+      if (t < start) continue;
+      const double age = t - start;
+      v += 0.22 * std::exp(-age * 1.6) * (std::sin(2 * kPi * kNotes[n] * age) + 0.3 * std::sin(4 * kPi * kNotes[n] * age));
+    }
+    const double fade = std::min(1.0, std::min(t / 0.2, (seconds - t) / 0.5));
+    out[static_cast<std::size_t>(i)] = static_cast<float>(std::clamp(v * fade, -1.0, 1.0));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
@@ -189,7 +220,35 @@ std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
     return {};
   }
   AVStream* stream = muxer.AddStream(*codec);
-  if (stream == nullptr || !muxer.Start(nullptr)) return {};
+  if (stream == nullptr) return {};
+  // The sound: MPEG-1 layer II, as the game's movies carry it.
+  const AVCodec* sound_encoder = avcodec_find_encoder(AV_CODEC_ID_MP2);
+  if (sound_encoder == nullptr) {
+    error = "no MPEG-1 layer II encoder in libavcodec";
+    return {};
+  }
+  std::unique_ptr<AVCodecContext, CodecFree> sound(avcodec_alloc_context3(sound_encoder));
+  constexpr int kSoundRate = 44100;
+  sound->sample_rate = kSoundRate;
+  sound->bit_rate = 96000;
+  sound->sample_fmt = AV_SAMPLE_FMT_S16;
+  sound->time_base = AVRational{1, kSoundRate};
+  av_channel_layout_default(&sound->ch_layout, 1);
+  if (avcodec_open2(sound.get(), sound_encoder, nullptr) < 0) {
+    error = "cannot open the MPEG-1 layer II encoder";
+    return {};
+  }
+  AVStream* sound_stream = muxer.AddStream(*sound);
+  if (sound_stream == nullptr || !muxer.Start(nullptr)) return {};
+  std::unique_ptr<AVFrame, FrameFree> samples(av_frame_alloc());
+  samples->format = sound->sample_fmt;
+  samples->nb_samples = sound->frame_size > 0 ? sound->frame_size : 1152;
+  av_channel_layout_copy(&samples->ch_layout, &sound->ch_layout);
+  samples->sample_rate = kSoundRate;
+  if (av_frame_get_buffer(samples.get(), 0) < 0) {
+    error = "cannot allocate an audio frame";
+    return {};
+  }
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   frame->format = codec->pix_fmt;
   frame->width = codec->width;
@@ -199,6 +258,26 @@ std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
     return {};
   }
   constexpr int kFrames = 100;
+  const std::vector<float> tune = IntroSound(kSoundRate, kFrames / 25.0);
+  const int total = static_cast<int>(tune.size());
+  int sound_at = 0;
+  // The sound up to sample `until`, a whole audio frame at a time.
+  const auto encode_sound = [&](int until) {
+    for (; sound_at < until; sound_at += samples->nb_samples) {
+      if (av_frame_make_writable(samples.get()) < 0) {
+        error = "cannot write an audio frame";
+        return false;
+      }
+      auto* pcm = reinterpret_cast<std::int16_t*>(samples->data[0]);
+      for (int k = 0; k < samples->nb_samples; ++k) {
+        const double v = sound_at + k < total ? tune[static_cast<std::size_t>(sound_at + k)] : 0.0;
+        pcm[k] = static_cast<std::int16_t>(std::lround(v * 32767.0));
+      }
+      samples->pts = sound_at;
+      if (!muxer.Encode(*sound, *sound_stream, samples.get())) return false;
+    }
+    return true;
+  };
   for (int i = 0; i < kFrames; ++i) {
     if (av_frame_make_writable(frame.get()) < 0) {
       error = "cannot write a video frame";
@@ -207,8 +286,12 @@ std::vector<std::uint8_t> DemoIntroMovie(std::string& error) {
     DrawIntroFrame(*frame, i, kFrames);
     frame->pts = i;
     if (!muxer.Encode(*codec, *stream, frame.get())) return {};
+    if (!encode_sound(static_cast<int>(static_cast<long long>(i + 1) * kSoundRate / 25))) return {};
   }
-  if (!muxer.Encode(*codec, *stream, nullptr) || !muxer.Finish()) return {};
+  if (!encode_sound(total) || !muxer.Encode(*codec, *stream, nullptr) ||
+      !muxer.Encode(*sound, *sound_stream, nullptr) || !muxer.Finish()) {
+    return {};
+  }
   return out;
 }
 

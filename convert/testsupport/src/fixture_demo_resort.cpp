@@ -115,21 +115,24 @@ void SceneryEntries(std::string& t) {
   static constexpr Row kRows[] = {
       {"BENCH", "Bench", "bench", "40", "0", "2", "20", "FURNITURE"},
       {"BIN", "Litter bin", "bin", "25", "1", "4", "21", "FURNITURE"},
-      {"LAMP", "Street lamp", "lamp", "60", "0", "0", "22", "FURNITURE"},
+      // The engine lights this key's lamps at night.
+      {"STREETLAMP", "Street lamp", "lamp", "60", "0", "0", "22", "FURNITURE"},
       {"GRASS", "Grass", "Grass08", "5", "0", "0", "25", "PATHS"},
       // The harness's scenery-sale probe sells it three times in one tick.
       {"FOUNTAIN04", "Fountain", "fountain04", "150", "0", "0", "23", "FURNITURE"},
+      // The beach hut sets these out on the sand around it (not in the panel).
+      {"LOUNGER", "Sun lounger", "lounger", "0", "0", "1", "20", "OTHER"},
   };
   for (const Row& r : kRows) {
     const std::string k = r.key;
-    const bool grass = k == "GRASS";
+    const bool grass = k == "GRASS", lounger = k == "LOUNGER";
     Line(t, {"SCENERY_" + k});
     for (const auto& [field, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"NAME", r.name}, {"SPRITE", r.sprite}, {"ANIM", "Image"}, {"MENU", "Scenery"}, {"GRIDWIDTH", "1"},
              {"GRIDHEIGHT", "1"}, {"COST2BUILD", r.cost}, {"CAPACITY", r.capacity}, {"ICON", r.icon},
-             {"CATEGORY", r.category}, {"PATHFLAG", grass ? "1" : "0"}, {"BUILDON", "LAND"}, {"RATING", "0.05"},
-             {"COLLIDE", grass ? "0" : "1"}, {"CLEAN", r.clean}, {"REPAIR", grass ? "0" : "1"}, {"BURN", "0"},
-             {"USERREMOVE", "1"}, {"VEGFLAG", grass ? "1" : "0"}, {"WATER", "0"}}) {
+             {"CATEGORY", r.category}, {"PATHFLAG", grass ? "1" : "0"}, {"BUILDON", lounger ? "BEACH" : "LAND"}, {"RATING", "0.05"},
+             {"COLLIDE", grass || lounger ? "0" : "1"}, {"CLEAN", r.clean}, {"REPAIR", grass || lounger ? "0" : "1"}, {"BURN", "0"},
+             {"USERREMOVE", lounger ? "0" : "1"}, {"VEGFLAG", grass ? "1" : "0"}, {"WATER", "0"}}) {
       Line(t, {k + "_" + std::string(field), value});
     }
   }
@@ -183,12 +186,9 @@ void DemoBuildingFields(std::string& t) {
     if (kind.staff != nullptr) {
       Line(t, {k + "_MAXSTAFF", "3"});
       Line(t, {k + "_STAFF", kind.staff});
-      // Lifeguards and reps come as a man or a woman, each of their own file.
-      const std::string staff = kind.staff;
-      if (staff == "LIFEGUARD" || staff == "REPRESENTATIVE") {
-        Line(t, {k + "_MALEFILENAME", kind.staff});
-        Line(t, {k + "_FEMALEFILENAME", kind.staff});
-      }
+      // The staff file a hire takes on, a man or a woman of the home's trade.
+      Line(t, {k + "_MALEFILENAME", kind.staff});
+      Line(t, {k + "_FEMALEFILENAME", kind.staff});
     }
   }
 }
@@ -426,20 +426,30 @@ ArchiveSpriteFixture PersonSprite(const std::string& name, std::uint8_t uniform,
 constexpr int kTileW = 64, kTileH = 32;
 
 // A building of a footprint tiles_w x tiles_h: its picture (the kind's walls,
-// roof and sign), the depth steps by which the map view bakes it (0 at the
-// back to the sprite's extent of 8 at the front), its shadow, and the
-// scaffold of the building going up in four frames; one palette for all.
+// roof and sign) in the four turns the player can give it, the depth steps
+// by which the map view bakes it (0 at the back to the sprite's extent of 8
+// at the front), its shadow, and the scaffold of the building going up in
+// four frames; one palette for all.
 ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int tiles_h) {
   // The footprint's diamond spans half a tile's width per tile along each
   // side; walls and roof stand above it.
+  constexpr int kTurns = 4;
   const int w = kTileW / 2 * (tiles_w + tiles_h) + 8, h = 24 * (tiles_w + tiles_h) + 40;
   const double unit = kTileW / 2.0;
   std::vector<Picture> build;
-  for (int built = 0; built < 4; ++built) {
-    build.push_back(demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, built, unit));
+  for (int turn = 0; turn < kTurns; ++turn) {
+    for (int built = 0; built < 4; ++built) {
+      build.push_back(demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, built, unit, turn));
+    }
   }
-  const Picture image = demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, 4, unit);
-  ArchiveSpriteFixture s = PictureSprite(key, {{"Image", {image}, 1}, {"Open", {image}, 1}, {"Build", build, 1}}, 5);
+  std::vector<Picture> turns;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    turns.push_back(demo_pictures::BuildingPicture(key, tiles_w, tiles_h, w, h, 4, unit, turn));
+  }
+  ArchiveSpriteFixture s =
+      PictureSprite(key, {{"Image", turns, kTurns}, {"Open", turns, kTurns}, {"Build", build, kTurns}}, 5);
+  // Every turn has the same outline, so one depth and one shadow frame serve all.
+  const Picture& image = turns.front();
   std::vector<std::uint8_t> depth(static_cast<std::size_t>(w) * h * 2, 0), shadow(depth.size(), 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -450,16 +460,38 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
       shadow[i + 1] = 96;
     }
   }
+  ArchiveAnimFixture depth_anim = Anim("Depth", w, h, {depth});
+  ArchiveAnimFixture shade = Anim("Shadow", w, h, {shadow});
+  for (ArchiveAnimFixture* a : {&depth_anim, &shade}) {
+    a->directions = kTurns;
+    a->frames = 1;
+    a->frame_map.assign(kTurns, 0);
+  }
+  shade.no_indices = true;
+  // At night the windows and the door glow (light level 6), in each turn.
+  std::vector<std::vector<std::uint8_t>> lights;
+  const Rgb window = RgbOf(150, 200, 240), door = RgbOf(120, 80, 40);
+  for (const Picture& picture : turns) {
+    std::vector<std::uint8_t> light(depth.size(), 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::size_t i = 2 * (static_cast<std::size_t>(y) * w + x);
+        if (!picture.Opaque(x, y) || (picture.At(x, y) != window && picture.At(x, y) != door)) continue;
+        light[i] = 6;
+        light[i + 1] = 255;
+      }
+    }
+    lights.push_back(std::move(light));
+  }
+  ArchiveAnimFixture lightmap = Anim("lightmap", w, h, std::move(lights), kTurns);
+  // The order the map view reads: image, depth, shadow, then the others.
+  s.animations.insert(s.animations.begin() + 1, std::move(depth_anim));
+  s.animations.insert(s.animations.begin() + 2, std::move(shade));
+  s.animations.push_back(std::move(lightmap));
   for (ArchiveAnimFixture& a : s.animations) {
     a.hotspot_x = static_cast<std::int16_t>(w / 2);
     a.hotspot_y = static_cast<std::int16_t>(h - 1);
   }
-  ArchiveAnimFixture depth_anim = Anim("Depth", w, h, {depth});
-  ArchiveAnimFixture shade = Anim("Shadow", w, h, {shadow});
-  shade.no_indices = true;
-  // The order the map view reads: image, depth, shadow, then the others.
-  s.animations.insert(s.animations.begin() + 1, std::move(depth_anim));
-  s.animations.insert(s.animations.begin() + 2, std::move(shade));
   return s;
 }
 
@@ -558,6 +590,44 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
   lamp.Rect(2, 6, 3, 29, kMetal);
   lamp.Disc(3, 3, 3, kYellow);
   sprites.push_back(ScenerySprite("lamp", "Image", lamp, 6, 30));
+  // The lamp's light at night: light levels (1 to 7, brighter toward the
+  // middle) in a pool on the ground round its foot (the hot spot) and a
+  // glow round its head.
+  {
+    constexpr int kW = 64, kH = 56, kFootY = 40, kHeadY = 13;
+    std::vector<std::uint8_t> pairs(static_cast<std::size_t>(kW) * kH * 2, 0);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const double px = (x - kW / 2) / 30.0, py = (y - kFootY) / 15.0;
+        const double hx = (x - kW / 2) / 7.0, hy = (y - kHeadY) / 7.0;
+        const double d = std::min(std::sqrt(px * px + py * py), std::sqrt(hx * hx + hy * hy));
+        if (d >= 1.0) continue;
+        const std::size_t i = 2 * (static_cast<std::size_t>(y) * kW + x);
+        pairs[i] = static_cast<std::uint8_t>(1 + static_cast<int>((1.0 - d) * 6.99));
+        pairs[i + 1] = 255;
+      }
+    }
+    ArchiveSpriteFixture light{"streetlightmap", 6, {Anim("Image", kW, kH, {pairs}, 1, kW / 2, kFootY)}, 1};
+    light.palette_rgb.push_back(Palette(0));
+    sprites.push_back(std::move(light));
+  }
+  // A sun lounger in eight directions (the beach hut turns it to the sea),
+  // in three colours.
+  {
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int dir = 0; dir < 8; ++dir) {
+      Canvas c(24, 14);
+      const int lean = (dir % 4) - 2;
+      c.Rect(2, 6 + lean / 2, 21, 9 + lean / 2, kShirt);
+      c.Rect(dir < 4 ? 2 : 16, 2, dir < 4 ? 7 : 21, 8, kShorts);
+      c.Rect(3, 10, 4, 13, kMetal);
+      c.Rect(19, 10, 20, 13, kMetal);
+      frames.push_back(c.Pixels());
+    }
+    ArchiveSpriteFixture lounger{"lounger", 6, {Anim("Image", 24, 14, frames, 8), Anim("static", 24, 14, frames, 8)}, 3};
+    for (int p = 0; p < 3; ++p) lounger.palette_rgb.push_back(Palette(p));
+    sprites.push_back(std::move(lounger));
+  }
   Canvas palm(20, 36);
   palm.Rect(9, 10, 11, 35, kWood);
   palm.Disc(10, 8, 8, kLeaf);
@@ -679,20 +749,6 @@ std::vector<std::uint8_t> DemoTextTable(std::string_view language) {
   return TextTableFile(t);
 }
 
-// The table `stored` (as the installation stores it) with the demo's
-// English texts added at its end.
-std::vector<std::uint8_t> WithDemoTexts(const std::vector<std::uint8_t>& stored) {
-  std::u16string t;
-  for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
-    t += static_cast<char16_t>(~(stored[i] | stored[i + 1] << 8) & 0xFFFF);
-  }
-  if (!t.empty() && !t.ends_with(u"\n")) t += u"\r\n";
-  for (const auto& [key, value] : DemoTexts("en")) {
-    t += u"\"" + std::u16string(key.begin(), key.end()) + u"\" \"" + value + u"\"\r\n";
-  }
-  return TextTableFile(t);
-}
-
 }  // namespace
 
 void AddDemoStaff(std::string& text, std::span<const DemoStaffRow> rows) {
@@ -786,12 +842,14 @@ std::string DemoSoundScript() {
          "BuildingSounds STAGE cheer 0.5 0 POWERGEN hum 0.4 0 BUILDERYARD hammer 0.5 0 End\r\n";
 }
 
-// The game's tuning with the sound on, and the intro movie played before
+// The game's tuning with the sound on, evenings and nights lit by the
+// hour's light and the resort's lamps, and the intro movie played before
 // the menus when the installation has one.
 std::string DemoGameParameters(bool movie) {
   return std::string("// Game tuning\r\n"
                      "'iDAY_LENGTH_IN_SECONDS' 600\r\n"
-                     "'fGUEST_WALK_SPEED' 1.25\r\n") +
+                     "'fGUEST_WALK_SPEED' 1.25\r\n"
+                     "'bNIGHT_DAY_ENABLED' \"true\"\r\n") +
          (movie ? "'bPLAY_MOVIE' \"true\"\r\n" : "") +
          "'bSOUND_ENABLED' \"true\"\r\n"
          "'sRESORT_NAME' \"Mirtavale\"\r\n";
@@ -871,7 +929,8 @@ FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) 
   install.Set(kFixtureMapGridPath, DemoIslandGrid());
   install.Set("Data/pathtiles.mvx", Complemented(DemoPathTilesText()));
   // The screens and texts: the demo's own layouts replace the fixture's,
-  // English and French tables (Polish keeps the fixture's with English).
+  // English and French tables. The demo has no Polish texts of its own, so
+  // it offers no Polish.
   for (auto it = install.files.begin(); it != install.files.end();) {
     const bool replaced = it->first.starts_with("Data/Script/GUI/") || it->first.starts_with("Data/Screens/") ||
                           it->first.starts_with("Data/Fonts/") || it->first.starts_with("Data/Soundtrack/");
@@ -882,7 +941,7 @@ FixtureInstall BuildDemoResortInstall(std::string& media_error, int boat_scale) 
   }
   install.Set("Data/text_uk.mvx", DemoTextTable("en"));
   install.Set("Data/text_french.mvx", DemoTextTable("fr"));
-  install.Set("Data/text_polish.mvx", WithDemoTexts(install.files["Data/text_polish.mvx"]));
+  install.files.erase("Data/text_polish.mvx");
   for (const auto& [name, tga] : demo_pictures::Screens()) install.Set("Data/Screens/" + name, tga);
   // The harness's image check loads a 2 x 2 true-colour picture (the haze
   // frames are its TIFF pictures).

@@ -14,19 +14,21 @@ namespace {
 
 // Two streets cross at the island's centre (64, 64): buildings line the
 // east-west street on both sides, the wharf stands at its eastern end in
-// the shallows and the lifeguard tower on the southern beach.
+// the shallows and the lifeguard tower on the southern beach. Every trade
+// but the guards (whose post the player builds) has a home from the start.
 constexpr DemoBuilding kBuildings[] = {
     {"HOTEL", 42, 60},       {"BEACHBAR", 46, 61},    {"FASTFOOD", 50, 58},  {"ICESTALL", 54, 59},
     {"SOUVSHOP", 70, 59},    {"GENSTORE", 74, 59},    {"STAGE", 78, 59},     {"LOO", 42, 66},
     {"BEACHHUT", 48, 66},    {"POWERGEN", 54, 66},    {"BUILDERYARD", 70, 66}, {"CLEANERSHACK", 74, 66},
     {"HANDYMAN", 79, 66},    {"BAYWATCH", 60, 95},    {"WHARF", 98, 63},
-    {"ACCOMBLK", 84, 59},
+    {"ACCOMBLK", 84, 59},    {"REP", 82, 67},
 };
 
 constexpr DemoScenery kScenery[] = {
-    {"BENCH", 45, 63}, {"BENCH", 57, 63}, {"BENCH", 73, 63}, {"BIN", 47, 63},  {"BIN", 59, 65},
-    {"BIN", 75, 65},   {"BIN", 90, 63},   {"LAMP", 44, 65}, {"LAMP", 52, 63}, {"LAMP", 68, 63},
-    {"LAMP", 84, 65},  {"PALM", 38, 50},  {"PALM", 40, 78}, {"PALM", 86, 48}, {"PALM", 88, 80},
+    {"BENCH", 45, 63},       {"BENCH", 57, 63},       {"BENCH", 73, 63},       {"BIN", 47, 63},
+    {"BIN", 59, 65},         {"BIN", 75, 65},         {"BIN", 90, 63},         {"STREETLAMP", 44, 65},
+    {"STREETLAMP", 52, 63}, {"STREETLAMP", 68, 63}, {"STREETLAMP", 84, 65}, {"PALM", 38, 50},
+    {"PALM", 40, 78},        {"PALM", 86, 48},        {"PALM", 88, 80},
 };
 
 // The paved square's first and last rows and columns.
@@ -74,7 +76,9 @@ std::string StartUpEntry() {
   // the bins and benches near them by those names.
   for (const DemoScenery& p : kScenery) {
     std::string name = p.key;
-    for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    for (std::size_t i = 1; i < name.size(); ++i) {
+      if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    }
     const std::string x = std::to_string(p.x), y = std::to_string(p.y);
     s += Line(std::string("Create Scenery ") + p.key + " " + x + " " + y + " 0 " + name + " ;");
   }
@@ -106,10 +110,10 @@ std::string StartUpEntry() {
 
 std::string StartUp() {
   std::string s = "State STATE_WORLD_STARTUP\r\n\tOnEntry\r\n" + StartUpEntry() + "\tEnd\r\n";
-  // Watching the objectives: two buildings of the player's, guests, and
+  // Watching the objectives: a building of the player's, guests, and
   // a day's profit; all three win the island and open the next one.
   s += "\tOnUpdate\r\n";
-  s += Line("If ( ConstructCount > 1 )");
+  s += Line("If ( ConstructCount > 0 )");
   s += Line("\tSet ScenarioObj0 1 ;");
   s += Line("End");
   s += Line("If ( GuestCount > 14 )");
@@ -252,6 +256,8 @@ std::string GuestScript() {
          "\tMessage Message30\r\n"
          "\t\tOnReceipt\r\n"
          "\t\t\tFunction ClearMyDelayedMsgs ;\r\n"
+         // The building takes the slot's price when told the guest is ready.
+         "\t\t\tMinus Cash CommodPrice ;\r\n"
          "\t\t\tMessage Message30 Sender MessData DesiredCommod ;\r\n"
          "\t\t\tChangeState State22 ;\r\n"
          "\t\tEnd\r\n"
@@ -378,6 +384,27 @@ std::string GuestScript() {
          "End\r\n";
 }
 
+// Dismissed, or the home closed or pulled down: walk to the home and leave
+// the resort there (76); with no way there, leave where the member stands.
+std::string Leaving() {
+  return "State State76\r\n"
+         "\tOnEntry\r\n"
+         "\t\tMessage Message6 Me Home 0 ;\r\n"
+         "\t\tPlayAnimation Walk ;\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message22\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction KillMe ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "\tMessage Message7\r\n"
+         "\t\tOnReceipt\r\n"
+         "\t\t\tFunction KillMe ;\r\n"
+         "\t\tEnd\r\n"
+         "\tEnd\r\n"
+         "End\r\n";
+}
+
 // The end of a staff member's shift: end it, walk home (`off`), rest
 // there (`rest`) until the working hours come round again, then start the
 // next shift (1). `off` and `rest` are states of the profession's
@@ -411,7 +438,8 @@ std::string OffDuty(int off, int rest) {
          "\t\t\tChangeState State1 ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
-         "End\r\n";
+         "End\r\n" +
+         Leaving();
 }
 
 // The start of a shift: out of the home building and to work (`first`).
@@ -582,7 +610,8 @@ std::string BuilderScript() {
          "\t\t\tPlayAnimation Stand ;\r\n"
          "\t\tEnd\r\n"
          "\tEnd\r\n"
-         "End\r\n";
+         "End\r\n" +
+         Leaving();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct Row {
 // The screens' own labels.
 constexpr Row kScreens[] = {
     {"INTRO_PRESENTS", u"Zandrovia presents", u"Zandrovia présente"},
+    {"FRONT_TITLE", u"Demo Island", u"L'île démo"},
     {"FRONT_CLICK", u"Click to continue", u"Cliquez pour continuer"},
     {"MM_TITLE", u"Demo Island Resort", u"Station de l'île démo"},
     {"MM_SUBTITLE", u"A beach resort built by code", u"Une station balnéaire faite par le code"},
@@ -62,7 +63,8 @@ constexpr Row kScreens[] = {
     {"BTN_DELETE", u"Delete", u"Supprimer"},
     {"TIP_CLOSE", u"Close this window", u"Fermer cette fenêtre"},
     {"LOAD_TITLE", u"Load a game", u"Charger une partie"},
-    {"LOAD_HINT", u"Choose a saved game", u"Choisissez une partie enregistrée"},
+    {"LOAD_HINT", u"Choose a saved game (none until you save one)",
+     u"Choisissez une partie (aucune avant votre première sauvegarde)"},
     {"LOAD_DELETE_CONFIRM", u"Delete this saved game?", u"Supprimer cette partie enregistrée ?"},
     {"SAVE_TITLE", u"Save the game", u"Enregistrer la partie"},
     {"SAVE_HINT", u"Choose a slot", u"Choisissez un emplacement"},
@@ -93,14 +95,15 @@ constexpr Row kScreens[] = {
     {"TIP_SceneryPanel", u"Scenery and paths", u"Décor et chemins"},
     {"BAR_STAFF", u"Staff", u"Personnel"},
     {"TIP_CleanerBrowser", u"Cleaners: hire and manage", u"Agents d'entretien : embaucher et gérer"},
-    {"TIP_CleanerIcon", u"Show the next cleaner", u"Afficher l'agent d'entretien suivant"},
-    {"TIP_BuilderIcon", u"Show the next builder", u"Afficher l'ouvrier suivant"},
-    {"TIP_MechanicIcon", u"Show the next mechanic", u"Afficher le mécanicien suivant"},
-    {"TIP_RepIcon", u"Show the next rep", u"Afficher l'animateur suivant"},
-    {"TIP_LifeguardIcon", u"Show the next lifeguard", u"Afficher le maître-nageur suivant"},
-    {"TIP_SecurityIcon", u"Show the next security guard", u"Afficher le vigile suivant"},
+    {"TIP_CleanerIcon", u"Show the next cleaner (hire: right click, or the tables' Staff tab)", u"Afficher l'agent d'entretien suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
+    {"TIP_BuilderIcon", u"Show the next builder (hire: right click, or the tables' Staff tab)", u"Afficher l'ouvrier suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
+    {"TIP_MechanicIcon", u"Show the next mechanic (hire: right click, or the tables' Staff tab)", u"Afficher le mécanicien suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
+    {"TIP_RepIcon", u"Show the next rep (hire: right click, or the tables' Staff tab)", u"Afficher l'animateur suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
+    {"TIP_LifeguardIcon", u"Show the next lifeguard (hire: right click, or the tables' Staff tab)", u"Afficher le maître-nageur suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
+    {"TIP_SecurityIcon", u"Show the next security guard (hire: right click, or the tables' Staff tab)", u"Afficher le vigile suivant (embaucher : clic droit, ou l'onglet Personnel des tableaux)"},
     {"TIP_GuestBrowser", u"Guest table", u"Tableau des clients"},
-    {"TIP_ObjectBrowser", u"Building table", u"Tableau des bâtiments"},
+    {"TIP_ObjectBrowser", u"Tables: guests, buildings and staff (hire here)",
+     u"Tableaux : clients, bâtiments et personnel (embaucher ici)"},
     {"TIP_FerryPanel", u"Ferry timetable", u"Horaires du ferry"},
     {"TIP_MoneyPanel", u"Money today", u"Finances du jour"},
     {"TIP_IslandStatus", u"Island status", u"État de l'île"},
@@ -203,6 +206,15 @@ constexpr Row kScreens[] = {
     {"OB_TAB_BUILDINGS", u"Buildings", u"Bâtiments"},
     {"OB_TAB_GUESTS_TIP", u"Every guest on the island", u"Tous les clients de l'île"},
     {"OB_TAB_BUILDINGS_TIP", u"Every building of the resort", u"Tous les bâtiments de la station"},
+    {"OB_TAB_STAFF", u"Staff", u"Personnel"},
+    {"OB_HIRE", u"Hire a:", u"Recruter :"},
+    // The beers a bar serves, by their brand (the price list names them so).
+    {"Sunny Lager", u"Sunny Lager", u"Sunny Lager"},
+    {"Mojito", u"Mojito", u"Mojito"},
+    {"OB_STAFF_SHOWN", u"Staff:", u"Voir :"},
+    {"OB_STAFF_SHOWN_TIP", u"The staff the Staff tab lists", u"Le personnel que liste l'onglet Personnel"},
+    {"OB_HIRE_TIP", u"The trade to hire", u"Le métier à embaucher"},
+    {"OB_TAB_STAFF_TIP", u"Choose a trade, hire, and see its staff", u"Choisir un métier, embaucher, voir son personnel"},
     {"OB_NUM_GUESTS", u"%d guests", u"%d clients"},
     {"OB_NUM_BUILDINGS", u"%d buildings", u"%d bâtiments"},
     {"OB_COL_NAME", u"Name", u"Nom"},
@@ -213,6 +225,9 @@ constexpr Row kScreens[] = {
     {"OB_COL_GUESTS", u"Inside", u"Dedans"},
     {"OB_COL_VISITS", u"Visits", u"Visites"},
     {"OB_COL_OPEN", u"Open", u"Ouvert"},
+    // A building's state in the building table.
+    {"OPEN", u"Open", u"Ouvert"},
+    {"CLOSED", u"Closed", u"Fermé"},
     {"MENU_TIPTEXT_MOREINFO", u"Show it", u"Afficher"},
     {"MENU_TIPTEXT_THOUGHTINFO", u"Who thought this", u"Qui a pensé cela"},
     {"STAFFB_TIPTEXT_HOURS_DOWN", u"Earlier", u"Plus tôt"},
@@ -492,7 +507,8 @@ struct SceneryText {
 constexpr SceneryText kScenery[] = {
     {"BENCH", u"Bench: guests rest on it.", u"Banc : les clients s'y reposent."},
     {"BIN", u"Litter bin: keeps the paths clean.", u"Poubelle : garde les chemins propres."},
-    {"LAMP", u"Street lamp: light at night.", u"Lampadaire : de la lumière la nuit."},
+    {"STREETLAMP", u"Street lamp: light at night.", u"Lampadaire : de la lumière la nuit."},
+    {"LOUNGER", u"Sun lounger: a guest lies in the sun.", u"Transat : un client s'allonge au soleil."},
     {"PALM", u"Palm tree: makes the island prettier.", u"Palmier : embellit l'île."},
     {"PATH", u"Path: guests walk on it.", u"Chemin : les clients y marchent."},
     {"GRASS", u"Grass: green and tidy.", u"Pelouse : verte et soignée."},
@@ -649,7 +665,7 @@ constexpr Row kScenarios[] = {
      u"Une petite île avec un quai, deux rues et une plage. Construisez deux bâtiments de plus et attirez les "
      u"clients."},
     {"DEMO1_OBJECTIVES", u"To win this island:", u"Pour gagner cette île :"},
-    {"DEMO1_OBJ0", u"Build two new buildings", u"Construire deux nouveaux bâtiments"},
+    {"DEMO1_OBJ0", u"Build a new building", u"Construire un nouveau bâtiment"},
     {"DEMO1_OBJ1", u"Welcome 15 guests at once", u"Accueillir 15 clients à la fois"},
     {"DEMO1_OBJ2", u"Make $200 profit in one day", u"Gagner 200 $ en une journée"},
     {"DEMO2_TITLE", u"Stormy Cove", u"Crique des tempêtes"},
@@ -731,6 +747,11 @@ std::vector<std::pair<std::string, std::u16string>> DemoTexts(std::string_view l
     const std::string k = c.key;
     const std::u16string en = c.en, french = c.fr;
     Add(out, fr, "ACTIVITY_" + k, u"Buying " + en, u"Achète : " + french);
+    // The name a building's price list gives the commodity.
+    std::u16string name_en = en, name_fr = french;
+    name_en[0] = static_cast<char16_t>(name_en[0] - u'a' + u'A');
+    if (name_fr[0] >= u'a' && name_fr[0] <= u'z') name_fr[0] = static_cast<char16_t>(name_fr[0] - u'a' + u'A');
+    Add(out, fr, "COMMODITY_NAME_" + k, name_en, name_fr);
     Add(out, fr, "GUEST_THOUGHT_NICE_" + k, u"Nice " + en + u"!", u"Bon(ne) " + french + u" !");
     Add(out, fr, "GUEST_THOUGHT_EXCELLENT_" + k, u"Excellent " + en + u"!", u"Excellent(e) " + french + u" !");
     Add(out, fr, "GUEST_THOUGHT_CHEAP_" + k, u"What a cheap " + en + u"!", u"Pas cher, ce(tte) " + french + u" !");
@@ -760,6 +781,31 @@ std::vector<std::pair<std::string, std::u16string>> DemoTexts(std::string_view l
     const std::string slot = std::string(d.key).substr(sizeof("GUEST_DESIRE_") - 1);
     Add(out, fr, "GUEST_THOUGHT_MISSED_" + slot, u"I couldn't find: " + std::u16string(d.en),
         u"Je n'ai pas trouvé : " + std::u16string(d.fr));
+  }
+  // The photo album's comments under each photo, by number.
+  static constexpr const char16_t* kComments[][2] = {
+      {u"Wish you were here!", u"Dommage que tu ne sois pas là !"},
+      {u"Another day in paradise.", u"Encore une journée au paradis."},
+      {u"Sun, sea and sand.", u"Soleil, mer et sable."},
+      {u"Our island, our resort.", u"Notre île, notre station."},
+      {u"Holiday snaps from Demo Island.", u"Souvenirs de l'île démo."},
+  };
+  for (int i = 0; i < 35; ++i) {
+    const auto& c = kComments[static_cast<std::size_t>(i) % std::size(kComments)];
+    Add(out, fr, "CAMERA_COMMENT_" + std::to_string(i), c[0], c[1]);
+  }
+  // A guest thinks one of three wordings of a thought, chosen at random by
+  // the number the game adds to its key: the demo words all three alike.
+  // The best and worst of the day are named without a number.
+  const std::size_t count = out.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string key = out[i].first;
+    if (!key.starts_with("GUEST_THOUGHT_") || key.starts_with("GUEST_THOUGHT_BEST_") ||
+        key.starts_with("GUEST_THOUGHT_WORST_") || (key.back() >= '0' && key.back() <= '9')) {
+      continue;
+    }
+    const std::u16string text = out[i].second;
+    for (const char n : {'1', '2', '3'}) out.emplace_back(key + n, text);
   }
   return out;
 }

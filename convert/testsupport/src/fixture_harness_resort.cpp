@@ -68,9 +68,9 @@ void TableAndVehicle(std::string& t) {
           {"MOVETYPE", "POINTS"}});
 }
 
-// The litter a guest drops and the beach's loungers.
+// The litter a guest drops (the beach's loungers are the demo's own).
 void Scenery(std::string& t) {
-  t += "// Litter and loungers\r\n";
+  t += "// Litter\r\n";
   const auto piece = [&t](std::string_view key, std::string_view name, std::string_view sprite,
                           std::string_view capacity, std::string_view build_on, std::string_view rating,
                           std::string_view clean) {
@@ -82,7 +82,6 @@ void Scenery(std::string& t) {
             {"VEGFLAG", "0"}, {"WATER", "0"}});
   };
   piece("Littercancrush", "Crushed can", "litter", "0", "LAND", "-0.05", "1");
-  piece("LOUNGER", "Sun lounger", "bench", "1", "BEACH", "0.05", "0");
 }
 
 // The bar that pours beer, the generator that produces power, the cafe with
@@ -161,8 +160,8 @@ std::string HarnessWorldScriptText() {
   std::string script = DemoResortWorldScriptText();
   const std::string pieces = "\t\tCreate Scenery LOUNGER 58 94 0 lounger ;\r\n"
                              "\t\tCreate Scenery LOUNGER 62 94 0 lounger ;\r\n"
-                             "\t\tCreate Scenery LAMP 64 63 0 STREET_LAMP ;\r\n"
-                             "\t\tCreate Scenery LAMP 81 63 0 STREET_LAMP ;\r\n";
+                             "\t\tCreate Scenery STREETLAMP 64 63 0 STREET_LAMP ;\r\n"
+                             "\t\tCreate Scenery STREETLAMP 81 63 0 STREET_LAMP ;\r\n";
   const std::size_t at = script.find(kCameraLine);
   script.insert(at == std::string::npos ? script.size() : at, pieces);
   return script;

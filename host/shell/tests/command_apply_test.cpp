@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,8 +191,6 @@ TEST_F(CommandApplyTest, EachRefusalGivesItsReasonAtTheFirstFailedCheckAndChange
       {command::SetBeer{id(bar_), "stout"}, "no such beer key"},
       // Staff.
       {command::HireStaff{"cleaner"}, "no such profession"},
-      {command::HireStaff{"Cleaner"}, "pack has no such staff class"},  // the demo's shack names no staff files
-      {command::HireStaff{"Rep"}, "no home building"},                  // no reps' office stands
       {command::SetStaffWage{id(server), 100}, "not a staff member"},
       {command::SetStaffWage{id(hotel_), 100}, "not a staff member"},
       {command::SetStaffWage{id(cleaner_), 1000}, "value outside GUI range"},
@@ -250,6 +249,29 @@ TEST_F(CommandApplyTest, AMemberWhoseHomeIsNoBuildingAndAHomeThatHiresNoOneAreRe
   tower.staff_types[0] = lifeguards;
 }
 
+// The demo's island has a home for every trade but the guards' (the player
+// builds the post), each naming its staff files: every profession with a
+// home is hired and joins it.
+TEST_F(CommandApplyTest, EveryTradeWithAHomeIsHiredIntoIt) {
+  constexpr std::int32_t kGuards = 5;  // the security post's hire type
+  std::set<std::int32_t> seen;
+  for (const vux::feedback::Profession& profession : vux::feedback::CurrentVocabulary().professions) {
+    if (profession.hire_type < 0 || profession.hire_type > 5 || seen.contains(profession.hire_type)) continue;
+    SCOPED_TRACE(profession.name);
+    seen.insert(profession.hire_type);
+    if (profession.hire_type == kGuards) {
+      ExpectRefused(command::HireStaff{profession.name}, "no home building");
+      continue;
+    }
+    const std::size_t others = GetContext().object_manager->active_others.size();
+    const ApplyResult result = ApplyCommand(command::HireStaff{profession.name});
+    EXPECT_TRUE(result.applied) << result.reason;
+    Frames(1);
+    EXPECT_GT(GetContext().object_manager->active_others.size(), others) << "a member more on the island";
+  }
+  EXPECT_EQ(seen.size(), 6u);
+}
+
 TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   const int before = MembersOf(*tower_, object::kLifeguard);
   const std::size_t others = GetContext().object_manager->active_others.size();
@@ -270,6 +292,7 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   // A shack whose staff files name the cleaner: hired; a catalog without the shack: none in this world.
   int index = -1;
   tables::BuildingDef& shack = Def("CLEANERSHACK", index);
+  const std::string male_file = shack.male_staff_file, female_file = shack.female_staff_file;
   shack.male_staff_file = shack.female_staff_file = "CLEANER";
   EXPECT_TRUE(ApplyCommand(command::HireStaff{"Cleaner"}).applied);
   // Every placed shack full; then none placed (the placed ones go by another name).
@@ -298,13 +321,23 @@ TEST_F(CommandApplyTest, HiringChecksTheCatalogThenTheHomesInOrder) {
   shack.key = "OLDSHACK";
   ExpectRefused(command::HireStaff{"Cleaner"}, "no home building in this world");
   shack.key = "CLEANERSHACK";
+  shack.male_staff_file = male_file;
+  shack.female_staff_file = female_file;
 
   // The vocabulary decides the profession: the last entry of a name wins.
   const vux::feedback::Vocabulary saved = vux::feedback::CurrentVocabulary();
   vux::feedback::Vocabulary remapped = saved;
   remapped.professions.push_back({"Lifeguard", 3});
   vux::feedback::SetVocabulary(remapped);
-  ExpectRefused(command::HireStaff{"Lifeguard"}, "no home building");  // now a rep
+  const auto reps = [] {
+    int count = 0;
+    for (object::Base* o : GetContext().object_manager->active_others) count += o->type == object::kRep ? 1 : 0;
+    return count;
+  };
+  const int before_reps = reps();
+  EXPECT_TRUE(ApplyCommand(command::HireStaff{"Lifeguard"}).applied);  // now a rep
+  Frames(1);
+  EXPECT_EQ(reps(), before_reps + 1);
   vux::feedback::SetVocabulary(saved);
 }
 

@@ -114,7 +114,7 @@ const std::vector<DamageCase>& Cases() {
          WriteFile(g / kPack / "scripts/object/guestlogic.obs", text + "garbage\n");
        },
        kIntoTheResort, 3,
-       "FatalError: <game>/packs/base/scripts/object/guestlogic.obs, line 208: unrecognized top-level command in "
+       "FatalError: <game>/packs/base/scripts/object/guestlogic.obs, line 209: unrecognized top-level command in "
        "the object script: garbage"},
       {"WeatherParametersDeleted", [](const fs::path& g) { fs::remove(g / kPack / "rules/weather_parameters.json"); },
        kIntoTheResort, 3,

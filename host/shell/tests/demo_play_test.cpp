@@ -50,6 +50,7 @@
 #include "world/construction.h"
 #include "host/world_steps.h"
 #include "objects/building.h"
+#include "objects/guest.h"
 #include "objects/manager.h"
 #include "objects/object.h"
 #include "objects/scenery.h"
@@ -164,6 +165,8 @@ struct Play {
   bool builder_inside = false;               // ... or on one of them
   bool placed = false;                       // the bought building stood, under construction
   bool built = false;                        // ... and was finished by a builder
+  double takings = 0.0;                      // what the buildings took from guests
+  double spent = 0.0;                        // what the guests' cash fell by
   std::vector<std::string> checkpoints;     // "<frame> <world hash> <section digests>"
   std::string hash;                          // the world hash at the end
 };
@@ -231,14 +234,17 @@ void ObserveBuilders(const vux::world::World& world, Play& play) {
 
 void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t, float>& income,
              std::map<std::uint32_t, std::uint32_t>& bins, std::set<std::uint32_t>& ashore, float& flash,
-             std::map<std::uint32_t, bool>& resting) {
+             std::map<std::uint32_t, bool>& resting, std::map<std::uint32_t, float>& cash) {
   const vux::object::Manager& manager = *world.object_manager;
   ObserveShifts(manager, play, resting);
   for (vux::object::Base* object : manager.active_buildings) {
     const auto* b = dynamic_cast<const vux::object::Building*>(object);
     if (b == nullptr) continue;
     float& last = income[b->id];
-    if (b->income_today > last) ++play.sales[KeyOf(*b)];
+    if (b->income_today > last) {
+      ++play.sales[KeyOf(*b)];
+      play.takings += static_cast<double>(b->income_today) - last;
+    }
     last = b->income_today;
     if (b->state == 0 && b->open_status == 0) play.working_kinds.insert(KeyOf(*b));
     int tile[2] = {0, 0};
@@ -254,6 +260,11 @@ void Observe(const vux::world::World& world, Play& play, std::map<std::uint32_t,
   }
   for (vux::object::Base* object : manager.active_guests) {
     if (object->state != 0 && object->visible != 0) ashore.insert(object->id);
+    if (const auto* guest = dynamic_cast<const vux::object::Guest*>(object)) {
+      const auto [seen, first] = cash.try_emplace(guest->id, guest->cash);
+      if (!first && guest->cash < seen->second) play.spent += static_cast<double>(seen->second) - guest->cash;
+      seen->second = guest->cash;
+    }
   }
   for (vux::object::Base* object : manager.active_others) {
     const auto* bin = dynamic_cast<const vux::object::Scenery*>(object);
@@ -308,13 +319,14 @@ Play PlayThreeDays(const std::function<void(int frame)>& before_frame = {}) {
     std::set<std::uint32_t> ashore;
     float flash = -1.0f;
     std::map<std::uint32_t, bool> resting;
+    std::map<std::uint32_t, float> cash;
     std::size_t hint = 0;
     for (; play.frames < 3 * kFramesPerDay; ++play.frames) {
       // Bought once the island has started: its builders put it up.
       if (play.frames == kBuyFrame) play.placed = BuyPlacedBuilding(*world);
       if (before_frame) before_frame(play.frames);
       api::Update(game);
-      Observe(*world, play, income, bins, ashore, flash, resting);
+      Observe(*world, play, income, bins, ashore, flash, resting, cash);
       const int frame = play.frames + 1;
       if (frame % kCheckpointEvery != 0 || frame > kLastCheckpoint) continue;
       const Checkpoint c = Capture(*world, RandCalls() - seeded, hint);
@@ -338,9 +350,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"c1718475e40c8d63", "ff167e45c93c5673", "6d0b43c9db2bbdeb",
-                                             "28c2e74467839dd0", "b585b14161eafada", "2e73969233b7fa1c"};
-constexpr const char* kThreeDayHash = "6808e8cb192a74e7";
+constexpr const char* kCheckpointHashes[] = {"2aa9a410f78e8202", "e1c4f9f3f7c66274", "3ca85aaf7fc65280",
+                                             "ec6b09ab259dc732", "c1f0ee6994ac9751", "ac511e2f9287863e"};
+constexpr const char* kThreeDayHash = "60671827a3bcdd39";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. The first run may follow other games in its
@@ -416,6 +428,9 @@ TEST_F(DemoPlayTest, ThreeDaysOfTheDemoResortWithoutAPlayer) {
   EXPECT_GT(play.shifts_started, 0) << "... and come back for the next shift";
   EXPECT_TRUE(play.builder_beside) << "builders work beside the site";
   EXPECT_FALSE(play.builder_inside) << "... never on its building tiles";
+  // Guests pay for what they buy: their cash falls by what the buildings take.
+  EXPECT_GT(play.spent, 100.0) << "guests spend";
+  EXPECT_NEAR(play.spent, play.takings, 0.01 * play.takings) << "the takings are the guests' money";
 
   EXPECT_EQ(SecondRunReport(pack_dir_->path()), Report(play)) << "a second run of the same game";
   EXPECT_EQ(CheckpointHashes(play),
@@ -547,7 +562,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "90acce5f46e294e2";
+constexpr const char* kEveryCommandHash = "1c7260156cf977d0";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

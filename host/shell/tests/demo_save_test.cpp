@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "655045085abbb1e53605775a00ac8bf6265b4dda54aed721283afd7eff72c732";
-constexpr char kSectionsDigest[] = "bc69e66288d5fbdd78483c7369217f023d222aba998aa3d028ba7cf725667c2a";
+constexpr char kSaveDigest[] = "6b33dbf2b62c3edaf7dfd552aae3f71bb41554e4b067a7dba834ee3eac74b3bd";
+constexpr char kSectionsDigest[] = "7e73301857bec34b5e3b2ef9bf89a10a9b7d9e71545a632d7fb6684eeebc49a2";
 
 class DemoSaveTest : public DemoGameTest {};
 

@@ -94,11 +94,13 @@ TEST_F(HarnessFamiliesTest, PlaceFindReportsTheFirstFittingTileRowByRow) {
 }
 
 TEST_F(HarnessFamiliesTest, ObjectFindCountsTheCandidatesAndGivesTheNthId) {
+  // The reps' office's own reps, then three more.
+  const std::size_t before = object::object_manager::GetListByClass(GetContext().object_manager, object::kRep).size();
   for (int i = 0; i < 3; ++i) NewObject("representative", object::kRep);
-  EXPECT_EQ(One("object-find", {"staff", "Rep", "5"}), "autotest: object-find id=-1 count=3");
+  const std::string count = " count=" + std::to_string(before + 3);
+  EXPECT_EQ(One("object-find", {"staff", "Rep", std::to_string(before + 5)}), "autotest: object-find id=-1" + count);
   const auto reps = object::object_manager::GetListByClass(GetContext().object_manager, object::kRep);
-  EXPECT_EQ(One("object-find", {"staff", "Rep", "2"}),
-            "autotest: object-find id=" + std::to_string(reps[2]->id) + " count=3");
+  EXPECT_EQ(One("object-find", {"staff", "Rep", "2"}), "autotest: object-find id=" + std::to_string(reps[2]->id) + count);
   EXPECT_EQ(One("object-find", {"staff", "rep"}), "autotest: FAILED object-find unrecognized staff class rep");
   // Keys are exact here: the lower-case key finds nothing.
   EXPECT_EQ(One("object-find", {"building", "HOTEL"}),

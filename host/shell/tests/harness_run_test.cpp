@@ -54,7 +54,7 @@ TEST_F(HarnessRunTest, CheckpointsOfTwoRunsAreIdentical) {
   // The last checkpoint's hash, the same in every build (re-pin it when the
   // simulation changes on purpose).
   EXPECT_NE(Log().find("autotest: world-hash schema=3 checkpoint=6 steps=3000 fields="), std::string::npos) << Log();
-  EXPECT_NE(Log().find(" hash=f6d665a34d8652fa file=checkpoint-6.tsv\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(" hash=270865cf564b7438 file=checkpoint-6.tsv\n"), std::string::npos) << Log();
   for (int n = 0; n < 7; ++n) {
     const std::string name = "checkpoint-" + std::to_string(n) + ".tsv";
     const std::string a = ReadFile(dir_ / "game" / "a" / name);
@@ -315,8 +315,8 @@ TEST_F(HarnessRunTest, BotRunsPlayTheDemoScenario) {
     ASSERT_NE(at, std::string::npos) << Out();
     end = Out().substr(at, Out().find(" ms=", at) - at);
     EXPECT_NE(end.find(" outcome=won "), std::string::npos) << end;
-    // Thinks every 25 ticks: the second placement comes at tick 25.
-    EXPECT_NE(Out().find("vux-sim: @25 place-building key="), std::string::npos) << Out();
+    // The island lacks only the security post: placed at the first think.
+    EXPECT_NE(Out().find("vux-sim: @0 place-building key=security_post "), std::string::npos) << Out();
   }
   EXPECT_EQ(ends[0], ends[1]);
 }
