@@ -59,19 +59,14 @@ endfunction()
 # VUX_SHARED_DEMO.
 set(VUX_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 
-# With clang (the sanitizer build) the test programs build from a few large
-# sources instead of one per file: each test file spent much of its compile
-# time parsing the googletest, gmock and json headers and generating the
-# inline code all of them use. Files combined into one unit must not share
-# file-local names. GCC 12 at -O3 reports false -Warray-bounds on inlined
-# string code once the files come in another order, so GCC builds (Release)
-# compile every test file on its own as before; so does clang with
-# VUX_TEST_UNITY_BATCH 0 (or 1 while editing a test file).
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(vux_unity_default 8)
-else()
-  set(vux_unity_default 0)
-endif()
+# The test programs build from a few large sources instead of one per file:
+# each test file spent much of its compile time parsing the googletest, gmock
+# and json headers and generating the inline code all of them use (the GCC
+# Release build of the gui tests: 158 s of CPU instead of 291 s). Files
+# combined into one unit must not share file-local names
+# (scripts/check_unity_units.py). VUX_TEST_UNITY_BATCH 0 (or 1 while editing
+# a test file) compiles every test file on its own.
+set(vux_unity_default 8)
 set(VUX_TEST_UNITY_BATCH ${vux_unity_default} CACHE STRING "Test sources per compiled unit (0: no unity build)")
 # Test files whose file-local helpers or using-directives clash with another
 # file of their program: each is compiled on its own.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when test files that the clang build combines into one unit clash.
+"""Fails when test files that the builds combine into one unit clash.
 
-The clang build (the sanitizer build of scripts/test.sh --sanitize) compiles
-each test program from units of VUX_TEST_UNITY_BATCH test files (see
-cmake/VuxTargets.cmake); two files of one unit must not share file-local
-names. The GCC build compiles every test file on its own, so without this
-check such a clash shows only late, in the sanitizer build. Here each unit is
+Both builds (Release with GCC, the sanitizer build of scripts/test.sh
+--sanitize with clang) compile each test program from units of
+VUX_TEST_UNITY_BATCH test files (see cmake/VuxTargets.cmake); two files of
+one unit must not share file-local names. A build configured with
+VUX_TEST_UNITY_BATCH 0 or 1 (while editing a test file) compiles every test
+file on its own, so there such a clash shows only late, in CI. Here each unit is
 put together as CMake does (the program's tests/*.cpp in name order, less the
 files in VUX_TEST_UNITY_OWN_UNIT and those with flags of their own, in
 batches) and parsed as one translation unit with -fsyntax-only, by clang++

@@ -34,9 +34,9 @@ if [ "$phase" != suite ]; then
       -DVUX_SANITIZE=ON -DVUX_BENCH=OFF -DVUX_WERROR=ON
   else
     bash scripts/configure.sh "$build"
-    # The test files the clang build compiles together in one unit must not
-    # clash; the GCC build compiles them one by one, so it is checked here
-    # (CI skips it: its sanitizer build compiles those very units next).
+    # The test files compiled together in one unit must not clash: checked
+    # here in seconds with clang, also for a build configured to compile them
+    # one by one (CI skips it: its builds compile those very units next).
     if [ "${VUX_SKIP_UNITY_CHECK:-0}" != 1 ]; then
       python3 scripts/check_unity_units.py "$build"
     fi
