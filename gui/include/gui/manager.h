@@ -233,6 +233,14 @@ class GuiManager : public gui::Manager {
   GuiText* MessageText() { return message_text_.get(); }
   const std::int32_t* MessageBounds() const { return message_bounds_; }
   int MessageRepeats() const { return message_repeats_; }
+  // A refusal the player should read at once. It stands at the line's left
+  // for a few seconds over whatever scrolls there, and leaves the game's own
+  // messages alone: their timing is part of the simulation (the world waits
+  // for a free line), so a notice never takes or frees the line. The game's
+  // next message replaces it.
+  void ShowNotice(const char16_t* text);
+  const GuiText* NoticeText() const { return notice_text_.get(); }
+  GuiText* NoticeText() { return notice_text_.get(); }
 
   // Modes and mouse.
   void SetMode(int id);
@@ -380,6 +388,9 @@ class GuiManager : public gui::Manager {
   const char* message_box_text_ = nullptr;
   int message_repeats_ = 0;
   std::unique_ptr<GuiText> message_text_;
+  std::unique_ptr<GuiText> notice_text_;
+  std::u16string notice_copy_;
+  float notice_seconds_ = 0.0f;
   std::u16string message_copy_;
   bool message_shown_ = false;
   std::int32_t message_bounds_[4] = {0, 0, 0, 0};

@@ -393,6 +393,7 @@ void GuiManager::SetActionButtonGraphic(const char* action, const char* graphic)
 void GuiManager::ShowMessage(const char16_t* text, int repeats) {
   gui::counters::manager_dialogs.Count();
   message_text_.reset();
+  notice_text_.reset();
   message_repeats_ = repeats;
   message_shown_ = true;
   message_copy_ = text != nullptr ? text : u"";
@@ -408,11 +409,25 @@ void GuiManager::ShowMessage(const char16_t* text, int repeats) {
   if (host.play_sample != nullptr) host.play_sample("NewMessage", 1, 0.5f);
 }
 
+void GuiManager::ShowNotice(const char16_t* text) {
+  gui::counters::manager_dialogs.Count();
+  notice_copy_ = text != nullptr ? text : u"";
+  const FontText* measure = TextRenderer(0);
+  const int width = measure != nullptr ? static_cast<int>(font_text::MeasureWidth(*measure, notice_copy_.c_str())) : 0;
+  const std::int32_t* b = message_bounds_;
+  const int slot = gui::ScreenWidth() < 800 ? 3 : 0;
+  notice_text_ =
+      std::make_unique<GuiText>(b[0], b[1], b[0] + width + 1, b[3], notice_copy_.c_str(), slot, 0x2A0FB2u, kTextLeft);
+  notice_text_->surface_text = 0;
+  notice_seconds_ = 0.0f;
+}
+
 void GuiManager::ShowMessageKey(const char* key, int repeats) { ShowMessage(text_table::Lookup(key), repeats); }
 
 void GuiManager::DropMessage() {
   gui::counters::manager_dialogs.Count();
   message_text_.reset();
+  notice_text_.reset();
   message_shown_ = false;
 }
 
@@ -423,10 +438,17 @@ void GuiManager::SetTickerBounds(int left, int top, int right, int bottom) {
   message_bounds_[2] = right;
   message_bounds_[3] = bottom;
   if (message_shown_ && message_text_ != nullptr) message_text_->Translate(0, top - message_text_->Top());
+  if (notice_text_ != nullptr) notice_text_->Translate(left - notice_text_->Left(), top - notice_text_->Top());
 }
 
 void GuiManager::UpdateTickerAnimation(float seconds) {
   gui::counters::manager_dialogs.Count();
+  // A notice counts the frames' time, paused or not: it is read, not played.
+  constexpr float kNoticeSeconds = 4.0f;
+  if (notice_text_ != nullptr && std::isfinite(seconds) && seconds > 0.0f) {
+    notice_seconds_ += std::fmin(seconds, 0.5f);
+    if (notice_seconds_ >= kNoticeSeconds) notice_text_.reset();
+  }
   const GuiManagerHost& host = GetGuiManagerHost();
   if (!message_shown_ || message_text_ == nullptr) return;
   if (host.world_paused != nullptr && host.world_paused()) return;

@@ -62,13 +62,13 @@ void ShowRefusal(const char* reason) {
     key += (up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') ? up : '_';
   }
   if (ui::text_table::Current() != nullptr && ui::text_table::FindKey(key.c_str()) >= 0) {
-    gui->ShowMessage(ui::text_table::Lookup(key.c_str()), 1);
+    gui->ShowNotice(ui::text_table::Lookup(key.c_str()));
     return;
   }
   std::u16string text;
   for (const char* c = reason; *c != 0; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
   if (!text.empty()) text[0] = static_cast<char16_t>(ascii::ToUpper(static_cast<char>(text[0])));
-  gui->ShowMessage(text.c_str(), 1);
+  gui->ShowNotice(text.c_str());
 }
 
 }  // namespace

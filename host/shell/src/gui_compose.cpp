@@ -45,7 +45,7 @@ void ComposeBar(ui::GuiManager& gui, ui::Renderer& r) {
   if (ui::GuiWidget* root = gui.Root()) root->DrawOverlay();
   // The scrolling message line, cut to its bounds: the text starts right of
   // them and runs out on the left.
-  ui::GuiText* message = gui.MessageText();
+  ui::GuiText* message = gui.NoticeText() != nullptr ? gui.NoticeText() : gui.MessageText();
   const std::int32_t* b = gui.MessageBounds();
   if (message == nullptr || b[2] <= b[0] || b[3] <= b[1]) return;
   std::int32_t saved[4];

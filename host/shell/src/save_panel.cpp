@@ -241,7 +241,7 @@ bool StageSlotLoad(game::Game& game, std::int32_t index) {
   if (game::QueueVuxSave(os::ResolvePath(path), error)) return true;
   const std::string line = "load " + path + ": " + error;
   log::Write("%s", line.c_str());
-  if (ui::GuiManager* gui = game.gui_manager.get()) gui->ShowMessage(code_page::Utf8ToUtf16(line).c_str(), 1);
+  if (ui::GuiManager* gui = game.gui_manager.get()) gui->ShowNotice(code_page::Utf8ToUtf16(line).c_str());
   return false;
 }
 

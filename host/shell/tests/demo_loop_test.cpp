@@ -138,14 +138,20 @@ TEST_F(DemoLoop, TheTileUnderThePointerFollowsTheZoom) {
 // A refused command says why on the message line.
 TEST_F(DemoLoop, ARefusedCommandShowsItsReasonOnTheMessageLine) {
   EnterTheIsland();
+  const bool line_was_free = gui_->CanShowMessage();
   SubmitCommand(command::PlaceBuilding{"NO_SUCH_BUILDING", 1, 1, 0});
   Frames(2);
-  ASSERT_NE(gui_->MessageText(), nullptr);
-  const ui::GuiText& text = *gui_->MessageText();
+  ASSERT_NE(gui_->NoticeText(), nullptr);
+  const ui::GuiText& text = *gui_->NoticeText();
   const std::u16string shown = text.literal ? *text.literal : std::u16string(text.text != nullptr ? text.text : u"");
   // The demo's texts have no key for it: the reason as the log has it.
   EXPECT_EQ(shown, u"No such building key");
-  EXPECT_FALSE(gui_->CanShowMessage());
+  // The game's own message line is neither taken nor freed: its timing is
+  // part of the simulation, which a replay without a screen must repeat.
+  EXPECT_EQ(gui_->CanShowMessage(), line_was_free);
+  // It goes after a few seconds.
+  Frames(400);
+  EXPECT_EQ(gui_->NoticeText(), nullptr);
 }
 
 }  // namespace

@@ -264,8 +264,7 @@ TEST_F(SavePanelTest, ABrokenSlotLoadedFromTheGameKeepsTheGameAndSaysWhy) {
     return logged.starts_with("load savegames\\save3.vux.save: ");
   });
   ASSERT_NE(line, log.lines().end());
-  ASSERT_NE(gui_->MessageText(), nullptr);
-  EXPECT_FALSE(gui_->CanShowMessage());  // the ticker is showing it
+  ASSERT_NE(gui_->NoticeText(), nullptr);  // the message line shows it
   Frames(3);  // and the game goes on
   EXPECT_TRUE(InState(kInWorld));
   EXPECT_EQ(GetContext().world, world);
