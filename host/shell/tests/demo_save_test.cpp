@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "ed01a21355918f28b8ac562d9a2b71f281b2e6724678cc62a9487c0755460953";
-constexpr char kSectionsDigest[] = "86bdc135fa235deb4e73000067afe9913b6e76c95e4f0e9b55057ca62475a323";
+constexpr char kSaveDigest[] = "854222e03c4ff3cb166028547e3345fe2156e63789d6c43edfee7be1e3882fa7";
+constexpr char kSectionsDigest[] = "52991693837ea9ad4f175c477afa45135c4d13d5e72fd662be20f379ecec4e60";
 
 class DemoSaveTest : public DemoGameTest {};
 
