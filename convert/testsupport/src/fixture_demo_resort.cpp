@@ -342,8 +342,10 @@ ArchiveAnimFixture Anim(const std::string& name, int w, int h, std::vector<std::
   ArchiveAnimFixture a(name, w, h, std::move(frames));
   a.directions = static_cast<std::uint8_t>(directions);
   a.frames = static_cast<std::uint16_t>(a.unique.size() / directions);
-  a.hotspot_x = static_cast<std::int16_t>(hot_x >= 0 ? hot_x : w / 2);
-  a.hotspot_y = static_cast<std::int16_t>(hot_y >= 0 ? hot_y : h - 1);
+  // A hot spot is the frame's top-left corner seen from the point the sprite
+  // stands on: by default that point is the bottom row's middle.
+  a.hotspot_x = static_cast<std::int16_t>(hot_x >= 0 ? hot_x : -(w / 2));
+  a.hotspot_y = static_cast<std::int16_t>(hot_y >= 0 ? hot_y : -(h - 1));
   return a;
 }
 
@@ -489,8 +491,8 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
   s.animations.insert(s.animations.begin() + 2, std::move(shade));
   s.animations.push_back(std::move(lightmap));
   for (ArchiveAnimFixture& a : s.animations) {
-    a.hotspot_x = static_cast<std::int16_t>(w / 2);
-    a.hotspot_y = static_cast<std::int16_t>(h - 1);
+    a.hotspot_x = static_cast<std::int16_t>(-(w / 2));
+    a.hotspot_y = static_cast<std::int16_t>(-(h - 1));
   }
   return s;
 }
@@ -720,7 +722,7 @@ std::string ScenarioPis(int number) {
     // The camera's top-left map pixel: the eastern street with its
     // buildings, the beach, the wharf and the sea beyond, in an 800 x 500 view.
     if (name == "STARTMAPX") value = "2480";
-    if (name == "STARTMAPY") value = "1798";
+    if (name == "STARTMAPY") value = "1568";
     if (name == "WORLD_PAVEMENT_TILESET") value = "\"PathTile_Sand\"";
     if (name == "WORLD_BEACH_EDGE_TILESET") value = "\"PathTile_SandBeach\"";
     demo.push_back({name, value});

@@ -103,8 +103,8 @@ std::string StartUpEntry() {
   s += Line("Weather HeatWave Day 3 Time 8 ;");
   // The day's event: a shark is seen off the swimming area on day 3.
   s += Line("Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ;");
-  // Centred where the scenario starts the camera (map pixel 2880, 2098).
-  s += Line("MoveCamera 2880 4196 2 ;");
+  // Centred where the scenario starts the camera (map pixel 2880, 1868).
+  s += Line("MoveCamera 2880 3736 2 ;");
   return s;
 }
 

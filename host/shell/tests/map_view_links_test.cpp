@@ -166,7 +166,8 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   EXPECT_GT(map_area.land, map_area.total / 50) << "land in view";
 
   // Every building in view stands out from the island where the view baked
-  // it: most of its frame there is neither sea nor land colour.
+  // it: most of its frame's opaque pixels there are neither sea nor land
+  // colour (a flat deck leaves much of its frame clear).
   vux::ui::SpriteBank& bank = *vux::ui::GetSpriteBank();
   int buildings_in_view = 0;
   for (const vux::object::Base* o : world->object_manager->active_buildings) {
@@ -177,20 +178,28 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
     const vux::ui::SpriteAnim& anim = s->sprite->anims.at(0);
     std::int32_t at[2];
     view->WorldToScreen(b->position, at);
-    const int left = std::max(at[0] + s->GetDrawOffsetX(), 0);
-    const int top = std::max(at[1] + anim.hotspot_y, 0);
-    const int right = std::min(at[0] + s->GetDrawOffsetX() + anim.width, 800);
-    const int bottom = std::min(at[1] + anim.hotspot_y + anim.height, static_cast<int>(view->viewport_height));
-    bank.ReleaseInstance(s);
-    if (right <= left || bottom <= top || (right - left) * (bottom - top) < anim.width * anim.height / 2) continue;
+    const int x0 = at[0] + s->GetDrawOffsetX();
+    const int y0 = at[1] + anim.hotspot_y;
+    const int left = std::max(x0, 0);
+    const int top = std::max(y0, 0);
+    const int right = std::min(x0 + anim.width, 800);
+    const int bottom = std::min(y0 + anim.height, static_cast<int>(view->viewport_height));
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) < anim.width * anim.height / 2) {
+      bank.ReleaseInstance(s);
+      continue;
+    }
     ++buildings_in_view;
-    long own = 0;
+    long own = 0, opaque = 0;
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) {
+        if (!s->HitTest(x - x0, y - y0)) continue;
+        ++opaque;
         const Rgb c = Split(frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)], r.is555 != 0);
         own += !IsSea(c) && !IsLand(c) ? 1 : 0;
       }
-    EXPECT_GT(own, (right - left) * (bottom - top) / 3) << b->name << " at " << at[0] << ", " << at[1];
+    bank.ReleaseInstance(s);
+    EXPECT_GT(opaque, 0) << b->name;
+    EXPECT_GT(own, opaque / 2) << b->name << " at " << at[0] << ", " << at[1];
   }
   EXPECT_GE(buildings_in_view, 3) << "the street's eastern end and the wharf";
 
@@ -198,7 +207,7 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   // grass; the view culls it by its sprite's frame.
   ASSERT_FALSE(world->object_manager->active_guests.empty()) << "the opening boat's guests";
   vux::object::Base* guest = world->object_manager->active_guests.front();
-  const float spot[3] = {2780.0f, 4196.0f, 0.0f};  // map pixel (2780, 2098)
+  const float spot[3] = {2780.0f, 3736.0f, 0.0f};  // map pixel (2780, 1868)
   guest->visible = 1;
   guest->SetPosition(spot);
   api::Render(game_);
@@ -231,7 +240,7 @@ TEST_F(MapViewLinksTest, TheDemoIslandIsBakedAndDrawnWithTheCameraMoving) {
   view->AddCameraVelocity(30.0f, 0.0f);
   objects.centre_camera(spot);
   EXPECT_EQ(view->camera_x, 2780 - 400);
-  EXPECT_EQ(view->camera_y, 2098 - static_cast<std::int32_t>(view->GetTerrainHeight(2780, 2098)) - 300);
+  EXPECT_EQ(view->camera_y, 1868 - static_cast<std::int32_t>(view->GetTerrainHeight(2780, 1868)) - 300);
   EXPECT_EQ(view->velocity_x, 0.0f);
 
   // Input moves the camera through the World's links, one tick at a time,

@@ -107,7 +107,8 @@ TEST_F(ProgramTest, CleanStartWithTheFixturePack) {
   EXPECT_NE(log.find("] init done\n"), std::string::npos);
   // The build tree's converter lies in convert_cli/, which the game finds;
   // without it the slots wait.
-  const fs::path built = fs::path(ZANDROVIA_PROGRAM).parent_path().parent_path() / "convert_cli" / "vux-convert";
+  const fs::path built =
+      fs::path(ZANDROVIA_PROGRAM).parent_path().parent_path().parent_path() / "convert_cli" / "vux-convert";
   if (fs::is_regular_file(built)) {
     EXPECT_EQ(run.err.find("missing converter"), std::string::npos) << run.err;
   } else {

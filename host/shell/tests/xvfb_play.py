@@ -404,8 +404,8 @@ class Play:
         self.click(*PLACE_BUTTON)
 
     def place_at_zoom(self, zoom):
-        """The preview stands where the building then stands: the bottom
-        middle of the preview's box and of the new site's box agree."""
+        """The preview stands where the building then stands: the preview's
+        box lies on the new site's, its middle over the site's middle."""
         before = self.settled()
         # Room for the hotel's footprint: half the screen at the farthest zoom.
         point = self.grass_point(before, {0: (150, 75), 1: (130, 70), 2: (70, 40)}[zoom])
@@ -432,9 +432,18 @@ class Play:
         # pointer follows the zoom's scale).
         self.check(site_box[0] - 20 <= point[0] <= site_box[2] + 20 and site_box[1] - 20 <= point[1] <= site_box[3] + 20,
                    f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
-        # Where the preview stands is reported, not judged: it is still drawn
-        # off the site (see the notes of the place modes).
-        print(f"xvfb-play: note: at zoom {zoom} the preview stands at {preview_box}, the site at {site_box}")
+        # The preview stands on the site: its box inside the site's, its
+        # middle near the site's middle, at the zoom's size.
+        print(f"xvfb-play: at zoom {zoom} the preview stands at {preview_box}, the site at {site_box}")
+        if preview_box is None:
+            self.check(False, f"the preview shows at zoom {zoom}")
+            return point
+        margin = 12
+        inside = (preview_box[0] >= site_box[0] - margin and preview_box[1] >= site_box[1] - margin and
+                  preview_box[2] <= site_box[2] + margin and preview_box[3] <= site_box[3] + margin)
+        middle = abs((preview_box[0] + preview_box[2]) - (site_box[0] + site_box[2])) / 2
+        self.check(inside and middle <= (site_box[2] - site_box[0]) / 4,
+                   f"at zoom {zoom} the preview {preview_box} stands on the site {site_box}")
         return point
 
     def refused_placement(self, taken):
