@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/sha256.h"
@@ -163,6 +164,47 @@ TEST(ProgramTest, TheDemoListsItsOwnMusicInTheGamesOptions) {
   r = RunProgram(dir, {"game"}, VUX_CONVERT_DEMO_PROGRAM);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(testsupport::ReadFile(dir / "game/Mirtavale.ini"), "[Mirta Vale Options]\r\nVersion=1\r\n");
+}
+
+// Every file of the demo installation (the written installation, its pack,
+// the icons and options) is the same, byte for byte, from run to run: two
+// runs side by side, each making every picture, font and encoded medium
+// anew rather than taking them from the build's fixture cache.
+TEST(ProgramTest, TheDemoIsTheSameBytesRunToRun) {
+  TempDir dir;
+  const std::string program = Quote(VUX_CONVERT_DEMO_PROGRAM);
+  std::string command =
+      "cd " + Quote(dir.path().string()) + " && export VUX_FIXTURE_CACHE=off && unset VUX_SHARED_DEMO || exit 1;";
+  for (const char* run : {"a", "b"}) {
+    command += std::string(" { ") + program + " " + run + " >" + run + ".out 2>&1; echo $? >" + run + ".rc; } &";
+  }
+  command += " wait";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (const char* run : {"a", "b"}) {
+    EXPECT_EQ(Slurp(dir / (std::string(run) + ".rc")), "0\n") << Slurp(dir / (std::string(run) + ".out"));
+  }
+  std::map<std::string, std::string> first;
+  std::size_t compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "a")) {
+    if (entry.is_regular_file()) first[fs::relative(entry.path(), dir / "a").generic_string()] = Slurp(entry.path());
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "b")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = fs::relative(entry.path(), dir / "b").generic_string();
+    const auto it = first.find(name);
+    if (it == first.end()) {
+      ADD_FAILURE() << name << " is written by the second run only";
+      continue;
+    }
+    EXPECT_TRUE(it->second == Slurp(entry.path())) << name << " differs between the runs";
+    first.erase(it);
+    ++compared;
+  }
+  for (const auto& [name, bytes] : first) ADD_FAILURE() << name << " is written by the first run only";
+  EXPECT_GT(compared, 100u);
+  for (const char* media : {"installation/Data/Movies/QavloMovie.mpg", "packs/base/music/night6.mp3"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir / "a" / media)) << media;
+  }
 }
 #endif
 

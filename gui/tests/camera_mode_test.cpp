@@ -113,6 +113,9 @@ TEST(GuiModesTools, AlbumOverlaySitsOnThePhotosBottomEdge) {
   EXPECT_EQ(text.width, 706);
   EXPECT_EQ(text.align, 2);
   EXPECT_EQ(canvas.calls.back().text, u"Sunny!");
+  // Drawn at the rectangle's own top left, not a second time below it.
+  EXPECT_EQ(canvas.calls.back().x, 0);
+  EXPECT_EQ(canvas.calls.back().y, 0);
 }
 
 class CameraModeTest : public ManagerTest {

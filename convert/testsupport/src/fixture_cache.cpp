@@ -193,6 +193,8 @@ FixtureCache& FixtureCache::Process() {
 #ifdef VUX_FIXTURE_CACHE_DIR
     root = VUX_FIXTURE_CACHE_DIR;
 #endif
+    const char* off = std::getenv(kCacheOffVariable);
+    if (off != nullptr && std::string_view(off) == "off") root.clear();
     std::error_code ec;
     const fs::path own = fs::read_symlink("/proc/self/exe", ec);
     const char* shared = std::getenv(kSharedDemoVariable);

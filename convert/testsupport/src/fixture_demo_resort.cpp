@@ -470,7 +470,8 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
     a->frame_map.assign(kTurns, 0);
   }
   shade.no_indices = true;
-  // At night the windows and the door glow (light level 6), in each turn.
+  // At night the windows and the door glow (light level 6), in each turn: a
+  // light plane's byte is 24 above its level (24 and below light nothing).
   std::vector<std::vector<std::uint8_t>> lights;
   const Rgb window = RgbOf(150, 200, 240), door = RgbOf(120, 80, 40);
   for (const Picture& picture : turns) {
@@ -479,7 +480,7 @@ ArchiveSpriteFixture BuildingSprite(const std::string& key, int tiles_w, int til
       for (int x = 0; x < w; ++x) {
         const std::size_t i = 2 * (static_cast<std::size_t>(y) * w + x);
         if (!picture.Opaque(x, y) || (picture.At(x, y) != window && picture.At(x, y) != door)) continue;
-        light[i] = 6;
+        light[i] = 24 + 6;
         light[i + 1] = 255;
       }
     }
@@ -605,11 +606,17 @@ std::vector<ArchiveSpriteFixture> ScenerySprites() {
         const double d = std::min(std::sqrt(px * px + py * py), std::sqrt(hx * hx + hy * hy));
         if (d >= 1.0) continue;
         const std::size_t i = 2 * (static_cast<std::size_t>(y) * kW + x);
-        pairs[i] = static_cast<std::uint8_t>(1 + static_cast<int>((1.0 - d) * 6.99));
+        pairs[i] = static_cast<std::uint8_t>(24 + 1 + static_cast<int>((1.0 - d) * 6.99));
         pairs[i + 1] = 255;
       }
     }
-    ArchiveSpriteFixture light{"streetlightmap", 6, {Anim("Image", kW, kH, {pairs}, 1, kW / 2, kFootY)}, 1};
+    // The map view puts a frame's top left corner at the drawn point plus the
+    // hot spot; the lamp's (3, 29) puts its foot at (6, 58) from that point,
+    // so the pool's middle goes there too.
+    ArchiveAnimFixture pool = Anim("Image", kW, kH, {pairs});
+    pool.hotspot_x = static_cast<std::int16_t>(2 * 3 - kW / 2);
+    pool.hotspot_y = static_cast<std::int16_t>(2 * 29 - kFootY);
+    ArchiveSpriteFixture light{"streetlightmap", 6, {std::move(pool)}, 1};
     light.palette_rgb.push_back(Palette(0));
     sprites.push_back(std::move(light));
   }

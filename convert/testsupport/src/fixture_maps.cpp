@@ -63,11 +63,15 @@ class RefPackWriter {
   // repeats itself: one byte, one pixel and one 128-pixel row back.
   void FindMatch(std::size_t at, std::size_t& length, std::size_t& offset) const {
     if (data_.size() - at < 3) return;
+    // A match as long as a copy code carries (or the data's end allows)
+    // cannot be bettered: the search stops there.
+    const std::size_t longest = std::min(kLongCount, data_.size() - at);
     for (const std::size_t distance : {std::size_t{1}, std::size_t{2}, std::size_t{256}}) {
-      if (distance <= at) Consider(at, at - distance, length, offset);
+      if (distance <= at && length < longest) Consider(at, at - distance, length, offset);
     }
     std::size_t candidate = head_[Hash(at)];
-    for (int tries = 0; tries < 16 && candidate != SIZE_MAX && at - candidate <= kLongOffset; ++tries) {
+    for (int tries = 0; tries < 16 && length < longest && candidate != SIZE_MAX && at - candidate <= kLongOffset;
+         ++tries) {
       Consider(at, candidate, length, offset);
       candidate = chain_[candidate];
     }

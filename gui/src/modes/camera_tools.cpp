@@ -112,7 +112,8 @@ void DrawAlbumOverlay(Canvas& canvas, int w, int h, const char16_t* comment) {
   canvas.SetTextOutlined(kSlot, false);
   canvas.SetTextColor(kSlot, 0);
   canvas.SetTextRect(kSlot, 0, h - 150, w, 20);
-  canvas.DrawWrapped(kSlot, 0, h - 150, comment != nullptr ? comment : u"");
+  // The text's place is its rectangle's: the drawing's offset within it is none.
+  canvas.DrawWrapped(kSlot, 0, 0, comment != nullptr ? comment : u"");
 }
 
 }  // namespace vux::gui_modes_tools

@@ -3,17 +3,22 @@
 // animation, frame, facing and palette operations.
 #include "host/sprite_links.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
 #include "game/context.h"
+#include "host/game.h"
+#include "host/settings_store.h"
 #include "objects/guest.h"
 #include "objects/performers.h"
 #include "objects/staff.h"
 #include "objects/things.h"
 #include "render/map_view.h"
+#include "render/pixel_primitives.h"
+#include "render/renderer.h"
 #include "render/sprite_animation.h"
 #include "render/sprite_bank.h"
 #include "render/sprite_instance.h"
@@ -214,6 +219,54 @@ BankSprite* Create(const char* key, bool observed) {
   return instance != nullptr ? new BankSprite(*bank, instance) : nullptr;
 }
 
+// A lamp's or fountain's night light: frame 0 of the light sprite's first
+// animation in `direction`, run-length coded into the renderer's light
+// buffer, its corner the item's screen point moved as the sprite is drawn.
+void BlitThingLight(object::ThingSprite& light, const float xyz[3], std::int32_t direction) {
+  ui::Renderer* r = game::GetContext().renderer;
+  const ui::MapView* view = game::GetContext().map_view;
+  ui::SpriteInstance* s = InstanceOfBankSprite(&light);
+  if (r == nullptr || view == nullptr || s == nullptr || s->sprite == nullptr || s->sprite->anims.empty()) return;
+  ui::SpriteAnim& anim = s->sprite->anims.front();
+  // A shape-only plane carries no light levels.
+  if (anim.shape_only || anim.directions < 1) return;
+  const std::uint8_t* frame = anim.GetFrame(0, std::clamp(direction, 0, anim.directions - 1));
+  if (frame == nullptr) return;
+  std::int32_t x = 0, y = 0;
+  view->WorldToScreen(xyz, x, y);
+  x += s->GetDrawOffsetX();
+  y += s->CurrentAnim().hotspot_y;
+  std::int32_t left = 0, top = 0, right = anim.width, bottom = anim.height;
+  if (!ui::renderer::ClipRect(*r, &x, &y, &left, &top, &right, &bottom)) return;
+  const ui::pixel_primitives::Placement p{x, y, anim.width, anim.height, left, top, right, bottom};
+  if (r->zoom_level == 2)
+    ui::pixel_primitives::RleToBytes8ZoomOut(ui::pixel_primitives::LightTarget(*r), frame, p);
+  else
+    ui::pixel_primitives::RleToBytes8(ui::pixel_primitives::LightTarget(*r), frame, p);
+}
+
+// The scenery's night lights draw through the renderer's light buffer, as
+// the buildings' windows do.
+void FillThingLights(object::ThingServices& things) {
+  things.lighting_active = [] {
+    ui::Renderer* r = game::GetContext().renderer;
+    return r != nullptr && ui::pixel_primitives::LightTarget(*r).pixels != nullptr;
+  };
+  things.light_effects_on = [] {
+    const game::Game* game = game::GetContext().game;
+    const game::Settings* settings = game != nullptr ? game->settings.get() : nullptr;
+    return settings != nullptr && settings->light_effects != 0;
+  };
+  things.zoom_level = []() -> std::int32_t {
+    const ui::Renderer* r = game::GetContext().renderer;
+    return r != nullptr ? static_cast<std::int32_t>(r->zoom_level) : 0;
+  };
+  things.mark_light_change = [] {
+    if (ui::Renderer* r = game::GetContext().renderer) r->scene_invalidated = 1;
+  };
+  things.blit_light = BlitThingLight;
+}
+
 }  // namespace
 
 ui::SpriteInstance* BankInstanceOf(const object::ObjectSprite* sprite) {
@@ -239,6 +292,7 @@ void InstallSpriteLinks() {
 
   object::ThingServices things = object::Things();
   things.create_sprite = [](const char* key) -> object::ThingSprite* { return Create(key, false); };
+  FillThingLights(things);
   object::SetThingServices(things);
 }
 

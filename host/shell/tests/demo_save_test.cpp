@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "6b33dbf2b62c3edaf7dfd552aae3f71bb41554e4b067a7dba834ee3eac74b3bd";
-constexpr char kSectionsDigest[] = "7e73301857bec34b5e3b2ef9bf89a10a9b7d9e71545a632d7fb6684eeebc49a2";
+constexpr char kSaveDigest[] = "6b646cf4b91bf1260fff60145d787e1c915824c5940e2bc585b9474a1e710664";
+constexpr char kSectionsDigest[] = "ebd80f0752019a76746959f9a9aa06206fe1ac4236a6d31acbc385dad8cbb7ba";
 
 class DemoSaveTest : public DemoGameTest {};
 

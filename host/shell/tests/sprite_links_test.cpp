@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -242,6 +243,58 @@ TEST_F(SpriteLinksTest, ACreatedGuestDrawsThroughTheBank) {
   int lit = 0;
   for (std::uint32_t word : renderer.scene) lit += word != 0;
   EXPECT_GT(lit, 0) << "the guest's frame reached the scene";
+}
+
+// A lamp's light sprite reaches the renderer's light buffer (its bytes less
+// 24, the light levels), where the day and night pass brightens the scene;
+// without a light buffer the lighting is not active and nothing is drawn.
+TEST_F(SpriteLinksTest, AThingsLightSpriteDrawsIntoTheLightBuffer) {
+  const object::ThingServices& things = object::Things();
+  ASSERT_NE(things.lighting_active, nullptr);
+  ASSERT_NE(things.blit_light, nullptr);
+  ASSERT_NE(things.light_effects_on, nullptr);
+  std::unique_ptr<object::ThingSprite> light(things.create_sprite("fixture_guy"));
+  ASSERT_NE(light, nullptr);
+  const float xyz[3] = {50.0f, 60.0f, 0.0f};
+  EXPECT_FALSE(things.lighting_active());
+  EXPECT_FALSE(things.light_effects_on()) << "no game, no settings";
+  things.blit_light(*light, xyz, 0);  // no renderer: nothing to draw into
+
+  ui::Renderer renderer;
+  renderer.width = 200;
+  renderer.height = 150;
+  renderer.scene.assign(200u * 150u, 0);
+  renderer.viewport[2] = 200;
+  renderer.viewport[3] = 150;
+  renderer.words = renderer_ops::PixelWordsFor(true);
+  ui::MapView view;
+  view.renderer = &renderer;
+  game::GetContext().map_view = &view;
+  game::GetContext().renderer = &renderer;
+  renderer.zoom_level = 1;
+  EXPECT_FALSE(things.lighting_active()) << "no light buffer";
+  renderer.light.assign(200u * 150u, 0);
+  EXPECT_TRUE(things.lighting_active());
+  // The fixture's first frame in direction 0 holds bytes of 24 and below
+  // only (no light); direction 1's reach above. Directions out of range
+  // are held to the sprite's.
+  const struct {
+    std::int32_t direction;
+    bool lit;
+  } kCases[] = {{-3, false}, {0, false}, {1, true}, {40, true}};
+  for (const auto& c : kCases) {
+    std::fill(renderer.light.begin(), renderer.light.end(), std::uint8_t{0});
+    things.blit_light(*light, xyz, c.direction);
+    int lit = 0, highest = 0;
+    for (const std::uint8_t level : renderer.light) {
+      lit += level != 0;
+      highest = std::max<int>(highest, level);
+    }
+    EXPECT_EQ(lit > 0, c.lit) << c.direction;
+    EXPECT_LE(highest, 63 - 24) << c.direction;
+    EXPECT_TRUE(std::all_of(renderer.scene.begin(), renderer.scene.end(), [](std::uint32_t w) { return w == 0; }))
+        << "a light leaves the scene alone";
+  }
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace vux::testsupport {
 
 // The environment variable that names the suite set-up's program.
 inline constexpr char kSharedDemoVariable[] = "VUX_SHARED_DEMO";
+// Set to "off", the process neither reads nor keeps entries: every
+// conversion is made anew (a check that two runs write the same bytes).
+inline constexpr char kCacheOffVariable[] = "VUX_FIXTURE_CACHE";
 
 // An up-to-date conversion: the folder of files it wrote and the note it
 // left (a media error, say). The folder is read, never written into.
