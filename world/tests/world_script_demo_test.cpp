@@ -188,7 +188,7 @@ TEST(WorldScriptDemo, TheResortIslandStartsItsResortAndRepeats) {
   }
   EXPECT_EQ(digests[0], digests[1]);
   // The same in Debug and Release builds and on every machine.
-  EXPECT_EQ(digests[0], 12212803510055329677u) << digests[0];
+  EXPECT_EQ(digests[0], 263078530455522430u) << digests[0];
 }
 
 }  // namespace

@@ -427,7 +427,6 @@ void GuiManager::ShowMessageKey(const char* key, int repeats) { ShowMessage(text
 void GuiManager::DropMessage() {
   gui::counters::manager_dialogs.Count();
   message_text_.reset();
-  notice_text_.reset();
   message_shown_ = false;
 }
 

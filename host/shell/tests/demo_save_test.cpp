@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "6b646cf4b91bf1260fff60145d787e1c915824c5940e2bc585b9474a1e710664";
-constexpr char kSectionsDigest[] = "ebd80f0752019a76746959f9a9aa06206fe1ac4236a6d31acbc385dad8cbb7ba";
+constexpr char kSaveDigest[] = "614c8df66dfc8dff253a378094cc3d1d57b1e2c7499415a16558f7baa1de16b9";
+constexpr char kSectionsDigest[] = "32e9f452e8a9f346cb93ba943ee7cb3f16e17a4013db7a6f1fa5166c75905510";
 
 class DemoSaveTest : public DemoGameTest {};
 

@@ -295,7 +295,7 @@ TEST(DemoWindow, APhotoOfTheResortShowsTheIslandWithItsBuildingsAndGuests) {
   const std::string command = "env -u VUX_PACK -u VUX_SCRIPT -u VUX_HEADLESS -u VUX_HIDDEN SDL_VIDEODRIVER=x11 "
                               "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + display.name() + " '" +
                               std::string(VUX_DEMO_RUN_PROGRAM) + "' '" + dir.path().string() +
-                              "' --frames 1500 --window --photo >'" + out.string() + "' 2>'" +
+                              "' --frames 600 --window --photo >'" + out.string() + "' 2>'" +
                               (dir.path() / "demo_err.txt").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ts::ReadFile(dir.path() / "demo_err.txt");

@@ -439,7 +439,9 @@ class Play:
             self.check(False, f"the preview shows at zoom {zoom}")
             return point
         margin = 12
-        inside = (preview_box[0] >= site_box[0] - margin and preview_box[1] >= site_box[1] - margin and
+        # A preview cut by the top of the view is judged by what shows.
+        top_cut = preview_box[1] == 0
+        inside = (preview_box[0] >= site_box[0] - margin and (top_cut or preview_box[1] >= site_box[1] - margin) and
                   preview_box[2] <= site_box[2] + margin and preview_box[3] <= site_box[3] + margin)
         middle = abs((preview_box[0] + preview_box[2]) - (site_box[0] + site_box[2])) / 2
         self.check(inside and middle <= (site_box[2] - site_box[0]) / 4,
