@@ -60,7 +60,7 @@ TEST_F(RadarTest, TheViewRectangleFollowsTheZoom) {
   const struct {
     int zoom;
     int right, bottom;  // of the rectangle drawn
-  } cases[] = {{1, 485, 370}, {0, 445, 345}, {2, 565, 421}};
+  } cases[] = {{1, 485, 368}, {0, 445, 345}, {2, 504, 368}};  // cut to the picture (405..504, 319..368)
   for (const auto& c : cases) {
     DrawAt(c.zoom);
     EXPECT_EQ(At(c.right, 319), green) << c.zoom;

@@ -233,8 +233,8 @@ class GuiManager : public gui::Manager {
   GuiText* MessageText() { return message_text_.get(); }
   const std::int32_t* MessageBounds() const { return message_bounds_; }
   int MessageRepeats() const { return message_repeats_; }
-  // A refusal the player should read at once. It stands at the line's left
-  // for a few seconds over whatever scrolls there, and leaves the game's own
+  // A refusal the player should read at once. It stands at the line's right
+  // end for a few seconds over whatever scrolls there, and leaves the game's own
   // messages alone: their timing is part of the simulation (the world waits
   // for a free line), so a notice never takes or frees the line. The game's
   // next message replaces it.

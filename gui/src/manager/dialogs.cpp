@@ -1,4 +1,5 @@
 // The open-dialog ring, the panel toggles and the scrolling message line.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -416,8 +417,11 @@ void GuiManager::ShowNotice(const char16_t* text) {
   const int width = measure != nullptr ? static_cast<int>(font_text::MeasureWidth(*measure, notice_copy_.c_str())) : 0;
   const std::int32_t* b = message_bounds_;
   const int slot = gui::ScreenWidth() < 800 ? 3 : 0;
+  // At the line's right end, where a message comes in: its left part lies
+  // under the objectives panel.
+  const int left = std::max(b[0], b[2] - width - 8);
   notice_text_ =
-      std::make_unique<GuiText>(b[0], b[1], b[0] + width + 1, b[3], notice_copy_.c_str(), slot, 0x2A0FB2u, kTextLeft);
+      std::make_unique<GuiText>(left, b[1], left + width + 1, b[3], notice_copy_.c_str(), slot, 0x2A0FB2u, kTextLeft);
   notice_text_->surface_text = 0;
   notice_seconds_ = 0.0f;
 }
@@ -437,7 +441,7 @@ void GuiManager::SetTickerBounds(int left, int top, int right, int bottom) {
   message_bounds_[2] = right;
   message_bounds_[3] = bottom;
   if (message_shown_ && message_text_ != nullptr) message_text_->Translate(0, top - message_text_->Top());
-  if (notice_text_ != nullptr) notice_text_->Translate(left - notice_text_->Left(), top - notice_text_->Top());
+  if (notice_text_ != nullptr) notice_text_->Translate(0, top - notice_text_->Top());
 }
 
 void GuiManager::UpdateTickerAnimation(float seconds) {

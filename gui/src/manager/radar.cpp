@@ -1,6 +1,7 @@
 // The radar (a small map of the island with the visible part outlined) and
 // the progress panel that carries the scenario's progress dialog. Both are
 // built by the manager, not by the layout script.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -223,6 +224,13 @@ void GuiManager::DrawRadar() {
     default:
       return;
   }
+  // Seen from far out the view is larger than the picture near its edge: the
+  // rectangle is cut to the picture, never drawn over the world beside it.
+  l = std::max(l, p[0]);
+  t = std::max(t, p[1]);
+  r = std::min(r, p[2] - 1);
+  b = std::min(b, p[3] - 1);
+  if (r <= l || b <= t) return;
   const std::uint16_t c = radar_colours_[kView];
   renderer::DrawLine(*renderer_, l, t, r, t, c);
   renderer::DrawLine(*renderer_, l, b, r, b, c);
