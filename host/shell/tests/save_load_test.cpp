@@ -189,6 +189,14 @@ TEST_F(SaveLoadTest, TurnedBuildingsComeBackTurned) {
   ASSERT_NO_FATAL_FAILURE(StartResort());
   world::World& world = *GetContext().world;
   world.player->cash = 1.0e9f;
+  // A path tile whose corner lies above or left of the camera is not drawn,
+  // and a load lays the path tiles with the camera at the scenario's start
+  // view: the buildings go down with the camera there too, where the opening
+  // glide began, not wherever the glide has got to.
+  ui::MapView& view = *GetContext().map_view;
+  ASSERT_NE(view.tween_active, 0) << "the opening glide";
+  view.camera_locked = view.tween_active = 0;
+  view.SetCameraPos(view.tween_from_x, view.tween_from_y);
   int placed = 0, turned = 0;
   const auto& defs = world.world_params->buildings;
   for (std::size_t index = 0; index < defs.size(); ++index) {
