@@ -190,9 +190,17 @@ bool BuildingBake(std::int32_t index, ui::BuildingBake* out) {
   const auto* b = dynamic_cast<const object::Building*>((*buildings)[static_cast<std::size_t>(index)]);
   if (b == nullptr || b->def == nullptr) return false;
   out->sprite = BuildingSprite(*live, b->def->sprite.c_str());
+  if (out->sprite == nullptr) return false;
+  // The instance is shared by every building of the sprite: it is turned to
+  // this one, as the building's own bake turns it, and the footprint swaps
+  // its sides for odd turns.
+  const ui::Sprite* sprite = out->sprite->sprite;
+  const std::int32_t first = sprite != nullptr && !sprite->anims.empty() ? sprite->anims[0].directions : 0;
+  out->sprite->dir = first > 0 ? ((b->rotation % first) + first) % first : 0;
   for (int i = 0; i < 3; ++i) out->position[i] = b->position[i];
-  out->width = b->def->width;
-  out->length = b->def->height;
+  const bool odd = (b->rotation & 1) != 0;
+  out->width = odd ? b->def->height : b->def->width;
+  out->length = odd ? b->def->width : b->def->height;
   const world::World* w = CurrentWorld();
   const auto id = static_cast<std::int32_t>(b->id);
   out->job_pending = w != nullptr && w->construction != nullptr &&

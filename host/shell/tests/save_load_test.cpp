@@ -229,6 +229,24 @@ TEST_F(SaveLoadTest, TurnedBuildingsComeBackTurned) {
   }
   ASSERT_GT(going_up, 8);
   ASSERT_GT(finished, 8 + 16) << "the scenario's own buildings and half of the placed ones";
+  // The rebuild queue bakes each building as its own bake does: turned, on
+  // its turned footprint (the sprite instance is shared by every building
+  // of that sprite).
+  const auto& live = GetContext().object_manager->active_buildings;
+  int baked_turned = 0;
+  for (std::size_t index = 0; index < live.size(); ++index) {
+    const auto* b = dynamic_cast<const object::Building*>(live[index]);
+    ui::BuildingBake bake;
+    if (b == nullptr || !ui::GetMapViewServices().building_bake(static_cast<std::int32_t>(index), &bake)) continue;
+    ASSERT_NE(bake.sprite, nullptr) << b->def->key;
+    const std::int32_t directions = bake.sprite->sprite->anims[0].directions;
+    EXPECT_EQ(bake.sprite->dir, b->rotation % directions) << b->def->key;
+    const bool odd = (b->rotation & 1) != 0;
+    EXPECT_EQ(bake.width, odd ? b->def->height : b->def->width) << b->def->key;
+    EXPECT_EQ(bake.length, odd ? b->def->width : b->def->height) << b->def->key;
+    baked_turned += b->rotation != 0 ? 1 : 0;
+  }
+  EXPECT_GE(baked_turned, 12);
   const std::vector<std::string> turns = BuildingTurnLines();
   const std::vector<std::uint64_t> cells = GridCellWords();
   const std::string saved = SnapshotText();
