@@ -751,8 +751,9 @@ std::vector<ArchiveSpriteFixture> GuiSprites() {
   }
   // A number's fields: frame 0 light under black digits, frame 1 (the part
   // the arrows change) dark under white ones.
-  for (const auto& [name, width] : {std::pair<const char*, int>{"UI3_field_n_left", 33}, {"UI3_field_n_right", 17}}) {
-    s.push_back(PictureSprite(name, {Frames(Drawn(2, width, 16, [width](Picture& p, int frame) {
+  for (const auto& field : {std::pair<const char*, int>{"UI3_field_n_left", 33}, {"UI3_field_n_right", 17}}) {
+    const int width = field.second;  // a plain copy: a lambda may not capture a structured binding here
+    s.push_back(PictureSprite(field.first, {Frames(Drawn(2, width, 16, [width](Picture& p, int frame) {
                                   if (frame == 0) {
                                     p.RoundRect(0, 0, width - 1, 15, 3, kWhite, RgbOf(235, 235, 235), kBorder);
                                   } else {

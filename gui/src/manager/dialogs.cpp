@@ -447,7 +447,7 @@ void GuiManager::SetTickerBounds(int left, int top, int right, int bottom) {
 void GuiManager::UpdateTickerAnimation(float seconds) {
   gui::counters::manager_dialogs.Count();
   // A notice counts the frames' time, paused or not: it is read, not played.
-  constexpr float kNoticeSeconds = 4.0f;
+  constexpr float kNoticeSeconds = 6.0f;
   if (notice_text_ != nullptr && std::isfinite(seconds) && seconds > 0.0f) {
     notice_seconds_ += std::fmin(seconds, 0.5f);
     if (notice_seconds_ >= kNoticeSeconds) notice_text_.reset();

@@ -150,7 +150,7 @@ TEST_F(DemoLoop, ARefusedCommandShowsItsReasonOnTheMessageLine) {
   // part of the simulation, which a replay without a screen must repeat.
   EXPECT_EQ(gui_->CanShowMessage(), line_was_free);
   // It goes after a few seconds.
-  Frames(400);
+  Frames(500);
   EXPECT_EQ(gui_->NoticeText(), nullptr);
 }
 
