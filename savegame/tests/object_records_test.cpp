@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -610,6 +611,11 @@ class RecordEdges : public ::testing::Test {
     if (like.type == object::kGuest) return world.AddGuest();
     return world.Create(like.name, like.type);
   }
+  // A working bar, a guest and a mechanic: the three kinds of record the
+  // tables change.
+  std::tuple<object::Base*, object::Base*, object::Base*> ThreeKinds() {
+    return {world.Working(world.Build("BAR")), world.AddGuest(), world.Create("mechanic", object::kMechanic)};
+  }
   std::string ReadChanged(object::Base& original, const std::function<void(json&)>& change,
                           object::Base** into = nullptr) {
     std::string error;
@@ -623,15 +629,17 @@ class RecordEdges : public ::testing::Test {
   }
 };
 
+// A record of one of the three kinds below, changed before it is read, and
+// what the reader says of it.
+struct ChangeCase {
+  object::Base* object;
+  std::function<void(json&)> change;
+  const char* text;
+};
+
 TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
-  object::Base* bar = world.Working(world.Build("BAR"));
-  object::Base* guest = world.AddGuest();
-  object::Base* mechanic = world.Create("mechanic", object::kMechanic);
-  const struct Case {
-    object::Base* object;
-    std::function<void(json&)> change;
-    const char* error;
-  } cases[] = {
+  auto [bar, guest, mechanic] = ThreeKinds();
+  const ChangeCase cases[] = {
       {bar, [](json& r) { r = json::array(); }, "object 7: not an object"},
       {bar, [](json& r) { r["pos"] = {1, 2}; }, "object 7.pos: not an [x, y, z] list"},
       {bar, [](json& r) { r["pos"] = {1, "x", 2}; }, "object 7.pos: not a float"},
@@ -686,20 +694,14 @@ TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
       {bar, [](json& r) { r["building"]["thoughts"] = {{{"text", std::string("hot\0", 4)}, {"object", 0}}}; },
        "object 7.text: text with a terminator inside"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), c.error) << c.error;
+  for (const ChangeCase& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), c.text) << c.text;
 }
 
 // Counts exactly at their limits read: the limit itself is no error, one
 // over it is (the table above).
 TEST_F(RecordEdges, CountsAtTheirLimitsAreAccepted) {
-  object::Base* bar = world.Working(world.Build("BAR"));
-  object::Base* guest = world.AddGuest();
-  object::Base* mechanic = world.Create("mechanic", object::kMechanic);
-  const struct Case {
-    object::Base* object;
-    std::function<void(json&)> change;
-    const char* what;
-  } cases[] = {
+  auto [bar, guest, mechanic] = ThreeKinds();
+  const ChangeCase cases[] = {
       {bar, [](json& r) { r["building"]["table_count"] = 10; }, "10 tables"},
       {bar, [](json& r) { r["building"]["lounger_count"] = 20; }, "20 loungers"},
       {bar, [](json& r) { r["building"]["vehicle_count"] = 6; }, "6 vehicles"},
@@ -715,7 +717,7 @@ TEST_F(RecordEdges, CountsAtTheirLimitsAreAccepted) {
        "a full queue"},
       {guest, [](json& r) { r["guest"]["name"] = std::string(127, 'n'); }, "a name of 127 characters"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), "") << c.what;
+  for (const ChangeCase& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), "") << c.text;
 }
 
 TEST_F(RecordEdges, WhatReadsAndWhatItGives) {

@@ -134,8 +134,13 @@ check "every step's output in order" in_order "output of build" "output of suite
   "== scripts/headless_ci.sh build-asan: exit 0" "output of headless-build-asan" \
   "== scripts/chaos_ci.sh build: exit 0" "output of chaos-build" \
   "== scripts/chaos_ci.sh build-asan: exit 0" "output of chaos-build-asan"
-check "the whole suite under the sanitizers" has "== under the sanitizers: the whole suite, the headless and chaos runs ($(nproc) cores)"
-check "no label" eval '! has_label'
+# The scope follows the machine's cores (one core is the case below).
+if [ "$(nproc)" -ge 4 ]; then
+  check "the whole suite under the sanitizers" has "== under the sanitizers: the whole suite, the headless and chaos runs ($(nproc) cores)"
+  check "no label" eval '! has_label'
+else
+  check "the labelled tests under the sanitizers" has "== under the sanitizers: the tests labelled outside-data (the readers of outside data, the save and load paths), the headless and chaos runs ($(nproc) cores; the whole suite from 4)"
+fi
 check "the summary after every step's output" in_order "output of chaos-build-asan" \
   "== steps: wall time, CPU time (user + system), exit code"
 for step in "Release build" "Release suite" "sanitizer build" "sanitizer suite" "scripts/headless_ci.sh build" \

@@ -4,6 +4,7 @@
 // at a declared rectangle, every text a key of the text table.
 #include "convert_testsupport/fixture_demo_gui.h"
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -480,54 +481,60 @@ void StaffBrowser(Layout& l) {
   l.End();
 }
 
+// A tab of the object browser: a count line, a row of column headings and
+// the table under them.
+struct Heading {
+  int x, w;
+  const char* key;
+};
+struct TableColumn {
+  const char* key;
+  int left, right;
+};
+void TableTab(Layout& l, const std::string& tip, const std::string& count_key, int count_width,
+              std::initializer_list<Heading> headings, const std::string& kind,
+              std::initializer_list<TableColumn> columns) {
+  l.Tab(tip);
+  l.Variable(0, 0, count_width, 16, count_key, kBold, kValue);
+  for (const Heading& h : headings) l.Text(h.x, 20, h.w, 16, h.key, kBold);
+  l.Table(0, 40, 580, 280, kind, 20, 14, true);
+  for (const TableColumn& c : columns) l.Column(c.key, c.left, c.right);
+  l.EndTable();
+  l.EndTab();
+}
+
 // The object browser: the guest table and the building table.
 void ObjectBrowser(Layout& l) {
   l.Dialog("ObjectBrowser", 100, 30, 600, 446, true, "OB_TITLE", true);
   l.TabsAt(10, 36);
   l.TabWindow(10, 64, 580, 330);
-  l.Tab("OB_TAB_GUESTS_TIP");
-  l.Variable(0, 0, 300, 16, "OB_GUEST_NUM", kBold, kValue);
-  l.Text(0, 20, 170, 16, "OB_COL_NAME", kBold);
-  l.Text(170, 20, 90, 16, "OB_COL_CASH", kBold);
-  l.Text(260, 20, 90, 16, "OB_COL_HAPPY", kBold);
-  l.Text(350, 20, 180, 16, "OB_COL_DOING", kBold);
-  l.Table(0, 40, 580, 280, "GUESTS", 20, 14, true);
-  l.Column("VAR_GUEST_NAME", 0, 170);
-  l.Column("VAR_GUEST_CASH", 170, 260);
-  l.Column("VARIMG_BROWSER_SMILEY", 260, 350);
-  l.Column("VAR_GUEST_CURRENTACTIVITY", 350, 520);
-  l.Column("BUT_GOTO", 530, 560);
-  l.EndTable();
-  l.EndTab();
-  l.Tab("OB_TAB_BUILDINGS_TIP");
-  l.Variable(0, 0, 300, 16, "OB_BUILDING_NUM", kBold, kValue);
-  l.Text(0, 20, 170, 16, "OB_COL_BUILDING", kBold);
-  l.Text(170, 20, 90, 16, "OB_COL_GUESTS", kBold);
-  l.Text(260, 20, 90, 16, "OB_COL_VISITS", kBold);
-  l.Text(350, 20, 120, 16, "OB_COL_OPEN", kBold);
-  l.Table(0, 40, 580, 280, "BUILDINGS", 20, 14, true);
-  l.Column("VAR_BUILDING_NAME", 0, 170);
-  l.Column("VAR_BUILDING_CURRENTGUESTS", 170, 260);
-  l.Column("VAR_BUILDING_NUMVISITS", 260, 350);
-  l.Column("VAR_BUILDING_OPEN", 350, 520);
-  l.Column("BUT_GOTO", 530, 560);
-  l.EndTable();
-  l.EndTab();
+  TableTab(l, "OB_TAB_GUESTS_TIP", "OB_GUEST_NUM", 300,
+           {{0, 170, "OB_COL_NAME"}, {170, 90, "OB_COL_CASH"}, {260, 90, "OB_COL_HAPPY"}, {350, 180, "OB_COL_DOING"}},
+           "GUESTS",
+           {{"VAR_GUEST_NAME", 0, 170},
+            {"VAR_GUEST_CASH", 170, 260},
+            {"VARIMG_BROWSER_SMILEY", 260, 350},
+            {"VAR_GUEST_CURRENTACTIVITY", 350, 520},
+            {"BUT_GOTO", 530, 560}});
+  TableTab(l, "OB_TAB_BUILDINGS_TIP", "OB_BUILDING_NUM", 300,
+           {{0, 170, "OB_COL_BUILDING"}, {170, 90, "OB_COL_GUESTS"}, {260, 90, "OB_COL_VISITS"},
+            {350, 120, "OB_COL_OPEN"}},
+           "BUILDINGS",
+           {{"VAR_BUILDING_NAME", 0, 170},
+            {"VAR_BUILDING_CURRENTGUESTS", 170, 260},
+            {"VAR_BUILDING_NUMVISITS", 260, 350},
+            {"VAR_BUILDING_OPEN", 350, 520},
+            {"BUT_GOTO", 530, 560}});
   // The staff of the trade chosen below.
-  l.Tab("OB_TAB_STAFF_TIP");
-  l.Variable(0, 0, 580, 16, "STAFF_AMOUNTS", kBold, kValue);
-  l.Text(0, 20, 170, 16, "STAFFB_COL_NAME", kBold);
-  l.Text(170, 20, 120, 16, "STAFFB_COL_JOB", kBold);
-  l.Text(290, 20, 80, 16, "STAFFB_COL_WAGE", kBold);
-  l.Text(370, 20, 80, 16, "STAFFB_COL_HAPPY", kBold);
-  l.Table(0, 40, 580, 280, "STAFF_LIST", 20, 14, true);
-  l.Column("VAR_STAFF_NAME", 0, 170);
-  l.Column("VAR_STAFF_JOB_TITLE", 170, 290);
-  l.Column("VAR_STAFF_WAGES", 290, 370);
-  l.Column("VAR_STAFF_HAPPY_PERCENT", 370, 450);
-  l.Column("BUT_GOTO", 530, 560);
-  l.EndTable();
-  l.EndTab();
+  TableTab(l, "OB_TAB_STAFF_TIP", "STAFF_AMOUNTS", 580,
+           {{0, 170, "STAFFB_COL_NAME"}, {170, 120, "STAFFB_COL_JOB"}, {290, 80, "STAFFB_COL_WAGE"},
+            {370, 80, "STAFFB_COL_HAPPY"}},
+           "STAFF_LIST",
+           {{"VAR_STAFF_NAME", 0, 170},
+            {"VAR_STAFF_JOB_TITLE", 170, 290},
+            {"VAR_STAFF_WAGES", 290, 370},
+            {"VAR_STAFF_HAPPY_PERCENT", 370, 450},
+            {"BUT_GOTO", 530, 560}});
   l.EndTabWindow();
   l.TabLabels({"OB_TAB_GUESTS", "OB_TAB_BUILDINGS", "OB_TAB_STAFF"});
   // Hiring, whatever the tab: the trade to hire (the game's hire list,

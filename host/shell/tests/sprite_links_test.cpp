@@ -111,6 +111,20 @@ class SpriteLinksTest : public ::testing::Test {
     throw std::runtime_error("no fixture_guy");
   }
 
+  // A 200 x 150 scene (no light buffer) and a map view over it, installed
+  // as the game's own.
+  static void InstallScreen(ui::Renderer& renderer, ui::MapView& view) {
+    renderer.width = 200;
+    renderer.height = 150;
+    renderer.scene.assign(200u * 150u, 0);
+    renderer.viewport[2] = 200;
+    renderer.viewport[3] = 150;
+    renderer.words = renderer_ops::PixelWordsFor(true);
+    view.renderer = &renderer;
+    game::GetContext().map_view = &view;
+    game::GetContext().renderer = &renderer;
+  }
+
   ts::TempDir dir_;
   ui::SpriteBank bank_;
   object::GuestServices saved_guests_;
@@ -213,17 +227,9 @@ TEST_F(SpriteLinksTest, InstallingKeepsTheRecordsOtherEntries) {
 
 TEST_F(SpriteLinksTest, ACreatedGuestDrawsThroughTheBank) {
   ui::Renderer renderer;
-  renderer.width = 200;
-  renderer.height = 150;
-  renderer.scene.assign(200u * 150u, 0);
-  renderer.light.assign(200u * 150u, 0);
-  renderer.viewport[2] = 200;
-  renderer.viewport[3] = 150;
-  renderer.words = renderer_ops::PixelWordsFor(true);
   ui::MapView view;
-  view.renderer = &renderer;
-  game::GetContext().map_view = &view;
-  game::GetContext().renderer = &renderer;
+  InstallScreen(renderer, view);
+  renderer.light.assign(200u * 150u, 0);
 
   object::Guest guest("nobody");
   // The guest's own icons come from the bank too; the pack has no bubble.
@@ -261,16 +267,8 @@ TEST_F(SpriteLinksTest, AThingsLightSpriteDrawsIntoTheLightBuffer) {
   things.blit_light(*light, xyz, 0);  // no renderer: nothing to draw into
 
   ui::Renderer renderer;
-  renderer.width = 200;
-  renderer.height = 150;
-  renderer.scene.assign(200u * 150u, 0);
-  renderer.viewport[2] = 200;
-  renderer.viewport[3] = 150;
-  renderer.words = renderer_ops::PixelWordsFor(true);
   ui::MapView view;
-  view.renderer = &renderer;
-  game::GetContext().map_view = &view;
-  game::GetContext().renderer = &renderer;
+  InstallScreen(renderer, view);
   renderer.zoom_level = 1;
   EXPECT_FALSE(things.lighting_active()) << "no light buffer";
   renderer.light.assign(200u * 150u, 0);
