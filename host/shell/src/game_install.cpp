@@ -11,6 +11,7 @@
 #include "host/gui_steps.h"
 #include "host/harness_steps.h"
 #include "host/map_view_links.h"
+#include "host/object_draw_links.h"
 #include "host/save_load.h"
 #include "host/sprite_links.h"
 #include "host/weather_steps.h"
@@ -58,6 +59,7 @@ void InstallProgramSteps() {
   InstallSpriteLinks();
   InstallBuildingLinks();
   InstallMapViewLinks();
+  InstallObjectDrawLinks();
   InstallGuiSteps();
   InstallGameApi();
   InstallSaveLoad();

@@ -115,21 +115,8 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
   ASSERT_TRUE(resort.ready()) << "the demo resort did not start";
   // Left empty on purpose: the loading screen has no bar for the World to move.
   const std::set<std::string> host_unused = {"loading_bar"};
-  // Entries the program does not fill yet; each caller checks for null and
-  // falls back (no weather tint, flat terrain, the object's own texts, no
-  // debug drawing). Listed so that any other empty entry, and every field
-  // added later, fails here.
-  const std::set<std::string> objects_open = {"weather_state",    "terrain_height",  "walk_point_count",
-                                              "walk_point",       "building_point",  "building_entrance",
-                                              "scenery_approach", "guest_name"};
   // set_up[0]: no object type 0 to set up.
-  const std::set<std::string> world_objects_open = {"set_up[0]",   "scenery_def", "building_open",
-                                                    "building_screen_rect", "prop_flags", "set_prop_flag"};
-  const std::set<std::string> staff_open = {"day_length_seconds", "keyline_switch", "world_to_screen", "render_scale",
-                                            "draw_line",          "draw_smile",     "draw_guest_at"};
-  const std::set<std::string> guests_open = {"find_text",     "text_of",          "developer_flag",
-                                             "draw_line",     "fill_rect",        "find_provider",
-                                             "building_allowed", "free_seat",     "place_litter"};
+  const std::set<std::string> world_objects_unused = {"set_up[0]"};
   const struct {
     const char* name;
     std::vector<std::string> empty;
@@ -138,17 +125,17 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
        EmptyEntries(world::GetHostLinks(), "world/include/world/world_links.h", "HostLinks", host_unused)},
       {"world::ObjectLinks",
        EmptyEntries(world::GetObjectLinks(), "world/include/world/world_links.h", "ObjectLinks",
-                    world_objects_open)},
+                    world_objects_unused)},
       {"world::WorldScriptServices", EmptyEntries(world::GetWorldScriptServices(),
                                                   "world/include/world/world_script.h", "WorldScriptServices")},
       {"ui::GuiManagerHost",
        EmptyEntries(ui::GetGuiManagerHost(), "gui/include/gui/manager.h", "GuiManagerHost")},
       {"object::ObjectServices",
-       EmptyEntries(object::Services(), "objects/include/objects/links.h", "ObjectServices", objects_open)},
+       EmptyEntries(object::Services(), "objects/include/objects/links.h", "ObjectServices")},
       {"object::StaffServices",
-       EmptyEntries(object::GetStaffServices(), "objects/include/objects/staff.h", "StaffServices", staff_open)},
+       EmptyEntries(object::GetStaffServices(), "objects/include/objects/staff.h", "StaffServices")},
       {"object::GuestServices",
-       EmptyEntries(object::GetGuestServices(), "objects/include/objects/guest.h", "GuestServices", guests_open)},
+       EmptyEntries(object::GetGuestServices(), "objects/include/objects/guest.h", "GuestServices")},
       {"object::BuildingLinks",
        EmptyEntries(object::GetBuildingLinks(), "objects/include/objects/building.h", "BuildingLinks")},
       {"ui::MapViewServices",
