@@ -17,12 +17,17 @@
 
 #include "automation/game_links.h"
 #include "gui/manager.h"
+#include "gui/modes.h"
 #include "host_testsupport/demo_resort.h"
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/links.h"
+#include "objects/performers.h"
 #include "objects/staff.h"
+#include "objects/things.h"
 #include "render/map_view.h"
+#include "world/events.h"
+#include "world/weather.h"
 #include "world/world_links.h"
 #include "world/world_script.h"
 
@@ -117,6 +122,20 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
   const std::set<std::string> host_unused = {"loading_bar"};
   // set_up[0]: no object type 0 to set up.
   const std::set<std::string> world_objects_unused = {"set_up[0]"};
+  // Not filled by the program yet: each caller checks for null and does
+  // without (people on seats and in vehicles keep their own facing and
+  // animation, scenery and vehicles make no sound, feedback or payment,
+  // nothing is baked into the background; performers see neither objects nor
+  // their stage's footprint and audience; a preview turns through no
+  // directions). Listed so that any other empty entry, and every field added
+  // later, fails here.
+  const std::set<std::string> things_open = {
+      "action_state", "set_action_state", "turn_person",   "person_direction",     "person_animation",
+      "person_has_bag", "bag_animation", "draw_guest_toned", "add_cash",           "feedback",
+      "circuit",      "find_script",      "bake_masked",   "restore_background",   "rebuild_paths",
+      "building_screen_rect", "bake_building", "play_sample", "start_loop",         "stop_loop"};
+  const std::set<std::string> performers_open = {"place_of", "footprint_point", "add_actor", "post_to_audience"};
+  const std::set<std::string> modes_open = {"direction_count"};
   const struct {
     const char* name;
     std::vector<std::string> empty;
@@ -141,6 +160,16 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
       {"ui::MapViewServices",
        EmptyEntries(ui::GetMapViewServices(), "render/include/render/map_view.h", "MapViewServices")},
       {"test::GameLinks", EmptyEntries(test::Links(), "automation/include/automation/game_links.h", "GameLinks")},
+      {"object::ThingServices",
+       EmptyEntries(object::Things(), "objects/include/objects/things.h", "ThingServices", things_open)},
+      {"object::PerformerServices", EmptyEntries(object::GetPerformerServices(), "objects/include/objects/performers.h",
+                                                 "PerformerServices", performers_open)},
+      {"object::BuildingView",
+       EmptyEntries(object::GetBuildingView(), "objects/include/objects/building.h", "BuildingView")},
+      {"gui::GuiModeServices",
+       EmptyEntries(gui::GetGuiModeServices(), "gui/include/gui/modes.h", "GuiModeServices", modes_open)},
+      {"weather::Links", EmptyEntries(weather::GetLinks(), "world/include/world/weather.h", "Links")},
+      {"disaster::Links", EmptyEntries(disaster::GetLinks(), "world/include/world/events.h", "Links")},
   };
   for (const auto& record : records)
     EXPECT_TRUE(record.empty.empty()) << record.name << " has empty entries: " << Joined(record.empty);
