@@ -14,6 +14,7 @@
 #include "host/object_draw_links.h"
 #include "host/save_load.h"
 #include "host/sprite_links.h"
+#include "host/thing_links.h"
 #include "host/weather_steps.h"
 #include "host/world_steps.h"
 #include "host/building_links.h"
@@ -57,6 +58,7 @@ void InstallProgramSteps() {
   InstallWeatherSteps();
   InstallGuestLinks();
   InstallSpriteLinks();
+  InstallThingLinks();
   InstallBuildingLinks();
   InstallMapViewLinks();
   InstallObjectDrawLinks();

@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "12e0ed34fb2cba23d64d4b51af7f678e932d972b4f746c2f7fafbef3056bbc11";
+constexpr char kSaveDigest[] = "f7ae58b1cd77d2821fc76a2172a2dbb0a528bd41f41bd3842098944cc11c0e3b";
 constexpr char kSectionsDigest[] = "979a9d51f1a16db3f49ec0e5272511f1562a802a0cf744d4185a03f79e2e068c";
 
 class DemoSaveTest : public DemoGameTest {};

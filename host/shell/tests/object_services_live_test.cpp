@@ -75,7 +75,7 @@ TEST(LiveObjectServices, AGuestHeadingForABuildingReadsItsEntranceOrServePoint) 
   EXPECT_GT(checked, 0) << "no building of the demo has a point off its corner";
 }
 
-TEST(LiveObjectServices, BenchesSeatGuestsAndClaimsKeepASecondWorkerAway) {
+TEST(LiveObjectServices, BenchesSeatGuestsRefundTheirSaleAndClaimsKeepASecondWorkerAway) {
   DemoResort resort(QuickResort());
   ASSERT_TRUE(resort.ready());
   world::World& w = *resort.world();
@@ -86,6 +86,12 @@ TEST(LiveObjectServices, BenchesSeatGuestsAndClaimsKeepASecondWorkerAway) {
   const object::GuestServices& guests = object::GetGuestServices();
   ASSERT_NE(guests.free_seat, nullptr);
   EXPECT_EQ(guests.free_seat(*ObjectOf(bench)), 2) << "a new bench has both seats free";
+
+  // A bench taken away refunds a fifth of its price (40).
+  ASSERT_NE(w.player, nullptr);
+  const float cash = w.player->cash;
+  dynamic_cast<object::Scenery*>(ObjectOf(bench))->RequestRemoval();
+  EXPECT_FLOAT_EQ(w.player->cash - cash, 8.0f);
 
   // A bin one cleaner holds is no job for another, nor for a mechanic.
   ASSERT_NE(w.cleaning, nullptr);

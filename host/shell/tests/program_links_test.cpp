@@ -124,16 +124,15 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
   const std::set<std::string> world_objects_unused = {"set_up[0]"};
   // Not filled by the program yet: each caller checks for null and does
   // without (people on seats and in vehicles keep their own facing and
-  // animation, scenery and vehicles make no sound, feedback or payment,
-  // nothing is baked into the background; performers see neither objects nor
+  // animation, no engine loops, circuits or feedback from scenery and
+  // vehicles, nothing is baked into the background; performers see neither objects nor
   // their stage's footprint and audience; a preview turns through no
   // directions). Listed so that any other empty entry, and every field added
   // later, fails here.
   const std::set<std::string> things_open = {
-      "action_state", "set_action_state", "turn_person",   "person_direction",     "person_animation",
-      "person_has_bag", "bag_animation", "draw_guest_toned", "add_cash",           "feedback",
-      "circuit",      "find_script",      "bake_masked",   "restore_background",   "rebuild_paths",
-      "building_screen_rect", "bake_building", "play_sample", "start_loop",         "stop_loop"};
+      "turn_person", "person_direction", "person_animation", "person_has_bag", "bag_animation",
+      "draw_guest_toned", "feedback", "circuit", "bake_masked", "restore_background",
+      "rebuild_paths", "building_screen_rect", "bake_building", "start_loop", "stop_loop"};
   const std::set<std::string> performers_open = {"place_of", "footprint_point", "add_actor", "post_to_audience"};
   const std::set<std::string> modes_open = {"direction_count"};
   const struct {
