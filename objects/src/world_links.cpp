@@ -27,6 +27,7 @@
 #include "world/world_links.h"
 #include "world/world_params.h"
 #include "objects_internal.h"
+#include "world_places.h"
 
 namespace vux::object {
 namespace {
@@ -442,6 +443,7 @@ void LinkWorld() {
     return w != nullptr && w->cleaning != nullptr ? cleaning::cleaning_facade::GetJobStatus(w->cleaning, object) : 1;
   };
   SetObjectServices(services);
+  LinkWorldPlaces();
 
   // Scenery asks the World's repair and cleaning managers for its jobs: a
   // vandalised item for a mechanic, a full bin for a cleaner.

@@ -6,6 +6,8 @@
 
 #include "objects_testsupport/things_fixtures.h"
 #include "world/map.h"
+#include "world/placement.h"
+#include "world/world_links.h"
 
 namespace vux::object_test {
 namespace {
@@ -253,6 +255,30 @@ TEST_F(SceneryTest, RestoreRefusesSeatsThatDoNotFit) {
     if (!c.ok) {
       EXPECT_EQ(error.rfind("scenery.lounger: ", 0), 0u) << error;
     }
+  }
+}
+
+// A placement whose word 2 names a frame turns the item to it (the player's
+// turn, a guest's litter); one beyond the sprite's directions takes the last.
+TEST_F(SceneryTest, APlacementThatNamesAFrameTurnsTheItem) {
+  object::LinkThings();
+  const auto& set_up = world::GetObjectLinks().set_up[object::kScenery];
+  ASSERT_NE(set_up, nullptr);
+  const struct {
+    std::uint32_t word;
+    std::int32_t direction;
+  } cases[] = {{1u | (5u << 8), 5}, {1u | (200u << 8), 7}, {5u << 8, 0}};
+  for (const auto& c : cases) {
+    object::Base* bench = world.Create("bench", object::kScenery);
+    world::PlacementPayload payload;
+    payload.w2 = c.word;
+    payload.w3 = world::IntWord(-2);
+    world::ObjectSetUp request;
+    request.type = object::kScenery;
+    request.payload = &payload;
+    set_up(*world.manager, Id(bench), request);
+    ASSERT_NE(bench->sprite, nullptr);
+    EXPECT_EQ(bench->sprite->Direction(), c.direction) << std::hex << c.word;
   }
 }
 

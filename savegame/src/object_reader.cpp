@@ -236,6 +236,9 @@ ObjectLoadCallbacks LiveObjectCallbacks() {
   c.SetPosition = [](object::Base& o, const std::uint32_t bits[3]) {
     const float xyz[3] = {std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]), std::bit_cast<float>(bits[2])};
     o.SetPosition(xyz);
+    // SetPosition stands the object on the ground; the saved height is kept,
+    // so a table or a swimmer comes back where it was.
+    o.position[2] = xyz[2];
   };
   c.CreateSprite = [](object::Base& o, std::string_view key, const char* name) {
     return g_sprite_maker != nullptr && g_sprite_maker(o, key, name);

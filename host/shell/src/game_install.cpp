@@ -11,8 +11,10 @@
 #include "host/gui_steps.h"
 #include "host/harness_steps.h"
 #include "host/map_view_links.h"
+#include "host/object_draw_links.h"
 #include "host/save_load.h"
 #include "host/sprite_links.h"
+#include "host/thing_links.h"
 #include "host/weather_steps.h"
 #include "host/world_steps.h"
 #include "host/building_links.h"
@@ -56,8 +58,10 @@ void InstallProgramSteps() {
   InstallWeatherSteps();
   InstallGuestLinks();
   InstallSpriteLinks();
+  InstallThingLinks();
   InstallBuildingLinks();
   InstallMapViewLinks();
+  InstallObjectDrawLinks();
   InstallGuiSteps();
   InstallGameApi();
   InstallSaveLoad();

@@ -2,6 +2,7 @@
 // at the time of the call, so it follows the World that is current then.
 #include "host/guest_links.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "audio/scripted_sound.h"
@@ -13,6 +14,9 @@
 #include "objects/scenery.h"
 #include "objects/staff.h"
 #include "objects/vehicle.h"
+#include "render/text_table.h"
+#include "world/placement.h"
+#include "world/world_params.h"
 #include "world/feedback.h"
 #include "world/weather.h"
 #include "world/world.h"
@@ -29,6 +33,28 @@ const object::Scenery* SceneryOf(const object::Base& o) { return dynamic_cast<co
 script::ScriptProgram* ScriptProgramOf(const char* name) {
   world::World* w = CurrentWorld();
   return w != nullptr && w->script_host != nullptr ? w->script_host->Find(name) : nullptr;
+}
+
+// A dropped piece of litter is asked of the World like every new object:
+// scenery named "Litter" on the guest's tile, its frame the direction. A
+// kind the pack does not define is not dropped: the World would end the
+// game over a missing piece of rubbish.
+void PlaceLitter(const char* kind, std::int32_t tx, std::int32_t ty, std::int32_t direction) {
+  const world::World* w = CurrentWorld();
+  if (w == nullptr || kind == nullptr || world_params_queries::FindSceneryId(w->world_params, kind) < 0) return;
+  world::PlacementPayload payload;
+  std::snprintf(payload.key, 32, "%s", kind);
+  std::snprintf(payload.key + 32, 32, "%s", "Litter");
+  payload.w0 = world::IntWord(tx);
+  payload.w1 = world::IntWord(ty);
+  payload.w2 = 1u | (static_cast<std::uint32_t>(direction & 0xFF) << 8);
+  payload.w3 = world::IntWord(-2);
+  messages::Message m{};
+  m.sender = -2;
+  m.receiver = -2;
+  m.type = 0;
+  m.data = object::kScenery;
+  world::PostPlaceCommand(m, &payload);
 }
 
 void FillWorldEntries(object::GuestServices& s) {
@@ -57,18 +83,34 @@ void FillWorldEntries(object::GuestServices& s) {
     return true;
   };
   s.litter_allowed = [] { return CurrentWorld() != nullptr && CurrentWorld()->litter_allowed; };
+  s.place_litter = PlaceLitter;
+  s.find_provider = object::WorldProviderSearch;
+  s.building_allowed = [](std::int32_t def_id) {
+    const world::World* w = CurrentWorld();
+    return w != nullptr && w->BuildingAllowed(def_id);
+  };
+  s.developer_flag = [] { return game::GetContext().full_tone_toggle; };
+}
+
+bool DayLengthSeconds(int* out) {
+  const game::GameParameters* store = game::game_parameters::Current();
+  return store != nullptr && game::game_parameters::GetInt(store, out, "iDAY_LENGTH_IN_SECONDS");
 }
 
 void FillGameEntries(object::GuestServices& s) {
-  s.day_length_seconds = [](int* out) {
-    const game::GameParameters* store = game::game_parameters::Current();
-    return store != nullptr && game::game_parameters::GetInt(store, out, "iDAY_LENGTH_IN_SECONDS");
-  };
+  s.day_length_seconds = DayLengthSeconds;
   s.play_sound_event = [](const char* event, const float position[3]) {
     if (audio::ScriptedSound* sound = game::GetContext().scripted_sound) sound->PlayEvent(event, position);
   };
   s.play_sample = [](const char* name, const float position[3]) {
     if (audio::Sound* sound = game::GetContext().sound) sound->Play3D(name, position, 1, -1);
+  };
+}
+
+void FillTextEntries(object::GuestServices& s) {
+  s.find_text = [](const char* key) { return ui::text_table::Current() != nullptr ? ui::text_table::FindKey(key) : -1; };
+  s.text_of = [](int id) -> const char16_t* {
+    return ui::text_table::Current() != nullptr ? ui::text_table::GetString(id) : nullptr;
   };
 }
 
@@ -94,6 +136,11 @@ void FillObjectEntries(object::GuestServices& s) {
     const object::Scenery* scenery = SceneryOf(o);
     return scenery != nullptr && scenery->vandalised != 0;
   };
+  // The bench's own seat check: the number of free seats, none chosen yet.
+  s.free_seat = [](object::Base& o) -> std::int32_t {
+    auto* bench = o.type == object::kScenery ? dynamic_cast<object::Scenery*>(&o) : nullptr;
+    return bench != nullptr ? static_cast<std::int32_t>(bench->UpdateFreeSeat()) : 0;
+  };
   s.vehicle_type = [](const object::Base& o) -> std::int32_t {
     const auto* vehicle = dynamic_cast<const object::Vehicle*>(&o);
     return vehicle != nullptr ? vehicle->vehicle_type : -1;
@@ -106,11 +153,21 @@ void InstallGuestLinks() {
   object::GuestServices s = object::GetGuestServices();
   FillWorldEntries(s);
   FillGameEntries(s);
+  FillTextEntries(s);
   FillObjectEntries(s);
   object::SetGuestServices(s);
   // Staff members run the world script's programs the same way.
   object::StaffServices staff = object::GetStaffServices();
   staff.find_program = ScriptProgramOf;
+  staff.day_length_seconds = DayLengthSeconds;
+  // A lifeguard carries the guest he pulls out, drawn as the guest is.
+  staff.draw_guest_at = [](object::Base& o, const float position[3]) {
+    auto* guest = o.type == object::kGuest ? dynamic_cast<object::Guest*>(&o) : nullptr;
+    object::GuestSprite* look = guest != nullptr ? guest->Look() : nullptr;
+    world::World* w = CurrentWorld();
+    if (look == nullptr || w == nullptr) return;
+    look->DrawToned(position, w->game_time, object::GuestPaletteTone(*guest), object::GuestFoodIllness(*guest), 0);
+  };
   object::SetStaffServices(staff);
 }
 

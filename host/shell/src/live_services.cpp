@@ -126,6 +126,21 @@ bool RadarMapOfView(ui::RadarMap& map) {
   return true;
 }
 
+// One dot of the radar: the object's kind, class and world position.
+ui::RadarObject RadarDot(const object::Base& o, std::int32_t kind) {
+  ui::RadarObject r;
+  r.kind = kind;
+  r.type = o.type;
+  r.x = o.position[0];
+  r.y = o.position[1];
+  return r;
+}
+
+void AppendRadarDots(const std::vector<object::Base*>& list, std::int32_t kind, std::vector<ui::RadarObject>& out) {
+  for (const object::Base* o : list)
+    if (o != nullptr) out.push_back(RadarDot(*o, kind));
+}
+
 void RadarObjectsOfWorld(std::vector<ui::RadarObject>& out) {
   out.clear();
   const object::Manager* objects = GetContext().object_manager;
@@ -133,34 +148,14 @@ void RadarObjectsOfWorld(std::vector<ui::RadarObject>& out) {
   for (object::Base* o : objects->active_buildings) {
     const auto* building = object::ClassCast<object::Building>(o);
     if (building == nullptr || building->def == nullptr) continue;
-    ui::RadarObject r;
-    r.kind = ui::RadarObject::kBuilding;
-    r.type = o->type;
-    r.x = o->position[0];
-    r.y = o->position[1];
+    ui::RadarObject r = RadarDot(*o, ui::RadarObject::kBuilding);
     r.size_x = building->def->width;
     r.size_y = building->def->height;
     r.direction = building->rotation;
     out.push_back(r);
   }
-  for (object::Base* o : objects->active_others) {
-    if (o == nullptr) continue;
-    ui::RadarObject r;
-    r.kind = ui::RadarObject::kOther;
-    r.type = o->type;
-    r.x = o->position[0];
-    r.y = o->position[1];
-    out.push_back(r);
-  }
-  for (object::Base* o : objects->active_guests) {
-    if (o == nullptr) continue;
-    ui::RadarObject r;
-    r.kind = ui::RadarObject::kGuest;
-    r.type = o->type;
-    r.x = o->position[0];
-    r.y = o->position[1];
-    out.push_back(r);
-  }
+  AppendRadarDots(objects->active_others, ui::RadarObject::kOther, out);
+  AppendRadarDots(objects->active_guests, ui::RadarObject::kGuest, out);
 }
 
 void RadarSetCamera(int x, int y) {

@@ -42,9 +42,11 @@
 #include "host/game_services.h"
 #include "host/guest_links.h"
 #include "host/map_view_links.h"
+#include "host/object_draw_links.h"
 #include "host/save_load.h"
 #include "host/gui_steps.h"
 #include "host/sprite_links.h"
+#include "host/thing_links.h"
 #include "host/startup_tables.h"
 #include "host/world_steps.h"
 #include "host_testsupport/demo_resort.h"
@@ -135,8 +137,10 @@ class DemoGameTest : public ::testing::Test {
     host::InstallWorldSteps();
     host::InstallGuestLinks();
     host::InstallSpriteLinks();
+    host::InstallThingLinks();
     host::InstallBuildingLinks();
     host::InstallMapViewLinks();
+    host::InstallObjectDrawLinks();
     host::InstallGuiSteps();
     host::InstallSaveLoad();
     game_parameters::Construct(&parameters_, "data/script/gameparameters.pis");

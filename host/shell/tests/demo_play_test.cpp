@@ -350,9 +350,9 @@ std::string Listed(const std::map<std::string, int>& sales) {
 
 // The world hashes every 500 frames up to frame 3000 and after the three
 // days, the same in Debug and Release builds.
-constexpr const char* kCheckpointHashes[] = {"2aa9a410f78e8202", "e1c4f9f3f7c66274", "3ca85aaf7fc65280",
-                                             "ec6b09ab259dc732", "c1f0ee6994ac9751", "ac511e2f9287863e"};
-constexpr const char* kThreeDayHash = "60671827a3bcdd39";
+constexpr const char* kCheckpointHashes[] = {"c8a9df0ece9bc275", "6dd2a2d94746d08a", "3f6f7d67eff33af2",
+                                             "864f9e1796a2c6ae", "831243c738552a08", "09a27ae9844eb677"};
+constexpr const char* kThreeDayHash = "9e1b64594d1e2e06";
 
 // Set for the second run, in a process of its own: the play prints its
 // hashes and checks nothing. The first run may follow other games in its
@@ -562,7 +562,7 @@ class EveryCommandOnce : public TickListener {
 
 // The world hash after three days with one accepted command of each type,
 // the same in Debug and Release builds.
-constexpr const char* kEveryCommandHash = "1c7260156cf977d0";
+constexpr const char* kEveryCommandHash = "dc4dc7b123f3727a";
 
 TEST_F(DemoPlayTest, ThreeDaysWithOneAcceptedCommandOfEachType) {
   EveryCommandOnce player;

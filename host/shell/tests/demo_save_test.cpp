@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "614c8df66dfc8dff253a378094cc3d1d57b1e2c7499415a16558f7baa1de16b9";
-constexpr char kSectionsDigest[] = "32e9f452e8a9f346cb93ba943ee7cb3f16e17a4013db7a6f1fa5166c75905510";
+constexpr char kSaveDigest[] = "f7ae58b1cd77d2821fc76a2172a2dbb0a528bd41f41bd3842098944cc11c0e3b";
+constexpr char kSectionsDigest[] = "979a9d51f1a16db3f49ec0e5272511f1562a802a0cf744d4185a03f79e2e068c";
 
 class DemoSaveTest : public DemoGameTest {};
 

@@ -54,7 +54,7 @@ TEST_F(HarnessRunTest, CheckpointsOfTwoRunsAreIdentical) {
   // The last checkpoint's hash, the same in every build (re-pin it when the
   // simulation changes on purpose).
   EXPECT_NE(Log().find("autotest: world-hash schema=3 checkpoint=6 steps=3000 fields="), std::string::npos) << Log();
-  EXPECT_NE(Log().find(" hash=5e4859227b45aed2 file=checkpoint-6.tsv\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(" hash=fe962ba991d9862d file=checkpoint-6.tsv\n"), std::string::npos) << Log();
   for (int n = 0; n < 7; ++n) {
     const std::string name = "checkpoint-" + std::to_string(n) + ".tsv";
     const std::string a = ReadFile(dir_ / "game" / "a" / name);

@@ -17,12 +17,17 @@
 
 #include "automation/game_links.h"
 #include "gui/manager.h"
+#include "gui/modes.h"
 #include "host_testsupport/demo_resort.h"
 #include "objects/building.h"
 #include "objects/guest.h"
 #include "objects/links.h"
+#include "objects/performers.h"
 #include "objects/staff.h"
+#include "objects/things.h"
 #include "render/map_view.h"
+#include "world/events.h"
+#include "world/weather.h"
 #include "world/world_links.h"
 #include "world/world_script.h"
 
@@ -115,21 +120,21 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
   ASSERT_TRUE(resort.ready()) << "the demo resort did not start";
   // Left empty on purpose: the loading screen has no bar for the World to move.
   const std::set<std::string> host_unused = {"loading_bar"};
-  // Entries the program does not fill yet; each caller checks for null and
-  // falls back (no weather tint, flat terrain, the object's own texts, no
-  // debug drawing). Listed so that any other empty entry, and every field
-  // added later, fails here.
-  const std::set<std::string> objects_open = {"weather_state",    "terrain_height",  "walk_point_count",
-                                              "walk_point",       "building_point",  "building_entrance",
-                                              "scenery_approach", "guest_name"};
   // set_up[0]: no object type 0 to set up.
-  const std::set<std::string> world_objects_open = {"set_up[0]",   "scenery_def", "building_open",
-                                                    "building_screen_rect", "prop_flags", "set_prop_flag"};
-  const std::set<std::string> staff_open = {"day_length_seconds", "keyline_switch", "world_to_screen", "render_scale",
-                                            "draw_line",          "draw_smile",     "draw_guest_at"};
-  const std::set<std::string> guests_open = {"find_text",     "text_of",          "developer_flag",
-                                             "draw_line",     "fill_rect",        "find_provider",
-                                             "building_allowed", "free_seat",     "place_litter"};
+  const std::set<std::string> world_objects_unused = {"set_up[0]"};
+  // Not filled by the program yet: each caller checks for null and does
+  // without (people on seats and in vehicles keep their own facing and
+  // animation, no engine loops, circuits or feedback from scenery and
+  // vehicles, nothing is baked into the background; performers see neither objects nor
+  // their stage's footprint and audience; a preview turns through no
+  // directions). Listed so that any other empty entry, and every field added
+  // later, fails here.
+  const std::set<std::string> things_open = {
+      "turn_person", "person_direction", "person_animation", "person_has_bag", "bag_animation",
+      "draw_guest_toned", "feedback", "circuit", "bake_masked", "restore_background",
+      "rebuild_paths", "building_screen_rect", "bake_building", "start_loop", "stop_loop"};
+  const std::set<std::string> performers_open = {"place_of", "footprint_point", "add_actor", "post_to_audience"};
+  const std::set<std::string> modes_open = {"direction_count"};
   const struct {
     const char* name;
     std::vector<std::string> empty;
@@ -138,22 +143,32 @@ TEST(ProgramLinks, EveryEntryIsFilledOnceTheProgramHasEnteredTheResort) {
        EmptyEntries(world::GetHostLinks(), "world/include/world/world_links.h", "HostLinks", host_unused)},
       {"world::ObjectLinks",
        EmptyEntries(world::GetObjectLinks(), "world/include/world/world_links.h", "ObjectLinks",
-                    world_objects_open)},
+                    world_objects_unused)},
       {"world::WorldScriptServices", EmptyEntries(world::GetWorldScriptServices(),
                                                   "world/include/world/world_script.h", "WorldScriptServices")},
       {"ui::GuiManagerHost",
        EmptyEntries(ui::GetGuiManagerHost(), "gui/include/gui/manager.h", "GuiManagerHost")},
       {"object::ObjectServices",
-       EmptyEntries(object::Services(), "objects/include/objects/links.h", "ObjectServices", objects_open)},
+       EmptyEntries(object::Services(), "objects/include/objects/links.h", "ObjectServices")},
       {"object::StaffServices",
-       EmptyEntries(object::GetStaffServices(), "objects/include/objects/staff.h", "StaffServices", staff_open)},
+       EmptyEntries(object::GetStaffServices(), "objects/include/objects/staff.h", "StaffServices")},
       {"object::GuestServices",
-       EmptyEntries(object::GetGuestServices(), "objects/include/objects/guest.h", "GuestServices", guests_open)},
+       EmptyEntries(object::GetGuestServices(), "objects/include/objects/guest.h", "GuestServices")},
       {"object::BuildingLinks",
        EmptyEntries(object::GetBuildingLinks(), "objects/include/objects/building.h", "BuildingLinks")},
       {"ui::MapViewServices",
        EmptyEntries(ui::GetMapViewServices(), "render/include/render/map_view.h", "MapViewServices")},
       {"test::GameLinks", EmptyEntries(test::Links(), "automation/include/automation/game_links.h", "GameLinks")},
+      {"object::ThingServices",
+       EmptyEntries(object::Things(), "objects/include/objects/things.h", "ThingServices", things_open)},
+      {"object::PerformerServices", EmptyEntries(object::GetPerformerServices(), "objects/include/objects/performers.h",
+                                                 "PerformerServices", performers_open)},
+      {"object::BuildingView",
+       EmptyEntries(object::GetBuildingView(), "objects/include/objects/building.h", "BuildingView")},
+      {"gui::GuiModeServices",
+       EmptyEntries(gui::GetGuiModeServices(), "gui/include/gui/modes.h", "GuiModeServices", modes_open)},
+      {"weather::Links", EmptyEntries(weather::GetLinks(), "world/include/world/weather.h", "Links")},
+      {"disaster::Links", EmptyEntries(disaster::GetLinks(), "world/include/world/events.h", "Links")},
   };
   for (const auto& record : records)
     EXPECT_TRUE(record.empty.empty()) << record.name << " has empty entries: " << Joined(record.empty);

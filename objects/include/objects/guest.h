@@ -161,6 +161,9 @@ struct GuestServices {
 };
 void SetGuestServices(const GuestServices& services);
 const GuestServices& GetGuestServices();
+// The running World's commodity-provider search: what find_provider answers
+// when it is missing (nothing found without a World or its providers).
+GuestProviderAnswer WorldProviderSearch(const Guest& guest, int slot, const std::int32_t tile[2]);
 
 // Gives a new guest the sprite of its guest type, keylined as the manager
 // says: a guest without one cannot take its first palette step. Nothing

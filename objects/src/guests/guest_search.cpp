@@ -48,23 +48,6 @@ std::int32_t MaxOf(const Guest& g, int slot) {
   return g.def->maxima[static_cast<std::size_t>(slot)];
 }
 
-GuestProviderAnswer WorldProviderSearch(const Guest& g, int slot, const std::int32_t tile[2]) {
-  GuestProviderAnswer a;
-  world::World* w = game::GetContext().world;
-  if (w == nullptr || w->providers == nullptr) return a;
-  int building_slot = 0, other = 0, closed = 0, beach = 0;
-  char found = 0, retry = 0;
-  a.building_id = commodity_providers::FindProvider(w->providers, building_slot, found, other, closed, beach, retry,
-                                                    g.def != nullptr ? g.def->gender : 0, slot, tile, g.current,
-                                                    static_cast<int>(g.id));
-  a.slot = building_slot;
-  a.found = found != 0;
-  a.skip = retry != 0;
-  a.broken = other;
-  a.closed = closed;
-  a.beach_closed = beach;
-  return a;
-}
 
 bool BuildingAllowedByKey(const char* key) {
   const tables::WorldParams* p = Params();
@@ -509,6 +492,24 @@ void DesireSearch::Run() {
 }
 
 }  // namespace
+
+GuestProviderAnswer WorldProviderSearch(const Guest& g, int slot, const std::int32_t tile[2]) {
+  GuestProviderAnswer a;
+  world::World* w = game::GetContext().world;
+  if (w == nullptr || w->providers == nullptr) return a;
+  int building_slot = 0, other = 0, closed = 0, beach = 0;
+  char found = 0, retry = 0;
+  a.building_id = commodity_providers::FindProvider(w->providers, building_slot, found, other, closed, beach, retry,
+                                                    g.def != nullptr ? g.def->gender : 0, slot, tile, g.current,
+                                                    static_cast<int>(g.id));
+  a.slot = building_slot;
+  a.found = found != 0;
+  a.skip = retry != 0;
+  a.broken = other;
+  a.closed = closed;
+  a.beach_closed = beach;
+  return a;
+}
 
 void Guest::SearchDesire() {
   g_search.Count();

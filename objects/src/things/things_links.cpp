@@ -11,6 +11,7 @@
 #include "objects/vehicle.h"
 #include "world/placement.h"
 #include "world/world_links.h"
+#include "things_internal.h"
 
 namespace vux::object {
 namespace {
@@ -26,9 +27,14 @@ T* Of(Manager& m, std::int32_t id) {
   return dynamic_cast<T*>(object_manager::ObjectById(&m, static_cast<unsigned>(id)));
 }
 
+// Word 2 may name the frame to show (the player's turn of an item, a
+// guest's litter): its first byte says so, its second byte which one.
 void SetUpScenery(Manager& m, std::int32_t id, const world::ObjectSetUp& s) {
   const world::PlacementPayload* p = PayloadOf(s);
-  if (auto* item = Of<Scenery>(m, id); item != nullptr && p != nullptr) item->owner_building = world::WordInt(p->w3);
+  auto* item = Of<Scenery>(m, id);
+  if (item == nullptr || p == nullptr) return;
+  item->owner_building = world::WordInt(p->w3);
+  if ((p->w2 & 0xFFu) != 0) things::Turn(things::MainSprite(*item), static_cast<std::int32_t>((p->w2 >> 8) & 0xFFu));
 }
 
 void SetUpVehicle(Manager& m, std::int32_t id, const world::ObjectSetUp& s) {
