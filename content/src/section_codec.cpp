@@ -993,7 +993,7 @@ void FieldReader::Point(std::string_view key, float* values, std::size_t count) 
   }
 }
 
-void FieldReader::Point(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
+void FieldReader::PointNamed(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
   for (std::size_t i = 0; i < count && i < 3; ++i) {
     const json* found = reader_.Find(Joined(key, kAxes[i]));
     if (rules_ == ReadRules::kObject && found != nullptr && found->is_null()) found = nullptr;

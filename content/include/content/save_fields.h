@@ -97,7 +97,7 @@ class FieldVisitor {
   virtual void Point(std::string_view key, float* values, std::size_t count) = 0;
   // The same point whose axes' messages go under `message_key` alone (a
   // guest queue's points name only their member).
-  virtual void Point(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
+  virtual void PointNamed(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
     (void)message_key;
     Point(key, values, count);
   }
