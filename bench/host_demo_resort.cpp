@@ -18,6 +18,10 @@
 //   BM_DemoResortSave: the resort saved, the file written and synced
 //     (target within 100 ms); its CPU time counts the schema check's thread
 //     too, which on one core is the wall time of an idle machine.
+//   BM_DemoResortHarnessFirstSave, BM_DemoResortHarnessSave/<frames>: the
+//     same save through the game's own path, the harness's "save-vux" line,
+//     on the filled resort: the process's first save, and saves each after
+//     that many frames of play (untimed); target within 100 ms of wall time;
 //   BM_DemoResortSections: the sections other than the objects written and
 //     read by the load's dry run on scratch records (target within 15 ms).
 //   BM_DemoResortCaptureWorldView: the bots' world view of the resort
@@ -41,11 +45,14 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/bot_run.h"
+#include "automation/families.h"
+#include "base/log.h"
 #include "base/pack_path.h"
 #include "commands/world_snapshot.h"
 #include "game/context.h"
 #include "game/rand.h"
 #include "host/game_api.h"
+#include "host/harness_steps.h"
 #include "host_testsupport/demo_resort.h"
 #include "objects/manager.h"
 #include "objects/object.h"
@@ -173,6 +180,65 @@ void BM_DemoResortWorldHash(benchmark::State& state) {
   state.counters["guests"] = static_cast<double>(world.object_manager->active_guests.size());
 }
 BENCHMARK(BM_DemoResortWorldHash)->Unit(benchmark::kMillisecond);
+
+// The game's own path: the harness's "save-vux" line, dispatched by name as
+// a script's line is, on the filled resort as a played game holds it, the
+// file written and synced. The game plays on between its saves, so each save
+// here follows 250 frames (untimed) of play: the heap the document is built
+// in is the one play leaves, not the one the previous save freed. With the
+// argument 0 the saves follow one another, as BM_DemoResortSave's do.
+void BM_DemoResortHarnessSave(benchmark::State& state) {
+  DemoResort& resort = FullDemoResort();
+  if (!resort.ready()) {
+    state.SkipWithError("the demo resort did not start");
+    return;
+  }
+  for (; g_frames_played < kSimulationFrames; ++g_frames_played) resort.Frame();
+  if (!vux::host::testing::PlayUntilFull(resort)) {
+    state.SkipWithError("the demo resort did not fill");
+    return;
+  }
+  vux::host::InstallHarnessSteps();
+  const std::string file = "savegames/harness.vux.save";
+  const auto frames = static_cast<int>(state.range(0));
+  bool saved = true;
+  vux::log::SetTap([](const char*) {});
+  for (auto _ : state) {
+    if (frames > 0) {
+      state.PauseTiming();
+      for (int frame = 0; frame < frames; ++frame) resort.Frame();
+      g_frames_played += frames;
+      state.ResumeTiming();
+    }
+    saved = vux::test::ExecuteFamilyCommand("save-vux", {file}) && saved;
+  }
+  vux::log::SetTap(nullptr);
+  saved = saved && fs::exists(file);
+  if (!saved) state.SkipWithError("save-vux wrote no file");
+  const vux::object::Manager& objects = *resort.world()->object_manager;
+  state.counters["guests"] = static_cast<double>(resort.world()->guests);
+  state.counters["objects"] =
+      static_cast<double>(objects.active_guests.size() + objects.active_buildings.size() + objects.active_others.size());
+  if (saved) state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
+// The first save of the process through the same path, as a headless run or
+// a player's session makes it: one save, after the frames above, timed once
+// (registered before every other save, so that it is the first).
+void BM_DemoResortHarnessFirstSave(benchmark::State& state) { BM_DemoResortHarnessSave(state); }
+BENCHMARK(BM_DemoResortHarnessFirstSave)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_DemoResortHarnessSave)
+    ->Arg(250)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(8);
 
 void BM_DemoResortSave(benchmark::State& state) {
   DemoResort& resort = FullDemoResort();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The chaos campaign on the demo scenario, as CI runs it after each suite:
 # random chaos with seeds 1 to 8 (3,000 ticks, saved at 1,500, checkpoints
-# every 250) and 21 (6,000 ticks, saved at 3,000), each tricky family once
+# every 250), 21 (6,000 ticks, saved at 3,000), 7 and 25 (saved once the
+# builders finished buildings placed at several turns), each tricky family once
 # (15,000 ticks, three demo days at 0.02 s and speed 2, saved at 7,500; the
 # construction probe turns kinds of several footprints), and four
 # buildings placed at the four turns, saved once built and while half still
@@ -57,6 +58,21 @@ save-at 3000
 checkpoint-every 250
 mode random
 " &
+# Seeds 7 and 25 play long enough for the builders to finish buildings the
+# bot placed at several turns (seed 7 three by tick 8,000, seed 25 two by
+# 6,000), and save after that; over 3,000 ticks no random seed finishes one.
+for run in "7 8500 8000" "25 6500 6000"; do
+  read -r seed ticks at <<<"$run"
+  runs+=("built$seed")
+  play "built$seed" "VUX-chaos 1
+start scenario s1
+seed $seed
+max-ticks $ticks
+save-at $at
+checkpoint-every 500
+mode random
+" &
+done
 for family in scenery-sale accommodation-asleep accommodation-away construction; do
   runs+=("$family")
   play "$family" "VUX-chaos 1

@@ -993,6 +993,14 @@ void FieldReader::Point(std::string_view key, float* values, std::size_t count) 
   }
 }
 
+void FieldReader::PointNamed(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < 3; ++i) {
+    const json* found = reader_.Find(Joined(key, kAxes[i]));
+    if (rules_ == ReadRules::kObject && found != nullptr && found->is_null()) found = nullptr;
+    values[i] = ReadFloatField(reader_, message_key, found);
+  }
+}
+
 void FieldReader::Rect(std::string_view key, std::int32_t* values) {
   const json* value = reader_.Find(key);
   if (value == nullptr || value->is_null()) {

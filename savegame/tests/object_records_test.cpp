@@ -664,6 +664,10 @@ TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
        "object 7.building.queue.guests: 5 over 3"},
       {bar, [](json& r) { r["building"]["queue"]["guests"] = {1}; },
        "object 7.building.queue.commodities: 0 entries for 1 guests"},
+      {bar, [](json& r) { r["building"]["queue"]["serve_point"] = {{"x", "a"}, {"y", 1}}; },
+       "object 7.serve_point: not a float"},
+      {bar, [](json& r) { r["building"]["queue"]["direction"] = {{"x", 0}, {"y", true}}; },
+       "object 7.direction: not a float"},
       {guest, [](json& r) { r["guest"]["desires"] = json::array(); }, "object 7.guest.desires: not a list of 26"},
       {guest, [](json& r) { r["guest"]["best_type"] = "pier"; }, "object 7.guest.best_type: no catalog building pier"},
       {mechanic, [](json& r) { r["moving"]["path"] = nullptr; }, "object 7.moving.path: not an object"},
@@ -695,6 +699,15 @@ TEST_F(RecordEdges, MembersAndCountsThatDoNotFitAreRefused) {
        "object 7.text: text with a terminator inside"},
   };
   for (const ChangeCase& c : cases) EXPECT_EQ(ReadChanged(*c.object, c.change), c.text) << c.text;
+}
+
+// A queue point that is no object reads as 0, 0 and is no error.
+TEST_F(RecordEdges, QueuePointsThatAreNoObjectsReadAsZero) {
+  object::Base* bar = world.Working(world.Build("BAR"));
+  for (const json& point : {json(5), json("east"), json::array({1, 2})}) {
+    EXPECT_EQ(ReadChanged(*bar, [&](json& r) { r["building"]["queue"]["serve_point"] = point; }), "") << point;
+    EXPECT_EQ(ReadChanged(*bar, [&](json& r) { r["building"]["queue"]["direction"] = point; }), "") << point;
+  }
 }
 
 // Counts exactly at their limits read: the limit itself is no error, one

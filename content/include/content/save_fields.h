@@ -95,6 +95,12 @@ class FieldVisitor {
   virtual void Floats(std::string_view key, float* values, std::size_t count) = 0;
   // {"x", "y"} or {"x", "y", "z"} of floats (count 2 or 3).
   virtual void Point(std::string_view key, float* values, std::size_t count) = 0;
+  // The same point whose axes' messages go under `message_key` alone (a
+  // guest queue's points name only their member).
+  virtual void PointNamed(std::string_view key, std::string_view message_key, float* values, std::size_t count) {
+    (void)message_key;
+    Point(key, values, count);
+  }
   // {"left", "top", "right", "bottom"}, each the 32 bits unsigned.
   virtual void Rect(std::string_view key, std::int32_t* values) = 0;
   void Rect(std::string_view key, std::uint32_t* values);

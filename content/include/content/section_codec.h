@@ -287,6 +287,7 @@ class FieldReader : public FieldVisitor {
   void Bytes(std::string_view key, std::uint8_t* values, std::size_t count) override;
   void Floats(std::string_view key, float* values, std::size_t count) override;
   void Point(std::string_view key, float* values, std::size_t count) override;
+  void PointNamed(std::string_view key, std::string_view message_key, float* values, std::size_t count) override;
   void Rect(std::string_view key, std::int32_t* values) override;
   void Sprite(std::string_view key, SavedSprite& sprite) override;
   bool Attached(std::string_view key, SavedSprite& sprite, bool present) override;

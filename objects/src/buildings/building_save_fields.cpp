@@ -124,8 +124,8 @@ void BuildingEventsSaveFields(world_save::BuildingEventsJson& e, FieldVisitor& v
 void BuildingQueueSaveFields(world_save::BuildingQueueJson& q, FieldVisitor& v) {
   v.Int("building.queue.owner", q.owner);
   v.Int("building.queue.max_length", q.max_length);
-  v.Point("building.queue.serve_point", q.serve_point, 2);
-  v.Point("building.queue.direction", q.direction, 2);
+  v.PointNamed("building.queue.serve_point", "serve_point", q.serve_point, 2);
+  v.PointNamed("building.queue.direction", "direction", q.direction, 2);
   v.IntList("building.queue.guests", q.guests);
   v.IntList("building.queue.commodities", q.commodities);
 }
