@@ -36,6 +36,23 @@ START_SCENARIO = (690, 522)
 THUMBNAIL = (422, 128)
 PLACE_BUTTON = (450, 438)
 FREE_LAND = (200, 250)
+# The bar's staff, buildings, guests and options buttons, the staff
+# browser's Hire button, the object browser's first row's button, the
+# options' Quit, the main menu's Quit and a confirmation's Yes.
+LIFEGUARD_BUTTON = (606, 571)
+HIRE_BUTTON = (182, 432)
+BUILDINGS_BUTTON = (462, 528)
+GUESTS_BUTTON = (422, 528)
+FIRST_ROW_BUTTON = (655, 144)
+BUILDINGS_TAB = (280, 78)
+GUEST_DIALOG_CLOSE = (310, 346)
+MESSAGE_OK = (390, 344)
+STAFF_BROWSER_CLOSE = (608, 432)
+SCENARIO_BACK = (400, 522)
+OPTIONS_BUTTON = (542, 570)
+OPTIONS_QUIT = (395, 252)
+MENU_QUIT = (400, 390)
+CONFIRM_YES = (325, 341)
 
 
 class Failure(Exception):
@@ -261,13 +278,13 @@ class Play:
     def grab(self):
         return ImageGrab.grab(xdisplay=self.display).convert("RGB")
 
-    def advance(self, point, name, change=0.001, seconds=40):
+    def advance(self, point, name, change=0.001, seconds=40, button=1):
         """Clicks the game point until the game's picture changes by more
         than `change` (a slow start may miss the first click), then saves it."""
         before = self.game_area(self.grab())
         deadline = time.time() + seconds
         while time.time() < deadline:
-            self.click(*point)
+            self.click(*point, button=button)
             for _ in range(8):
                 if self.changed_share(before, self.game_area(self.grab())) > change:
                     time.sleep(0.5)
@@ -516,6 +533,74 @@ class Play:
                    "the refusal's reason shows on the bar's message line")
         self.key("Escape")
 
+    MESSAGE_LINE = (290, 478, 640, 506)  # above the bar's middle
+
+    def refused_hire(self):
+        """A hire the resort has no home for (the lifeguards' post is the
+        player's to build) is refused, and the reason shows on the message
+        line."""
+        # The right button opens the trade's browser (the left one shows the
+        # trade's next member).
+        self.advance(LIFEGUARD_BUTTON, "staff_browser", change=0.1, seconds=15, button=3)
+        line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
+        refused = self.log_count("rejected hire-staff")
+        # Hired until the trade's homes are full; the next hire is refused.
+        for _ in range(8):
+            self.click(*HIRE_BUTTON)
+            if self.log_count("rejected hire-staff") > refused:
+                break
+            line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
+        if not self.wait_until(lambda: self.log_count("rejected hire-staff") > refused, 5,
+                               "a hire with the trade's homes full was refused"):
+            self.shot("hire_not_refused")
+            return
+        changed = self.poll(lambda: self.changed_share(line_before, self.game_area(self.grab(), self.MESSAGE_LINE))
+                            > 0.01, 3)
+        self.shot("refused_hire")
+        self.check(self.changed_share(line_before, self.game_area(changed, self.MESSAGE_LINE)) > 0.01,
+                   "the hire's refusal shows on the bar's message line")
+        # The browser's own word on it (a message box), then the browser, closed.
+        self.click(*MESSAGE_OK)
+        self.click(*STAFF_BROWSER_CLOSE)
+
+    def guest_over_building(self):
+        """A building's dialog open, then a guest's from the guest table: the
+        guest's dialog opens and the game goes on."""
+        self.advance(BUILDINGS_BUTTON, "object_browser", change=0.1, seconds=15)
+        self.advance(BUILDINGS_TAB, "building_table", change=0.01, seconds=15)
+        self.advance(FIRST_ROW_BUTTON, "building_dialog", change=0.05, seconds=15)
+        self.check(not self.dialog_close_shown(self.grab()), "the building's dialog is open")
+        # The bar's guest button shows the guest table (a first press may
+        # close the browser the building's dialog was opened from).
+        for _ in range(2):
+            self.click(*GUESTS_BUTTON)
+            if self.blue(self.grab(), FIRST_ROW_BUTTON):
+                break
+        self.shot("guest_table")
+        self.click(*FIRST_ROW_BUTTON)
+        shown = self.dialog_close_shown(self.poll(lambda: self.dialog_close_shown(self.grab()), 5))
+        self.shot("guest_dialog")
+        self.check(shown and self.game.poll() is None and not self.log_has("FatalError"),
+                   "a guest's dialog opened over a building's and the game goes on")
+
+    def blue(self, picture, point):
+        r, g, b = self.game_area(picture, (point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
+        return b > 150 and r < 120
+
+    def dialog_close_shown(self, picture):
+        """The guest's dialog's Close button (the building's dialog has its
+        row of buttons lower down)."""
+        return self.blue(picture, GUEST_DIALOG_CLOSE)
+
+    def quit_through_menus(self):
+        """Options, Quit, yes; then the main menu's Quit, yes: exit 0."""
+        self.advance(OPTIONS_BUTTON, "options", change=0.05, seconds=15)
+        self.advance(OPTIONS_QUIT, "quit_to_menu_asked", change=0.02, seconds=15)
+        self.advance(CONFIRM_YES, "scenario_screen_again", change=0.3, seconds=30)
+        self.advance(SCENARIO_BACK, "main_menu_again", change=0.05, seconds=15)
+        self.advance(MENU_QUIT, "quit_asked", change=0.02, seconds=15)
+        self.ends_with(lambda: self.click(*CONFIRM_YES), "Quit ended the game")
+
     def sea_point(self, picture):
         area = self.game_area(picture)
         pixels = area.load()
@@ -637,8 +722,17 @@ class Play:
             if zoom == 1 and taken is not None:
                 self.refused_placement(taken)
         self.radar()
+        self.refused_hire()
+        self.guest_over_building()
         self.check(self.game.poll() is None, "the game is still running")
         self.check(not self.log_has("FatalError"), "no fatal error in zandrovia.log")
+        self.quit_through_menus()
+        # Once more, up to the game's window: its close button ends it.
+        self.start_game(game_dir)
+        self.settings_window()
+        self.find_window("Mirta Vale")
+        time.sleep(1.0)
+        self.shot("second_start")
         self.ends_with(self.close_window, "the window's close button ended the game")
 
 
