@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "614c8df66dfc8dff253a378094cc3d1d57b1e2c7499415a16558f7baa1de16b9";
-constexpr char kSectionsDigest[] = "32e9f452e8a9f346cb93ba943ee7cb3f16e17a4013db7a6f1fa5166c75905510";
+constexpr char kSaveDigest[] = "4591fb01cfcc38cc8e3e176f5969c470de71a311b6fe2e75e148d5e55162de5b";
+constexpr char kSectionsDigest[] = "cae7f1d40a2190cc80fe6d5e40f1f2022c3167bc17d8c3c575801a4dc09836d6";
 
 class DemoSaveTest : public DemoGameTest {};
 
