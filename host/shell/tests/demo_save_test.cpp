@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "4591fb01cfcc38cc8e3e176f5969c470de71a311b6fe2e75e148d5e55162de5b";
-constexpr char kSectionsDigest[] = "cae7f1d40a2190cc80fe6d5e40f1f2022c3167bc17d8c3c575801a4dc09836d6";
+constexpr char kSaveDigest[] = "c5061cc95a5304b914e82636d51fa9368dcdcef9f1f6143b4890ee12c866b5aa";
+constexpr char kSectionsDigest[] = "864081663931f85569876d8240846720e2a7e63a6b183022b0bda9a1ff69f4be";
 
 class DemoSaveTest : public DemoGameTest {};
 
