@@ -328,6 +328,36 @@ TEST(DemoResort, EveryObjectKindHasItsSprite) {
 // The crowded resort of the benchmark: each boat of the script carries its
 // guests times the scale, split into boats of at most 300 (one landing);
 // every other line stays as it is.
+// Every scenario, campaign and sandbox, opens its view on the island: the
+// middle of the 800 x 500 view the start point is the top-left of lies within
+// the island's reach of its middle (tile 64, 64; map pixel 2048, 2032), not
+// over the open sea of the map's corner.
+TEST(DemoResort, EveryScenarioStartsItsViewOverTheIsland) {
+  ASSERT_TRUE(Demo().error.empty()) << Demo().error;
+  int scenarios = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Demo().installation)) {
+    if (ascii::ToLower(entry.path().extension().string()) != ".pis" ||
+        ascii::ToLower(entry.path().parent_path().parent_path().filename().string()) != "scenario") {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::map<std::string, double> start;
+    std::string key;
+    while (in >> key) {
+      if (key != "'STARTMAPX'" && key != "'STARTMAPY'") continue;
+      double value = 0;
+      if (in >> value) start[key] = value;
+    }
+    ASSERT_EQ(start.size(), 2u) << entry.path();
+    const double x = start["'STARTMAPX'"] + 400 - 2048;
+    const double y = start["'STARTMAPY'"] + 250 - 2032;
+    EXPECT_LT(x * x + y * y, 1000.0 * 1000.0) << entry.path() << " starts at " << start["'STARTMAPX'"] << ", "
+                                               << start["'STARTMAPY'"];
+    ++scenarios;
+  }
+  EXPECT_EQ(scenarios, 24);
+}
+
 TEST(DemoResort, ScaledBoatsSplitIntoLandingsOfAtMostThreeHundred) {
   struct Boats {
     std::vector<std::string> others;            // lines that are no boat

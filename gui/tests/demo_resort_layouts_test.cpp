@@ -84,6 +84,20 @@ TEST_F(DemoResortLayoutsTest, EveryDialogTheGameOpensIsThere) {
   }
 }
 
+// The staff browser's word when a hire finds no home, or every home full,
+// is in each of the demo's languages: a missing one shows an empty box.
+TEST_F(DemoResortLayoutsTest, EveryHireRefusalHasItsText) {
+  for (const char* language : {"en", "fr"}) {
+    std::set<std::string> keys;
+    for (const auto& [key, text] : testsupport::DemoTexts(language)) keys.insert(key);
+    for (const char* trade : {"CLEANERS", "BUILDERS", "MECHANICS", "REPS", "LIFEGUARDS", "SECURITY"}) {
+      for (const char* kind : {"STAFFB_NOHOME_", "STAFFB_NOSPACE_"}) {
+        EXPECT_TRUE(keys.contains(std::string(kind) + trade)) << language << " " << kind << trade;
+      }
+    }
+  }
+}
+
 // Every text key a layout names (a text's key, a button's label, a
 // tooltip) is in each of the demo's languages: a missing one would show an
 // empty label to a player of that language.

@@ -185,6 +185,17 @@ TEST_F(GuiManagerTest, ThePanelsChoicesAreTheVariablesSelections) {
   EXPECT_EQ(text->BrowserCount(), 32);
 }
 
+// A message box and a script's text box show the key they were opened with.
+TEST_F(GuiManagerTest, TheBoxesTextsAreTheKeysTheyWereOpenedWith) {
+  const std::unique_ptr<gui_variable::Env> text = MakeGameTextEnv();
+  EXPECT_STREQ(text->MessageTextKey(), "");
+  EXPECT_STREQ(text->ScriptTextKey(), "");
+  gui->ShowMessageBox("A", "STAFFB_NOSPACE_CLEANERS", nullptr, true);
+  gui->ShowDialogWithText("B", "SCENARIO_WON_TEXT", nullptr, true);
+  EXPECT_STREQ(text->MessageTextKey(), "STAFFB_NOSPACE_CLEANERS");
+  EXPECT_STREQ(text->ScriptTextKey(), "SCENARIO_WON_TEXT");
+}
+
 TEST_F(GuiManagerTest, ReopeningADialogReplacesItUnlessTheProviderIsTheSame) {
   int object = 0;
   Frame();

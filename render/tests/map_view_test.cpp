@@ -544,6 +544,55 @@ TEST_F(MapViewTest, DrawSeaCopiesMappedBlocksOnly) {
   EXPECT_EQ(r.scene[30 * 800 + 30], 0x5u);
 }
 
+// The pointer names the map pixel the view shows under it at every zoom: a
+// screen pixel shows half a map pixel closest in, one at the middle zoom and
+// two farthest out, scrolled by the camera, odd camera places included.
+TEST_F(MapViewTest, ThePointerNamesTheMapPixelShownUnderItAtEveryZoom) {
+  Build();
+  struct Case {
+    int zoom;
+    int camera_x, camera_y;
+  };
+  const Case cases[] = {{0, 1000, 1000}, {0, 1001, 999},  {1, 1000, 1000}, {1, 1423, 993},
+                        {2, 1000, 1000}, {2, 1001, 1001}, {2, 1423, 993},  {2, 64, 33}};
+  const int points[][2] = {{0, 0}, {1, 1}, {3, 5}, {137, 91}, {400, 250}, {651, 151}, {799, 499}};
+  for (const Case& c : cases) {
+    r.zoom_level = c.zoom;
+    vux::renderer_ops::ZoomScale(c.zoom, r.zoom_scale);
+    view.SetCameraPos(c.camera_x, c.camera_y);
+    ASSERT_EQ(view.camera_x, c.camera_x);
+    ASSERT_EQ(view.camera_y, c.camera_y);
+    view.UnloadFarBlocks();
+    std::fill(r.scene.begin(), r.scene.end(), 0x5u);
+    view.DrawSea();
+    for (const auto& p : points) {
+      SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " camera " + std::to_string(c.camera_x) + "," +
+                   std::to_string(c.camera_y) + " pointer " + std::to_string(p[0]) + "," + std::to_string(p[1]));
+      std::int32_t map[2] = {0, 0};
+      vux::map_blocks::ViewPointToMap(p[0], p[1], c.zoom, c.camera_x, c.camera_y, map);
+      // Closest in the scene holds the map at its own size and the screen
+      // doubles it; elsewhere a screen pixel is a scene pixel.
+      const int sx = c.zoom == 0 ? p[0] / 2 : p[0];
+      const int sy = c.zoom == 0 ? p[1] / 2 : p[1];
+      const std::uint32_t shown = r.scene[static_cast<std::size_t>(sy) * 800 + static_cast<std::size_t>(sx)];
+      if (c.zoom != 2) {
+        EXPECT_EQ(shown, Pristine(map[0], map[1]));
+        continue;
+      }
+      // Farthest out the pixel shows one of the two map pixels it covers
+      // each way.
+      bool named = false;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) named = named || shown == Pristine(map[0] + dx, map[1] + dy);
+      EXPECT_TRUE(named) << "map " << map[0] << "," << map[1];
+    }
+  }
+  std::int32_t left[2] = {0, 0};
+  vux::map_blocks::ViewPointToMap(-3, -1, 2, 100, 100, left);
+  EXPECT_EQ(left[0], 94);  // left of the view maps left of the camera
+  EXPECT_EQ(left[1], 98);
+}
+
 TEST_F(MapViewTest, SeaBlocksAreDrawnThroughTheirWaterMask) {
   Build();
   view.SetCameraPos(1024, 1024);

@@ -694,6 +694,10 @@ void PaveOtherScenarios(FixtureInstall& install) {
       for (auto& [key, value] : entries) {
         if (key == "WORLD_PAVEMENT_TILESET") value = std::string("\"") + kPavingTiles + "\"";
         if (key == "WORLD_BEACH_EDGE_TILESET") value = std::string("\"") + kPavingBeachTiles + "\"";
+        // The camera's top-left map pixel: the palms and the bar in the
+        // middle of an 800 x 500 view (the map's corner is open sea).
+        if (key == "STARTMAPX") value = "1520";
+        if (key == "STARTMAPY") value = "1280";
         for (const auto& [panel, setting] : DemoScenarioPanels()) {
           if (key == panel) value = setting;
         }

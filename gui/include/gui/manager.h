@@ -15,6 +15,7 @@
 // provider go from the top down and take the first match.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,8 +322,8 @@ class GuiManager : public gui::Manager {
   GuiWidget* Root() const { return root_.get(); }
   const std::vector<GuiWidget*>& Widgets() const { return widgets_; }
   const std::vector<GuiWidget*>& DialogDefinitions() const { return dialogs_; }
-  const char* DialogText() const { return dialog_text_; }
-  const char* MessageBoxText() const { return message_box_text_; }
+  const char* DialogText() const { return dialog_text_ ? dialog_text_->c_str() : nullptr; }
+  const char* MessageBoxText() const { return message_box_text_ ? message_box_text_->c_str() : nullptr; }
   void SetVariableProvider(object::Base* provider) { provider_ = provider; }
 
   // What the game composes over the presented scene: the surfaces the
@@ -384,8 +385,9 @@ class GuiManager : public gui::Manager {
   int bar_height_ = 0;
   std::int32_t bar_surface_ = -1, cursor_surface_ = -1;
   std::vector<GuiManagerDialogEntry> ring_;  // bottom first
-  const char* dialog_text_ = nullptr;
-  const char* message_box_text_ = nullptr;
+  // Copies: the box outlives the script or table its key came from.
+  std::optional<std::string> dialog_text_;
+  std::optional<std::string> message_box_text_;
   int message_repeats_ = 0;
   std::unique_ptr<GuiText> message_text_;
   std::unique_ptr<GuiText> notice_text_;

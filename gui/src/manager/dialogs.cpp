@@ -102,13 +102,13 @@ bool GuiManager::ShowDialog(const char* name, void* provider, bool modal) {
 
 bool GuiManager::ShowDialogWithText(const char* name, const char* text, void* provider, bool modal) {
   gui::counters::manager_dialogs.Count();
-  dialog_text_ = text;
+  dialog_text_ = text != nullptr ? std::optional<std::string>(text) : std::nullopt;
   return ShowDialog(name, provider, modal);
 }
 
 bool GuiManager::ShowMessageBox(const char* name, const char* text, void* provider, bool modal) {
   gui::counters::manager_dialogs.Count();
-  message_box_text_ = text;
+  message_box_text_ = text != nullptr ? std::optional<std::string>(text) : std::nullopt;
   return ShowDialog(name, provider, modal);
 }
 

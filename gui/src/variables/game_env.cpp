@@ -107,6 +107,14 @@ int32_t ContextValue(int index) {
   return manager != nullptr ? manager->Context(index) : -1;
 }
 
+// The text key the running GUI manager opened its message box or its
+// script's text box with; "" without one.
+const char* ManagerTextKey(const char* (ui::GuiManager::*key)() const) {
+  const auto* manager = dynamic_cast<const ui::GuiManager*>(CurrentManager());
+  const char* text = manager != nullptr ? (manager->*key)() : nullptr;
+  return text != nullptr ? text : "";
+}
+
 const object::Base* CurrentProvider() {
   Manager* manager = CurrentManager();
   return manager ? manager->VariableProvider() : nullptr;
@@ -269,8 +277,8 @@ class GameTextEnv final : public gui_variable::Env {
     if (!w || index < 0 || index > 4) return nullptr;
     return (w->texts.*kStatus[index]).c_str();
   }
-  const char* ScriptTextKey() const override { return ""; }
-  const char* MessageTextKey() const override { return ""; }
+  const char* ScriptTextKey() const override { return ManagerTextKey(&ui::GuiManager::DialogText); }
+  const char* MessageTextKey() const override { return ManagerTextKey(&ui::GuiManager::MessageBoxText); }
   double GameVersion() const override { return 1.1; }
   const char* BrowserHeadingKey() const override { return nullptr; }
   int32_t BrowserCount() const override { return ContextValue(6); }

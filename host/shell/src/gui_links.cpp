@@ -410,9 +410,9 @@ void FillModeServices() {
     // (half a map pixel a screen pixel closest in, two farthest out),
     // scrolled by the camera.
     const ui::Renderer* renderer = GetContext().renderer;
-    const float scale = map_blocks::MapPixelsPerScreenPixel(renderer != nullptr ? renderer->zoom_level : 1);
-    const std::int32_t screen[2] = {static_cast<std::int32_t>(static_cast<float>(x) * scale) + view->camera_x,
-                                    static_cast<std::int32_t>(static_cast<float>(y) * scale) + view->camera_y};
+    std::int32_t screen[2] = {0, 0};
+    map_blocks::ViewPointToMap(x, y, renderer != nullptr ? renderer->zoom_level : 1, view->camera_x, view->camera_y,
+                               screen);
     view->ScreenToWorldPoint(point, screen);
     view->WorldToTile(point, &tile.column, &tile.row);
     return true;

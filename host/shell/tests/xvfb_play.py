@@ -13,6 +13,8 @@ and checks that the screen changed as it should. Exit code 0 when every step
 passed.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -34,6 +36,23 @@ START_SCENARIO = (690, 522)
 THUMBNAIL = (422, 128)
 PLACE_BUTTON = (450, 438)
 FREE_LAND = (200, 250)
+# The bar's staff, buildings, guests and options buttons, the staff
+# browser's Hire button, the object browser's first row's button, the
+# options' Quit, the main menu's Quit and a confirmation's Yes.
+LIFEGUARD_BUTTON = (606, 571)
+HIRE_BUTTON = (182, 432)
+BUILDINGS_BUTTON = (462, 528)
+GUESTS_BUTTON = (422, 528)
+FIRST_ROW_BUTTON = (655, 144)
+BUILDINGS_TAB = (280, 78)
+GUEST_DIALOG_CLOSE = (310, 346)
+MESSAGE_OK = (390, 344)
+STAFF_BROWSER_CLOSE = (608, 432)
+SCENARIO_BACK = (400, 522)
+OPTIONS_BUTTON = (542, 570)
+OPTIONS_QUIT = (395, 252)
+MENU_QUIT = (400, 390)
+CONFIRM_YES = (325, 341)
 
 
 class Failure(Exception):
@@ -259,13 +278,13 @@ class Play:
     def grab(self):
         return ImageGrab.grab(xdisplay=self.display).convert("RGB")
 
-    def advance(self, point, name, change=0.001, seconds=40):
+    def advance(self, point, name, change=0.001, seconds=40, button=1):
         """Clicks the game point until the game's picture changes by more
         than `change` (a slow start may miss the first click), then saves it."""
         before = self.game_area(self.grab())
         deadline = time.time() + seconds
         while time.time() < deadline:
-            self.click(*point)
+            self.click(*point, button=button)
             for _ in range(8):
                 if self.changed_share(before, self.game_area(self.grab())) > change:
                     time.sleep(0.5)
@@ -367,8 +386,9 @@ class Play:
 
     GRASS = (40, 200)  # green channel range of the island's grass
 
-    def grass_point(self, picture, half=(70, 50)):
-        """A game point whose surroundings are all grass (free land), or None."""
+    def grass_points(self, picture, half=(70, 50)):
+        """Game points whose surroundings are all grass (free land, as far as
+        the picture tells), a few apart."""
         area = self.game_area(picture)
         pixels = area.load()
 
@@ -376,12 +396,17 @@ class Play:
             r, g, b = pixels[x, y]
             return g > r + 40 and g > b + 40
 
+        found = []
         for y in range(120, MAP_HEIGHT - 100, 20):
             for x in range(120, GAME[0] - 240, 20):
+                if any(abs(x - fx) < 80 and abs(y - fy) < 60 for fx, fy in found):
+                    continue
                 if all(grass(x + dx, y + dy) for dx in range(-half[0], half[0] + 1, 10)
                        for dy in range(-half[1], half[1] + 1, 10)):
-                    return (x, y)
-        return None
+                    found.append((x, y))
+                    yield (x, y)
+                    if len(found) >= 6:
+                        return
 
     def changed_box(self, before, after, centre, half=160):
         """The bounding box, in game points, of the change around a point:
@@ -403,39 +428,69 @@ class Play:
         self.click(*THUMBNAIL)
         self.click(*PLACE_BUTTON)
 
+    def outline_colours(self, picture, point, half=60):
+        """Green and red pixels of the footprint's outline around a point."""
+        box = (max(0, point[0] - half), max(0, point[1] - half),
+               min(GAME[0], point[0] + half), min(MAP_HEIGHT, point[1] + half))
+        green = red = 0
+        for (r, g, b) in self.game_area(picture, box).getdata():
+            if g > 200 and r < 60 and b < 60:
+                green += 1
+            elif r > 200 and g < 60 and b < 60:
+                red += 1
+        return green, red
+
     def place_at_zoom(self, zoom):
         """The preview stands where the building then stands: the preview's
-        box lies on the new site's, its middle over the site's middle."""
-        before = self.settled()
-        # Room for the hotel's footprint: half the screen at the farthest zoom.
-        point = self.grass_point(before, {0: (150, 75), 1: (130, 70), 2: (70, 40)}[zoom])
-        if point is None:
-            self.check(False, f"free land in view at zoom {zoom}")
-            return
+        box lies on the new site's, its middle over the site's middle, and
+        the site lies under the pointer."""
+        self.settled()
         self.open_placing()
-        self.xdotool("mousemove", self.origin[0] + point[0], self.origin[1] + point[1])
-        time.sleep(1.5)
-        preview = self.shot(f"preview_zoom_{zoom}")
+        # The view without the preview (the pointer over the bar hides it),
+        # taken in the place mode just before the click, so that nothing but
+        # the new site changes between it and the placed view.
+        aside = (400, 560)
+        self.xdotool("mousemove", self.origin[0] + aside[0], self.origin[1] + aside[1])
+        time.sleep(0.5)
+        # Room for the hotel's footprint: half the screen at the farthest zoom.
+        half = {0: (150, 75), 1: (130, 70), 2: (70, 40)}[zoom]
+        point = None
+        # An earlier site can stand on what the picture shows as free land:
+        # a click there is refused and the mode stays, so the next candidate
+        # is tried.
+        for candidate in self.grass_points(self.grab(), half):
+            self.xdotool("mousemove", self.origin[0] + aside[0], self.origin[1] + aside[1])
+            time.sleep(0.3)
+            before = self.grab()
+            self.xdotool("mousemove", self.origin[0] + candidate[0], self.origin[1] + candidate[1])
+            time.sleep(0.6)
+            preview = self.grab()
+            applied = self.log_count("applied place-building")
+            rejected = self.log_count("rejected place-building")
+            self.xdotool("click", 1)
+            self.poll(lambda: self.log_count("applied place-building") > applied or
+                      self.log_count("rejected place-building") > rejected, 10)
+            if self.log_count("applied place-building") > applied:
+                point = candidate
+                break
+        if point is None:
+            self.check(False, f"a click on free land placed the building at zoom {zoom}")
+            self.key("Escape")
+            return None
+        self.check(True, f"a click on free land placed the building at zoom {zoom}")
+        preview.save(os.path.join(self.out, f"{self.step + 1:02d}_preview_zoom_{zoom}.png"))
+        self.step += 1
         preview_box = self.changed_box(before, preview, point)
-        placed_count = self.log_count("applied place-building")
-        self.xdotool("click", 1)
-        self.wait_until(lambda: self.log_count("applied place-building") > placed_count, 20,
-                        f"a click on free land placed the building at zoom {zoom}")
-        self.xdotool("mousemove", self.origin[0] + 10, self.origin[1] + 10)
-        time.sleep(1.5)
+        self.xdotool("mousemove", self.origin[0] + aside[0], self.origin[1] + aside[1])
+        time.sleep(1.0)
         placed = self.shot(f"placed_zoom_{zoom}")
         site_box = self.changed_box(before, placed, point)
         if site_box is None:
             self.check(False, f"the site shows at zoom {zoom}")
-            return
+            return None
         # The site lands under the pointer at every zoom (the tile under the
         # pointer follows the zoom's scale).
         under = site_box[0] - 20 <= point[0] <= site_box[2] + 20 and site_box[1] - 20 <= point[1] <= site_box[3] + 20
-        if zoom == 2 and not under:
-            # A known fault at the farthest zoom (the README says so): the
-            # site can land up to about a tile below the pointer there.
-            print(f"xvfb-play: note: at zoom 2 the site {site_box} lands off the pointer {point}")
-            return point
         self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
         # The preview stands on the site: its box inside the site's, its
         # middle near the site's middle, at the zoom's size.
@@ -453,6 +508,14 @@ class Play:
                    f"at zoom {zoom} the preview {preview_box} stands on the site {site_box}")
         return point
 
+    def poll(self, test, seconds):
+        """Grabs every 50 ms until test() holds or the time is up; the last
+        picture."""
+        deadline = time.time() + seconds
+        while not test() and time.time() < deadline:
+            time.sleep(0.05)
+        return self.grab()
+
     def refused_placement(self, taken):
         """A click on a site just taken is refused in the place mode, and the
         reason scrolls in on the message line above the bar."""
@@ -469,6 +532,74 @@ class Play:
         self.check(self.changed_share(bar_before, bar_after) > 0.01,
                    "the refusal's reason shows on the bar's message line")
         self.key("Escape")
+
+    MESSAGE_LINE = (290, 478, 640, 506)  # above the bar's middle
+
+    def refused_hire(self):
+        """A hire the resort has no home for (the lifeguards' post is the
+        player's to build) is refused, and the reason shows on the message
+        line."""
+        # The right button opens the trade's browser (the left one shows the
+        # trade's next member).
+        self.advance(LIFEGUARD_BUTTON, "staff_browser", change=0.1, seconds=15, button=3)
+        line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
+        refused = self.log_count("rejected hire-staff")
+        # Hired until the trade's homes are full; the next hire is refused.
+        for _ in range(8):
+            self.click(*HIRE_BUTTON)
+            if self.log_count("rejected hire-staff") > refused:
+                break
+            line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
+        if not self.wait_until(lambda: self.log_count("rejected hire-staff") > refused, 5,
+                               "a hire with the trade's homes full was refused"):
+            self.shot("hire_not_refused")
+            return
+        changed = self.poll(lambda: self.changed_share(line_before, self.game_area(self.grab(), self.MESSAGE_LINE))
+                            > 0.01, 3)
+        self.shot("refused_hire")
+        self.check(self.changed_share(line_before, self.game_area(changed, self.MESSAGE_LINE)) > 0.01,
+                   "the hire's refusal shows on the bar's message line")
+        # The browser's own word on it (a message box), then the browser, closed.
+        self.click(*MESSAGE_OK)
+        self.click(*STAFF_BROWSER_CLOSE)
+
+    def guest_over_building(self):
+        """A building's dialog open, then a guest's from the guest table: the
+        guest's dialog opens and the game goes on."""
+        self.advance(BUILDINGS_BUTTON, "object_browser", change=0.1, seconds=15)
+        self.advance(BUILDINGS_TAB, "building_table", change=0.01, seconds=15)
+        self.advance(FIRST_ROW_BUTTON, "building_dialog", change=0.05, seconds=15)
+        self.check(not self.dialog_close_shown(self.grab()), "the building's dialog is open")
+        # The bar's guest button shows the guest table (a first press may
+        # close the browser the building's dialog was opened from).
+        for _ in range(2):
+            self.click(*GUESTS_BUTTON)
+            if self.blue(self.grab(), FIRST_ROW_BUTTON):
+                break
+        self.shot("guest_table")
+        self.click(*FIRST_ROW_BUTTON)
+        shown = self.dialog_close_shown(self.poll(lambda: self.dialog_close_shown(self.grab()), 5))
+        self.shot("guest_dialog")
+        self.check(shown and self.game.poll() is None and not self.log_has("FatalError"),
+                   "a guest's dialog opened over a building's and the game goes on")
+
+    def blue(self, picture, point):
+        r, g, b = self.game_area(picture, (point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
+        return b > 150 and r < 120
+
+    def dialog_close_shown(self, picture):
+        """The guest's dialog's Close button (the building's dialog has its
+        row of buttons lower down)."""
+        return self.blue(picture, GUEST_DIALOG_CLOSE)
+
+    def quit_through_menus(self):
+        """Options, Quit, yes; then the main menu's Quit, yes: exit 0."""
+        self.advance(OPTIONS_BUTTON, "options", change=0.05, seconds=15)
+        self.advance(OPTIONS_QUIT, "quit_to_menu_asked", change=0.02, seconds=15)
+        self.advance(CONFIRM_YES, "scenario_screen_again", change=0.3, seconds=30)
+        self.advance(SCENARIO_BACK, "main_menu_again", change=0.05, seconds=15)
+        self.advance(MENU_QUIT, "quit_asked", change=0.02, seconds=15)
+        self.ends_with(lambda: self.click(*CONFIRM_YES), "Quit ended the game")
 
     def sea_point(self, picture):
         area = self.game_area(picture)
@@ -493,11 +624,57 @@ class Play:
         outside = self.game_area(picture, (GAME[0] - 300, 0, GAME[0], GAME[1] - 150))
         stray = sum(1 for (r, g, b) in outside.getdata() if g > 240 and r < 20 and b < 20)
         self.check(stray < 10, f"no view rectangle outside the radar ({stray} green pixels)")
+        # Guests are black dots on the picture (inside the panel's frame).
+        inside = self.game_area(picture, (GAME[0] - 140, GAME[1] - 130, GAME[0] - 8, GAME[1] - 8))
+        guests = sum(1 for (r, g, b) in inside.getdata() if max(r, g, b) < 40)
+        self.check(guests > 0, f"the radar shows guests ({guests} black pixels)")
         before = self.game_area(picture)
         self.click(GAME[0] - 60, GAME[1] - 40)
         time.sleep(1.0)
         after = self.shot("radar_click")
         self.check(self.changed_share(before, self.game_area(after)) > 0.3, "a click on the radar moved the view")
+
+    def close_window(self):
+        """The window's close button: the window manager's WM_DELETE_WINDOW
+        message, sent as a window manager would (Xvfb runs none)."""
+        window, _ = self.find_window("Mirta Vale")
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 16)]
+
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise Failure(f"cannot open the display {self.display}")
+        try:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = int(window)
+            event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
+    def ends_with(self, action, message, seconds=20):
+        """The game ends by itself with exit 0 after the action."""
+        action()
+        try:
+            code = self.game.wait(seconds)
+        except subprocess.TimeoutExpired:
+            code = None
+        self.check(code == 0, f"{message} (exit {code})")
 
     def log_count(self, text):
         try:
@@ -545,8 +722,18 @@ class Play:
             if zoom == 1 and taken is not None:
                 self.refused_placement(taken)
         self.radar()
+        self.refused_hire()
+        self.guest_over_building()
         self.check(self.game.poll() is None, "the game is still running")
         self.check(not self.log_has("FatalError"), "no fatal error in zandrovia.log")
+        self.quit_through_menus()
+        # Once more, up to the game's window: its close button ends it.
+        self.start_game(game_dir)
+        self.settings_window()
+        self.find_window("Mirta Vale")
+        time.sleep(1.0)
+        self.shot("second_start")
+        self.ends_with(self.close_window, "the window's close button ended the game")
 
 
 def main():

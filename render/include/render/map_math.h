@@ -107,6 +107,11 @@ std::uint16_t To555(std::uint16_t colour);
 float TempMapProgress(std::int32_t done, std::int32_t total, float scale);
 // 0.5, 1, 2 for zoom levels 0, 1, 2 (1 for others).
 float MapPixelsPerScreenPixel(std::int32_t zoom_level);
+// The map point shown at a point of the view (x, y): the point at the zoom's
+// scale, scrolled by the camera. Farthest out a view pixel covers two map
+// pixels; the point names the first of them, as the halved draws do.
+void ViewPointToMap(std::int32_t x, std::int32_t y, std::int32_t zoom_level, std::int32_t camera_x,
+                    std::int32_t camera_y, std::int32_t out[2]);
 // One FNV-1a 32 pass over the bytes.
 std::uint32_t Fnv1a(std::uint32_t hash, const void* data, std::size_t length);
 

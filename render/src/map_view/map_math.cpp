@@ -179,6 +179,14 @@ float MapPixelsPerScreenPixel(std::int32_t level) {
   }
 }
 
+void ViewPointToMap(std::int32_t x, std::int32_t y, std::int32_t zoom_level, std::int32_t camera_x,
+                    std::int32_t camera_y, std::int32_t out[2]) {
+  const double scale = MapPixelsPerScreenPixel(zoom_level);
+  // Floored, so that a point left of or above the view maps left and up too.
+  out[0] = ui::map_view_detail::Wrap32(static_cast<std::int64_t>(std::floor(x * scale)) + camera_x);
+  out[1] = ui::map_view_detail::Wrap32(static_cast<std::int64_t>(std::floor(y * scale)) + camera_y);
+}
+
 std::uint32_t Fnv1a(std::uint32_t hash, const void* data, std::size_t length) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t i = 0; i < length; ++i) {
