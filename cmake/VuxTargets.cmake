@@ -61,8 +61,9 @@ set(vux_library_unity_default 16)
 set(VUX_LIBRARY_UNITY_BATCH ${vux_library_unity_default} CACHE STRING
     "Library sources per compiled unit (0: no unity build)")
 # Library sources whose file-local names clash with another source of their
-# library (or, for GCC, whose records hold file-local types): each is
-# compiled on its own.
+# library (or, for GCC, whose records hold file-local types), and those a
+# program links its own copy of in place of the archive's (the supported
+# executables' table): each is compiled on its own.
 set(VUX_LIBRARY_OWN_UNIT
   automation/src/families/building_events.cpp
   automation/src/families/building_update.cpp
@@ -84,6 +85,7 @@ set(VUX_LIBRARY_OWN_UNIT
   convert/src/import.cpp
   convert/src/map_sources.cpp
   convert/src/sound_samples.cpp
+  convert/src/supported_exes.cpp
   convert/testsupport/src/fixture_demo_art.cpp
   convert/testsupport/src/fixture_demo_resort.cpp
   convert/testsupport/src/fixture_demo_texts.cpp
