@@ -50,6 +50,137 @@ function(vux_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vux_options)
+  vux_units(${name} "${VUX_LIBRARY_UNITY_BATCH}" "" VUX_LIBRARY_OWN_UNIT)
+endfunction()
+
+# The libraries compile from units of several sources as the test programs
+# do (below), for the same reason: most of a source's compile time went to
+# the standard, json and SDL headers and the inline code they bring.
+# VUX_LIBRARY_UNITY_BATCH 0 compiles every source on its own.
+set(vux_library_unity_default 16)
+set(VUX_LIBRARY_UNITY_BATCH ${vux_library_unity_default} CACHE STRING
+    "Library sources per compiled unit (0: no unity build)")
+# Library sources whose file-local names clash with another source of their
+# library (or, for GCC, whose records hold file-local types), and those a
+# program links its own copy of in place of the archive's (the supported
+# executables' table): each is compiled on its own.
+set(VUX_LIBRARY_OWN_UNIT
+  automation/src/families/building_events.cpp
+  automation/src/families/building_update.cpp
+  automation/src/fixtures/guest_force_fights.cpp
+  automation/src/fixtures/guest_helper_checks.cpp
+  automation/src/fixtures/guest_water_checks.cpp
+  automation/src/fixtures/service_fixtures.cpp
+  automation/src/fixtures/world_state.cpp
+  automation/src/fixtures/worldparams_dump.cpp
+  automation/src/gui_checks/gui_dump.cpp
+  automation/src/gui_checks/image_bar_frame.cpp
+  automation/src/harness/families.cpp
+  automation/src/harness/script_reader.cpp
+  automation/src/media_checks/music_panel.cpp
+  automation/src/media_checks/sample_checks.cpp
+  automation/src/media_checks/spatial_checks.cpp
+  content/src/section_codec.cpp
+  convert/src/font_convert.cpp
+  convert/src/import.cpp
+  convert/src/map_sources.cpp
+  convert/src/sound_samples.cpp
+  convert/src/supported_exes.cpp
+  convert/testsupport/src/fixture_demo_art.cpp
+  convert/testsupport/src/fixture_demo_resort.cpp
+  convert/testsupport/src/fixture_demo_texts.cpp
+  convert/testsupport/src/fixture_harness_resort.cpp
+  convert/testsupport/src/fixture_old_save.cpp
+  gui/src/actions/world_actions.cpp
+  gui/src/controls/control_values.cpp
+  gui/src/controls/image_list.cpp
+  gui/src/drivers/action_drivers.cpp
+  gui/src/drivers/control_drivers.cpp
+  gui/src/drivers/mode_drivers.cpp
+  gui/src/drivers/tool_drivers.cpp
+  gui/src/leaves.cpp
+  gui/src/manager/radar.cpp
+  gui/src/variables/game_env.cpp
+  host/platform/src/intro_movie.cpp
+  host/platform/src/movie_decoder.cpp
+  host/shell/src/live_in_world.cpp
+  host/shell/src/live_services.cpp
+  objects/src/buildings/building_draw.cpp
+  objects/src/buildings/building_queue.cpp
+  objects/src/buildings/providers.cpp
+  objects/src/guests/guest_desires.cpp
+  objects/src/guests/guest_destinations.cpp
+  objects/src/guests/guest_fights.cpp
+  objects/src/guests/guest_looks.cpp
+  objects/src/guests/guest_opinions.cpp
+  objects/src/guests/guest_panel.cpp
+  objects/src/guests/guest_pool.cpp
+  objects/src/guests/guest_record.cpp
+  objects/src/guests/guest_script.cpp
+  objects/src/guests/guest_thoughts.cpp
+  objects/src/guests/guest_walk.cpp
+  objects/src/mover.cpp
+  objects/src/mover_commands.cpp
+  objects/src/object_base.cpp
+  objects/src/object_manager.cpp
+  objects/src/performers/performer_drivers.cpp
+  objects/src/performers/performer_frame.cpp
+  objects/src/performers/service_staff.cpp
+  objects/src/performers/solo_shows.cpp
+  objects/src/performers/troupe_shows.cpp
+  objects/src/performers/waiter.cpp
+  objects/src/scenery/scenery.cpp
+  objects/src/scenery/scenery_draw.cpp
+  objects/src/sharks/shark.cpp
+  objects/src/staff/staff_actions.cpp
+  objects/src/staff/staff_carrying.cpp
+  objects/src/staff/staff_cleaner.cpp
+  objects/src/staff/staff_lifeguard.cpp
+  objects/src/staff/staff_links.cpp
+  objects/src/staff/staff_mechanic.cpp
+  objects/src/staff/staff_professions.cpp
+  objects/src/staff/staff_record.cpp
+  objects/src/staff/staff_rep.cpp
+  objects/src/staff/staff_thoughts.cpp
+  objects/src/staff/staff_values.cpp
+  objects/src/tables/table.cpp
+  objects/src/vehicles/vehicle.cpp
+  objects/src/vehicles/vehicle_draw.cpp
+  objects/src/vehicles/vehicle_turns.cpp
+  objects/src/vehicles/vehicle_update.cpp
+  render/src/map_view/bake_drivers.cpp
+  render/src/sprite_frames.cpp
+  render/src/sprite_instance.cpp
+  savegame/src/object_records.cpp
+  savegame/src/vux_load.cpp
+  world/src/jobs/construction_jobs.cpp
+  world/src/world_links.cpp
+  world/src/world_script/state_machine.cpp
+  world/src/world_script/values.cpp
+  world/src/world_tick_drivers.cpp
+  world/testsupport/src/stand_in_play.cpp
+)
+
+# vux_units(<target> <batch> <most> <own unit list variable>)
+# Compiles the target from units of up to <batch> sources (at most <most>
+# when given), less the files the list names, each compiled on its own.
+function(vux_units name batch most own_unit)
+  if(batch GREATER 0)
+    if(most AND batch GREATER most)
+      set(batch ${most})
+    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    get_target_property(srcs ${name} SOURCES)
+    if(NOT srcs)
+      return()
+    endif()
+    foreach(src IN LISTS srcs)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      if(rel IN_LIST ${own_unit})
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # The demo resort and the harness installation converted once per ctest run
@@ -142,20 +273,7 @@ set(VUX_TEST_UNITY_OWN_UNIT
   world/tests/route_search_test.cpp
 )
 function(vux_test_units name most)
-  if(VUX_TEST_UNITY_BATCH GREATER 0)
-    set(batch ${VUX_TEST_UNITY_BATCH})
-    if(most AND batch GREATER most)
-      set(batch ${most})
-    endif()
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
-    get_target_property(srcs ${name} SOURCES)
-    foreach(src IN LISTS srcs)
-      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
-      if(rel IN_LIST VUX_TEST_UNITY_OWN_UNIT)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
+  vux_units(${name} "${VUX_TEST_UNITY_BATCH}" "${most}" VUX_TEST_UNITY_OWN_UNIT)
 endfunction()
 
 # vux_tests(<name> [SHARED_DEMO] [UNITY_BATCH <n>] [LONG <tests>...]
@@ -269,4 +387,5 @@ function(vux_testsupport_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/include)
   target_link_libraries(${name} PUBLIC vux_testsupport ${ARG_DEPS} PRIVATE vux_options)
+  vux_units(${name} "${VUX_LIBRARY_UNITY_BATCH}" "" VUX_LIBRARY_OWN_UNIT)
 endfunction()

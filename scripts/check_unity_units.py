@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Fails when test files that the builds combine into one unit clash.
+"""Fails when sources that the builds combine into one unit clash.
 
 Both builds (Release with GCC, the sanitizer build of scripts/test.sh
 --sanitize with clang) compile each test program from units of
-VUX_TEST_UNITY_BATCH test files (see cmake/VuxTargets.cmake); two files of
-one unit must not share file-local names. A build configured with
-VUX_TEST_UNITY_BATCH 0 or 1 (while editing a test file) compiles every test
-file on its own, so there such a clash shows only late, in CI. Here each unit is
-put together as CMake does (the program's tests/*.cpp in name order, less the
-files in VUX_TEST_UNITY_OWN_UNIT and those with flags of their own, in
-batches) and parsed as one translation unit with -fsyntax-only, by clang++
-when there is one, else by the build's compiler, with the flags the
-configured build gives the program's files.
+VUX_TEST_UNITY_BATCH test files and each library from units of
+VUX_LIBRARY_UNITY_BATCH sources (see cmake/VuxTargets.cmake); two files of
+one unit must not share file-local names. A build configured with a batch of
+0 or 1 (while editing a file) compiles every file on its own, so there such a
+clash shows only late, in CI. Here each unit is put together as CMake does
+(the program's tests/*.cpp, the library's src/**/*.cpp or testsupport/src/*.cpp,
+in name order, less the files in VUX_TEST_UNITY_OWN_UNIT or
+VUX_LIBRARY_OWN_UNIT and those with flags of their own, in batches) and parsed
+as one translation unit with -fsyntax-only, by clang++ when there is one, else
+by the build's compiler, with the flags the configured build gives the
+target's files.
 
     python3 scripts/check_unity_units.py [build-dir] [--jobs N] [--compiler C]
 
@@ -43,22 +45,22 @@ def fail(message):
     sys.exit("check_unity_units: " + message)
 
 
-def unity_settings():
+def unity_settings(own_list, default):
     """The clang build's batch size and the files compiled on their own."""
     with open(TARGETS_CMAKE, encoding="utf-8") as f:
         text = re.sub(r"#[^\n]*", "", f.read())
-    own = re.search(r"set\(\s*VUX_TEST_UNITY_OWN_UNIT\s([^)]*)\)", text)
-    batches = [int(n) for n in re.findall(r"set\(\s*vux_unity_default\s+(\d+)\s*\)", text)]
+    own = re.search(r"set\(\s*" + own_list + r"\s([^)]*)\)", text)
+    batches = [int(n) for n in re.findall(r"set\(\s*" + default + r"\s+(\d+)\s*\)", text)]
     if own is None or not batches:
-        fail("no VUX_TEST_UNITY_OWN_UNIT list or vux_unity_default in " + TARGETS_CMAKE)
+        fail(f"no {own_list} list or {default} in " + TARGETS_CMAKE)
     return max(batches), set(own.group(1).split())
 
 
-def cache_batch(build):
-    """VUX_TEST_UNITY_BATCH of a build configured for unity units, else None."""
+def cache_batch(build, variable):
+    """The batch size of a build configured for unity units, else None."""
     try:
         with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
-            match = re.search(r"^VUX_TEST_UNITY_BATCH:\w+=(\d+)$", f.read(), re.M)
+            match = re.search(r"^" + variable + r":\w+=(\d+)$", f.read(), re.M)
     except OSError:
         return None
     return int(match.group(1)) if match and int(match.group(1)) > 0 else None
@@ -93,10 +95,50 @@ def split_command(args):
 
 
 class Program:
-    def __init__(self, name, folder, directory):
-        self.name, self.folder, self.directory = name, folder, directory
-        self.flags_of = {}  # test file -> its flags, when the build compiles it alone
+    """A test program or a library."""
+    def __init__(self, name, folder, directory, kind):
+        self.name, self.folder, self.directory, self.kind = name, folder, directory, kind
+        self.flags_of = {}  # source -> its flags, when the build compiles it alone
         self.flag_sets = collections.Counter()
+
+    def sources(self):
+        """The target's sources in the order CMake gives them."""
+        base = os.path.join(ROOT, self.folder)
+        if self.kind == "tests":
+            names = [os.path.join(base, "tests", n) for n in os.listdir(os.path.join(base, "tests"))
+                     if n.endswith(".cpp")]
+        elif self.kind == "testsupport":
+            names = [os.path.join(base, "testsupport", "src", n)
+                     for n in os.listdir(os.path.join(base, "testsupport", "src")) if n.endswith(".cpp")]
+        else:
+            names = [os.path.join(d, n) for d, _, files in os.walk(os.path.join(base, "src"))
+                     for n in files if n.endswith(".cpp")]
+        return sorted(names)
+
+
+def source_kind(folder, source):
+    """"tests", "testsupport" or "library" for a source of the folder's targets, else None."""
+    base = os.path.join(ROOT, folder)
+    if not source.endswith(".cpp"):
+        return None
+    if os.path.dirname(source) == os.path.join(base, "tests"):
+        return "tests"
+    if os.path.dirname(source) == os.path.join(base, "testsupport", "src"):
+        return "testsupport"
+    if source.startswith(os.path.join(base, "src") + os.sep):
+        return "library"
+    return None
+
+
+def unit_kind(folder, unit):
+    """The kind of the sources a unit file of CMake's includes."""
+    try:
+        with open(unit, encoding="utf-8") as f:
+            included = re.findall(r'^#include "([^"]+)"', f.read(), re.M)
+    except OSError:
+        return None
+    kinds = {source_kind(folder, os.path.normpath(path)) for path in included}
+    return kinds.pop() if len(kinds) == 1 else None
 
 
 def test_programs(build):
@@ -115,13 +157,14 @@ def test_programs(build):
             continue
         folder, name, rest = match.group(1) or "", match.group(2), match.group(3)
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        tests_dir = os.path.join(ROOT, folder, "tests")
-        own_test = os.path.dirname(source) == tests_dir and source.endswith(".cpp")
-        if not own_test and not rest.startswith("Unity/"):
+        kind = unit_kind(folder, source) if rest.startswith("Unity/") else source_kind(folder, source)
+        if kind is None:
             continue
-        program = programs.setdefault(name, Program(name, folder, entry["directory"]))
+        program = programs.setdefault(name, Program(name, folder, entry["directory"], kind))
+        if program.kind != kind:
+            continue
         program.flag_sets[tuple(flags)] += 1
-        if own_test:
+        if not rest.startswith("Unity/"):
             program.flags_of[source] = flags
     return programs
 
@@ -139,13 +182,12 @@ def program_batch(program, batch):
 
 def units(program, batch, own_unit):
     """The units of two or more files the clang build makes of the program."""
-    batch = program_batch(program, batch)
-    tests_dir = os.path.join(ROOT, program.folder, "tests")
+    if program.kind == "tests":
+        batch = program_batch(program, batch)
     common = list(program.flag_sets.most_common(1)[0][0])
     files = []
-    for name in sorted(os.listdir(tests_dir)):
-        path = os.path.join(tests_dir, name)
-        if not name.endswith(".cpp") or os.path.relpath(path, ROOT) in own_unit:
+    for path in program.sources():
+        if os.path.relpath(path, ROOT) in own_unit:
             continue
         # CMake leaves a file with flags of its own (definitions, options) out of the units.
         if path in program.flags_of and program.flags_of[path] != common:
@@ -207,7 +249,9 @@ def describe(program, files, errors, compiler, flags, scratch):
     else:
         clashing = ", ".join(os.path.relpath(f, ROOT) for f in named) if named else "(see the errors)"
         lines.append(f"The files clash: {clashing}. Make the file-local names of one of them its own (or its "
-                     "using-directives narrower), or add it to VUX_TEST_UNITY_OWN_UNIT in cmake/VuxTargets.cmake.")
+                     "using-directives narrower), or add it to " +
+                     ("VUX_TEST_UNITY_OWN_UNIT" if program.kind == "tests" else "VUX_LIBRARY_OWN_UNIT") +
+                     " in cmake/VuxTargets.cmake.")
     shown = [line for line in errors.splitlines() if re.search(r"error|note: previous", line)][:12]
     lines.extend("  " + line for line in shown)
     return "\n".join(lines)
@@ -220,15 +264,20 @@ def main():
     parser.add_argument("--compiler", help="default: clang++ when on the path, else the build's compiler")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
-    default_batch, own_unit = unity_settings()
-    batch = cache_batch(build) or default_batch
+    default_batch, own_unit = unity_settings("VUX_TEST_UNITY_OWN_UNIT", "vux_unity_default")
+    batch = cache_batch(build, "VUX_TEST_UNITY_BATCH") or default_batch
+    library_default, library_own = unity_settings("VUX_LIBRARY_OWN_UNIT", "vux_library_unity_default")
+    library_batch = cache_batch(build, "VUX_LIBRARY_UNITY_BATCH") or library_default
     programs = test_programs(build)
-    if not programs:
+    if not any(program.kind == "tests" for program in programs.values()):
         fail(f"no test programs in {build}/compile_commands.json")
     compiler = options.compiler or shutil.which("clang++")
     work = []
     for program in programs.values():
-        flags, chunks = units(program, batch, own_unit)
+        if program.kind == "tests":
+            flags, chunks = units(program, batch, own_unit)
+        else:
+            flags, chunks = units(program, library_batch, library_own)
         for files in chunks:
             work.append((program, flags, files))
     if compiler is None:
@@ -258,7 +307,9 @@ def main():
         print(fault)
     if faults:
         return 1
-    print(f"check_unity_units: {len(work)} units of up to {batch} test files in {len(programs)} programs compile as one"
+    tests = sum(program.kind == "tests" for program in programs.values())
+    print(f"check_unity_units: {len(work)} units of up to {batch} test files in {tests} programs and of up to"
+          f" {library_batch} sources in {len(programs) - tests} libraries compile as one"
           f" ({len(todo)} parsed, the rest unchanged since they passed)")
     return 0
 
