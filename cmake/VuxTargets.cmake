@@ -148,6 +148,7 @@ set(VUX_LIBRARY_OWN_UNIT
   objects/src/vehicles/vehicle_draw.cpp
   objects/src/vehicles/vehicle_turns.cpp
   objects/src/vehicles/vehicle_update.cpp
+  objects/src/world_places.cpp
   render/src/map_view/bake_drivers.cpp
   render/src/sprite_frames.cpp
   render/src/sprite_instance.cpp

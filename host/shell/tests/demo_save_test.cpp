@@ -23,8 +23,8 @@ namespace {
 constexpr unsigned kSeed = 20261215u;
 constexpr std::uint32_t kSavedAt = 1700000000u;
 // The file after 1,000 frames, and its sections other than "objects".
-constexpr char kSaveDigest[] = "f7ae58b1cd77d2821fc76a2172a2dbb0a528bd41f41bd3842098944cc11c0e3b";
-constexpr char kSectionsDigest[] = "979a9d51f1a16db3f49ec0e5272511f1562a802a0cf744d4185a03f79e2e068c";
+constexpr char kSaveDigest[] = "45e75268939d56c13dd56ff0fa870c22d11595d9ff21b16b8f12a99a3a68bf93";
+constexpr char kSectionsDigest[] = "3911f912f3aee703b888f4fa293ee992b26f6b9d7377638910593b367d6f2f46";
 
 class DemoSaveTest : public DemoGameTest {};
 
