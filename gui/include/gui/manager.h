@@ -123,6 +123,11 @@ struct GuiManagerHost {
   void (*set_camera)(int x, int y) = nullptr;
   // The game runs in sandbox mode (no progress panel).
   bool (*sandbox)() = nullptr;
+  // The scenario screen: the game record's current scenario and the
+  // campaign progress of a scenario.
+  std::int32_t (*current_scenario)() = nullptr;
+  bool (*scenario_completed)(std::int32_t index) = nullptr;
+  bool (*scenario_always_available)(std::int32_t index) = nullptr;
   // The game clock's whole hour and quarter minutes of a game time (the
   // ticker's rows; null gives 0).
   unsigned (*whole_hour)(float time) = nullptr;

@@ -9,11 +9,11 @@
 // definition has gives id -1. Without a World every answer is absent.
 // Sources not reachable from the GUI yet answer absent: the sound object
 // (distances 0, volume 0), the ferry (no boat: -1), the weather colour (0),
-// the game record (not sandbox, scenario 0, none completed), the GUI context
-// values (no selected definition: -1; browser and staff filter none), the
-// stored script and message keys (empty), guest and staff fields and building
-// events (0, none); the save panel's picture comes from the GUI manager's
-// host (-1 without it).
+// the GUI context values (no selected definition: -1; browser and staff
+// filter none), guest and staff fields and building events (0, none); the
+// save panel's picture and the game record (sandbox flag, current scenario,
+// campaign progress) come from the GUI manager's host (-1, not sandbox,
+// scenario 0, none completed without it).
 #include <memory>
 
 #include "gui/gui_variable.h"

@@ -115,6 +115,17 @@ const char* ManagerTextKey(const char* (ui::GuiManager::*key)() const) {
   return text != nullptr ? text : "";
 }
 
+// The game record's sandbox flag and current scenario, as the host gives
+// them (no sandbox and scenario 0 without a host).
+bool SandboxOf() {
+  const auto sandbox = ui::GetGuiManagerHost().sandbox;
+  return sandbox != nullptr && sandbox();
+}
+int32_t CurrentScenarioOf() {
+  const auto current = ui::GetGuiManagerHost().current_scenario;
+  return current != nullptr ? current() : 0;
+}
+
 const object::Base* CurrentProvider() {
   Manager* manager = CurrentManager();
   return manager ? manager->VariableProvider() : nullptr;
@@ -244,10 +255,16 @@ class GameTextEnv final : public gui_variable::Env {
     if (figure < 1 || figure > 9) figure = 0;
     return Field(kStatistics[figure]);
   }
-  bool IsSandbox() const override { return false; }
-  int32_t CurrentScenario() const override { return 0; }
-  bool ScenarioCompleted(int32_t) const override { return false; }
-  bool ScenarioAlwaysAvailable(int32_t) const override { return false; }
+  bool IsSandbox() const override { return SandboxOf(); }
+  int32_t CurrentScenario() const override { return CurrentScenarioOf(); }
+  bool ScenarioCompleted(int32_t index) const override {
+    const auto completed = ui::GetGuiManagerHost().scenario_completed;
+    return completed != nullptr && completed(index);
+  }
+  bool ScenarioAlwaysAvailable(int32_t index) const override {
+    const auto always = ui::GetGuiManagerHost().scenario_always_available;
+    return always != nullptr && always(index);
+  }
   int32_t ApartmentCapacity() const override {
     const world::World* w = CurrentWorld();
     if (!w) return 0;
@@ -368,7 +385,7 @@ class GameImageEnv final : public gui_variable_image::Env {
     const auto selected = ui::GetGuiManagerHost().selected_save_image;
     return selected != nullptr ? selected() : -1;
   }
-  int32_t CurrentScenario() const override { return 0; }
+  int32_t CurrentScenario() const override { return CurrentScenarioOf(); }
   int32_t SelectedBuilding() const override { return ContextValue(0); }
   int32_t SelectedScenery() const override { return ContextValue(5); }
   int32_t BuildingIcon(int32_t d) const override {
@@ -397,7 +414,7 @@ class GameImageEnv final : public gui_variable_image::Env {
   int32_t TypeOf(const object::Base* o) const override { return o ? o->type : -1; }
   bool IsFemale(const object::Base*) const override { return false; }
   const char* SpriteNameOf(const object::Base*) const override { return ""; }
-  bool IsSandbox() const override { return false; }
+  bool IsSandbox() const override { return SandboxOf(); }
   int32_t Language() const override { return 0; }
   bool HasFinishedBuilding(const char* key) const override { return FinishedNamed(key) > 0; }
   gui_variable_image::SpriteMetrics MetricsOfSprite(const char* name) const override {

@@ -181,6 +181,9 @@ void InstallGuiManagerHost() {
   host.world_paused = WorldPaused;
   host.world_speed = WorldSpeed;
   host.sandbox = Sandbox;
+  host.current_scenario = [] { return GetContext().game != nullptr ? GetContext().game->selected_scenario : 0; };
+  host.scenario_completed = [](std::int32_t index) { return game_api::IsScenarioCompleted(index); };
+  host.scenario_always_available = [](std::int32_t index) { return game_api::IsScenarioAlwaysAvailable(index); };
   host.make_mode = gui::MakeGuiMode;
   host.world_exists = [] { return GetContext().world != nullptr; };
   // A dialog that closes leaves its object hovered, not selected.

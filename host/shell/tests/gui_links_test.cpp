@@ -21,6 +21,7 @@
 #include "gui/modes.h"
 #include "gui/music_player.h"
 #include "gui/ticker_list.h"
+#include "gui/variable_game_env.h"
 #include "host/game.h"
 #include "host/game_api.h"
 #include "host/game_services.h"
@@ -253,6 +254,28 @@ TEST_F(GuiLinksTest, ControlsReachTheGamesClockAndVariables) {
   hooks.set_music_volume(0.25f);
   EXPECT_EQ(game_->settings.get()->music_volume, 0.25f);
   EXPECT_EQ(hooks.get_weather_override(vux::gui::kWeatherRed), 0.0f);  // no weather: nothing
+}
+
+// The scenario screen's title, description, picture and status follow the
+// game record: the scenario chosen and its campaign progress (a win marks
+// the island completed), and the sandbox flag.
+TEST_F(GuiLinksTest, TheScenarioScreenReadsTheGameRecordsScenarioAndProgress) {
+  const auto text = vux::gui::MakeGameTextEnv();
+  const auto image = vux::gui::MakeGameImageEnv();
+  game_->selected_scenario = 2;
+  game_->progress[1] = 4;      // always available
+  game_->progress[2] = 8 | 2;  // completed
+  EXPECT_EQ(text->CurrentScenario(), 2);
+  EXPECT_EQ(image->CurrentScenario(), 2);
+  EXPECT_TRUE(text->ScenarioCompleted(2));
+  EXPECT_FALSE(text->ScenarioAlwaysAvailable(2));
+  EXPECT_FALSE(text->ScenarioCompleted(1));
+  EXPECT_TRUE(text->ScenarioAlwaysAvailable(1));
+  EXPECT_FALSE(text->ScenarioCompleted(12)) << "past the campaign's words";
+  EXPECT_FALSE(text->IsSandbox());
+  game_->sandbox_mode = true;
+  EXPECT_TRUE(text->IsSandbox());
+  EXPECT_TRUE(image->IsSandbox());
 }
 
 }  // namespace

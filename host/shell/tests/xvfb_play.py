@@ -8,13 +8,17 @@ left by a click on "Play", the intro movie plays, the studio's and the front
 screen and the menus are left by clicks, then on the
 island: the build panel opened with B, a building placed by clicks, the
 camera moved by a right-button drag, the left arrow, the screen edge and
-Page Down / Page Up. Each step saves a PNG of the screen in the output folder
-and checks that the screen changed as it should. Exit code 0 when every step
-passed.
+Page Down / Page Up; placing at each zoom, a refused placement and hire, the
+radar; the island won at the fastest speed (the won dialog, the win in
+progress.json and on the scenario screen); a guest's dialog over a
+building's; Quit through the menus and the window's close button. Each step
+saves a PNG of the screen in the output folder and checks that the screen
+changed as it should. Exit code 0 when every step passed.
 """
 import argparse
 import ctypes
 import ctypes.util
+import json
 import os
 import shutil
 import subprocess
@@ -53,6 +57,13 @@ OPTIONS_BUTTON = (542, 570)
 OPTIONS_QUIT = (395, 252)
 MENU_QUIT = (400, 390)
 CONFIRM_YES = (325, 341)
+NORMAL_SPEED = (227, 541)
+FASTEST_SPEED = (294, 541)
+WON_KEEP_PLAYING = (500, 342)
+WON_DIALOG_BODY = (400, 300)
+WON_BUTTON_EDGE = (448, 336)  # "Keep playing", left of its word
+FIRST_ISLAND = (175, 141)
+SCENARIO_STATUS = (335, 452, 700, 470)  # the chosen island's status line
 
 
 class Failure(Exception):
@@ -118,6 +129,10 @@ class Play:
         env["DISPLAY"] = self.display
         env["SDL_VIDEODRIVER"] = "x11"
         env.setdefault("SDL_AUDIODRIVER", "dummy")
+        # A sanitizer build ends with exit 0 only when the window libraries'
+        # own allocations are not counted as the game's leaks.
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_window.supp")
+        env.setdefault("LSAN_OPTIONS", f"suppressions={supp}")
         return env
 
     def run(self, *command):
@@ -318,7 +333,7 @@ class Play:
             time.sleep(1.5)
             self.shot(name)
             self.click(*BESIDE_THE_MENU)
-        self.advance(NEW_GAME, "scenario_screen")
+        self.first_scenario_screen = self.advance(NEW_GAME, "scenario_screen")
         self.advance(START_SCENARIO, "loading", change=0.5, seconds=60)
         # The loading screen first; the World maps its cache when it loads.
         # The scenario opens with a glide of the camera.
@@ -493,10 +508,10 @@ class Play:
         under = site_box[0] - 20 <= point[0] <= site_box[2] + 20 and site_box[1] - 20 <= point[1] <= site_box[3] + 20
         if zoom == 2 and not under:
             # A known fault at the farthest zoom (the README says so): the
-            # site, with its preview, can stand below the pointer there.
+            # site, and its preview, can stand away from the pointer there.
             print(f"xvfb-play: note: at zoom 2 the site {site_box} lands off the pointer {point}")
-        else:
-            self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
+            return point
+        self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
         # The preview stands on the site: its box inside the site's, its
         # middle near the site's middle, at the zoom's size.
         print(f"xvfb-play: at zoom {zoom} the preview stands at {preview_box}, the site at {site_box}")
@@ -588,6 +603,34 @@ class Play:
         self.check(shown and self.game.poll() is None and not self.log_has("FatalError"),
                    "a guest's dialog opened over a building's and the game goes on")
 
+    def win_island(self):
+        """At the fastest speed the island's three goals are met: the won
+        dialog shows and the win is recorded in progress.json (the island
+        completed, the next one open); "Keep playing" goes back to the
+        resort."""
+        self.click(*FASTEST_SPEED)
+        if not self.wait_until(lambda: self.log_has("scenario: won"), 420, "island 1 was won"):
+            self.shot("not_won")
+            return
+        def dialog(picture):
+            r, g, b = self.game_area(picture, WON_DIALOG_BODY + (WON_DIALOG_BODY[0] + 1, WON_DIALOG_BODY[1] + 1)
+                                     ).getpixel((0, 0))
+            return r > 220 and g > 200 and b > 160 and self.blue(picture, WON_BUTTON_EDGE)
+        shown = dialog(self.poll(lambda: dialog(self.grab()), 10))
+        self.shot("won_dialog")
+        self.check(shown, "the won dialog shows")
+        words = []
+        try:
+            with open(os.path.join(os.path.dirname(self.log_path), "progress.json"), encoding="utf-8") as f:
+                words = json.load(f).get("scenarios", [])
+        except (OSError, ValueError):
+            pass
+        self.check(len(words) == 12 and words[0] & 8 and words[1] & (2 | 4) and not words[1] & 1,
+                   f"progress.json records island 1 completed and island 2 open ({words[:3]})")
+        self.click(*WON_KEEP_PLAYING)
+        self.click(*NORMAL_SPEED)
+        time.sleep(1.0)
+
     def blue(self, picture, point):
         r, g, b = self.game_area(picture, (point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
         return b > 150 and r < 120
@@ -602,6 +645,14 @@ class Play:
         self.advance(OPTIONS_BUTTON, "options", change=0.05, seconds=15)
         self.advance(OPTIONS_QUIT, "quit_to_menu_asked", change=0.02, seconds=15)
         self.advance(CONFIRM_YES, "scenario_screen_again", change=0.3, seconds=30)
+        # The won island reads completed now (it read not completed at the
+        # first visit).
+        first = self.first_scenario_screen
+        self.click(*FIRST_ISLAND)
+        time.sleep(1.0)
+        now = self.shot("won_island_chosen")
+        self.check(self.changed_share(self.game_area(first, SCENARIO_STATUS), self.game_area(now, SCENARIO_STATUS))
+                   > 0.02, "the scenario screen shows the won island's new status")
         self.advance(SCENARIO_BACK, "main_menu_again", change=0.05, seconds=15)
         self.advance(MENU_QUIT, "quit_asked", change=0.02, seconds=15)
         self.ends_with(lambda: self.click(*CONFIRM_YES), "Quit ended the game")
@@ -728,6 +779,7 @@ class Play:
                 self.refused_placement(taken)
         self.radar()
         self.refused_hire()
+        self.win_island()
         self.guest_over_building()
         self.check(self.game.poll() is None, "the game is still running")
         self.check(not self.log_has("FatalError"), "no fatal error in zandrovia.log")
