@@ -580,8 +580,8 @@ class Play:
         self.check(self.changed_share(line_before, self.game_area(changed, self.MESSAGE_LINE)) > 0.01,
                    "the hire's refusal shows on the bar's message line")
         # The browser's own word on it (a message box), then the browser, closed.
-        self.click(*MESSAGE_OK)
-        self.click(*STAFF_BROWSER_CLOSE)
+        self.advance(MESSAGE_OK, "message_closed", change=0.02, seconds=15)
+        self.advance(STAFF_BROWSER_CLOSE, "staff_browser_closed", change=0.05, seconds=15)
 
     def guest_over_building(self):
         """A building's dialog open, then a guest's from the guest table: the
@@ -608,6 +608,8 @@ class Play:
         dialog shows and the win is recorded in progress.json (the island
         completed, the next one open); "Keep playing" goes back to the
         resort."""
+        if self.args.skip_win:
+            return
         self.click(*FASTEST_SPEED)
         if not self.wait_until(lambda: self.log_has("scenario: won"), 420, "island 1 was won"):
             self.shot("not_won")
@@ -645,14 +647,16 @@ class Play:
         self.advance(OPTIONS_BUTTON, "options", change=0.05, seconds=15)
         self.advance(OPTIONS_QUIT, "quit_to_menu_asked", change=0.02, seconds=15)
         self.advance(CONFIRM_YES, "scenario_screen_again", change=0.3, seconds=30)
-        # The won island reads completed now (it read not completed at the
-        # first visit).
-        first = self.first_scenario_screen
-        self.click(*FIRST_ISLAND)
-        time.sleep(1.0)
-        now = self.shot("won_island_chosen")
-        self.check(self.changed_share(self.game_area(first, SCENARIO_STATUS), self.game_area(now, SCENARIO_STATUS))
-                   > 0.02, "the scenario screen shows the won island's new status")
+        if not self.args.skip_win:
+            # The won island reads completed now (it read not completed at
+            # the first visit).
+            first = self.first_scenario_screen
+            self.click(*FIRST_ISLAND)
+            time.sleep(1.0)
+            now = self.shot("won_island_chosen")
+            self.check(self.changed_share(self.game_area(first, SCENARIO_STATUS),
+                                          self.game_area(now, SCENARIO_STATUS)) > 0.02,
+                       "the scenario screen shows the won island's new status")
         self.advance(SCENARIO_BACK, "main_menu_again", change=0.05, seconds=15)
         self.advance(MENU_QUIT, "quit_asked", change=0.02, seconds=15)
         self.ends_with(lambda: self.click(*CONFIRM_YES), "Quit ended the game")
@@ -800,6 +804,8 @@ def main():
                         help="vux-convert-demo, or vux-shared-demo (the imported demo without --importer)")
     parser.add_argument("--importer", help="vux-convert built with the demo executable's digest")
     parser.add_argument("--out", required=True, help="folder for the demo and the pictures")
+    parser.add_argument("--skip-win", action="store_true",
+                        help="leave out winning the island (a sanitizer build plays too slowly to win in time)")
     play = Play(parser.parse_args())
     try:
         play.play()
