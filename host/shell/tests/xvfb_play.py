@@ -25,7 +25,7 @@ import subprocess
 import sys
 import time
 
-from PIL import ImageChops, ImageGrab, ImageStat
+from PIL import Image, ImageChops, ImageStat
 
 SCREEN = (1024, 768)
 GAME = (800, 600)
@@ -66,6 +66,62 @@ FIRST_ISLAND = (175, 141)
 SCENARIO_STATUS = (335, 452, 700, 470)  # the chosen island's status line
 
 
+class _Funcs(ctypes.Structure):
+    _fields_ = [("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)),
+                ("get_pixel", ctypes.c_void_p), ("put_pixel", ctypes.c_void_p),
+                ("sub_image", ctypes.c_void_p), ("add_pixel", ctypes.c_void_p)]
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("f", _Funcs)]
+
+class Grabber:
+    """The root window's picture over one X connection kept open: a new
+    connection for each picture (as ImageGrab makes) is refused by a busy
+    server after a few quick ones, and then the game's own connection is
+    refused too."""
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise OSError(f"cannot open the display {display}")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.size = (x.XDisplayWidth(self.display, 0), x.XDisplayHeight(self.display, 0))
+
+    def grab(self):
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, self.size[0], self.size[1], 0xFFFFFFFF, 2)
+        if not image:
+            raise OSError("XGetImage failed")
+        try:
+            i = image.contents
+            if i.bits_per_pixel != 32:
+                raise OSError(f"{i.bits_per_pixel} bits a pixel")
+            data = ctypes.string_at(i.data, i.bytes_per_line * i.height)
+            return Image.frombuffer("RGB", (i.width, i.height), data, "raw", "BGRX", i.bytes_per_line, 1).copy()
+        finally:
+            image.contents.f.destroy_image(image)
+
+    def close(self):
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+
+
 class Failure(Exception):
     pass
 
@@ -79,6 +135,7 @@ class Play:
         self.out = os.path.abspath(args.out)
         self.display = None
         self.xvfb = None
+        self.grabber = None
         self.game = None
         self.step = 0
         self.failures = []
@@ -164,6 +221,9 @@ class Play:
             except subprocess.TimeoutExpired:
                 self.game.kill()
                 self.game.wait()
+        if self.grabber is not None:
+            self.grabber.close()
+            self.grabber = None
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
@@ -291,7 +351,9 @@ class Play:
         self.xdotool("click", 1)
 
     def grab(self):
-        return ImageGrab.grab(xdisplay=self.display).convert("RGB")
+        if self.grabber is None:
+            self.grabber = Grabber(self.display)
+        return self.grabber.grab()
 
     def advance(self, point, name, change=0.001, seconds=40, button=1):
         """Clicks the game point until the game's picture changes by more
