@@ -7,7 +7,12 @@
 #include "content_testsupport/fixture_pack.h"
 #include "scripting/script_vocabulary.h"
 #include "testsupport/temp_dir.h"
+#include "world/events.h"
+#include "world/ferry.h"
+#include "world/map.h"
 #include "world/placement.h"
+#include "world/weather.h"
+#include "world/world.h"
 #include "world_script_fixture.h"
 
 namespace vux::world_test {
@@ -70,6 +75,71 @@ TEST_F(WorldScriptTest, ScriptedChangeDoesNotInterruptTheList) {
   EXPECT_EQ(w->script_variables[0], 1);
   EXPECT_EQ(w->script_variables[1], 5);
   EXPECT_EQ(w->script_variables[2], 1);
+}
+
+// The island's lists after the startup list has run: each must be as one run
+// left it, or a save made afterwards no longer matches the island it loads into.
+std::vector<std::size_t> IslandListSizes(const world::World& w, const weather::Weather& weather,
+                                         const disaster::Manager& events) {
+  return {w.map_grid->beach_areas.size(),
+          w.map_grid->sea_areas.size(),
+          w.map_grid->boat_point_count,
+          w.ferry->timetable.size(),
+          static_cast<std::size_t>(w.circuit_point_counts[1]),
+          events.events.size(),
+          static_cast<std::size_t>(events.event_count),
+          weather.schedule.size(),
+          weather.event_count};
+}
+
+TEST_F(WorldScriptTest, EnteringTheStartupStateAgainAddsNoEntryTwice) {
+  weather::Weather weather;
+  disaster::Manager events;
+  w->weather = &weather;
+  game::GetContext().events_manager = &events;
+  Parse("State STATE_WORLD_STARTUP OnEntry Add Var0 1 ; "
+        "Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ; "
+        "Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ; "
+        "BoatPoint 7 8 ; BoatPoint 9 8 Unload ; BoatEvent Day+ 0 Time 9 20 ; BoatEvent Now 12 ; "
+        "CircuitPoint PowerBoat 3 4 ; Disaster Sharks Day 3 Time 11 Duration 2 Rect 56 98 72 104 ; "
+        "If ( Var0 > 0 ) Weather Normal Day 1 Time 6 ; End End End "
+        "State Other OnEntry Weather HeatWave Day 3 Time 8 ; End End");
+  world::WorldScriptStartNewGame(*script, 0.0f);
+  const std::vector<std::size_t> once = IslandListSizes(*w, weather, events);
+  EXPECT_EQ(once, (std::vector<std::size_t>{1, 1, 2, 1, 1, 1, 1, 1, 1}));
+  messages::Message change;
+  change.sender = change.receiver = -2;
+  change.type = 3;
+  change.data = 0;
+  world::ReceiveMessage(*w, change, nullptr);
+  EXPECT_EQ(IslandListSizes(*w, weather, events), once);
+  EXPECT_EQ(w->script_variables[0], 2) << "the list's other commands run again";
+  EXPECT_EQ(w->ferry->performances.size(), 2u) << "a boat due at once comes again";
+  EXPECT_FALSE(w->startup_entered_again);
+  change.data = 1;
+  world::ReceiveMessage(*w, change, nullptr);
+  EXPECT_EQ(weather.schedule.size(), 2u) << "another state's entry list adds as it always did";
+  change.data = 0;
+  world::ReceiveMessage(*w, change, nullptr);
+  EXPECT_EQ(weather.schedule.size(), 2u);
+  EXPECT_EQ(w->map_grid->beach_areas.size(), 1u);
+  game::GetContext().events_manager = nullptr;
+  w->weather = nullptr;
+}
+
+// A state entered from the startup list's own commands is not a re-entry of
+// the startup state, and the startup list entered again from another state's
+// list still adds nothing.
+TEST_F(WorldScriptTest, AChangeFromTheStartupListAddsInTheStateItEnters) {
+  Parse("State STATE_WORLD_STARTUP OnEntry If ( Var0 > 0 ) ChangeState Next ; End "
+        "Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ; End End "
+        "State Next OnEntry Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ; End End");
+  world::WorldScriptStartNewGame(*script, 0.0f);
+  w->script_variables[0] = 1;
+  world::WorldScriptEnterState(*script, 0);
+  EXPECT_EQ(script->current_state, 1u);
+  EXPECT_EQ(w->map_grid->beach_areas.size(), 1u);
+  EXPECT_EQ(w->map_grid->sea_areas.size(), 1u) << "Next's list ran in full";
 }
 
 TEST_F(WorldScriptTest, DispatchRunsTheFirstMatchingHandlerOnly) {

@@ -17,6 +17,7 @@
 #include "host/harness_steps.h"
 #include "host/pending_load.h"
 #include "host/save_load.h"
+#include "host/weather_steps.h"
 #include "objects/world_snapshot.h"
 #include "render/map_view.h"
 #include "savegame/vux_load.h"
@@ -27,7 +28,11 @@
 #include "gui/placement.h"
 #include "objects/building.h"
 #include "objects/manager.h"
+#include "world/events.h"
+#include "world/ferry.h"
 #include "world/map.h"
+#include "world/weather.h"
+#include "world/world_script.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
@@ -324,6 +329,34 @@ TEST_F(SaveLoadTest, PlayAfterALoadIsThePlayWithoutIt) {
                                           DigestSections(SnapshotText(RandCalls() - loaded_draws)));
     ASSERT_TRUE(differences.empty()) << "frame " << frame + 1 << " after the load: " << SectionNames(differences);
   }
+}
+
+// The sizes of the lists the startup state's entry list builds.
+std::vector<std::size_t> IslandLists() {
+  const world::World& w = *GetContext().world;
+  if (!w.map_grid || !w.ferry || !w.weather || !w.events) return {};
+  return {w.map_grid->beach_areas.size(), w.map_grid->sea_areas.size(), w.map_grid->boat_point_count,
+          w.ferry->timetable.size(),      w.weather->schedule.size(),   w.events->events.size()};
+}
+
+// The world script sent back to its startup state runs that state's entry
+// list again: the island keeps the lists the start built, and a save made
+// afterwards loads back as the resort it was.
+TEST_F(SaveLoadTest, ASaveAfterTheStartupStateIsEnteredAgainLoadsBack) {
+  host::InstallWeatherSteps();  // the weather and event schedules, as the program has them
+  ASSERT_NO_FATAL_FAILURE(StartResort());
+  Play(100);
+  const std::vector<std::size_t> started = IslandLists();
+  ASSERT_EQ(started.size(), 6u) << "a service of the island is missing";
+  ASSERT_EQ(world::ChangeWorldScriptState(*GetContext().world, "STATE_WORLD_STARTUP"), 0);
+  Play(100);
+  EXPECT_EQ(IslandLists(), started);
+  const std::string saved = SnapshotText();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLoad(dir_.path() / "savegames" / "again.vux.save"));
+  ASSERT_TRUE(InState(kInWorld));
+  EXPECT_EQ(IslandLists(), started);
+  const std::string loaded = SnapshotText();
+  EXPECT_EQ(WorldSnapshot::HashOf(loaded), WorldSnapshot::HashOf(saved)) << Differences(saved, loaded);
 }
 
 TEST_F(SaveLoadTest, ARefusedSaveLeavesTheGameAsItWas) {

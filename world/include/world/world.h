@@ -120,6 +120,11 @@ struct World {
   char map_id[256] = {};
   std::uint8_t startup = 0;
   bool loading = false;
+  // Set while a change into the startup state runs its entry list again: the
+  // game starts every world script in that state, so the island's areas, boat
+  // route and timetable, circuits, event and weather schedules and object
+  // scripts are already built and are not added a second time.
+  bool startup_entered_again = false;
   std::int32_t available_building_count = 0;
   std::array<std::int32_t, kMaxAvailableBuildings> available_buildings{};
   std::uint8_t breakdowns_allowed = 0;

@@ -356,9 +356,23 @@ const T& As(const ScriptCommand& c) {
   return *static_cast<const T*>(c.payload);
 }
 
+// Commands that add an entry to one of the island's lists (areas, boat route
+// and timetable, circuits, event and weather schedules, object scripts).
+bool AddsToTheIsland(const ScriptCommand& c) {
+  switch (c.kind) {
+    case script::kLoadScript: case script::kArea: case script::kBoatPoint: case script::kCircuitPoint:
+    case script::kDisaster: case script::kWeather:
+      return true;
+    case script::kBoatEvent: return As<script::BoatEventCommand>(c).timing != 3;  // a boat due at once is an arrival
+    default: return false;
+  }
+}
+
 void Run(World& w, ScriptCommand& c) {
   if (c.kind >= script::kUnrecognized) game::FatalError("The world script ran an unrecognized command");
   if (c.payload == nullptr) return;  // every command the parser builds has one
+  // Added twice, the lists would no longer match a save's counts of them.
+  if (w.startup_entered_again && AddsToTheIsland(c)) return;
   switch (c.kind) {
     case script::kFunction: {
       const std::int32_t id = As<script::FunctionCommand>(c).function;

@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "game/context.h"
 #include "scripting/world_script.h"
+#include "world/world.h"
 #include "world/world_links.h"
 #include "world/world_script.h"
 
@@ -36,6 +37,14 @@ WorldScriptState& Current(WorldScript& script, const char* place) {
     fatal::UnhandledInput(place, "the current state is outside the state table");
   }
   return script.states[script.current_state];
+}
+
+bool IsStartupState(const WorldScript& script, std::uint32_t index) {
+  const std::uint32_t count = std::min(script.state_count, world_script::kMaxStates);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (script.state_names[i] == kStartupState) return i == index;
+  }
+  return false;
 }
 
 std::uint32_t StartupState(const WorldScript& script, const char* place) {
@@ -73,7 +82,16 @@ void WorldScriptEnterState(WorldScript& script, unsigned index) {
   g_enter.Count();
   if (index >= world_script::kMaxStates) fatal::UnhandledInput(g_enter.name, "the state is outside the state table");
   script.current_state = index;
+  World* world = game::GetContext().world;
+  if (world == nullptr) {
+    RunList(script.states[index].on_entry);
+    return;
+  }
+  // A state entered from this list's commands decides for itself.
+  const bool outer = world->startup_entered_again;
+  world->startup_entered_again = IsStartupState(script, index);
   RunList(script.states[index].on_entry);
+  world->startup_entered_again = outer;
 }
 
 void WorldScriptSetState(WorldScript& script, unsigned index) {
