@@ -77,11 +77,12 @@ TEST_F(WorldScriptTest, ScriptedChangeDoesNotInterruptTheList) {
   EXPECT_EQ(w->script_variables[2], 1);
 }
 
-// The island's lists after the startup list has run: each must be as one run
+// The island after the startup list has run: each list must be as one run
 // left it, or a save made afterwards no longer matches the island it loads into.
-std::vector<std::size_t> IslandListSizes(const world::World& w, const weather::Weather& weather,
+std::vector<std::size_t> IslandListSizes(world::World& w, const weather::Weather& weather,
                                          const disaster::Manager& events) {
-  return {w.map_grid->beach_areas.size(),
+  return {testsupport::Fakes(w).lists[0].size(),
+          w.map_grid->beach_areas.size(),
           w.map_grid->sea_areas.size(),
           w.map_grid->boat_point_count,
           w.ferry->timetable.size(),
@@ -97,7 +98,7 @@ TEST_F(WorldScriptTest, EnteringTheStartupStateAgainAddsNoEntryTwice) {
   disaster::Manager events;
   w->weather = &weather;
   game::GetContext().events_manager = &events;
-  Parse("State STATE_WORLD_STARTUP OnEntry Add Var0 1 ; "
+  Parse("State STATE_WORLD_STARTUP OnEntry Add Var0 1 ; Create Building bar 4 4 0 ; Path 3 3 1 E ; "
         "Area sea 4 56 98 72 98 72 104 56 104 56 98 0 0 0 0 72 104 ; "
         "Area beach 4 50 92 78 92 78 97 50 97 50 92 0 0 0 0 78 97 ; "
         "BoatPoint 7 8 ; BoatPoint 9 8 Unload ; BoatEvent Day+ 0 Time 9 20 ; BoatEvent Now 12 ; "
@@ -106,7 +107,8 @@ TEST_F(WorldScriptTest, EnteringTheStartupStateAgainAddsNoEntryTwice) {
         "State Other OnEntry Weather HeatWave Day 3 Time 8 ; End End");
   world::WorldScriptStartNewGame(*script, 0.0f);
   const std::vector<std::size_t> once = IslandListSizes(*w, weather, events);
-  EXPECT_EQ(once, (std::vector<std::size_t>{1, 1, 2, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(once, (std::vector<std::size_t>{1, 1, 1, 2, 1, 1, 1, 1, 1, 1}));
+  grid->CellAt(3, 3).flags = 2;  // the player took the path up
   messages::Message change;
   change.sender = change.receiver = -2;
   change.type = 3;
@@ -115,6 +117,7 @@ TEST_F(WorldScriptTest, EnteringTheStartupStateAgainAddsNoEntryTwice) {
   EXPECT_EQ(IslandListSizes(*w, weather, events), once);
   EXPECT_EQ(w->script_variables[0], 2) << "the list's other commands run again";
   EXPECT_EQ(w->ferry->performances.size(), 2u) << "a boat due at once comes again";
+  EXPECT_EQ(grid->CellAt(3, 3).flags, 2u) << "the tiles are the player's since the start";
   EXPECT_FALSE(w->startup_entered_again);
   change.data = 1;
   world::ReceiveMessage(*w, change, nullptr);

@@ -331,12 +331,18 @@ TEST_F(SaveLoadTest, PlayAfterALoadIsThePlayWithoutIt) {
   }
 }
 
-// The sizes of the lists the startup state's entry list builds.
+// The buildings the startup state's entry list places and the sizes of the
+// lists it builds.
 std::vector<std::size_t> IslandLists() {
   const world::World& w = *GetContext().world;
-  if (!w.map_grid || !w.ferry || !w.weather || !w.events) return {};
-  return {w.map_grid->beach_areas.size(), w.map_grid->sea_areas.size(), w.map_grid->boat_point_count,
-          w.ferry->timetable.size(),      w.weather->schedule.size(),   w.events->events.size()};
+  if (!w.object_manager || !w.map_grid || !w.ferry || !w.weather || !w.events) return {};
+  return {w.object_manager->active_buildings.size(),
+          w.map_grid->beach_areas.size(),
+          w.map_grid->sea_areas.size(),
+          w.map_grid->boat_point_count,
+          w.ferry->timetable.size(),
+          w.weather->schedule.size(),
+          w.events->events.size()};
 }
 
 // The world script sent back to its startup state runs that state's entry
@@ -347,7 +353,7 @@ TEST_F(SaveLoadTest, ASaveAfterTheStartupStateIsEnteredAgainLoadsBack) {
   ASSERT_NO_FATAL_FAILURE(StartResort());
   Play(100);
   const std::vector<std::size_t> started = IslandLists();
-  ASSERT_EQ(started.size(), 6u) << "a service of the island is missing";
+  ASSERT_EQ(started.size(), 7u) << "a service of the island is missing";
   ASSERT_EQ(world::ChangeWorldScriptState(*GetContext().world, "STATE_WORLD_STARTUP"), 0);
   Play(100);
   EXPECT_EQ(IslandLists(), started);

@@ -121,9 +121,10 @@ struct World {
   std::uint8_t startup = 0;
   bool loading = false;
   // Set while a change into the startup state runs its entry list again: the
-  // game starts every world script in that state, so the island's areas, boat
-  // route and timetable, circuits, event and weather schedules and object
-  // scripts are already built and are not added a second time.
+  // game starts every world script in that state, so the island's placed
+  // objects, paved tiles, areas, boat route and timetable, circuits, event and
+  // weather schedules and object scripts are already built and are not built
+  // a second time.
   bool startup_entered_again = false;
   std::int32_t available_building_count = 0;
   std::array<std::int32_t, kMaxAvailableBuildings> available_buildings{};

@@ -356,12 +356,14 @@ const T& As(const ScriptCommand& c) {
   return *static_cast<const T*>(c.payload);
 }
 
-// Commands that add an entry to one of the island's lists (areas, boat route
-// and timetable, circuits, event and weather schedules, object scripts).
-bool AddsToTheIsland(const ScriptCommand& c) {
+// Commands that build the island: its placed objects and paved tiles, and the
+// entries of its lists (areas, boat route and timetable, circuits, event and
+// weather schedules, object scripts).
+bool BuildsTheIsland(const ScriptCommand& c) {
   switch (c.kind) {
-    case script::kLoadScript: case script::kArea: case script::kBoatPoint: case script::kCircuitPoint:
-    case script::kDisaster: case script::kWeather:
+    case script::kCreate: case script::kPath: case script::kGrass: case script::kLoadScript:
+    case script::kArea: case script::kBoatPoint: case script::kCircuitPoint: case script::kDisaster:
+    case script::kWeather:
       return true;
     case script::kBoatEvent: return As<script::BoatEventCommand>(c).timing != 3;  // a boat due at once is an arrival
     default: return false;
@@ -371,8 +373,9 @@ bool AddsToTheIsland(const ScriptCommand& c) {
 void Run(World& w, ScriptCommand& c) {
   if (c.kind >= script::kUnrecognized) game::FatalError("The world script ran an unrecognized command");
   if (c.payload == nullptr) return;  // every command the parser builds has one
-  // Added twice, the lists would no longer match a save's counts of them.
-  if (w.startup_entered_again && AddsToTheIsland(c)) return;
+  // Built twice, the island would stack its objects and its lists would no
+  // longer match a save's counts of them.
+  if (w.startup_entered_again && BuildsTheIsland(c)) return;
   switch (c.kind) {
     case script::kFunction: {
       const std::int32_t id = As<script::FunctionCommand>(c).function;
