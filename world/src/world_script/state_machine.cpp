@@ -82,16 +82,20 @@ void WorldScriptEnterState(WorldScript& script, unsigned index) {
   g_enter.Count();
   if (index >= world_script::kMaxStates) fatal::UnhandledInput(g_enter.name, "the state is outside the state table");
   script.current_state = index;
-  World* world = game::GetContext().world;
-  if (world == nullptr) {
-    RunList(script.states[index].on_entry);
-    return;
+  // A state entered from this list's commands decides for itself, and a trapped
+  // fatal error leaving the list must not leave the mark behind.
+  struct Mark {
+    World* world;
+    bool outer;
+    ~Mark() {
+      if (world != nullptr) world->startup_entered_again = outer;
+    }
+  } mark{game::GetContext().world, false};
+  if (mark.world != nullptr) {
+    mark.outer = mark.world->startup_entered_again;
+    mark.world->startup_entered_again = IsStartupState(script, index);
   }
-  // A state entered from this list's commands decides for itself.
-  const bool outer = world->startup_entered_again;
-  world->startup_entered_again = IsStartupState(script, index);
   RunList(script.states[index].on_entry);
-  world->startup_entered_again = outer;
 }
 
 void WorldScriptSetState(WorldScript& script, unsigned index) {
