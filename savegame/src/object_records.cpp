@@ -42,8 +42,10 @@ constexpr std::size_t kRecordRoom = 16;
 
 bool HasObjectWriter(const object::Base& object) { return Writable(object.type); }
 
-bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
-                     std::string& error) {
+namespace {
+
+bool WriteRecord(const object::Base& object, const JsonContext& context, ordered_json& record, std::string& error,
+                 SectionRooms* rooms) {
   error.clear();
   const std::string label = std::string(object::ObjectKindWord(object.type)) + " " + std::to_string(object.id);
   if (!Writable(object.type)) {
@@ -55,8 +57,10 @@ bool WriteObjectJson(const object::Base& object, const JsonContext& context, ord
   record.get_ref<ordered_json::object_t&>().reserve(kRecordRoom);
   WriteHeader(object, record);
   ObjectWriter writer(label, context, record, error);
+  writer.UseSectionRooms(rooms);
   // The writer only looks at the object.
   object::ObjectSaveFields(const_cast<object::Base&>(object), writer);
+  writer.NoteSectionRooms();
   if (object.type == object::kBuilding) {
     // A building faces one of four ways; the record says which as a letter.
     ordered_json& sprite = record["sprite"];
@@ -69,6 +73,18 @@ bool WriteObjectJson(const object::Base& object, const JsonContext& context, ord
     record["dir"] = kDirections[dir];
   }
   return error.empty();
+}
+
+}  // namespace
+
+bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
+                     std::string& error) {
+  return WriteRecord(object, context, record, error, nullptr);
+}
+
+bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
+                     std::string& error, SectionRooms& rooms) {
+  return WriteRecord(object, context, record, error, &rooms);
 }
 
 bool WriteObjectManagerJson(std::uint32_t next_id, std::uint8_t keyline, ordered_json& out, std::string& error) {
