@@ -234,6 +234,11 @@ void RecordWriter::Floats(std::string_view key, float* values, std::size_t count
 void RecordWriter::Point(std::string_view key, float* values, std::size_t count) {
   if (halted_) return;
   ordered_json& at = ValueAt(key);
+  // Room for its own axes only: a save holds thousands of points.
+  if (!at.is_object() && count > 0) {
+    at = ordered_json::object();
+    at.get_ref<ordered_json::object_t&>().reserve(std::min<std::size_t>(count, 3));
+  }
   for (std::size_t i = 0; i < count && i < 3; ++i) MemberOf(at, kAxes[i]) = FloatValue(values[i]);
 }
 

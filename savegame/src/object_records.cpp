@@ -1,5 +1,6 @@
 // The elements of "objects": the header members, then the object's field
 // tables, then a building's direction; and "managers"."objects".
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -53,8 +54,16 @@ bool WriteRecord(const object::Base& object, const JsonContext& context, ordered
     return false;
   }
   record = ordered_json::object();
-  // Room for every member at once: a growing object copies its members.
-  record.get_ref<ordered_json::object_t&>().reserve(kRecordRoom);
+  // Room for every member at once: a growing object copies its members. A
+  // writer of many records knows what the last record of the kind held (under
+  // a name with a space, which no section has).
+  const std::string record_room = std::string(object::ObjectKindWord(object.type)) + " record";
+  std::size_t room = kRecordRoom;
+  if (rooms != nullptr) {
+    const auto known = rooms->find(record_room);
+    if (known != rooms->end()) room = known->second;
+  }
+  record.get_ref<ordered_json::object_t&>().reserve(room);
   WriteHeader(object, record);
   ObjectWriter writer(label, context, record, error);
   writer.UseSectionRooms(rooms);
@@ -71,6 +80,10 @@ bool WriteRecord(const object::Base& object, const JsonContext& context, ordered
     }
     sprite.erase("dir");
     record["dir"] = kDirections[dir];
+  }
+  if (rooms != nullptr) {
+    std::size_t& kept = (*rooms)[record_room];
+    kept = std::max(kept, record.size());
   }
   return error.empty();
 }

@@ -444,6 +444,9 @@ TEST(ObjectRecords, RecordsWrittenWithKeptRoomsAreTheRecordsWrittenAlone) {
   ASSERT_TRUE(world_save::WriteObjectJson(*objects[1], context, record, error, guest_rooms)) << error;
   ASSERT_TRUE(world_save::WriteObjectJson(*objects.back(), context, record, error, guest_rooms)) << error;
   EXPECT_EQ(guest_rooms.at("guest"), record["guest"].size());
+  EXPECT_EQ(record.get_ref<const ordered_json::object_t&>().capacity(), record.size());
+  EXPECT_EQ(record["moving"]["position"].get_ref<const ordered_json::object_t&>().capacity(),
+            record["moving"]["position"].size());
   int sections = 0;
   for (const auto& [name, section] : record.get_ref<const ordered_json::object_t&>()) {
     if (!section.is_object() || name == "sprite") continue;
