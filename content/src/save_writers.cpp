@@ -1,5 +1,6 @@
 #include "content/save_writers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -41,18 +42,25 @@ ordered_json& MemberOf(ordered_json& value, std::string_view name) {
 }
 
 // Follows "a.b.c" from `value`, member by member. A section the path opens
-// at its first step gets room for a record's worth of members at once.
-ordered_json& Follow(ordered_json& value, std::string_view path) {
+// at its first step gets room for a record's worth of members at once: as
+// much as `rooms` names for it, else a guess.
+ordered_json& Follow(ordered_json& value, std::string_view path, const SectionRooms* rooms = nullptr) {
   constexpr std::size_t kSectionRoom = 96;
   ordered_json* at = &value;
   bool first = true;
   while (true) {
     const std::size_t dot = path.find('.');
-    at = &MemberOf(*at, path.substr(0, dot));
+    const std::string_view name = path.substr(0, dot);
+    at = &MemberOf(*at, name);
     if (dot == std::string_view::npos) return *at;
     if (first && at->is_null()) {
+      std::size_t room = kSectionRoom;
+      if (rooms != nullptr) {
+        const auto known = rooms->find(name);
+        if (known != rooms->end()) room = known->second;
+      }
       *at = ordered_json::object();
-      at->get_ref<ordered_json::object_t&>().reserve(kSectionRoom);
+      at->get_ref<ordered_json::object_t&>().reserve(room);
     }
     first = false;
     path.remove_prefix(dot + 1);
@@ -89,7 +97,7 @@ constexpr const char* kSides[4] = {"left", "top", "right", "bottom"};
 RecordWriter::RecordWriter(std::string context, const JsonContext* save_context, ordered_json& out,
                            std::string& error, bool object_keys)
     : context_(std::move(context)), save_context_(save_context), error_(error), object_keys_(object_keys),
-      current_(&out) {}
+      root_(&out), current_(&out) {}
 
 void RecordWriter::Fail(std::string_view message) {
   if (!error_.empty()) return;
@@ -100,12 +108,15 @@ void RecordWriter::Fail(std::string_view message) {
 }
 
 ordered_json& RecordWriter::ValueAt(std::string_view key) {
+  // The room kept is that of the record's own sections, not of those in its
+  // lists' elements.
+  const SectionRooms* rooms = current_ == root_ ? rooms_ : nullptr;
   const std::size_t brackets = key.find("[]");
-  if (brackets == std::string_view::npos) return Follow(*current_, key);
+  if (brackets == std::string_view::npos) return Follow(*current_, key, rooms);
   auto use = uses_.find(key);
   if (use == uses_.end()) use = uses_.emplace(std::string(key), 0).first;
   const std::uint32_t k = use->second++;
-  ordered_json& list = Follow(*current_, key.substr(0, brackets));
+  ordered_json& list = Follow(*current_, key.substr(0, brackets), rooms);
   if (!list.is_array()) list = ordered_json::array();
   const std::string_view rest = key.substr(brackets + 2);
   if (rest.empty() && !object_keys_) {
@@ -223,6 +234,11 @@ void RecordWriter::Floats(std::string_view key, float* values, std::size_t count
 void RecordWriter::Point(std::string_view key, float* values, std::size_t count) {
   if (halted_) return;
   ordered_json& at = ValueAt(key);
+  // Room for its own axes only: a save holds thousands of points.
+  if (!at.is_object() && count > 0) {
+    at = ordered_json::object();
+    at.get_ref<ordered_json::object_t&>().reserve(std::min<std::size_t>(count, 3));
+  }
   for (std::size_t i = 0; i < count && i < 3; ++i) MemberOf(at, kAxes[i]) = FloatValue(values[i]);
 }
 
@@ -339,6 +355,15 @@ void RecordWriter::EndList() {
 }
 
 bool RecordWriter::Present(std::string_view, bool present) { return present; }
+
+void RecordWriter::NoteSectionRooms() const {
+  if (rooms_ == nullptr || !root_->is_object()) return;
+  for (const auto& [name, member] : root_->get_ref<const ordered_json::object_t&>()) {
+    if (!member.is_object()) continue;
+    std::size_t& room = (*rooms_)[name];
+    room = std::max(room, member.size());
+  }
+}
 
 // ---- ObjectWriter ----
 

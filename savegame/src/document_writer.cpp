@@ -112,11 +112,14 @@ bool WriteObjects(const object::Manager* manager, const world_save::JsonContext&
   if (manager == nullptr) return true;
   objects.get_ref<ordered_json::array_t&>().reserve(manager->active_buildings.size() + manager->active_guests.size() +
                                                     manager->active_others.size());
+  // Records of a kind have sections of the same size: each is made with the
+  // room the one before needed, not with a guess.
+  world_save::SectionRooms rooms;
   for (const auto* list : {&manager->active_buildings, &manager->active_guests, &manager->active_others}) {
     for (const object::Base* o : *list) {
       if (o == nullptr) continue;
       ordered_json record;
-      if (!world_save::WriteObjectJson(*o, context, record, error)) return false;
+      if (!world_save::WriteObjectJson(*o, context, record, error, rooms)) return false;
       objects.push_back(std::move(record));
       ++count;
     }

@@ -1,5 +1,6 @@
 // The elements of "objects": the header members, then the object's field
 // tables, then a building's direction; and "managers"."objects".
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -42,8 +43,10 @@ constexpr std::size_t kRecordRoom = 16;
 
 bool HasObjectWriter(const object::Base& object) { return Writable(object.type); }
 
-bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
-                     std::string& error) {
+namespace {
+
+bool WriteRecord(const object::Base& object, const JsonContext& context, ordered_json& record, std::string& error,
+                 SectionRooms* rooms) {
   error.clear();
   const std::string label = std::string(object::ObjectKindWord(object.type)) + " " + std::to_string(object.id);
   if (!Writable(object.type)) {
@@ -51,12 +54,22 @@ bool WriteObjectJson(const object::Base& object, const JsonContext& context, ord
     return false;
   }
   record = ordered_json::object();
-  // Room for every member at once: a growing object copies its members.
-  record.get_ref<ordered_json::object_t&>().reserve(kRecordRoom);
+  // Room for every member at once: a growing object copies its members. A
+  // writer of many records knows what the last record of the kind held (under
+  // a name with a space, which no section has).
+  const std::string record_room = std::string(object::ObjectKindWord(object.type)) + " record";
+  std::size_t room = kRecordRoom;
+  if (rooms != nullptr) {
+    const auto known = rooms->find(record_room);
+    if (known != rooms->end()) room = known->second;
+  }
+  record.get_ref<ordered_json::object_t&>().reserve(room);
   WriteHeader(object, record);
   ObjectWriter writer(label, context, record, error);
+  writer.UseSectionRooms(rooms);
   // The writer only looks at the object.
   object::ObjectSaveFields(const_cast<object::Base&>(object), writer);
+  writer.NoteSectionRooms();
   if (object.type == object::kBuilding) {
     // A building faces one of four ways; the record says which as a letter.
     ordered_json& sprite = record["sprite"];
@@ -68,7 +81,23 @@ bool WriteObjectJson(const object::Base& object, const JsonContext& context, ord
     sprite.erase("dir");
     record["dir"] = kDirections[dir];
   }
+  if (rooms != nullptr) {
+    std::size_t& kept = (*rooms)[record_room];
+    kept = std::max(kept, record.size());
+  }
   return error.empty();
+}
+
+}  // namespace
+
+bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
+                     std::string& error) {
+  return WriteRecord(object, context, record, error, nullptr);
+}
+
+bool WriteObjectJson(const object::Base& object, const JsonContext& context, ordered_json& record,
+                     std::string& error, SectionRooms& rooms) {
+  return WriteRecord(object, context, record, error, &rooms);
 }
 
 bool WriteObjectManagerJson(std::uint32_t next_id, std::uint8_t keyline, ordered_json& out, std::string& error) {

@@ -416,6 +416,46 @@ ordered_json EveryRecord() {
   return objects;
 }
 
+// A writer of many records makes each section with the room the records
+// before needed: the records are those written one by one, member for member
+// and in order, whatever kinds came before; a record like the one before has
+// no spare room in its sections (a save of 1,500 guests would carry megabytes).
+TEST(ObjectRecords, RecordsWrittenWithKeptRoomsAreTheRecordsWrittenAlone) {
+  object_test::PerformerWorld world;
+  std::vector<object::Base*> objects = People(world);
+  objects.push_back(world.AddGuest());
+  const world_save::JsonContext context = WriteContext();
+  world_save::SectionRooms rooms;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const object::Base* o : objects) {
+      std::string alone_error;
+      const ordered_json alone = Record(*o, alone_error);
+      std::string error = "left from before";
+      ordered_json record;
+      EXPECT_TRUE(world_save::WriteObjectJson(*o, context, record, error, rooms)) << error;
+      EXPECT_EQ(error, alone_error);
+      EXPECT_EQ(record, alone) << record["kind"];
+      EXPECT_EQ(record.dump(), alone.dump());
+    }
+  }
+  world_save::SectionRooms guest_rooms;
+  std::string error;
+  ordered_json record;
+  ASSERT_TRUE(world_save::WriteObjectJson(*objects[1], context, record, error, guest_rooms)) << error;
+  ASSERT_TRUE(world_save::WriteObjectJson(*objects.back(), context, record, error, guest_rooms)) << error;
+  EXPECT_EQ(guest_rooms.at("guest"), record["guest"].size());
+  EXPECT_EQ(record.get_ref<const ordered_json::object_t&>().capacity(), record.size());
+  EXPECT_EQ(record["moving"]["position"].get_ref<const ordered_json::object_t&>().capacity(),
+            record["moving"]["position"].size());
+  int sections = 0;
+  for (const auto& [name, section] : record.get_ref<const ordered_json::object_t&>()) {
+    if (!section.is_object() || name == "sprite") continue;
+    ++sections;
+    EXPECT_EQ(section.get_ref<const ordered_json::object_t&>().capacity(), section.size()) << name;
+  }
+  EXPECT_GE(sections, 3);
+}
+
 TEST(ObjectRecords, EveryTypesRecordPassesTheSchemaWithoutWarnings) {
   ordered_json objects = EveryRecord();
   // Buildings, then guests, then the rest, as the object manager lists them.

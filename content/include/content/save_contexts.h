@@ -9,6 +9,7 @@
 // The code page is Windows-1250 when the pack's language is exactly "pl",
 // Windows-1252 otherwise; a byte the page leaves undefined stands for the
 // code point of its own value (0x81 is U+0081), both ways.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,13 @@ struct JsonContext {
   std::function<bool(int)> is_being_built;
   std::function<bool(int)> is_being_demolished;
 };
+
+// The most members each section of an object record held in the records
+// written before, by the section's name: a writer of many records makes each
+// section with that much room (a section made too small is copied whole as it
+// grows, one made too large carries its spare room to the document's end).
+// Only the room of the values follows from it, never what they hold.
+using SectionRooms = std::map<std::string, std::size_t, std::less<>>;
 
 struct ReadContext {
   std::map<std::int32_t, std::string> state_names;

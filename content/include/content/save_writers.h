@@ -77,6 +77,11 @@ class RecordWriter : public FieldVisitor {
   // The sprite record's members into `out` (replaced by an object).
   void WriteSpriteRecord(nlohmann::ordered_json& out, const SavedSprite& sprite);
 
+  // Makes the record's sections with the room `rooms` names and, on
+  // NoteSectionRooms, keeps there what they came to hold.
+  void UseSectionRooms(SectionRooms* rooms) { rooms_ = rooms; }
+  void NoteSectionRooms() const;
+
  protected:
   // `object_keys`: the rules of object records (a "[]" at the end of a key
   // takes element k, and the text after "[]." is followed dot by dot), else
@@ -104,7 +109,9 @@ class RecordWriter : public FieldVisitor {
   std::string CatalogName(CatalogTable table, std::int32_t index) const;
 
   bool object_keys_;
+  nlohmann::ordered_json* root_;
   nlohmann::ordered_json* current_;
+  SectionRooms* rooms_ = nullptr;
   std::map<std::string, std::uint32_t, std::less<>> uses_;
   std::vector<Frame> frames_;
 };

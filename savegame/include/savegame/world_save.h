@@ -115,6 +115,10 @@ bool HasObjectWriter(const object::Base& object);
 // other), and those of content/save_writers.h.
 bool WriteObjectJson(const object::Base& object, const JsonContext& context, nlohmann::ordered_json& record,
                      std::string& error);
+// The same for a writer of many records: each section is made with the room
+// `rooms` keeps for it, which is then updated (content/save_writers.h).
+bool WriteObjectJson(const object::Base& object, const JsonContext& context, nlohmann::ordered_json& record,
+                     std::string& error, SectionRooms& rooms);
 // {"next_id": n, "keyline": bool}; "ObjectManager.keyline: bool value <n>".
 bool WriteObjectManagerJson(std::uint32_t next_id, std::uint8_t keyline, nlohmann::ordered_json& out,
                             std::string& error);
