@@ -301,6 +301,13 @@ function(vux_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vux_testsupport GTest::gtest GTest::gmock GTest::gtest_main vux_options)
   vux_test_units(${name} "${ARG_UNITY_BATCH}")
+  # The test programs' own code (fixtures, expectations, googletest's macros)
+  # is optimised lightly: the work a test measures runs in the libraries,
+  # compiled as the build type says, and -O1 compiles the test files in
+  # about 70% of the CPU time of -O3 (a Release test unit: 9.5 s, not 13.4).
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST

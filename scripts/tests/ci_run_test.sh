@@ -45,6 +45,7 @@ dir=$CI_CASE_DIR
 echo $$ >"$dir/pid.$key.new" && mv "$dir/pid.$key.new" "$dir/pid.$key"
 echo "output of $key"
 if [ -n "${VUX_SANITIZE_LABEL:-}" ]; then echo "$key: label $VUX_SANITIZE_LABEL"; fi
+echo "$key: benchmarks ${VUX_BENCH:-unset}"
 read -r action arg code < <(awk -v k="$key" '$1 == k { print $2, $3, $4 }' "$dir/plan")
 case "${action:-}" in
   fail) exit "$arg" ;;
@@ -138,8 +139,10 @@ check "every step's output in order" in_order "output of build" "output of suite
 if [ "$(nproc)" -ge 4 ]; then
   check "the whole suite under the sanitizers" has "== under the sanitizers: the whole suite, the headless and chaos runs ($(nproc) cores)"
   check "no label" eval '! has_label'
+  check "the benchmarks built" in_order "== benchmarks: built, not run ($(nproc) cores)" "build: benchmarks ON"
 else
   check "the labelled tests under the sanitizers" has "== under the sanitizers: the tests labelled outside-data (the readers of outside data, the save and load paths), the headless and chaos runs ($(nproc) cores; the whole suite from 4)"
+  check "no benchmarks" in_order "== benchmarks: not built ($(nproc) cores; built from 4)" "build: benchmarks OFF"
 fi
 check "the summary after every step's output" in_order "output of chaos-build-asan" \
   "== steps: wall time, CPU time (user + system), exit code"
@@ -156,6 +159,7 @@ check "exit 0" [ "$rc" = 0 ]
 check "the scope said" has "== under the sanitizers: the tests labelled outside-data (the readers of outside data, the save and load paths), the headless and chaos runs (1 cores; the whole suite from 4)"
 check "the sanitizer build and suite get the label" in_order "build-asan: label outside-data" \
   "suite-asan: label outside-data"
+check "the benchmarks left out" in_order "== benchmarks: not built (1 cores; built from 4)" "build: benchmarks OFF"
 [ "$failures" = "$before" ] || show
 
 before=$failures

@@ -63,6 +63,8 @@ WON_KEEP_PLAYING = (500, 342)
 WON_DIALOG_BODY = (400, 300)
 WON_BUTTON_EDGE = (448, 336)  # "Keep playing", left of its word
 FIRST_ISLAND = (175, 141)
+# The build panel's "Food & drink" tab.
+FOOD_TAB = (558, 88)
 SCENARIO_STATUS = (335, 452, 700, 470)  # the chosen island's status line
 
 
@@ -671,12 +673,41 @@ class Play:
                    "a guest's dialog opened over a building's and the game goes on")
 
     def win_island(self):
-        """At the fastest speed the island's three goals are met: the won
-        dialog shows and the win is recorded in progress.json (the island
-        completed, the next one open); "Keep playing" goes back to the
-        resort."""
+        """Island 1 once more from the scenario screen, a food stall bought
+        where the first hotel stood and the fastest speed: the island's three goals
+        are met, the won dialog shows and the win is recorded in
+        progress.json (the island completed, the next one open); "Keep
+        playing" goes back to the resort. A new game, because whether the
+        hotels placed before earn the day's profit the island asks for
+        depends on where the clicks landed."""
         if self.args.skip_win:
             return
+        self.advance(OPTIONS_BUTTON, "options", change=0.05, seconds=15)
+        self.advance(OPTIONS_QUIT, "quit_to_menu_asked", change=0.02, seconds=15)
+        self.advance(CONFIRM_YES, "scenario_screen_for_a_new_game", change=0.3, seconds=30)
+        self.click(*FIRST_ISLAND)
+        loaded = self.log_count("Map cache:")
+        self.advance(START_SCENARIO, "loading_again", change=0.5, seconds=60)
+        self.wait_until(lambda: self.log_count("Map cache:") > loaded, 60, "island 1 loaded again")
+        time.sleep(1.0)
+        view = self.settled()
+        self.xdotool("key", "b")
+        time.sleep(1.5)
+        self.click(*FOOD_TAB)
+        self.click(*THUMBNAIL)
+        self.click(*PLACE_BUTTON)
+        applied = self.log_count("applied place-building")
+        for candidate in [FREE_LAND, *self.grass_points(view, (50, 30))]:
+            rejected = self.log_count("rejected place-building")
+            self.click(*candidate)
+            self.poll(lambda: self.log_count("applied place-building") > applied or
+                      self.log_count("rejected place-building") > rejected, 10)
+            if self.log_count("applied place-building") > applied:
+                break
+        else:
+            self.key("Escape")
+        self.shot("food_stall_placed")
+        self.check(self.log_count("applied place-building") > applied, "a food stall was placed")
         self.click(*FASTEST_SPEED)
         if not self.wait_until(lambda: self.log_has("scenario: won"), 420, "island 1 was won"):
             self.shot("not_won")
@@ -850,10 +881,10 @@ class Play:
                 self.refused_placement(taken)
         self.radar()
         self.refused_hire()
-        self.win_island()
         self.guest_over_building()
         self.check(self.game.poll() is None, "the game is still running")
         self.check(not self.log_has("FatalError"), "no fatal error in zandrovia.log")
+        self.win_island()
         self.quit_through_menus()
         # Once more, up to the game's window: its close button ends it.
         self.start_game(game_dir)
