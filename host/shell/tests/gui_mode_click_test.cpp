@@ -24,6 +24,7 @@
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "testsupport/log_capture.h"
+#include "world/map.h"
 #include "world/world.h"
 
 namespace vux::game::testing {
@@ -245,51 +246,80 @@ class PlacingAtEveryZoomTest : public GuiModeClickTest {
 
 // The building's preview is drawn over the tile the pointer names, the same
 // map pixels at every zoom and wherever the camera stands (odd positions
-// asked for included), the view's far corner at the farthest zoom too; a
-// click builds there and the site shows where the preview stood.
+// asked for included), the view's far corner at the farthest zoom too, on
+// flat and on raised ground; a click builds there and the site shows where
+// the preview stood.
 TEST_F(PlacingAtEveryZoomTest, ThePreviewAndTheSiteStandWhereThePointerIsAtEveryZoom) {
   ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());
   Cash() = 1.0e7f;
   world::World& world = *GetContext().world;
   ui::MapView& view = *GetContext().map_view;
-  // A free spot at the start zoom; its map point and tile are the reference.
+  // A free spot at the start zoom; its map point is where the pointer is
+  // brought in every case.
   int sx = 0, sy = 0;
   ASSERT_TRUE(FreeLandPoint(Def(), sx, sy));
-  const map::Tile cursor = TileUnder(sx, sy);
+  const int start_camera[2] = {view.camera_x, view.camera_y};
   int map_point[2] = {};
   map_blocks::ViewPointToMap(sx, sy, 1, view.camera_x, view.camera_y, map_point);
   world.paused = 1;  // guests and the sea stand still between the frames compared
-  const auto reference_scene = PreviewBox(sx, sy, 1);
-  ASSERT_TRUE(reference_scene.has_value()) << "no preview at the start zoom";
-  const Box reference = ToMap(*reference_scene, 1);
 
+  // The island flat, then on a gentle rise (heights of 100 to 180 pixels):
+  // the pointer names the tile drawn under it on either.
+  map_pack::HeightSamples& heights = *GetContext().map_grid->height_samples;
+  const std::vector<std::uint8_t> island = heights.samples;
+  const std::vector<std::uint8_t> flat(island.size(), 0);
+  const std::vector<std::uint8_t> raised = [&] {
+    std::vector<std::uint8_t> v(island.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(40 + (i % heights.width) / 4);
+    return v;
+  }();
   struct Case {
     int zoom;
     int x, y;  // where the spot is brought on the screen
     int odd;   // added to the camera asked for
   };
   const Case cases[] = {
-      {1, 200, 150, 0}, {1, 600, 400, 1}, {0, 250, 200, 0}, {0, 550, 380, 1},
-      {2, 100, 100, 0}, {2, 400, 270, 1}, {2, 700, 450, 0}, {2, 650, 480, 1},
+      {1, 200, 150, 0}, {1, 600, 380, 1}, {0, 250, 200, 0}, {0, 550, 380, 1},
+      {2, 100, 100, 0}, {2, 400, 270, 1}, {2, 720, 380, 0}, {2, 560, 420, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " spot at " + std::to_string(c.x) + "," + std::to_string(c.y) +
-                 (c.odd != 0 ? " odd camera" : ""));
-    ASSERT_NO_FATAL_FAILURE(SetZoom(c.zoom));
-    const double f = ScreenPerMap(c.zoom);
-    view.SetCameraPos(map_point[0] - static_cast<int>(c.x / f) + c.odd, map_point[1] - static_cast<int>(c.y / f) + c.odd);
+  for (const auto* terrain : {&flat, &raised}) {
+    SCOPED_TRACE(terrain == &flat ? "flat" : "raised");
+    heights.samples = *terrain;
+    ASSERT_NO_FATAL_FAILURE(SetZoom(1));
+    view.SetCameraPos(start_camera[0], start_camera[1]);
     Frames(2);
-    int x = 0, y = 0;
-    ASSERT_TRUE(PointerOver(map_point, cursor, c.zoom, x, y)) << "camera " << view.camera_x << "," << view.camera_y;
-    const auto box = PreviewBox(x, y, c.zoom);
-    ASSERT_TRUE(box.has_value()) << "no preview with the pointer at " << x << "," << y;
-    const Box drawn = ToMap(*box, c.zoom);
-    const int slack = c.zoom == 2 ? 3 : 1;  // a scene pixel is two map pixels there
-    EXPECT_LE(std::abs(drawn.left - reference.left), slack) << drawn << " vs " << reference;
-    EXPECT_LE(std::abs(drawn.top - reference.top), slack) << drawn << " vs " << reference;
-    EXPECT_LE(std::abs(drawn.right - reference.right), slack) << drawn << " vs " << reference;
-    EXPECT_LE(std::abs(drawn.bottom - reference.bottom), slack) << drawn << " vs " << reference;
+    const map::Tile cursor = TileUnder(sx, sy);
+    const auto reference_scene = PreviewBox(sx, sy, 1);
+    ASSERT_TRUE(reference_scene.has_value()) << "no preview at the start zoom";
+    const Box reference = ToMap(*reference_scene, 1);
+    // The pointer stands on the preview's lower part, over its footprint.
+    EXPECT_GE(sx, reference_scene->left);
+    EXPECT_LE(sx, reference_scene->right);
+    EXPECT_GE(sy, (reference_scene->top + reference_scene->bottom) / 2);
+    EXPECT_LE(sy, reference_scene->bottom + 4);
+    for (const Case& c : cases) {
+      SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " spot at " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                   (c.odd != 0 ? " odd camera" : ""));
+      ASSERT_NO_FATAL_FAILURE(SetZoom(c.zoom));
+      const double f = ScreenPerMap(c.zoom);
+      view.SetCameraPos(map_point[0] - static_cast<int>(c.x / f) + c.odd, map_point[1] - static_cast<int>(c.y / f) + c.odd);
+      Frames(2);
+      int x = 0, y = 0;
+      ASSERT_TRUE(PointerOver(map_point, cursor, c.zoom, x, y)) << "camera " << view.camera_x << "," << view.camera_y;
+      const auto box = PreviewBox(x, y, c.zoom);
+      ASSERT_TRUE(box.has_value()) << "no preview with the pointer at " << x << "," << y;
+      const Box drawn = ToMap(*box, c.zoom);
+      const int slack = c.zoom == 2 ? 3 : 1;  // a scene pixel is two map pixels there
+      EXPECT_LE(std::abs(drawn.left - reference.left), slack) << drawn << " vs " << reference;
+      EXPECT_LE(std::abs(drawn.top - reference.top), slack) << drawn << " vs " << reference;
+      EXPECT_LE(std::abs(drawn.right - reference.right), slack) << drawn << " vs " << reference;
+      EXPECT_LE(std::abs(drawn.bottom - reference.bottom), slack) << drawn << " vs " << reference;
+    }
   }
+  heights.samples = island;
+  ASSERT_NO_FATAL_FAILURE(SetZoom(1));
+  view.SetCameraPos(start_camera[0], start_camera[1]);
+  Frames(2);
 
   // At each zoom a click on free land builds at the anchor under the
   // pointer, and the site shows inside the box its preview took.
