@@ -236,6 +236,15 @@ class PlacingAtEveryZoomTest : public GuiModeClickTest {
   map::Tile AnchorOf(map::Tile cursor) const {
     return gui::SceneryAnchorTile(*GetContext().map_grid, cursor, Def().width, Def().height, 0);
   }
+  // The blocks queued for a new bake baked (a block a second of game time),
+  // the world standing still again after.
+  void BakeWhatIsQueued() {
+    GetContext().world->paused = 0;
+    for (int i = 0; i < 2000 && GetContext().map_view->GetRebuildQueueSize() != 0; ++i) Frames(1);
+    GetContext().world->paused = 1;
+    Frames(2);
+    ASSERT_EQ(GetContext().map_view->GetRebuildQueueSize(), 0u);
+  }
   // The preview's box in scene pixels with the pointer at (x, y).
   std::optional<Box> PreviewBox(int x, int y, int zoom) {
     const auto aside = SceneWithPointerAt(kAsideX, kAsideY);
@@ -329,6 +338,7 @@ TEST_F(PlacingAtEveryZoomTest, ThePreviewAndTheSiteStandWhereThePointerIsAtEvery
     int x = 0, y = 0;
     ASSERT_TRUE(FreeLandPoint(Def(), x, y));
     const map::Tile anchor = AnchorOf(TileUnder(x, y));
+    ASSERT_NO_FATAL_FAILURE(BakeWhatIsQueued());
     const auto preview = PreviewBox(x, y, zoom);
     ASSERT_TRUE(preview.has_value());
     const auto before = SceneWithPointerAt(kAsideX, kAsideY);
@@ -338,6 +348,7 @@ TEST_F(PlacingAtEveryZoomTest, ThePreviewAndTheSiteStandWhereThePointerIsAtEvery
     Click();
     Frames(2);
     world.paused = 1;
+    ASSERT_NO_FATAL_FAILURE(BakeWhatIsQueued());  // the site's foundations
     const object::Base* added = nullptr;
     for (object::Base* b : GetContext().object_manager->active_buildings)
       if (std::find(standing.begin(), standing.end(), b) == standing.end()) added = b;
@@ -361,14 +372,14 @@ TEST_F(PlacingAtEveryZoomTest, ThePreviewAndTheSiteStandWhereThePointerIsAtEvery
     ASSERT_TRUE(site.has_value()) << "the site does not show";
     // The preview stands on the site (its foundations reach past the
     // building's sprite, and a site just begun shows only the sprite's
-    // lowest rows), its middle over the site's middle.
+    // lowest rows), and the site lies under the pointer.
     const int margin = 12;
     EXPECT_GE(preview->left, site->left - margin) << *preview << " on " << *site;
     EXPECT_LE(preview->right, site->right + margin) << *preview << " on " << *site;
     EXPECT_LE(preview->bottom, site->bottom + margin) << *preview << " on " << *site;
-    EXPECT_LE(std::abs((site->left + site->right) - (preview->left + preview->right)) / 2,
-              (site->right - site->left) / 4)
-        << *preview << " on " << *site;
+    const int px = zoom == 0 ? x / 2 : x, py = zoom == 0 ? y / 2 : y;  // the pointer in scene pixels
+    EXPECT_TRUE(px >= site->left && px <= site->right && py >= site->top && py <= site->bottom)
+        << "pointer " << px << "," << py << " site " << *site;
     ASSERT_NO_FATAL_FAILURE(EnterBuildingMode());
     Cash() = 1.0e7f;
   }
