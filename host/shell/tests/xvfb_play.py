@@ -569,11 +569,14 @@ class Play:
         # pointer follows the zoom's scale).
         under = site_box[0] - 20 <= point[0] <= site_box[2] + 20 and site_box[1] - 20 <= point[1] <= site_box[3] + 20
         if zoom == 2 and not under:
-            # A known fault at the farthest zoom (the README says so): the
-            # site, and its preview, can stand away from the pointer there.
+            # The demo's content, not the engine (the README says so): its
+            # heights fall back from 637 pixels to 0 across the island, and
+            # under a band of the screen there no ground lies; the farthest
+            # zoom most often has that band in view. The preview must still
+            # stand on the site.
             print(f"xvfb-play: note: at zoom 2 the site {site_box} lands off the pointer {point}")
-            return point
-        self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
+        else:
+            self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
         # The preview stands on the site: its box inside the site's, its
         # middle near the site's middle, at the zoom's size.
         print(f"xvfb-play: at zoom {zoom} the preview stands at {preview_box}, the site at {site_box}")
@@ -587,11 +590,6 @@ class Play:
                   preview_box[2] <= site_box[2] + margin and preview_box[3] <= site_box[3] + margin)
         middle = abs((preview_box[0] + preview_box[2]) - (site_box[0] + site_box[2])) / 2
         on_site = inside and middle <= (site_box[2] - site_box[0]) / 4
-        if zoom == 2 and not on_site:
-            # The same known fault: at the farthest zoom the preview does not
-            # always stand on the site.
-            print(f"xvfb-play: note: at zoom 2 the preview {preview_box} stands off the site {site_box}")
-            return point
         self.check(on_site, f"at zoom {zoom} the preview {preview_box} stands on the site {site_box}")
         return point
 
