@@ -177,8 +177,16 @@ class PlacingAtEveryZoomTest : public GuiModeClickTest {
     Frames(2);
     return SceneColours();
   }
-  // Rows and columns of the map area's scene with at least three pixels changed.
-  std::optional<Box> Changed(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b, int zoom) const {
+  // The footprint outline's two colours as the scene holds them.
+  std::vector<std::uint16_t> OutlineColours() const {
+    const ui::Renderer& r = *GetContext().renderer;
+    return {ui::renderer::PackColor(r, 0, 255, 0), ui::renderer::PackColor(r, 255, 0, 0)};
+  }
+  // Rows and columns of the map area's scene with at least three pixels
+  // changed (to a colour of `only` when given, else to any but `ignored`).
+  std::optional<Box> Changed(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b, int zoom,
+                             const std::vector<std::uint16_t>& ignored = {},
+                             const std::vector<std::uint16_t>& only = {}) const {
     const ui::Renderer& r = *GetContext().renderer;
     const int width = zoom == 0 ? r.width / 2 : r.width;
     const int height = (zoom == 0 ? (r.height - r.gui_bar_height) / 2 : r.height - r.gui_bar_height);
@@ -187,6 +195,9 @@ class PlacingAtEveryZoomTest : public GuiModeClickTest {
       for (int x = 0; x < width; ++x) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x);
         if (a[at] == b[at]) continue;
+        const bool listed = std::find(ignored.begin(), ignored.end(), b[at]) != ignored.end();
+        const bool wanted = std::find(only.begin(), only.end(), b[at]) != only.end();
+        if (only.empty() ? listed : !wanted) continue;
         ++columns[static_cast<std::size_t>(x)];
         ++rows[static_cast<std::size_t>(y)];
       }
@@ -245,11 +256,20 @@ class PlacingAtEveryZoomTest : public GuiModeClickTest {
     Frames(2);
     ASSERT_EQ(GetContext().map_view->GetRebuildQueueSize(), 0u);
   }
-  // The preview's box in scene pixels with the pointer at (x, y).
+  // The preview sprite's box in scene pixels with the pointer at (x, y),
+  // the footprint's outline left out; the outline is drawn as well, across
+  // the preview's middle.
   std::optional<Box> PreviewBox(int x, int y, int zoom) {
     const auto aside = SceneWithPointerAt(kAsideX, kAsideY);
     const auto over = SceneWithPointerAt(x, y);
-    return Changed(aside, over, zoom);
+    const auto sprite = Changed(aside, over, zoom, OutlineColours());
+    const auto outline = Changed(aside, over, zoom, {}, OutlineColours());
+    EXPECT_TRUE(outline.has_value()) << "no footprint outline with the pointer at " << x << "," << y;
+    if (sprite.has_value() && outline.has_value()) {
+      const int middle = (sprite->left + sprite->right) / 2;
+      EXPECT_TRUE(outline->left <= middle && middle <= outline->right) << *outline << " across " << *sprite;
+    }
+    return sprite;
   }
 };
 
