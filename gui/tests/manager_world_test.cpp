@@ -296,5 +296,59 @@ TEST_F(ManagerWorldTest, TileOutlinesGoIntoTheSceneAtZoomLevelsUpToTwo) {
   map::DestroyGrid(grid);
 }
 
+// A tile's outline is drawn where the view shows the tile: its corners less
+// the camera, halved at the farthest zoom, wherever the camera stands.
+TEST_F(ManagerWorldTest, TileOutlinesStandWhereTheViewShowsTheTile) {
+  const std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
+  map::Grid* grid = map::CreateGridFromTerrain(128, 128, 64, words, "Data\\Maps\\TEST.DAT", nullptr);
+  ui::MapView view;
+  game::GetContext().map_grid = grid;
+  game::GetContext().map_view = &view;
+  constexpr std::uint16_t kInk = 0x07E0;
+  renderer.scene.assign(static_cast<std::size_t>(renderer.width) * static_cast<std::size_t>(renderer.height), 0u);
+  const std::int32_t viewport[4] = {0, 0, renderer.width, renderer.height};
+  ui::renderer::SetViewport(renderer, viewport);
+  struct Case {
+    int zoom;
+    int camera_x, camera_y;
+  };
+  const Case cases[] = {{1, 640, 330}, {1, 641, 333}, {0, 640, 330}, {0, 701, 437},
+                        {2, 640, 330}, {2, 641, 333}, {2, 100, 30}};
+  const std::uint32_t tile[2] = {30, 24};
+  std::int32_t corner[2] = {};
+  view.TileToScreen(corner, tile);  // map pixels
+  for (const Case& c : cases) {
+    SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " camera " + std::to_string(c.camera_x) + "," +
+                 std::to_string(c.camera_y));
+    std::fill(renderer.scene.begin(), renderer.scene.end(), 0u);
+    renderer.zoom_level = c.zoom;
+    view.camera_x = c.camera_x;
+    view.camera_y = c.camera_y;
+    gui->DrawTileOutline(tile[0], tile[1], kInk);
+    int left = renderer.width, top = renderer.height, right = -1, bottom = -1;
+    for (int y = 0; y < renderer.height; ++y)
+      for (int x = 0; x < renderer.width; ++x)
+        if ((renderer.scene[static_cast<std::size_t>(y) * static_cast<std::size_t>(renderer.width) +
+                            static_cast<std::size_t>(x)] & 0xFFFFu) == kInk) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+          right = std::max(right, x);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no outline";
+    const int divisor = c.zoom == 2 ? 2 : 1;
+    const int x0 = (corner[0] - c.camera_x) / divisor, y0 = (corner[1] - c.camera_y) / divisor;
+    // The first corner lies on the outline's box; the box is a tile's size.
+    EXPECT_TRUE(left - 1 <= x0 && x0 <= right + 1) << left << ".." << right << " vs " << x0;
+    EXPECT_TRUE(top - 1 <= y0 && y0 <= bottom + 1) << top << ".." << bottom << " vs " << y0;
+    EXPECT_LE(right - left, 64 / divisor + 1);
+    EXPECT_LE(bottom - top, 32 / divisor + 1);
+  }
+  renderer.zoom_level = 1;
+  game::GetContext().map_view = nullptr;
+  game::GetContext().map_grid = nullptr;
+  map::DestroyGrid(grid);
+}
+
 }  // namespace
 }  // namespace vux::gui::testing

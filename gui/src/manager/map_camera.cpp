@@ -67,8 +67,14 @@ void GuiManager::DrawTileOutline(unsigned x, unsigned y, unsigned colour) {
   const int divisor = zoom == 2 ? 2 : 1;
   renderer_->draw_to_surface = 0;
   if (zoom >= 0 && zoom <= 2) {
-    auto px = [&](int i) { return (points[i][0] - origin_x) / divisor; };
-    auto py = [&](int i) { return (points[i][1] - origin_y) / divisor; };
+    // The corners are map pixels; the scene shows the map from the camera
+    // on, a scene pixel for two map pixels at the farthest zoom (floored, so
+    // that a corner left of or above the camera stays there).
+    auto scene = [&](std::int64_t v) {
+      return static_cast<int>(v >= 0 ? v / divisor : -((-v + divisor - 1) / divisor));
+    };
+    auto px = [&](int i) { return scene(std::int64_t{points[i][0]} - view->camera_x - origin_x); };
+    auto py = [&](int i) { return scene(std::int64_t{points[i][1]} - view->camera_y - origin_y); };
     const auto c = static_cast<std::uint16_t>(colour);
     constexpr int kEdges[4][2] = {{0, 1}, {0, 2}, {3, 1}, {3, 2}};
     for (const auto& e : kEdges) renderer::DrawLine(*renderer_, px(e[0]), py(e[0]), px(e[1]), py(e[1]), c);

@@ -32,6 +32,32 @@ bool ShiftHeld() { return KeyHeld(gui::kKeyLeftShift) || KeyHeld(gui::kKeyRightS
 
 int Context(GuiManager* manager, int index) { return manager != nullptr ? manager->Context(index) : -1; }
 
+// A preview is a world sprite drawn into the scene, and the GUI calls the
+// modes' world draw while it draws its own surfaces. For the draw the
+// renderer is set to the scene, out of the overlay pass: clipped as a
+// surface draw the scene would be cut to the screen's size, which at the
+// farthest zoom is a quarter of the view, and the preview vanishes or is cut
+// off over the rest.
+class SceneDraw {
+ public:
+  explicit SceneDraw(Renderer& renderer)
+      : renderer_(renderer), overlay_(renderer.overlay_pass), to_surface_(renderer.draw_to_surface) {
+    renderer_.overlay_pass = 0;
+    renderer_.draw_to_surface = 0;
+  }
+  ~SceneDraw() {
+    renderer_.overlay_pass = overlay_;
+    renderer_.draw_to_surface = to_surface_;
+  }
+  SceneDraw(const SceneDraw&) = delete;
+  SceneDraw& operator=(const SceneDraw&) = delete;
+
+ private:
+  Renderer& renderer_;
+  std::uint8_t overlay_;
+  std::uint8_t to_surface_;
+};
+
 }  // namespace
 
 GuiModePlaceBase::~GuiModePlaceBase() { ReleasePreview(); }
@@ -55,10 +81,8 @@ void GuiModePlaceBase::DrawPreviewAt(const float position[3]) {
   const MapView* view = game::GetContext().map_view;
   if (preview_ == nullptr || renderer == nullptr || view == nullptr) return;
   preview_->dir = direction_;
-  const std::uint8_t overlay = renderer->overlay_pass;
-  renderer->overlay_pass = 0;
+  const SceneDraw scene(*renderer);
   preview_->DrawInWorld(*renderer, *view, position, 0.0f);
-  renderer->overlay_pass = overlay;
 }
 
 int GuiModePlaceBase::DirectionCount() const {
@@ -159,11 +183,9 @@ void GuiModePlaceBuilding::DrawWorld() {
   if (preview_ == nullptr || renderer == nullptr || !WorldPointOf(anchor, kBuildingLevel, position)) return;
   const bool odd = (direction_ & 1) != 0;
   preview_->dir = direction_;
-  const std::uint8_t overlay = renderer->overlay_pass;
-  renderer->overlay_pass = 0;
+  const SceneDraw scene(*renderer);
   preview_->DrawBuildingPreview(position, odd ? def_->height : def_->width, odd ? def_->width : def_->height,
                                 !last_fit_);
-  renderer->overlay_pass = overlay;
 }
 
 // ---- Scenery ----

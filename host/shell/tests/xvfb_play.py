@@ -487,14 +487,27 @@ class Play:
                     if len(found) >= 6:
                         return
 
-    def changed_box(self, before, after, centre, half=160):
+    @staticmethod
+    def outline_colour(pixel):
+        """Whether a pixel has the footprint outline's green or red."""
+        r, g, b = pixel[:3]
+        return (g > 200 and r < 60 and b < 60) or (r > 200 and g < 60 and b < 60)
+
+    def changed_box(self, before, after, centre, half=160, without_outline=False):
         """The bounding box, in game points, of the change around a point:
-        rows and columns with at least three pixels changed."""
+        rows and columns with at least three pixels changed (the footprint's
+        outline left out when asked)."""
         box = (max(0, centre[0] - half), max(0, centre[1] - half),
                min(GAME[0], centre[0] + half), min(MAP_HEIGHT, centre[1] + half))
         a, b = self.game_area(before, box), self.game_area(after, box)
         mask = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 40 else 0)
         data = mask.load()
+        if without_outline:
+            colours = b.convert("RGB").load()
+            for x in range(mask.width):
+                for y in range(mask.height):
+                    if data[x, y] and self.outline_colour(colours[x, y]):
+                        data[x, y] = 0
         columns = [x for x in range(mask.width) if sum(1 for y in range(mask.height) if data[x, y]) >= 3]
         rows = [y for y in range(mask.height) if sum(1 for x in range(mask.width) if data[x, y]) >= 3]
         if not columns or not rows:
@@ -559,7 +572,9 @@ class Play:
         self.check(True, f"a click on free land placed the building at zoom {zoom}")
         preview.save(os.path.join(self.out, f"{self.step + 1:02d}_preview_zoom_{zoom}.png"))
         self.step += 1
-        preview_box = self.changed_box(before, preview, point)
+        preview_box = self.changed_box(before, preview, point, without_outline=True)
+        green, red = self.outline_colours(preview, point)
+        self.check(green + red > 20, f"at zoom {zoom} the footprint's outline shows ({green} green, {red} red pixels)")
         self.xdotool("mousemove", self.origin[0] + aside[0], self.origin[1] + aside[1])
         time.sleep(1.0)
         placed = self.shot(f"placed_zoom_{zoom}")
@@ -571,11 +586,14 @@ class Play:
         # pointer follows the zoom's scale).
         under = site_box[0] - 20 <= point[0] <= site_box[2] + 20 and site_box[1] - 20 <= point[1] <= site_box[3] + 20
         if zoom == 2 and not under:
-            # A known fault at the farthest zoom (the README says so): the
-            # site, and its preview, can stand away from the pointer there.
+            # The demo's content, not the engine (the README says so): its
+            # heights fall back from 637 pixels to 0 across the island, and
+            # under a band of the screen there no ground lies; the farthest
+            # zoom most often has that band in view. The preview must still
+            # stand on the site.
             print(f"xvfb-play: note: at zoom 2 the site {site_box} lands off the pointer {point}")
-            return point
-        self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
+        else:
+            self.check(under, f"at zoom {zoom} the site {site_box} lands under the pointer {point}")
         # The preview stands on the site: its box inside the site's, its
         # middle near the site's middle, at the zoom's size.
         print(f"xvfb-play: at zoom {zoom} the preview stands at {preview_box}, the site at {site_box}")
@@ -589,11 +607,6 @@ class Play:
                   preview_box[2] <= site_box[2] + margin and preview_box[3] <= site_box[3] + margin)
         middle = abs((preview_box[0] + preview_box[2]) - (site_box[0] + site_box[2])) / 2
         on_site = inside and middle <= (site_box[2] - site_box[0]) / 4
-        if zoom == 2 and not on_site:
-            # The same known fault: at the farthest zoom the preview does not
-            # always stand on the site.
-            print(f"xvfb-play: note: at zoom 2 the preview {preview_box} stands off the site {site_box}")
-            return point
         self.check(on_site, f"at zoom {zoom} the preview {preview_box} stands on the site {site_box}")
         return point
 
