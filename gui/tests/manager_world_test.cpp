@@ -259,16 +259,32 @@ TEST_F(ManagerWorldTest, WorldCameraInputBelongsToDefaultAndToCameraOverTheMap) 
   game::GetContext().cursor = nullptr;
 }
 
-TEST_F(ManagerWorldTest, TileOutlinesGoIntoTheSceneAtZoomLevelsUpToTwo) {
-  const std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
-  map::Grid* grid = map::CreateGridFromTerrain(128, 128, 64, words, "Data\\Maps\\TEST.DAT", nullptr);
+// A flat 128 x 128 grid and a map view in the game's context, and a scene
+// of the renderer's size to draw tile outlines into; all put back after.
+constexpr std::uint16_t kInk = 0x07E0;
+struct OutlineStage {
+  explicit OutlineStage(ui::Renderer& r) : renderer(r) {
+    const std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
+    grid = map::CreateGridFromTerrain(128, 128, 64, words, "Data\\Maps\\TEST.DAT", nullptr);
+    game::GetContext().map_grid = grid;
+    game::GetContext().map_view = &view;
+    renderer.scene.assign(static_cast<std::size_t>(renderer.width) * static_cast<std::size_t>(renderer.height), 0u);
+    const std::int32_t viewport[4] = {0, 0, renderer.width, renderer.height};
+    ui::renderer::SetViewport(renderer, viewport);
+  }
+  ~OutlineStage() {
+    renderer.zoom_level = 1;
+    game::GetContext().map_view = nullptr;
+    game::GetContext().map_grid = nullptr;
+    map::DestroyGrid(grid);
+  }
+  ui::Renderer& renderer;
+  map::Grid* grid = nullptr;
   ui::MapView view;
-  game::GetContext().map_grid = grid;
-  game::GetContext().map_view = &view;
-  constexpr std::uint16_t kInk = 0x07E0;
-  renderer.scene.assign(static_cast<std::size_t>(renderer.width) * static_cast<std::size_t>(renderer.height), 0u);
-  const std::int32_t viewport[4] = {0, 0, renderer.width, renderer.height};
-  ui::renderer::SetViewport(renderer, viewport);
+};
+
+TEST_F(ManagerWorldTest, TileOutlinesGoIntoTheSceneAtZoomLevelsUpToTwo) {
+  OutlineStage stage(renderer);
   const auto inked = [&] {
     int n = 0;
     for (const std::uint32_t word : renderer.scene) n += (word & 0xFFFFu) == kInk ? 1 : 0;
@@ -290,24 +306,13 @@ TEST_F(ManagerWorldTest, TileOutlinesGoIntoTheSceneAtZoomLevelsUpToTwo) {
     EXPECT_EQ(inked() > 0, c.drawn) << c.zoom;
     EXPECT_EQ(renderer.draw_to_surface, 1) << c.zoom;  // back to the surfaces
   }
-  renderer.zoom_level = 1;
-  game::GetContext().map_view = nullptr;
-  game::GetContext().map_grid = nullptr;
-  map::DestroyGrid(grid);
 }
 
 // A tile's outline is drawn where the view shows the tile: its corners less
 // the camera, halved at the farthest zoom, wherever the camera stands.
 TEST_F(ManagerWorldTest, TileOutlinesStandWhereTheViewShowsTheTile) {
-  const std::vector<std::uint32_t> words(128 * 128, 0x80000001u);
-  map::Grid* grid = map::CreateGridFromTerrain(128, 128, 64, words, "Data\\Maps\\TEST.DAT", nullptr);
-  ui::MapView view;
-  game::GetContext().map_grid = grid;
-  game::GetContext().map_view = &view;
-  constexpr std::uint16_t kInk = 0x07E0;
-  renderer.scene.assign(static_cast<std::size_t>(renderer.width) * static_cast<std::size_t>(renderer.height), 0u);
-  const std::int32_t viewport[4] = {0, 0, renderer.width, renderer.height};
-  ui::renderer::SetViewport(renderer, viewport);
+  OutlineStage stage(renderer);
+  ui::MapView& view = stage.view;
   struct Case {
     int zoom;
     int camera_x, camera_y;
@@ -344,10 +349,6 @@ TEST_F(ManagerWorldTest, TileOutlinesStandWhereTheViewShowsTheTile) {
     EXPECT_LE(right - left, 64 / divisor + 1);
     EXPECT_LE(bottom - top, 32 / divisor + 1);
   }
-  renderer.zoom_level = 1;
-  game::GetContext().map_view = nullptr;
-  game::GetContext().map_grid = nullptr;
-  map::DestroyGrid(grid);
 }
 
 }  // namespace
