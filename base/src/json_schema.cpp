@@ -1110,4 +1110,39 @@ std::vector<std::string> Registry::Validate(std::string_view id, const nlohmann:
   return ValidateDocument(*impl_, id, document);
 }
 
+std::vector<std::string> Registry::ValidateElement(std::string_view id, std::string_view member, std::size_t index,
+                                                   const nlohmann::ordered_json& element) const {
+  std::vector<std::string> lines;
+  const auto it = impl_->schemas.find(id);
+  if (it == impl_->schemas.end()) {
+    lines.push_back(": no schema with $id " + std::string(id));
+    return lines;
+  }
+  const Impl::Keywords* root = impl_->KeywordsOf(&it->second, it->first);
+  const Impl::Keywords* array = nullptr;
+  const std::string* name = nullptr;
+  if (!root->has_ref && !root->is_boolean) {
+    for (const auto& [property, node] : root->properties) {
+      if (*property == member) {
+        name = property;
+        array = node;
+        break;
+      }
+    }
+  }
+  if (array == nullptr || array->has_ref || array->is_boolean || array->items == nullptr ||
+      !array->prefix_items.empty()) {
+    lines.push_back("/" + std::string(member) + ": no array node with \"items\" to check an element against");
+    return lines;
+  }
+  // The element's place as the whole document's walk reaches it: the root,
+  // then the member one level down, then the element one more.
+  const Impl::Where top;
+  const Impl::Where in_member{&top, name, 0};
+  const Impl::Where at{&in_member, nullptr, index};
+  Impl::Errors errors{&lines, false, false};
+  impl_->ValidateElement(*array->items, element, at, errors, 2);
+  return lines;
+}
+
 }  // namespace vux::json_schema

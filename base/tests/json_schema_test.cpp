@@ -498,6 +498,43 @@ TEST(JsonSchemaValidate, OrderKeepingObjectsInAListEachReportInNameOrder) {
                           "/6/a: expected type integer, got \"s\""));
 }
 
+// An element checked on its own gives the lines the whole document's check
+// gives for it, references, the depth limit and its place included; a member
+// that is no plain array node is said so.
+TEST(JsonSchemaValidate, AnElementCheckedAloneGivesTheLinesOfTheWholeDocument) {
+  using nlohmann::ordered_json;
+  const Registry registry = With(R"({"type": "object", "properties": {
+    "list": {"type": "array", "items": {"$ref": "#/$defs/item"}},
+    "fixed": {"type": "array", "prefixItems": [{"type": "integer"}]},
+    "named": {"$ref": "#/$defs/item"}},
+    "$defs": {"item": {"type": "object", "required": ["n"], "properties": {
+      "n": {"type": "integer"}, "next": {"$ref": "#/$defs/item"}}}}})");
+  ordered_json deep = {{"n", 1}};
+  for (int i = 0; i < 40; ++i) deep = {{"n", i}, {"next", std::move(deep)}};
+  const ordered_json elements[] = {
+      {{"n", 1}},
+      {{"n", "one"}},
+      ordered_json::object(),
+      7,
+      {{"next", {{"n", "x"}}}, {"n", 2}},
+      deep,
+  };
+  ordered_json document = {{"list", ordered_json::array()}};
+  for (const ordered_json& element : elements) document["list"].push_back(element);
+  Lines alone;
+  for (std::size_t i = 0; i < std::size(elements); ++i) {
+    for (std::string& line : registry.ValidateElement("t", "list", i, elements[i])) alone.push_back(std::move(line));
+  }
+  EXPECT_EQ(alone, registry.Validate("t", document));
+  EXPECT_THAT(alone, testing::Contains(testing::HasSubstr("schema nesting too deep")));
+
+  for (const char* member : {"fixed", "named", "none"}) {
+    EXPECT_THAT(registry.ValidateElement("t", member, 0, elements[0]),
+                ElementsAre("/" + std::string(member) + ": no array node with \"items\" to check an element against"));
+  }
+  EXPECT_THAT(registry.ValidateElement("u", "list", 0, elements[0]), ElementsAre(": no schema with $id u"));
+}
+
 // Members meet their properties by name, byte for byte: names that share
 // their first eight bytes or more, one a prefix of another, two bytes apart
 // in opposite orders, bytes from 0x80 up and the empty name. Each property takes an integer, and every other

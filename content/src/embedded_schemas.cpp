@@ -113,8 +113,6 @@ std::optional<fs::path> FindSchemaDirectory(const fs::path& start) {
   return std::nullopt;
 }
 
-namespace {
-
 bool ReportSchemaErrors(const std::string& schema_id, const std::vector<std::string>& errors, std::string& error) {
   if (errors.empty()) return true;
   std::string message = schema_id + " schema:";
@@ -124,8 +122,6 @@ bool ReportSchemaErrors(const std::string& schema_id, const std::vector<std::str
   error = std::move(message);
   return false;
 }
-
-}  // namespace
 
 bool ValidatePlainDocument(const json_schema::Registry& registry, const std::string& schema_id,
                            const nlohmann::json& plain, std::string& error) {

@@ -1,6 +1,8 @@
 #include "content/save_codec.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -362,11 +364,110 @@ bool WriteSave(const nlohmann::ordered_json& document, const fs::path& file, con
   return true;
 }
 
+// Every record of `objects` into the document's "objects", in the file's form.
+bool GatherRecords(nlohmann::ordered_json& document, RecordSource& objects, std::string& error) {
+  auto& list = document["objects"];
+  list = nlohmann::ordered_json::array();
+  objects.Restart();
+  for (nlohmann::ordered_json record; objects.Next(record, error);) {
+    detail::ObjectSlotsToRecord(record);
+    list.push_back(std::move(record));
+  }
+  return error.empty();
+}
+
+// Whether a line of the document's check lies after "objects" in the check's
+// order: its location's first step, a top-level member's name, comes after
+// it in name order (lines of the document itself come first).
+bool AfterObjects(const std::string& line) {
+  if (line.empty() || line.front() != '/') return false;
+  const std::size_t end = line.find_first_of("/:", 1);
+  const std::string_view member = std::string_view(line).substr(1, end == std::string::npos ? end : end - 1);
+  return name_order::Compare(member, "objects") > 0;
+}
+
+bool WriteStreamedSave(nlohmann::ordered_json& document, RecordSource& objects, const fs::path& file,
+                       const json_schema::Registry& registry, std::string& error) {
+  std::error_code ec;
+  const fs::path parent = file.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    return GatherRecords(document, objects, error) && WriteSaveAtOnce(document, file, registry, &document, error);
+  }
+  // The check walks members in name order: the records' lines go between
+  // those of the members before "objects" and those after it.
+  std::vector<std::string> lines = registry.Validate("vux.save", document);
+  const auto after = std::find_if(lines.begin(), lines.end(), AfterObjects);
+  std::vector<std::string> lines_after(std::make_move_iterator(after), std::make_move_iterator(lines.end()));
+  lines.erase(after, lines.end());
+
+  nlohmann::ordered_json record;
+  std::size_t index = 0;
+  std::string record_error;
+  const detail::StreamedMember streamed{"objects", [&](const nlohmann::ordered_json*& element) {
+    if (!objects.Next(record, record_error)) {
+      element = nullptr;
+      return record_error.empty();
+    }
+    detail::ObjectSlotsToRecord(record);
+    std::vector<std::string> found = registry.ValidateElement("vux.save", "objects", index++, record);
+    lines.insert(lines.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    element = &record;
+    return true;
+  }};
+  bool produced = false;
+  bool has_text = true;
+  bool writable = true;
+  std::optional<detail::SideTask> release;
+  std::string write_error;
+  const bool written = os::WriteFileAtomically(
+      file,
+      [&](const os::PieceSink& put, std::string&) {
+        produced = true;
+        objects.Restart();
+        try {
+          has_text = detail::WriteSaveText(document, kTextPiece, put, streamed);
+        } catch (const json::exception& e) {
+          // Text that is not UTF-8 cannot be written as JSON at all.
+          writable = false;
+          error = UnwritableDocument("vux.save", e.what());
+        }
+        if (!has_text || !writable || !lines.empty() || !lines_after.empty()) return false;
+        put("\n");
+        // Freeing the rest of the document takes about as long as syncing.
+        release.emplace([released = std::move(document)]() mutable { json_release::Release(released); });
+        return true;
+      },
+      write_error);
+  if (!record_error.empty()) {
+    error = std::move(record_error);
+    return false;
+  }
+  // Without a temporary file, or with values our text does not write, the
+  // records are gathered and the document written as a whole.
+  if (!produced || (writable && !has_text)) {
+    return GatherRecords(document, objects, error) && WriteSaveAtOnce(document, file, registry, &document, error);
+  }
+  if (!writable) return false;
+  lines.insert(lines.end(), std::make_move_iterator(lines_after.begin()), std::make_move_iterator(lines_after.end()));
+  if (!ReportSchemaErrors("vux.save", lines, error)) return false;
+  if (!written) {
+    error = write_error;
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
 }  // namespace
 
 bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const fs::path& file,
                           const json_schema::Registry& registry, std::string& error) {
   return WriteSave(document, file, registry, nullptr, error);
+}
+
+bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, RecordSource& objects, const fs::path& file,
+                          const json_schema::Registry& registry, std::string& error) {
+  return WriteStreamedSave(document, objects, file, registry, error);
 }
 
 bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const fs::path& file,

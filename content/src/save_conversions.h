@@ -13,6 +13,8 @@ namespace vux::formats::detail {
 
 // RecordsToSlots for one element of "objects".
 void ObjectRecordToSlots(nlohmann::json& object);
+// SlotsToRecords for one element of "objects".
+void ObjectSlotsToRecord(nlohmann::ordered_json& object);
 // RecordsToSlots for everything of the document but the elements of "objects".
 void RecordsToSlotsExceptObjects(nlohmann::json& document);
 

@@ -579,22 +579,27 @@ void ColumnsOfNode(json& node, const LocationTree& tree) {
   }
 }
 
-}  // namespace
-
-void SlotsToRecords(ordered_json& document) {
+// SlotsToRecords from `tree`'s place in the document down.
+void RecordsOfTree(ordered_json& node, const LocationTree& tree) {
   MemberSlots slots;  // reused by every node
-  VisitTree(document, Locations(), [&](ordered_json& node, const LocationTree& tree) {
-    slots.Index(node.get_ref<ordered_json::object_t&>(), tree.names);
-    for (std::size_t i = 0; i < tree.actions.size(); ++i) {
-      const std::size_t action = tree.actions[i];
+  VisitTree(node, tree, [&](ordered_json& at, const LocationTree& below) {
+    slots.Index(at.get_ref<ordered_json::object_t&>(), below.names);
+    for (std::size_t i = 0; i < below.actions.size(); ++i) {
+      const std::size_t action = below.actions[i];
       if (action < kNamedRecords.size()) {
-        RecordFromArray(slots, kNamedRecords[action], tree.action_names[i]);
+        RecordFromArray(slots, kNamedRecords[action], below.action_names[i]);
       } else {
-        RowsFromColumns(slots, kColumnTables[action - kNamedRecords.size()], tree.action_names[i]);
+        RowsFromColumns(slots, kColumnTables[action - kNamedRecords.size()], below.action_names[i]);
       }
     }
     slots.Finish();
   });
+}
+
+}  // namespace
+
+void SlotsToRecords(ordered_json& document) {
+  RecordsOfTree(document, Locations());
   if (!document.is_object()) return;
   const auto map = document.find("map");
   if (map == document.end() || !map->is_object()) return;
@@ -610,6 +615,8 @@ void SlotsToRecords(ordered_json& document) {
 namespace detail {
 
 void ObjectRecordToSlots(json& object) { VisitTree(object, *ObjectsEdge().next, ColumnsOfNode); }
+
+void ObjectSlotsToRecord(ordered_json& object) { RecordsOfTree(object, *ObjectsEdge().next); }
 
 void RecordsToSlotsExceptObjects(json& document) {
   VisitTree(document, Locations(), ColumnsOfNode, &ObjectsEdge());

@@ -157,12 +157,61 @@ bool Put(const ordered_json& value, unsigned indent, TextSink& sink) {
   }
 }
 
+// The top-level object with one member's elements made as they are written.
+bool PutWithStreamed(const ordered_json& value, const StreamedMember& streamed, TextSink& sink) {
+  const auto& members = value.get_ref<const ordered_json::object_t&>();
+  if (members.empty()) {
+    sink.Put("{}");
+    return true;
+  }
+  sink.Put("{\n");
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    if (it != members.begin()) sink.Put(",\n");
+    sink.Spaces(1);
+    PutString(it->first, sink);
+    sink.Put(": ");
+    if (it->first != streamed.name) {
+      if (!Put(it->second, 1, sink)) return false;
+      continue;
+    }
+    const ordered_json* element = nullptr;
+    if (!streamed.next(element)) return false;
+    if (element == nullptr) {
+      sink.Put("[]");
+      continue;
+    }
+    sink.Put("[\n");
+    for (bool first = true; element != nullptr; first = false) {
+      if (!first) sink.Put(",\n");
+      sink.Spaces(2);
+      if (!Put(*element, 2, sink)) return false;
+      if (!streamed.next(element)) return false;
+    }
+    sink.Put('\n');
+    sink.Spaces(1);
+    sink.Put(']');
+  }
+  sink.Put('\n');
+  sink.Put('}');
+  return true;
+}
+
 }  // namespace
 
 bool WriteSaveText(const ordered_json& value, std::size_t piece, const std::function<void(std::string_view)>& put) {
   std::string buffer(std::max<std::size_t>(piece, 1), '\0');
   TextSink sink(buffer, put);
   if (!Put(value, 0, sink)) return false;
+  sink.Flush();
+  return true;
+}
+
+bool WriteSaveText(const ordered_json& value, std::size_t piece, const std::function<void(std::string_view)>& put,
+                   const StreamedMember& streamed) {
+  if (!value.is_object()) return WriteSaveText(value, piece, put);
+  std::string buffer(std::max<std::size_t>(piece, 1), '\0');
+  TextSink sink(buffer, put);
+  if (!PutWithStreamed(value, streamed, sink)) return false;
   sink.Flush();
   return true;
 }

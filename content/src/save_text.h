@@ -21,4 +21,18 @@ namespace vux::formats::detail {
 bool WriteSaveText(const nlohmann::ordered_json& value, std::size_t piece,
                    const std::function<void(std::string_view)>& put);
 
+// A member of the top-level object whose array is made while its text is
+// written: `next` points `element` at the next element, or at null after the
+// last, and returns false to stop the text there (WriteSaveText then returns
+// false). The member's own value in the document is not looked at.
+struct StreamedMember {
+  std::string_view name;
+  std::function<bool(const nlohmann::ordered_json*& element)> next;
+};
+
+// WriteSaveText with the elements of `streamed` written in place of that
+// member's value, as the text of an array holding them would be.
+bool WriteSaveText(const nlohmann::ordered_json& value, std::size_t piece,
+                   const std::function<void(std::string_view)>& put, const StreamedMember& streamed);
+
 }  // namespace vux::formats::detail

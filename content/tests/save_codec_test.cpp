@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "base/sha256.h"
 #include "content/save_check.h"
@@ -431,6 +432,112 @@ TEST(SaveWriteTest, AWriteThatFailsHalfwayKeepsThePreviousSave) {
   // Without the limit the same save replaces the old one.
   ASSERT_TRUE(WriteVuxSaveDocument(doc, file, EmbeddedSchemas(), error)) << error;
   EXPECT_EQ(json::parse(ReadFile(file))["objects"].size(), 200u);
+}
+
+// Records handed over one at a time from a list of engine-form records; the
+// record at `fail_at` cannot be made.
+class ListedRecords final : public RecordSource {
+ public:
+  explicit ListedRecords(ordered_json records, std::size_t fail_at = SIZE_MAX)
+      : records_(std::move(records)), fail_at_(fail_at) {}
+  void Restart() override { at_ = 0; }
+  bool Next(ordered_json& record, std::string& error) override {
+    error.clear();
+    if (at_ == fail_at_) {
+      error = "object " + std::to_string(at_) + ": cannot be made";
+      return false;
+    }
+    if (at_ >= records_.size()) return false;
+    record = records_[at_++];
+    return true;
+  }
+
+ private:
+  ordered_json records_;
+  std::size_t fail_at_;
+  std::size_t at_ = 0;
+};
+
+// A save whose records come one at a time is the save of the document holding
+// them: the same bytes, or the same refusal with its lines in the same order
+// (the records' between the members before "objects" and those after it).
+TEST(SaveWriteTest, RecordsMadeOneAtATimeAreWrittenAsTheWholeDocument) {
+  const struct {
+    const char* name;
+    std::function<void(ordered_json&)> edit;  // on the engine form
+  } kCases[] = {
+      {"valid", [](ordered_json&) {}},
+      {"no records", [](ordered_json& d) { d["objects"] = ordered_json::array(); }},
+      {"a record refused", [](ordered_json& d) { d["objects"][3]["kind"] = "ghost"; }},
+      {"lines before, among and after the records",
+       [](ordered_json& d) {
+         d["header"]["sandbox"] = "no";
+         d["objects"][5]["id"] = "five";
+         d["objects"][19]["pos"] = 7;
+         d["version"] = 3;
+         d["world"]["game_day"] = "one";
+       }},
+      {"more lines than are shown",
+       [](ordered_json& d) {
+         for (ordered_json& o : d["objects"]) o["id"] = "x";
+       }},
+      {"a record that is not UTF-8", [](ordered_json& d) { d["objects"][2]["type"] = std::string("\xff", 1); }},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ordered_json whole = testsupport::FullSaveDocument();
+    c.edit(whole);
+    ordered_json rest = whole;
+    ListedRecords records(std::exchange(rest["objects"], ordered_json::array()));
+    SlotsToRecords(whole);
+    SlotsToRecords(rest);
+    for (const fs::path& folder : {dir.path(), dir / "new" / c.name}) {
+      const fs::path whole_file = folder / (std::string(c.name) + ".whole");
+      const fs::path streamed_file = folder / (std::string(c.name) + ".streamed");
+      std::string whole_error;
+      std::string streamed_error;
+      const bool whole_written = WriteVuxSaveDocument(whole, whole_file, EmbeddedSchemas(), whole_error);
+      ordered_json given = rest;
+      const bool streamed_written =
+          WriteVuxSaveDocument(std::move(given), records, streamed_file, EmbeddedSchemas(), streamed_error);
+      EXPECT_EQ(streamed_written, whole_written);
+      EXPECT_EQ(streamed_error, whole_error);
+      if (whole_written) {
+        EXPECT_EQ(ReadFile(streamed_file), ReadFile(whole_file));
+      } else {
+        EXPECT_FALSE(fs::exists(streamed_file));
+      }
+    }
+  }
+  // The lines of the records fall where the check of the whole puts them.
+  ordered_json doc = testsupport::FullSaveDocument();
+  kCases[3].edit(doc);
+  SlotsToRecords(doc);
+  std::string error;
+  EXPECT_FALSE(WriteVuxSaveDocument(doc, dir / "x", EmbeddedSchemas(), error));
+  EXPECT_THAT(error, ::testing::MatchesRegex("vux.save schema:\n  /header/sandbox: .*\n  /objects/5/id: .*\n"
+                                             "  /objects/19/pos: .*\n  /version: .*\n  /world/game_day: .*"));
+}
+
+// A record that cannot be made refuses the save with its own error, and the
+// previous save stays as it was, with no temporary file left.
+TEST(SaveWriteTest, ARecordThatCannotBeMadeKeepsThePreviousSave) {
+  TempDir dir;
+  const fs::path file = dir / "save3.vux.save";
+  testsupport::WriteFile(file, "previous save");
+  ordered_json rest = testsupport::FullSaveDocument();
+  for (const std::size_t fail_at : {std::size_t{0}, std::size_t{7}, std::size_t{19}}) {
+    SCOPED_TRACE(fail_at);
+    ordered_json given = rest;
+    ListedRecords records(std::exchange(given["objects"], ordered_json::array()), fail_at);
+    SlotsToRecords(given);
+    std::string error;
+    EXPECT_FALSE(WriteVuxSaveDocument(std::move(given), records, file, EmbeddedSchemas(), error));
+    EXPECT_EQ(error, "object " + std::to_string(fail_at) + ": cannot be made");
+    EXPECT_EQ(ReadFile(file), "previous save");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"save3.vux.save"});
+  }
 }
 
 // ---- Defaults -----------------------------------------------------------------

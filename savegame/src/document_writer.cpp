@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <span>
 
@@ -105,27 +106,54 @@ bool WriteHeader(const SaveSource& source, const formats::SaveOrigin& origin, co
   return true;
 }
 
-bool WriteObjects(const object::Manager* manager, const world_save::JsonContext& context, ordered_json& objects,
-                  std::uint64_t& count, std::string& error) {
-  objects = ordered_json::array();
-  count = 0;
-  if (manager == nullptr) return true;
-  objects.get_ref<ordered_json::array_t&>().reserve(manager->active_buildings.size() + manager->active_guests.size() +
-                                                    manager->active_others.size());
+// The records of the object manager's lists, buildings first, then guests,
+// then the rest, each made when the writer asks for it.
+class ObjectRecords final : public formats::RecordSource {
+ public:
+  ObjectRecords(const object::Manager* manager, const world_save::JsonContext& context)
+      : manager_(manager), context_(context) {}
+
+  void Restart() override {
+    list_ = 0;
+    at_ = 0;
+    count_ = 0;
+  }
+
+  bool Next(ordered_json& record, std::string& error) override {
+    error.clear();
+    if (manager_ == nullptr) return false;
+    const std::vector<object::Base*>* lists[] = {&manager_->active_buildings, &manager_->active_guests,
+                                                 &manager_->active_others};
+    for (; list_ < std::size(lists); ++list_, at_ = 0) {
+      const auto& list = *lists[list_];
+      while (at_ < list.size()) {
+        const object::Base* o = list[at_++];
+        if (o == nullptr) continue;
+        if (!world_save::WriteObjectJson(*o, context_, record, error, rooms_)) return false;
+        ++count_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::uint64_t count() const { return count_; }
+  std::size_t total() const {
+    return manager_ == nullptr ? 0
+                               : manager_->active_buildings.size() + manager_->active_guests.size() +
+                                     manager_->active_others.size();
+  }
+
+ private:
+  const object::Manager* manager_;
+  const world_save::JsonContext& context_;
+  std::size_t list_ = 0;
+  std::size_t at_ = 0;
+  std::uint64_t count_ = 0;
   // Records of a kind have sections of the same size: each is made with the
   // room the one before needed, not with a guess.
-  world_save::SectionRooms rooms;
-  for (const auto* list : {&manager->active_buildings, &manager->active_guests, &manager->active_others}) {
-    for (const object::Base* o : *list) {
-      if (o == nullptr) continue;
-      ordered_json record;
-      if (!world_save::WriteObjectJson(*o, context, record, error, rooms)) return false;
-      objects.push_back(std::move(record));
-      ++count;
-    }
-  }
-  return true;
-}
+  world_save::SectionRooms rooms_;
+};
 
 bool WriteManagers(const world::World& w, const world_save::JsonContext& context, ordered_json& managers,
                    std::string& error) {
@@ -163,20 +191,35 @@ std::uint32_t ScriptState(const world::World& w) { return w.world_script != null
 void SetSaveGameLinks(const SaveGameLinks& links) { Links() = links; }
 const SaveGameLinks& GetSaveGameLinks() { return Links(); }
 
-bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& origin, const json& catalog_index,
-                       std::uint32_t saved_at, ordered_json& document, std::uint64_t* object_count,
-                       std::string& error) {
-  error.clear();
-  if (source.world == nullptr) {
-    error = "no world";
-    return false;
-  }
-  const world::World& w = *source.world;
+namespace {
+
+// The context records are written in: the catalog's texts and keys, and the
+// construction jobs for whether a building is being built or removed.
+world_save::JsonContext WriteContext(const world::World& w, const formats::SaveOrigin& origin,
+                                     const json& catalog_index) {
   world_save::JsonContext context = world_save::MakeJsonContext(origin, catalog_index);
   construction::Manager* jobs = w.construction;
   context.is_being_built = [jobs](int id) { return construction::runtime::IsBuilding(jobs, id); };
   context.is_being_demolished = [jobs](int id) { return construction::runtime::IsDemolishing(jobs, id); };
+  return context;
+}
 
+// The first record `objects` cannot make, as `error`; false then.
+bool EveryRecordMade(ObjectRecords& objects, std::string& error) {
+  objects.Restart();
+  for (ordered_json record; objects.Next(record, error);) {
+  }
+  return error.empty();
+}
+
+// The document with "objects" an empty array standing for `objects`' records.
+// The sections come in document order and the first that fails is reported:
+// as the records come before "managers" and "view", a failure there is
+// reported only when every record can be made.
+bool BuildAllButObjects(const SaveSource& source, const formats::SaveOrigin& origin,
+                        const world_save::JsonContext& context, std::uint32_t saved_at, ObjectRecords& objects,
+                        ordered_json& document, std::string& error) {
+  const world::World& w = *source.world;
   // Room for every member at once: a growing object copies its members.
   document = ordered_json::object();
   document.get_ref<ordered_json::object_t&>().reserve(kDocumentMembers);
@@ -190,15 +233,38 @@ bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& orig
     return false;
   }
   if (!world_save::WriteMapJson(*w.map_grid, document["map"], error)) return false;
-  std::uint64_t count = 0;
-  if (!WriteObjects(w.object_manager, context, document["objects"], count, error)) return false;
+  document["objects"] = ordered_json::array();
   document["managers"] = ordered_json::object();
   document["managers"].get_ref<ordered_json::object_t&>().reserve(kManagerMembers);
-  if (!WriteManagers(w, context, document["managers"], error)) return false;
-  if (!world_save::WriteViewJson(OrEmpty(w.map_view), document["view"], error)) return false;
+  if (!WriteManagers(w, context, document["managers"], error) ||
+      !world_save::WriteViewJson(OrEmpty(w.map_view), document["view"], error)) {
+    std::string record_error;
+    if (!EveryRecordMade(objects, record_error)) error = std::move(record_error);
+    return false;
+  }
   // The last two members of "managers" come after "view".
   WriteCounters(source, document["managers"]);
-  if (object_count != nullptr) *object_count = count;
+  return true;
+}
+
+}  // namespace
+
+bool BuildSaveDocument(const SaveSource& source, const formats::SaveOrigin& origin, const json& catalog_index,
+                       std::uint32_t saved_at, ordered_json& document, std::uint64_t* object_count,
+                       std::string& error) {
+  error.clear();
+  if (source.world == nullptr) {
+    error = "no world";
+    return false;
+  }
+  const world_save::JsonContext context = WriteContext(*source.world, origin, catalog_index);
+  ObjectRecords objects(source.world->object_manager, context);
+  if (!BuildAllButObjects(source, origin, context, saved_at, objects, document, error)) return false;
+  auto& list = document["objects"].get_ref<ordered_json::array_t&>();
+  list.reserve(objects.total());
+  for (ordered_json record; objects.Next(record, error);) list.push_back(std::move(record));
+  if (!error.empty()) return false;
+  if (object_count != nullptr) *object_count = objects.count();
   return true;
 }
 
@@ -218,16 +284,28 @@ bool ReadJsonFile(const std::filesystem::path& path, json& value, std::string& e
   return true;
 }
 
-bool WriteDocument(const formats::SaveOrigin& origin, std::uint32_t saved_at, ordered_json& document,
-                   std::uint64_t* object_count, std::string& error) {
-  json catalog;
-  if (!ReadJsonFile(pack_path::Resolve(pack_path::Selected(), "catalog/index.json"), catalog, error)) return false;
+namespace {
+
+SaveSource RunningGame() {
   SaveSource source;
   source.world = GetContext().world;
   source.scenario = Links().scenario != nullptr ? Links().scenario() : 0;
   source.sandbox = Links().sandbox != nullptr && Links().sandbox();
   source.beer_served = GetContext().serving_counter;
-  return BuildSaveDocument(source, origin, catalog, saved_at, document, object_count, error);
+  return source;
+}
+
+bool ReadCatalog(json& catalog, std::string& error) {
+  return ReadJsonFile(pack_path::Resolve(pack_path::Selected(), "catalog/index.json"), catalog, error);
+}
+
+}  // namespace
+
+bool WriteDocument(const formats::SaveOrigin& origin, std::uint32_t saved_at, ordered_json& document,
+                   std::uint64_t* object_count, std::string& error) {
+  json catalog;
+  if (!ReadCatalog(catalog, error)) return false;
+  return BuildSaveDocument(RunningGame(), origin, catalog, saved_at, document, object_count, error);
 }
 
 bool WriteVuxSave(const std::filesystem::path& path, std::uint32_t saved_at, std::string& error,
@@ -238,10 +316,23 @@ bool WriteVuxSave(const std::filesystem::path& path, std::uint32_t saved_at, std
   if (registry == nullptr) return false;
   formats::SaveOrigin origin;
   if (!formats::ReadSavePackOrigin(pack_path::Selected(), origin, error)) return false;
+  json catalog;
+  if (!ReadCatalog(catalog, error)) return false;
+  const SaveSource source = RunningGame();
+  if (source.world == nullptr) {
+    error = "no world";
+    return false;
+  }
+  // The records are made as the file is written, one at a time: a resort's
+  // thousands would be tens of megabytes of values held at once.
+  const world_save::JsonContext context = WriteContext(*source.world, origin, catalog);
+  ObjectRecords objects(source.world->object_manager, context);
   ordered_json document;
-  if (!WriteDocument(origin, saved_at, document, object_count, error)) return false;
+  if (!BuildAllButObjects(source, origin, context, saved_at, objects, document, error)) return false;
   formats::SlotsToRecords(document);
-  return formats::WriteVuxSaveDocument(std::move(document), path, *registry, error);
+  if (!formats::WriteVuxSaveDocument(std::move(document), objects, path, *registry, error)) return false;
+  if (object_count != nullptr) *object_count = objects.count();
+  return true;
 }
 
 }  // namespace vux::game

@@ -237,6 +237,38 @@ TEST_F(WriteVuxSaveTest, AFailedWriteKeepsThePreviousSaveByteForByte) {
             0);
 }
 
+// The records come between "map" and "managers": a record that cannot be made
+// is what a save reports, even where a later section fails too, and the
+// previous save stays as it was.
+TEST_F(WriteVuxSaveTest, ARecordThatCannotBeMadeIsReportedBeforeTheSectionsAfterIt) {
+  const fs::path file = dir.path() / "save3.vux.save";
+  ASSERT_TRUE(game::WriteVuxSave(file, 1, error)) << error;
+  std::string before, read_error;
+  ASSERT_TRUE(os::ReadRegularFile(file, os::kSaveLimit, before, read_error)) << read_error;
+  object::Base stray("STRAY");
+  stray.id = 5;
+  stray.type = 21;
+  objects->active_others.push_back(&stray);
+  for (const std::uint8_t keyline : {0, 2}) {
+    SCOPED_TRACE(int{keyline});
+    objects->keyline = keyline;
+    Build(Origin());
+    EXPECT_FALSE(built);
+    EXPECT_EQ(error, "staff 5: no writer for object type 21");
+    EXPECT_FALSE(game::WriteVuxSave(file, 2, error));
+    EXPECT_EQ(error, "staff 5: no writer for object type 21");
+    std::string after;
+    ASSERT_TRUE(os::ReadRegularFile(file, os::kSaveLimit, after, read_error)) << read_error;
+    EXPECT_EQ(after, before);
+  }
+  objects->active_others.pop_back();
+  EXPECT_FALSE(game::WriteVuxSave(file, 2, error));
+  EXPECT_EQ(error, "ObjectManager.keyline: bool value 2");
+  std::size_t names = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++names;
+  EXPECT_EQ(names, 2u);  // the pack's folder and the save: no temporary file
+}
+
 TEST_F(WriteVuxSaveTest, NoWorldNoSave) {
   game::GetContext().world = nullptr;
   EXPECT_FALSE(game::WriteVuxSave(dir.path() / "x.vux.save", 1, error));

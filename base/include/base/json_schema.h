@@ -24,6 +24,7 @@
 // Not thread-safe, even through const members (they fill caches): each thread
 // that validates uses its own registry.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,14 @@ class Registry {
   // fail every check on their kind, and const and enum see nothing below
   // the 256th level.
   std::vector<std::string> Validate(std::string_view id, const nlohmann::ordered_json& document) const;
+
+  // The lines Validate would give for element `index` of the array that is
+  // member `member` of the document's top-level object, checked on its own:
+  // a writer of a large array can check each element as it is made. The
+  // member's node must be a plain array node with "items" (one line saying
+  // otherwise).
+  std::vector<std::string> ValidateElement(std::string_view id, std::string_view member, std::size_t index,
+                                           const nlohmann::ordered_json& element) const;
 
  private:
   struct Impl;

@@ -5,7 +5,8 @@
 //
 // Writing: the caller builds the document in the engine's form, SlotsToRecords
 // (save_forms.h) turns it into the file's form, WriteVuxSaveDocument validates
-// and writes it. Loading: ValidateVuxSaveDocument (save_check.h), then
+// and writes it (the object records may come one at a time from a
+// RecordSource instead). Loading: ValidateVuxSaveDocument (save_check.h), then
 // FillSaveDefaults, then RecordsToSlots.
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,26 @@ bool WriteVuxSaveDocument(const nlohmann::ordered_json& document, const std::fil
 // it is left null (freed beside the file's sync where it can be). A refused
 // document is left as it was.
 bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, const std::filesystem::path& file,
+                          const json_schema::Registry& registry, std::string& error);
+
+// The object records of a save, made one at a time as the writer asks.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // Back to the first record.
+  virtual void Restart() = 0;
+  // The next record, in the engine's form, into `record`; false after the
+  // last, or with `error` set when a record cannot be made.
+  virtual bool Next(nlohmann::ordered_json& record, std::string& error) = 0;
+};
+
+// The same for a document, in the file's form, whose "objects" is an empty
+// array standing for the records of `objects`: each record is turned into the
+// file's form, checked and written before the next is made, so that a
+// resort's thousands never stand in memory together. The file, the refusals
+// and their lines are those of the document holding the records; the first
+// record that cannot be made refuses the save with its error.
+bool WriteVuxSaveDocument(nlohmann::ordered_json&& document, RecordSource& objects, const std::filesystem::path& file,
                           const json_schema::Registry& registry, std::string& error);
 
 // Adds the missing members of every object record from the defaults of the
