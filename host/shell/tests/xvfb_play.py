@@ -679,8 +679,14 @@ class Play:
         line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
         refused = self.log_count("rejected hire-staff")
         # Hired until the trade's homes are full; the next hire is refused.
+        # A click's hire is applied at a later tick: its outcome is awaited
+        # before the line is taken again, which could otherwise already show
+        # the refusal on a slow machine.
         for _ in range(8):
+            hired = self.log_count("applied hire-staff")
             self.click(*HIRE_BUTTON)
+            self.poll(lambda: self.log_count("applied hire-staff") > hired
+                      or self.log_count("rejected hire-staff") > refused, 5)
             if self.log_count("rejected hire-staff") > refused:
                 break
             line_before = self.game_area(self.grab(), self.MESSAGE_LINE)
